@@ -1,0 +1,219 @@
+#pragma once
+// The one window of the program. It owns the controls, the program state and the two configuration
+// lists; every command is one of its methods. The bodies live in the folder of their subsystem:
+//   src/app        window, start-up, output channels, help view, settings file
+//   src/discovery  registry lookup, version refinement, folder panel, compiler switch
+//   src/package    configuration files, installation check, Replacement Libs flow, set-up
+//   src/libfiles   reported copy, backup/restore, change detection, installation, mE Libs command
+//   src/config     configuration pages, detection of the active set, activation
+
+#include "app/ProgramState.h"
+#include "package/Layout.h"
+#include "platform/Dialogs.h"
+#include "platform/Environment.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QWidget;
+class TClickLabel;
+class TConfigPage;
+class TShellTreeView;
+
+class TMainForm : public QMainWindow, public TProgramState {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(Environment env, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    const Environment &env() const { return Env; }
+
+    // ---------------------------------------------------------------- controls (window)
+    QToolBar *ActionToolBar = nullptr;
+    QAction *InstPath = nullptr;
+    QAction *ReplLibs = nullptr;
+    QAction *mELibs = nullptr;
+    QAction *Help = nullptr;
+    QLabel *StaticText1 = nullptr;
+    QComboBox *CompilerCB = nullptr;
+    QTextEdit *RichEdit = nullptr;
+    QLabel *StatusLabel = nullptr;
+    QFrame *InstDirPanel = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QFrame *Panel_mELibs = nullptr;
+
+    // ---------------------------------------------------------------- controls (folder panel)
+    TShellTreeView *StShellTreeView1 = nullptr;
+    QPushButton *InstDirButtonOK = nullptr;
+    QPushButton *InstDirButtonCancel = nullptr;
+
+    // ---------------------------------------------------------------- controls (stock-libs panel)
+    QLabel *Label1 = nullptr;
+    TClickLabel *mELibsLab = nullptr;
+    QPushButton *mElibsButtP18 = nullptr;
+    QPushButton *mElibsButtP16e = nullptr;
+    QPushButton *mElibsButtAll = nullptr;
+
+    // ---------------------------------------------------------------- controls (configuration pages)
+    TConfigPage *PageP18 = nullptr;   // TabSheetP18
+    TConfigPage *PageEnh = nullptr;   // TabSheetEnh
+    QWidget *TabSheetP18 = nullptr;
+    QWidget *TabSheetEnh = nullptr;
+    // P18 page
+    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr,
+              *ConfigCBsysmE = nullptr, *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr,
+              *ConfigCBfpmath = nullptr;
+    QGroupBox *ConfigRG = nullptr;
+    QRadioButton *ConfigRB1 = nullptr, *ConfigRB2 = nullptr;
+    QPushButton *ConfigButtAll = nullptr, *ConfigButtNone = nullptr, *ConfigButtAccept = nullptr,
+                *ConfigButtCancel = nullptr;
+    // P16enh page
+    QCheckBox *ConfigCBdelaysEnh = nullptr, *ConfigCBEEPROMEnh = nullptr, *ConfigCBsystemEnh = nullptr,
+              *ConfigCBstringsEnh = nullptr, *ConfigCBmathEnh = nullptr, *ConfigCBfpmathEnh = nullptr;
+    QGroupBox *ConfigRGEnh = nullptr;
+    QRadioButton *ConfigRB1Enh = nullptr, *ConfigRB2Enh = nullptr;
+    QPushButton *ConfigButtAllEnh = nullptr, *ConfigButtNoneEnh = nullptr, *ConfigButtAcceptEnh = nullptr,
+                *ConfigButtCancelEnh = nullptr;
+
+    // ---------------------------------------------------------------- fields
+    QString SciezkaExe;                 // the program folder
+    QString TempPath;                   // folder panel: starting folder, then the chosen one
+    QString StatLabBuf;                 // status line saved while the help view is shown
+    std::unique_ptr<QStringList> LibList;     // main configuration file (P18)
+    std::unique_ptr<QStringList> LibList16e;  // P16enh configuration file
+    std::optional<QString> pREbuffer;   // the log text saved while the help view is shown
+
+    // ---------------------------------------------------------------- app: program state (Part of the shell)
+    QString CompilerName() const { return compilerNameOf(Compiler); }
+    QString CfgFileName(int kind) const { return cfgFileNameOf(kind, Compiler); }
+
+    // ---------------------------------------------------------------- app: window life
+    void FormCreate(QObject *Sender);
+    void FormClose(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+
+    // ---------------------------------------------------------------- app: output channels
+    void typeLine(const QString &st);
+    void setStatus(const QString &text);        // replaces the status line; "\r" breaks the line
+    QString statusText() const;
+    QString logText() const;                    // the log pane's lines joined by '\n'
+    QStringList logLines() const;
+    void clearLog();
+    // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
+    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
+    bool helpShown() const;                     // the log pane is in rich-text mode
+    void HelpExecute(QObject *Sender);
+    void RichEditDblClick(QObject *Sender);
+    void focusLog();                            // gives the log pane the keyboard focus
+
+    // ---------------------------------------------------------------- app: settings file
+    bool readIni();
+    void saveIni();
+    bool jest(const QString &nazwa, QString &wart) const;
+    bool liczba(const QString &nazwa, int32_t &iparam) const;
+
+    // ---------------------------------------------------------------- discovery
+    bool FindInstDir(QObject *Sender);
+    void UpdateVer();
+    void InstPathExecute(QObject *Sender);
+    void InstDirButtonOKClick(QObject *Sender);
+    void InstDirButtonCancelClick(QObject *Sender);
+    void CompilerCBChange(QObject *Sender);
+    // Selects an item of CompilerCB without running CompilerCBChange.
+    void selectCompilerItem(int index);
+
+    // ---------------------------------------------------------------- package
+    bool readCfg(bool install, QObject *Sender);
+    bool CheckInstall(QObject *Sender);
+    void ReplLibsExecute(QObject *Sender);
+    bool CheckLibs(QObject *Sender);
+    bool CheckDirs(QObject *Sender);
+    bool createShortcut();      // the desktop shortcut to the installed copy of the program
+
+    // ---------------------------------------------------------------- libfiles
+    bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
+                  const QString &libname);
+    bool mELibscopy(bool restore, QObject *Sender);
+    bool mELibsChanged(const QString &lext, QObject *Sender);
+    bool MorvaneInstall(QObject *Sender);
+    void mELibsExecute(QObject *Sender);
+    void mElibsButtP18Click(QObject *Sender);
+    void mElibsButtP16eClick(QObject *Sender);
+    void mElibsButtAllClick(QObject *Sender);
+    void mELibsLabClick(QObject *Sender);
+
+    // ---------------------------------------------------------------- config
+    bool ReplLibsActive(const QString &lext, QObject *Sender);
+    void ConfigCBsystemClick(QObject *Sender);
+    void ConfigCBfpmathClick(QObject *Sender);
+    void ConfigCBfpmathEnhClick(QObject *Sender);
+    void ConfigCBmathClick(QObject *Sender);
+    void ConfigCBmathEnhClick(QObject *Sender);
+    void ConfigCBstringsClick(QObject *Sender);
+    void ConfigCBstringsEnhClick(QObject *Sender);
+    void ConfigButtAllClick(QObject *Sender);
+    void ConfigButtAllEnhClick(QObject *Sender);
+    void ConfigButtNoneClick(QObject *Sender);
+    void ConfigButtNoneEnhClick(QObject *Sender);
+    void ConfigButtCancelClick(QObject *Sender);
+    void ConfigButtCancelEnhClick(QObject *Sender);
+    void PageControl1Change(QObject *Sender);
+    void ConfigButtAcceptClick(QObject *Sender);
+    void ConfigButtAcceptEnhClick(QObject *Sender);
+    bool MorvaneCopy(QObject *Sender);
+
+    // ---------------------------------------------------------------- families
+    // What tells the P18 and the P16enh family apart, so that each walk is written once.
+    struct FamilyInfo {
+        Family family;
+        QStringList *list;          // LibList or LibList16e
+        bool *stockActive;          // MeLibsActiveP18 or MeLibsActiveP16e
+        QPushButton *selector;      // ConfigButtAccept or ConfigButtAcceptEnh
+        TConfigPage *page;
+        QString heading;            // "   P18 family" / "   Enhanced family"
+        QString name;               // "P18" / "P16enh"
+    };
+    FamilyInfo familyInfo(Family f);
+    // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
+    std::optional<Family> familyOfSelector(QObject *Sender) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Environment Env;
+    bool destroyed_ = false;
+    bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
+    bool logEmpty_ = true;
+
+    // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
+    void buildMainControls();   // app
+    void buildInstDirPanel();   // discovery
+    void buildStockLibsPanel(); // libfiles
+    void buildConfigPages();    // config
+
+    // Enables or disables the four commands and the compiler selector together.
+    void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB);
+
+public:
+    // The restore rule: mE Libs is available exactly when not both families run stock libs.
+    bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
+    // Enables InstPath, ReplLibs, Help and CompilerCB, mE Libs by the restore rule, and focuses the log.
+    void enableCommandsAfterPage();
+};

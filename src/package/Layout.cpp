@@ -1,0 +1,76 @@
+#include "package/Layout.h"
+
+namespace Layout {
+
+QString join(const QString &root, const QString &name) { return root + QLatin1Char('/') + name; }
+
+QString usesDir(const QString &instDir) { return instDir + QStringLiteral("/Uses"); }
+QString p18Dir(const QString &instDir) { return instDir + QStringLiteral("/Uses/P18"); }
+QString p16Dir(const QString &instDir) { return instDir + QStringLiteral("/Uses/P16_Enh"); }
+QString packagesDir(const QString &instDir) { return instDir + QStringLiteral("/Packages"); }
+QString packagesIni(const QString &instDir) { return instDir + QStringLiteral("/Packages/packages.ini"); }
+QString updateVersionIni(const QString &instDir) { return join(instDir, kUpdateVersionFile); }
+
+QString packageRoot(const QString &instDir) { return packagesDir(instDir) + QStringLiteral("/Morvane"); }
+QString packageExamples(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/examples"); }
+QString packageHelp(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/help"); }
+QString packageUses(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses"); }
+QString backupP18(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/mELibs"); }
+QString replP18(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Morvane"); }
+QString packageEnh(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Enh"); }
+QString backupP16(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Enh/mELibs"); }
+QString replP16(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Enh/Morvane"); }
+
+QStringList packageFolders(const QString &instDir)
+{
+    return {packagesDir(instDir),  packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),
+            packageUses(instDir),  backupP18(instDir),   replP18(instDir),         packageEnh(instDir),
+            backupP16(instDir),    replP16(instDir)};
+}
+
+QString familyLibDir(const QString &instDir, Family f)
+{
+    return f == Family::P18 ? p18Dir(instDir) : p16Dir(instDir);
+}
+QString familyBackupDir(const QString &instDir, Family f)
+{
+    return f == Family::P18 ? backupP18(instDir) : backupP16(instDir);
+}
+QString familyReplDir(const QString &instDir, Family f)
+{
+    return f == Family::P18 ? replP18(instDir) : replP16(instDir);
+}
+
+QString sourceExt(uint8_t compiler)
+{
+    switch (compiler) {
+    case 1: return QStringLiteral(".mbas");
+    case 2: return QStringLiteral(".c");
+    default: return QStringLiteral(".mpas");
+    }
+}
+QString compilerMarker(uint8_t compiler) { return QStringLiteral("__Lib_Delays") + sourceExt(compiler); }
+QString docSuffix(uint8_t compiler)
+{
+    switch (compiler) {
+    case 1: return QStringLiteral("_mB");
+    case 2: return QStringLiteral("_mC");
+    default: return QString();
+    }
+}
+QString examplesLangFolder(uint8_t compiler)
+{
+    switch (compiler) {
+    case 1: return QStringLiteral("mB");
+    case 2: return QStringLiteral("mC");
+    default: return QStringLiteral("mP");
+    }
+}
+QString examplesDir(const QString &cfgDir, uint8_t compiler)
+{
+    return cfgDir + QStringLiteral("/Examples/") + examplesLangFolder(compiler);
+}
+QString helpSourceDir(const QString &cfgDir) { return cfgDir + QStringLiteral("/Help"); }
+QString installedProgram(const QString &instDir) { return join(packageRoot(instDir), kProgramFile); }
+
+} // namespace Layout

@@ -1,0 +1,70 @@
+#pragma once
+// Every folder and file name the program forms: the compiler tree, the package tree below it and the
+// program folder. Paths are formed by plain concatenation of a root and a literal; nothing is
+// normalised and letter case is never changed. The program's own paths use '/'.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+enum class Family { P18, P16enh };
+
+namespace Layout {
+
+// File names.
+inline const QString kPackageName = QStringLiteral("Morvane");
+inline const QString kMarkerFile = QStringLiteral("Active_Libs.pld");
+inline const QString kSettingsFile = QStringLiteral("Tarvix.ini");
+inline const QString kHelpFile = QStringLiteral("MorvaneHelp.rtf");
+inline const QString kButtonLib = QStringLiteral("__Lib_Button.mcl");
+inline const QString kAdditionalStringLib = QStringLiteral("pic_additional_string_library.mcl");
+inline const QString kUpdateVersionFile = QStringLiteral("UpdateVersion.ini");
+inline const QString kMarkerOriginal = QStringLiteral("__Libs_Original");
+inline const QString kMarkerReplaced = QStringLiteral("__Libs_Replaced");
+#ifdef Q_OS_WIN
+inline const QString kProgramFile = QStringLiteral("Tarvix.exe");
+#else
+inline const QString kProgramFile = QStringLiteral("Tarvix");
+#endif
+
+// root + "/" + name, the one way a file name is put below a folder.
+QString join(const QString &root, const QString &name);
+
+// Compiler tree.
+QString usesDir(const QString &instDir);              // InstDir/Uses
+QString p18Dir(const QString &instDir);               // InstDir/Uses/P18
+QString p16Dir(const QString &instDir);               // InstDir/Uses/P16_Enh
+QString packagesDir(const QString &instDir);          // InstDir/Packages
+QString packagesIni(const QString &instDir);          // InstDir/Packages/packages.ini
+QString updateVersionIni(const QString &instDir);     // InstDir/UpdateVersion.ini
+
+// Package tree.
+QString packageRoot(const QString &instDir);          // InstDir/Packages/Morvane
+QString packageExamples(const QString &instDir);      // .../Morvane/examples
+QString packageHelp(const QString &instDir);          // .../Morvane/help
+QString packageUses(const QString &instDir);          // .../Morvane/Uses
+QString backupP18(const QString &instDir);            // .../Morvane/Uses/mELibs
+QString replP18(const QString &instDir);              // .../Morvane/Uses/Morvane
+QString packageEnh(const QString &instDir);           // .../Morvane/Uses/Enh
+QString backupP16(const QString &instDir);            // .../Morvane/Uses/Enh/mELibs
+QString replP16(const QString &instDir);              // .../Morvane/Uses/Enh/Morvane
+// The ten folders of the package tree in the order they are created.
+QStringList packageFolders(const QString &instDir);
+
+// Per family.
+QString familyLibDir(const QString &instDir, Family f);   // Uses/P18 or Uses/P16_Enh
+QString familyBackupDir(const QString &instDir, Family f);
+QString familyReplDir(const QString &instDir, Family f);
+
+// Per language (Compiler: 0 mikroPascal, 1 mikroBasic, 2 mikroC; any other value as 0).
+QString sourceExt(uint8_t compiler);          // ".mpas" ".mbas" ".c"
+QString compilerMarker(uint8_t compiler);     // "__Lib_Delays.mpas" ...
+QString docSuffix(uint8_t compiler);          // "" "_mB" "_mC"
+QString examplesLangFolder(uint8_t compiler); // "mP" "mB" "mC"
+QString examplesDir(const QString &cfgDir, uint8_t compiler); // CfgDir/Examples/mP ...
+QString helpSourceDir(const QString &cfgDir); // CfgDir/Help
+
+// The desktop shortcut's target and start-in folder.
+QString installedProgram(const QString &instDir);
+
+} // namespace Layout

@@ -1,0 +1,222 @@
+#include "platform/FileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileOps {
+
+namespace {
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+bool statPath(const QString &path, struct stat &st) { return ::stat(native(path).constData(), &st) == 0; }
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
+}
+
+// A target that exists and whose owner-write permission is cleared counts as read-only, as the Windows
+// read-only attribute does; root is refused too.
+bool isReadOnlyTarget(const QString &path)
+{
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) && !statPath(path, st))
+        return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat st;
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+QString tempNameIn(const QString &folder)
+{
+    return folder + QLatin1Char('/') + kTempPrefix +
+           QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Writes the temporary file, gives it its time and mode, and renames it over the target.
+template <typename Fill>
+bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
+{
+    const QString folder = folderOf(target);
+    if (!isDirectory(folder) || isDirectory(target) || isReadOnlyTarget(target))
+        return false;
+    const QString temp = tempNameIn(folder);
+    const QByteArray tempNative = native(temp);
+    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = fill(fd);
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    if (ok && times)
+        ok = ::futimens(fd, times) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(tempNative.constData(), native(target).constData()) == 0;
+    if (!ok)
+        ::unlink(tempNative.constData());
+    return ok;
+}
+
+} // namespace
+
+bool fileExists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool dirExists(const QString &path) { return !path.isEmpty() && isDirectory(path); }
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && statPath(path, st);
+}
+
+std::optional<QDateTime> lastWriteTime(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || !statPath(path, st))
+        return std::nullopt;
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+bool sameMillisecond(const QDateTime &a, const QDateTime &b)
+{
+    const QDateTime ua = a.toUTC();
+    const QDateTime ub = b.toUTC();
+    return ua.date().toJulianDay() == ub.date().toJulianDay() &&
+           ua.time().msecsSinceStartOfDay() == ub.time().msecsSinceStartOfDay();
+}
+
+uint32_t packedStamp(const QDateTime &t)
+{
+    const QDateTime local = t.toLocalTime();
+    const QDate d = local.date();
+    const QTime tm = local.time();
+    const int year = qBound(1980, d.year(), 2107);
+    const uint32_t date = uint32_t(((year - 1980) << 9) | (d.month() << 5) | d.day());
+    const uint32_t time = uint32_t((tm.hour() << 11) | (tm.minute() << 5) | (tm.second() / 2));
+    return (date << 16) | time;
+}
+
+std::optional<uint32_t> packedLastWriteTime(const QString &path)
+{
+    const auto t = lastWriteTime(path);
+    if (!t)
+        return std::nullopt;
+    return packedStamp(*t);
+}
+
+// The copy takes the source's permission bits with owner-write added: a read-only file in the
+// distribution must not make its installed copy impossible to replace later.
+bool copyFile(const QString &source, const QString &target)
+{
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const bool ok = replaceThroughTemp(
+        target,
+        [in](int out) {
+            static constexpr size_t kChunk = 1 << 16;
+            QByteArray buffer(kChunk, Qt::Uninitialized);
+            for (;;) {
+                const ssize_t n = ::read(in, buffer.data(), kChunk);
+                if (n == 0)
+                    return true;
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return false;
+                }
+                if (!writeAll(out, buffer.constData(), n))
+                    return false;
+            }
+        },
+        times, (st.st_mode & 07777) | S_IWUSR);
+    ::close(in);
+    return ok;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return false;
+    mode_t mode = 0644;
+    struct stat st;
+    if (statPath(path, st))
+        mode = st.st_mode & 07777;
+    return replaceThroughTemp(
+        path, [&bytes](int out) { return writeAll(out, bytes.constData(), bytes.size()); }, nullptr, mode);
+}
+
+bool removeFile(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    if (isDirectory(path))
+        return false;
+    return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
+}
+
+bool makeDir(const QString &path)
+{
+    return !path.isEmpty() && ::mkdir(native(path).constData(), 0777) == 0;
+}
+
+QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return {};
+    QDir::Filters filters = QDir::NoDotAndDotDot;
+    if (ordinaryFilesOnly)
+        filters |= QDir::Files;
+    else
+        filters |= QDir::AllEntries | QDir::Hidden | QDir::System;
+    return dir.entryList({pattern}, filters, QDir::Name);
+}
+
+} // namespace FileOps

@@ -1,0 +1,52 @@
+#pragma once
+// The file operations the program needs of the file system. Everything that writes goes through a
+// temporary file in the destination folder that is renamed over the target, so a target is always
+// either its old or its new version, whole.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace FileOps {
+
+// A regular file (symbolic links followed).
+bool fileExists(const QString &path);
+// A folder (symbolic links followed).
+bool dirExists(const QString &path);
+// Either.
+bool exists(const QString &path);
+
+// The last-write time in UTC, to the file system's precision (at least the millisecond).
+std::optional<QDateTime> lastWriteTime(const QString &path);
+// Two times are the same when they agree in day number and in milliseconds since midnight.
+bool sameMillisecond(const QDateTime &a, const QDateTime &b);
+// The packed date-time stamp of two-second resolution (DOS format, local time).
+uint32_t packedStamp(const QDateTime &t);
+std::optional<uint32_t> packedLastWriteTime(const QString &path);
+
+// Copies a whole file, replacing the target and giving it the source's last-write time. The copy is
+// written to a temporary file in the destination folder and renamed over the target. Fails, leaving
+// the target as it was and no temporary file behind, when the source cannot be read, the destination
+// folder is missing, the target is a folder or is read-only (owner-write permission cleared, also for
+// root), or anything goes wrong while writing.
+bool copyFile(const QString &source, const QString &target);
+
+// Writes bytes to a file in the same safe way (temporary file, renamed over the target). A read-only
+// target is refused as copyFile does.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Deletes a file; a missing one is no error. Answers whether the file is gone.
+bool removeFile(const QString &path);
+// Creates one folder level. True when it was created.
+bool makeDir(const QString &path);
+
+// The prefix every temporary file of ours carries; the compiler never takes such a name for a library.
+inline const QString kTempPrefix = QStringLiteral(".tarvix-tmp-");
+
+// Entries of a folder whose names match a wildcard pattern ("*.pdf"), sorted by name.
+// ordinaryFilesOnly leaves out folders and hidden files.
+QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly);
+
+} // namespace FileOps

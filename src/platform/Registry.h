@@ -1,0 +1,31 @@
+#pragma once
+// The registry seam. The program asks one thing of the registry: the values of one key under
+// HKEY_LOCAL_MACHINE as a 32-bit program sees it. On Linux the compilers live in a Wine prefix and the
+// registry is the prefix's system.reg; on Windows it is the real registry.
+
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The text values of one registry key, as far as the program needs them.
+struct RegistryKey {
+    int valueCount = 0;                    // every value of the key, whatever its type
+    std::optional<QString> defaultValue;   // the unnamed value, when it is text
+    QMap<QString, QString> textValues;     // named text values; names compared without case by value()
+    std::optional<QString> value(const QString &name) const;
+};
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // keyPath is below HKEY_LOCAL_MACHINE, e.g. "SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC".
+    // Answers nothing when the key is missing or cannot be read.
+    virtual std::optional<RegistryKey> readKey(const QString &keyPath) = 0;
+    // Turns a Windows path read from the registry into a path the program can open.
+    virtual QString localPath(const QString &windowsPath) = 0;
+};
+
+// Creates the registry of this platform: the Wine prefix ($WINEPREFIX, else ~/.wine) on Linux, the
+// real registry on Windows.
+std::shared_ptr<Registry> makeSystemRegistry();

@@ -1,0 +1,22 @@
+#include "platform/Environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+Environment makeSystemEnvironment()
+{
+    Environment env;
+    QString folder = QCoreApplication::applicationDirPath();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    env.programFolder = folder;
+    env.registry = makeSystemRegistry();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        env.virtualDesktop = screen->virtualGeometry();
+    env.dialogs = std::make_shared<QtDialogs>();
+    env.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return env;
+}

@@ -1,0 +1,176 @@
+#include "platform/TextFile.h"
+#include "platform/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// Code points of the bytes 0x80..0xFF in Windows-1250. Bytes without a character map to the C1
+// control of the same value, so that they survive a read and a write.
+constexpr char16_t kCp1250High[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+QString decodeWindows1250(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out.append(b < 0x80 ? QChar(b) : QChar(kCp1250High[b - 0x80]));
+    }
+    return out;
+}
+
+QByteArray encodeWindows1250(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.append(char(u));
+            continue;
+        }
+        char byte = '?';
+        for (int i = 0; i < 128; ++i) {
+            if (kCp1250High[i] == u) {
+                byte = char(0x80 + i);
+                break;
+            }
+        }
+        out.append(byte);
+    }
+    return out;
+}
+
+TextContent decodeText(const QByteArray &bytes)
+{
+    TextContent result;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        result.encoding = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        result.encoding = TextEncoding::Utf16LE;
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        text = d.decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        result.encoding = TextEncoding::Utf16BE;
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        text = d.decode(bytes.mid(2));
+    } else if (isValidUtf8(bytes)) {
+        result.encoding = TextEncoding::Utf8;
+        text = QString::fromUtf8(bytes);
+    } else {
+        result.encoding = TextEncoding::Windows1250;
+        text = decodeWindows1250(bytes);
+    }
+    result.lines = splitLines(text);
+    return result;
+}
+
+std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes)
+{
+    if (!FileOps::fileExists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > maxBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decodeText(bytes);
+}
+
+QByteArray encodeText(const QStringList &lines, TextEncoding encoding)
+{
+    QString text;
+    for (const QString &line : lines) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder e(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(e.encode(text));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder e(QStringEncoder::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(e.encode(text));
+    }
+    case TextEncoding::Windows1250:
+        return encodeWindows1250(text);
+    }
+    return text.toUtf8();
+}
+
+bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding)
+{
+    return FileOps::writeFileAtomically(path, encodeText(lines, encoding));
+}
+
+int findKeyLine(const QStringList &lines, const QString &name)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QString> keyValue(const QStringList &lines, const QString &name)
+{
+    const int i = findKeyLine(lines, name);
+    if (i < 0)
+        return std::nullopt;
+    const QString &line = lines.at(i);
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}

@@ -1,0 +1,29 @@
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+MsgResult ScriptedDialogs::messageBox(QWidget *, const MessageBoxRequest &request)
+{
+    if (boxAnswers.empty()) {
+        ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
+        const MsgResult esc = msgEscapeButton(request.buttons);
+        boxes.append({request, esc});
+        return esc;
+    }
+    const MsgResult answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    boxes.append({request, answer});
+    return answer;
+}
+
+QString ScriptedDialogs::openFile(QWidget *, const OpenFileRequest &request)
+{
+    fileDialogs.append(request);
+    if (fileAnswers.empty()) {
+        ADD_FAILURE() << "unexpected open-file dialog: " << request.title.toStdString();
+        return QString();
+    }
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
