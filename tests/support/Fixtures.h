@@ -1,0 +1,31 @@
+#pragma once
+// Builders of the trees the tests work on, made from the project's own distribution (dist/), so that
+// the stock files of a compiler tree are exactly those the configuration files name.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace Fixtures {
+
+// The distribution folder of the source tree.
+QString distSource();
+// The lines of one of the distribution's configuration files.
+QStringList distConfigLines(const QString &cfgName);
+// Its stock entries (the lines before the version line).
+QStringList distStockEntries(const QString &cfgName);
+// A time in the past that stock files get, distinct per file.
+QDateTime stockTime(int index);
+
+// A compiler tree at instDir for a compiler (0 mikroPascal, 1 mikroBasic, 2 mikroC): Uses/P18 and
+// Uses/P16_Enh holding the stock files named in the distribution's configuration files (for mikroC the
+// mikroPascal lists are used, with the marker file __Lib_Delays.c), each with recognisable content
+// ("stock <family> <name>") and its own old last-write time, and "UpdateVersion.ini" when version is
+// given.
+void makeCompilerTree(const QString &instDir, uint8_t compiler, const QString &updateVersion = QString());
+
+// Copies the distribution into a program folder and adds a program file under the platform's name.
+void copyDistribution(const QString &programFolder);
+
+} // namespace Fixtures
