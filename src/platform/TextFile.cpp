@@ -174,3 +174,53 @@ std::optional<QString> keyValue(const QStringList &lines, const QString &name)
     const QString &line = lines.at(i);
     return line.mid(line.indexOf(QLatin1Char('=')) + 1);
 }
+
+std::optional<int32_t> parseInteger(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text.at(i) == QLatin1Char('$')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text.at(i) == QLatin1Char('0') &&
+               (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return std::nullopt;
+        value = value * base + digit;
+        // Hexadecimal may spell the full 32-bit pattern ($FFFFFFFF is -1); decimal must fit.
+        if (value > (base == 16 ? qint64(0xFFFFFFFF) : qint64(0x80000000)))
+            return std::nullopt;
+    }
+    if (base == 16) {
+        const uint32_t bits = uint32_t(value);
+        return int32_t(negative ? 0u - bits : bits);
+    }
+    if (negative)
+        return int32_t(-value);
+    if (value > 0x7FFFFFFF)
+        return std::nullopt;
+    return int32_t(value);
+}

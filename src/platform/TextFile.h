@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1250 };
@@ -37,3 +38,8 @@ QByteArray encodeWindows1250(const QString &text);
 int findKeyLine(const QStringList &lines, const QString &name);
 // The value of that line (everything after its first '=', nothing trimmed).
 std::optional<QString> keyValue(const QStringList &lines, const QString &name);
+
+// Reads a signed 32-bit integer the way the settings and configuration files write them: leading blanks,
+// an optional sign, then decimal digits, or hexadecimal digits after "$" or "0x". Nothing on an empty
+// text, on anything after the digits, or outside the 32-bit range.
+std::optional<int32_t> parseInteger(QStringView text);

@@ -1,0 +1,69 @@
+#include "package/CfgFile.h"
+#include "platform/TextFile.h"
+
+namespace Cfg {
+
+int versionLineIndex(const QStringList &list) { return findKeyLine(list, kVersionKey); }
+
+std::optional<QString> versionText(const QStringList &list) { return keyValue(list, kVersionKey); }
+
+QStringList stockEntries(const QStringList &list)
+{
+    const int v = versionLineIndex(list);
+    return v < 0 ? QStringList() : list.mid(0, v);
+}
+
+QStringList replacementEntries(const QStringList &list)
+{
+    const int v = versionLineIndex(list);
+    return v < 0 ? list : list.mid(v + 1);
+}
+
+std::optional<qint64> versionNumber(const QString &text)
+{
+    QString digits = text;
+    digits.replace(QLatin1Char('.'), QLatin1Char('0'));
+    const auto n = parseInteger(digits);
+    if (!n)
+        return std::nullopt;
+    return qint64(*n);
+}
+
+QString entryFileName(const QString &entry)
+{
+    const qsizetype cut = qMax(entry.lastIndexOf(QLatin1Char('\\')), entry.lastIndexOf(QLatin1Char(':')));
+    return entry.mid(cut + 1);
+}
+
+QString entryFolderPart(const QString &entry)
+{
+    const qsizetype cut = entry.lastIndexOf(QLatin1Char('\\'));
+    return cut < 0 ? QString() : entry.left(cut);
+}
+
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+std::optional<QString> entrySourceFolder(const QString &root, const QString &entry)
+{
+    const QString folder = entryFolderPart(entry);
+    if (folder.isEmpty())
+        return root;
+    if (folder.contains(QLatin1Char(':')) || folder.contains(QChar(0)))
+        return std::nullopt;
+    QString normalised = folder;
+    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = normalised.split(QLatin1Char('/'));
+    QString out = root;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral(".."))
+            return std::nullopt;
+        out += QLatin1Char('/') + part;
+    }
+    return out;
+}
+
+} // namespace Cfg
