@@ -1,9 +1,0 @@
-// Placeholders until the library file operations land.
-#include "app/TMainForm.h"
-
-void TMainForm::mELibsExecute(QObject *) {}
-void TMainForm::mElibsButtP18Click(QObject *) {}
-void TMainForm::mElibsButtP16eClick(QObject *) {}
-void TMainForm::mElibsButtAllClick(QObject *) {}
-void TMainForm::mELibsLabClick(QObject *) {}
-void TMainForm::buildStockLibsPanel() {}
