@@ -76,23 +76,19 @@ bool TMainForm::MorvaneCopy(QObject *Sender)
 
     for (const QString &name : Catalogue::replacementNames(*fam.list)) {
         const Catalogue::Decision d = Catalogue::decide(name, *family, choice, lext);
-        // A name from the configuration list that is no plain file name never forms a path: it is
-        // handled like a file that is not there.
+        // A name from the configuration list that is no plain file name never forms a path: fileCopy
+        // reports it like a missing file, and nothing is deleted under it.
         const bool plain = Cfg::isPlainFileName(name) && Cfg::isPlainFileName(d.target);
         if (d.remove && plain)
             FileOps::removeFile(Layout::join(libDir, name));
 
         bool placed = true;
         if (d.copy)
-            placed = plain ? fileCopy(replDir, libDir, name, d.target, kReplacementLabel) : false;
+            placed = fileCopy(replDir, libDir, name, d.target, kReplacementLabel);
         else if (d.restore)
-            placed = plain ? fileCopy(backupDir, libDir, d.target, d.target, kStockLabel) : false;
-        if (!placed) {
-            if (!plain)
-                typeLine(QStringLiteral("  ") + (d.copy ? kReplacementLabel + name : kStockLabel + d.target) +
-                         QStringLiteral(" not found!"));
+            placed = fileCopy(backupDir, libDir, d.target, d.target, kStockLabel);
+        if (!placed)
             return false;
-        }
 
         // The compiler rebuilds a library source only when its compiled counterpart is gone.
         if (plain && d.target.contains(lext, Qt::CaseSensitive)) {
