@@ -1,7 +1,6 @@
 // The configuration pages on the real window: controls, box rules, Select All, Clear All, Cancel,
 // focus and the default button.
-#include "config/ConfigPage.h"
-#include "support/FormFixture.h"
+#include "ConfigFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,15 +16,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace ConfigTest;
 
-// The commands as the command flow leaves them while the pages are shown.
-void disableCommands(TMainForm &f)
-{
-    for (QAction *a : {f.InstPath, f.ReplLibs, f.mELibs, f.Help})
-        a->setEnabled(false);
-    f.CompilerCB->setEnabled(false);
-}
+namespace {
 
 class PagesTest : public ::testing::Test {
 protected:
@@ -48,84 +41,6 @@ protected:
     FormEnv fe;
     std::unique_ptr<TMainForm> form;
 };
-
-// Letters of the checked boxes (D E Y L S M F), then the enabled state of mE-like (P18), of the radio
-// buttons and the selected variant.
-std::string stateOf(const TConfigPage *p)
-{
-    std::string s;
-    auto add = [&s](const QCheckBox *cb, char c) {
-        if (cb && cb->isChecked())
-            s += c;
-    };
-    add(p->delays, 'D');
-    add(p->eeprom, 'E');
-    add(p->system, 'Y');
-    add(p->sysmE, 'L');
-    add(p->strings, 'S');
-    add(p->math, 'M');
-    add(p->fpmath, 'F');
-    if (p->sysmE)
-        s += p->sysmE->isEnabled() ? " L:on" : " L:off";
-    EXPECT_EQ(p->exceptions->isEnabled(), p->noExceptions->isEnabled());
-    s += p->exceptions->isEnabled() ? " rb:on" : " rb:off";
-    EXPECT_NE(p->exceptions->isChecked(), p->noExceptions->isChecked()) << "exactly one variant is selected";
-    s += p->exceptions->isChecked() ? " exc" : " no";
-    return s;
-}
-
-QCheckBox *boxOf(TConfigPage *p, char c)
-{
-    switch (c) {
-    case 'D': return p->delays;
-    case 'E': return p->eeprom;
-    case 'Y': return p->system;
-    case 'L': return p->sysmE;
-    case 'S': return p->strings;
-    case 'M': return p->math;
-    case 'F': return p->fpmath;
-    }
-    return nullptr;
-}
-
-// Runs a sequence of operations separated by blanks: "+X"/"-X" set a box's mark from the program,
-// "cX" clicks it as the user does, "x"/"n" select "math exceptions"/"no exceptions", "A" and "C" click
-// Select All and Clear All.
-void run(TConfigPage *p, const std::string &ops)
-{
-    size_t i = 0;
-    while (i < ops.size()) {
-        size_t j = ops.find(' ', i);
-        if (j == std::string::npos)
-            j = ops.size();
-        const std::string op = ops.substr(i, j - i);
-        i = j + 1;
-        if (op.empty())
-            continue;
-        if (op == "x")
-            p->setExceptions(true);
-        else if (op == "n")
-            p->setExceptions(false);
-        else if (op == "A")
-            QTest::mouseClick(p->selectAllButton, Qt::LeftButton);
-        else if (op == "C")
-            QTest::mouseClick(p->clearAllButton, Qt::LeftButton);
-        else if (op.size() == 2 && boxOf(p, op[1])) {
-            QCheckBox *cb = boxOf(p, op[1]);
-            if (op[0] == '+')
-                cb->setChecked(true);
-            else if (op[0] == '-')
-                cb->setChecked(false);
-            else if (op[0] == 'c') {
-                ASSERT_TRUE(cb->isEnabled()) << op;
-                QTest::mouseClick(cb, Qt::LeftButton);
-            } else
-                FAIL() << "bad operation " << op;
-        } else {
-            FAIL() << "bad operation " << op;
-        }
-    }
-}
 
 } // namespace
 
@@ -300,7 +215,7 @@ TEST_F(PagesTest, BoxRules)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.p18 ? "P18 " : "P16enh ") + "setup [" + c.setup + "] action [" + c.action + "]");
         TConfigPage *p = page(c.p18);
-        run(p, p->sysmE ? "A +L n" : "A n");   // back to the full page
+        resetPage(p);   // back to the full page
         run(p, c.setup);
         run(p, c.action);
         EXPECT_EQ(stateOf(p), c.expected);
@@ -335,7 +250,7 @@ TEST_F(PagesTest, SelectAllAndClearAllEndStates)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.p18 ? "P18 " : "P16enh ") + "setup [" + c.setup + "] " + c.button);
         TConfigPage *p = page(c.p18);
-        run(p, p->sysmE ? "A +L n" : "A n");
+        resetPage(p);
         run(p, c.setup);
         run(p, c.button);
         EXPECT_EQ(stateOf(p), c.expected);
