@@ -124,7 +124,7 @@ inline QDateTime replTime(int index)
 // as set-up leaves it: stock backups, replacement folders with every replacement file of the lists,
 // "__Lib_Button.mcl" and the markers. The lists are loaded and the package version set.
 class ConfigFixture : public ::testing::Test {
-protected:
+public:
     FormEnv fe;
     std::unique_ptr<TMainForm> form;
     QString inst;
