@@ -576,6 +576,19 @@ QString WineRegistry::localPath(const QString &windowsPath)
     return path;
 }
 
+QStringList WineRegistry::driveFolders()
+{
+    const QString dosdevices = prefix_ + QStringLiteral("/dosdevices");
+    QStringList names = QDir(dosdevices).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList folders;
+    for (const QString &name : std::as_const(names)) {
+        if (name.size() == 2 && name.at(0) >= QLatin1Char('a') && name.at(0) <= QLatin1Char('z') &&
+            name.at(1) == QLatin1Char(':'))
+            folders.append(dosdevices + QLatin1Char('/') + name);
+    }
+    return folders;
+}
+
 #ifdef Q_OS_WIN
 namespace {
 

@@ -81,6 +81,8 @@ public:
     // matches without regard to case. "." and ".." are resolved as Windows resolves them (never above
     // the drive's root). Answers an empty text for anything that is no absolute drive path.
     QString localPath(const QString &windowsPath) override;
+    // <prefix>/dosdevices/a: ... z: that lead to folders, in the order of their letters.
+    QStringList driveFolders() override;
 
 private:
     QString prefix_;
