@@ -1,0 +1,113 @@
+// The library configuration files: decoding, the version line, stock and replacement entries, the
+// version number, and every rule that turns a name from the file into a path or a target name. The
+// invariants: the lists split at the version line and nothing is lost; a folder formed from an entry
+// never leaves the distribution's folder; a plain name never yields a target that is no plain name.
+#include "FuzzSupport.h"
+
+#include "config/Catalogue.h"
+#include "libfiles/StockLibs.h"
+#include "package/CfgFile.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+
+namespace {
+
+using Fuzz::check;
+
+const QString kRoot = QStringLiteral("/dist/program");
+
+bool insideRoot(const QString &folder)
+{
+    if (folder == kRoot)
+        return true;
+    if (!folder.startsWith(kRoot + QLatin1Char('/')))
+        return false;
+    const QStringList parts = folder.mid(kRoot.size() + 1).split(QLatin1Char('/'));
+    for (const QString &p : parts)
+        if (p.isEmpty() || p == QStringLiteral(".") || p == QStringLiteral(".."))
+            return false;
+    return QDir::cleanPath(folder).startsWith(kRoot);
+}
+
+void checkName(const QString &name, uint8_t compiler)
+{
+    const bool plain = Cfg::isPlainFileName(name);
+    if (plain)
+        check(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QStringLiteral("..") &&
+                  name != QStringLiteral(".") && !name.contains(QChar(0)),
+              "a plain name that is none");
+    const QString lext = Catalogue::sourceExt(compiler);
+    if (const auto counterpart = StockLibs::compiledCounterpart(name, lext))
+        check(Cfg::isPlainFileName(*counterpart) && *counterpart != name, "stock counterpart is no plain name");
+    if (plain)
+        check(Cfg::isPlainFileName(Catalogue::compiledCounterpart(name)), "counterpart of a plain name");
+
+    // Every group decision on a few page choices.
+    for (Family family : {Family::P18, Family::P16enh}) {
+        for (int bits = 0; bits < 512; bits += 73) {
+            Catalogue::PageChoice c;
+            c.delays = bits & 1;
+            c.eeprom = bits & 2;
+            c.system = bits & 4;
+            c.strings = bits & 8;
+            c.math = bits & 16;
+            c.fpmath = bits & 32;
+            c.stringsEnabled = bits & 64;
+            c.mElike = bits & 128;
+            c.mathExceptions = bits & 256;
+            const Catalogue::Decision d = Catalogue::decide(name, family, c, lext);
+            if (plain)
+                check(Cfg::isPlainFileName(d.target), "a target name formed from a plain name is no plain name");
+        }
+        const QString stem = Catalogue::detectionStem(name, family);
+        (void)stem;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const TextContent text = decodeText(bytes);
+    const QStringList &lines = text.lines;
+
+    const int v = Cfg::versionLineIndex(lines);
+    const QStringList stock = Cfg::stockEntries(lines);
+    const QStringList repl = Cfg::replacementEntries(lines);
+    const auto version = Cfg::versionText(lines);
+    if (v < 0) {
+        check(!version && stock.isEmpty() && repl == lines, "lists of a file without a version line");
+    } else {
+        check(version.has_value(), "version line without a value");
+        check(stock + QStringList{lines.at(v)} + repl == lines, "the lists do not add up to the file");
+        for (const QString &s : stock) {
+            const qsizetype eq = s.indexOf(QLatin1Char('='));
+            check(eq < 0 || s.left(eq).compare(Cfg::kVersionKey, Qt::CaseInsensitive) != 0,
+                  "a version line before the version line");
+        }
+        if (const auto n = Cfg::versionNumber(*version)) {
+            QString digits = *version;
+            digits.replace(QLatin1Char('.'), QLatin1Char('0'));
+            check(parseInteger(digits) == std::optional<int32_t>(int32_t(*n)), "version number");
+        }
+    }
+    check(Catalogue::replacementNames(lines).size() == repl.size(), "replacement names");
+
+    for (const QString &entry : repl) {
+        const QString name = Cfg::entryFileName(entry);
+        check(!name.contains(QLatin1Char('\\')), "a file-name part with a backslash");
+        if (const auto folder = Cfg::entrySourceFolder(kRoot, entry))
+            check(insideRoot(*folder), "an entry's folder leaves the distribution");
+        checkName(name, 0);
+        checkName(name, 1);
+        checkName(name, 2);
+    }
+    for (const QString &entry : stock)
+        checkName(entry, uint8_t(entry.size() % 3));
+
+    // Written back in the encoding it was read in, the file reads as the same lines.
+    check(decodeText(encodeText(lines, text.encoding)).lines == lines, "lines changed on the way through a file");
+    return 0;
+}
