@@ -1,9 +1,6 @@
 // Placeholders until the library file operations land.
 #include "app/TMainForm.h"
 
-bool TMainForm::fileCopy(QString, QString, const QString &, const QString &, const QString &) { return false; }
-bool TMainForm::mELibscopy(bool, QObject *) { return false; }
-bool TMainForm::mELibsChanged(const QString &, QObject *) { return false; }
 bool TMainForm::MorvaneInstall(QObject *) { return false; }
 void TMainForm::mELibsExecute(QObject *) {}
 void TMainForm::mElibsButtP18Click(QObject *) {}

@@ -148,7 +148,9 @@ bool copyFile(const QString &source, const QString &target)
 {
     if (source.isEmpty() || target.isEmpty())
         return false;
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
+    // refused right after by the regular-file test. For regular files the flag changes nothing.
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return false;
     struct stat st;
