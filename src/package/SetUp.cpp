@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QStyle>
 
 namespace {
 const QString kChooseStatus = QStringLiteral(
@@ -127,6 +128,8 @@ bool TMainForm::createShortcut()
     QImage picture(QStringLiteral(":/icons/tarvix.png"));
     if (picture.isNull() && !windowIcon().isNull())
         picture = windowIcon().pixmap(64, 64).toImage();
+    if (picture.isNull())
+        picture = style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64).toImage();
     if (!picture.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);
