@@ -11,11 +11,14 @@ namespace Fuzz {
 
 namespace {
 
+int boxes = 0;
+
 // Every box answers its default button; no file is chosen, no folder either.
 class DefaultDialogs : public Dialogs {
 public:
     MsgResult messageBox(QWidget *, const MessageBoxRequest &request) override
     {
+        ++boxes;
         return msgDefaultButton(request.buttons);
     }
     QString openFile(QWidget *, const OpenFileRequest &) override { return QString(); }
@@ -43,9 +46,9 @@ const QString &scratch()
         QString base = qEnvironmentVariable("TARVIX_FUZZ_TMP");
         if (base.isEmpty())
             base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        auto *dir = new QTemporaryDir(base + QStringLiteral("/tarvix-fuzz-XXXXXX"));
-        dir->setAutoRemove(false);
-        auto *p = new QString(dir->path());
+        QTemporaryDir dir(base + QStringLiteral("/tarvix-fuzz-XXXXXX"));
+        dir.setAutoRemove(false);
+        auto *p = new QString(dir.path());
         std::atexit([] { QDir(scratch()).removeRecursively(); });
         return p;
     }();
@@ -77,6 +80,8 @@ TMainForm &form()
     }();
     return *window;
 }
+
+int boxCount() { return boxes; }
 
 void check(bool condition, const char *what)
 {

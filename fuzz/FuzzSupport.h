@@ -20,6 +20,9 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // 0,0,1920,1080, no registry, dialogs that answer every box with its default button.
 TMainForm &form();
 
+// The number of message boxes the window has shown so far.
+int boxCount();
+
 // Aborts with the message when the condition does not hold.
 void check(bool condition, const char *what);
 

@@ -2,11 +2,14 @@
 // version number, and every rule that turns a name from the file into a path or a target name. The
 // invariants: the lists split at the version line and nothing is lost; a folder formed from an entry
 // never leaves the distribution's folder; a plain name never yields a target that is no plain name.
+// Then the window loads the bytes as the main configuration file, and the part after the first form
+// feed (when there is one) as the P16enh file, with readCfg for set-up and for the commands.
 #include "FuzzSupport.h"
 
 #include "config/Catalogue.h"
 #include "libfiles/StockLibs.h"
 #include "package/CfgFile.h"
+#include "package/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -65,7 +68,47 @@ void checkName(const QString &name, uint8_t compiler)
     }
 }
 
+// readCfg on the window: its answer agrees with what it loaded, and a refusal is shown once.
+void checkReadCfg(const QByteArray &bytes)
+{
+    TMainForm &f = Fuzz::form();
+    const qsizetype cut = bytes.indexOf('\f');
+    const QString folder = f.env().programFolder;
+    Fuzz::writeFile(Layout::join(folder, QStringLiteral("Morvane_mP.cfg")), cut < 0 ? bytes : bytes.left(cut));
+    Fuzz::writeFile(Layout::join(folder, QStringLiteral("MorvaneP16e_mP.cfg")),
+                    cut < 0 ? QByteArray("ReplLibsVer=1.11\n") : bytes.mid(cut + 1));
+    for (bool install : {true, false}) {
+        f.Compiler = 0;
+        f.CfgDir = folder;
+        f.RLver.clear();
+        f.LibList->clear();
+        f.LibList16e->clear();
+        const int boxesBefore = Fuzz::boxCount();
+        const bool ok = f.readCfg(install, nullptr);
+        check(f.CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
+        if (ok) {
+            check(Fuzz::boxCount() == boxesBefore, "a box on success");
+            check(Cfg::versionText(*f.LibList) == std::optional<QString>(f.RLver), "RLver is not the version line");
+            const auto n = Cfg::versionNumber(f.RLver);
+            if (n && *n >= 1008)
+                check(Cfg::versionLineIndex(*f.LibList16e) >= 0, "P16enh list without a version line");
+            else
+                check(f.LibList16e->isEmpty(), "P16enh list loaded for an older package");
+        } else {
+            check(Fuzz::boxCount() == boxesBefore + 1, "a refusal without exactly one box");
+            check(f.LibList->isEmpty(), "a refused main list stays loaded");
+        }
+    }
+}
+
 } // namespace
+
+// One-time set-up before the first input, so that it never counts as a leak of one.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Fuzz::form();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -109,5 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Written back in the encoding it was read in, the file reads as the same lines.
     check(decodeText(encodeText(lines, text.encoding)).lines == lines, "lines changed on the way through a file");
+
+    checkReadCfg(bytes);
     return 0;
 }

@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             check(i == valueLine || edited->at(i) == lines.at(i), "an edit changed another line");
         check(edited->at(valueLine).section(QLatin1Char('='), 1) == n1, "the count is not raised by one");
         check(edited->last() == QStringLiteral("Package") + n1 + QLatin1Char('=') + kPackage, "the appended line");
-        // Entered now: a second edit leaves the list alone.
-        check(!Install::addPackage(*edited, kPackage), "the package is entered twice");
+        // Entered now: a second edit leaves the list alone, unless an older line of the new entry's name
+        // (beyond the old count) hides it, as the first line of a name counts.
+        if (findKeyLine(lines, QStringLiteral("Package") + n1) < 0)
+            check(!Install::addPackage(*edited, kPackage), "the package is entered twice");
         check(decodeText(encodeText(*edited, text.encoding)).lines == *edited, "the edited list does not read back");
     }
 

@@ -16,7 +16,12 @@ namespace FileOps {
 
 namespace {
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+// The path as the system takes it. A path holding a NUL character would be read only up to it, which
+// names another file: it becomes the empty path, which names none.
+QByteArray native(const QString &path)
+{
+    return path.contains(QChar(0)) ? QByteArray("") : QFile::encodeName(path);
+}
 
 bool statPath(const QString &path, struct stat &st) { return ::stat(native(path).constData(), &st) == 0; }
 

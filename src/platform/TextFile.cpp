@@ -116,8 +116,19 @@ std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes)
         return std::nullopt;
     if (file.size() > maxBytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
+    // Read in pieces no larger than what is left of the file: one read of the largest size allowed
+    // would take that much memory for every small file.
+    QByteArray bytes;
+    for (;;) {
+        const qint64 left = qBound(qint64(1), file.size() - bytes.size() + 1, qint64(1) << 20);
+        const QByteArray piece = file.read(qMin(left, maxBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
+    }
+    if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return decodeText(bytes);
 }

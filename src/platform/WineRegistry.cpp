@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <limits>
+
 #ifdef Q_OS_WIN
 #include <QSettings>
 #include <QVariant>
@@ -142,7 +144,7 @@ std::optional<ParsedValue> parseValueLine(QStringView s)
         if (!d.startsWith(prefix))
             return -1;
         qsizetype j = prefix.size();
-        int t = 0;
+        uint32_t t = 0;   // up to eight digits: every value fits, none overflows
         int digits = 0;
         while (j < d.size() && isHexDigit(d.at(j)) && digits < 8) {
             t = t * 16 + hexValue(d.at(j));
@@ -151,7 +153,7 @@ std::optional<ParsedValue> parseValueLine(QStringView s)
         }
         if (digits == 0 || j + 1 >= d.size() || d.at(j) != QLatin1Char(')') || d.at(j + 1) != QLatin1Char(':'))
             return -1;
-        *type = t;
+        *type = t > uint32_t(std::numeric_limits<int>::max()) ? -1 : int(t);
         return j + 2;
     };
 
@@ -255,13 +257,15 @@ public:
     }
 
     // A line longer than the bound, of which only the first byte was looked at. It is skipped; a key
-    // line that is skipped ends the key before it.
+    // line that is skipped ends the key before it, and the header with it, as any key line does.
     void overlong(char first)
     {
         continuing_ = false;
         pending_.clear();
-        if (first == '[')
+        if (first == '[') {
+            startKeys();
             inTarget_ = false;
+        }
     }
 
     std::optional<RegistryKey> result()
@@ -286,12 +290,18 @@ public:
     WineArch arch = WineArch::Unknown;
 
 private:
-    void keyLine(QByteArrayView bytes)
+    // The first key line ends the header: the architecture is known, and with it the key looked for.
+    void startKeys()
     {
         if (!keysStarted_) {
             keysStarted_ = true;
             target_ = WineReg::view32KeyPath(requested_, arch);
         }
+    }
+
+    void keyLine(QByteArrayView bytes)
+    {
+        startKeys();
         const QString s = QString::fromUtf8(bytes);
         const qsizetype end = findClosing(s, 1, QLatin1Char(']'));
         if (end < 0) {
