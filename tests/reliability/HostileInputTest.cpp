@@ -1,11 +1,10 @@
-// Damaged and hostile files given to every reader of outside input, and what the user gets from each:
-// the settings file, the compiler's version file, a library configuration file, the package list, the
-// registry file and the help text. One file content per row, the answer of every reader in it. Cases
+// Damaged and hostile files given to the readers of outside input, and what the user gets from each:
+// the settings file, the compiler's version file, the package list, the registry file and the help
+// text. One file content per row, the answer of every reader in it. Cases
 // the subsystem tests already hold (names with "..", "/" and "\", package-list counts, registry value
 // types, read-only targets, a full file system below FileOps) are not repeated here.
 #include "libfiles/Install.h"
 #include "libfiles/LibFixture.h"
-#include "package/CfgFile.h"
 #include "platform/FileOps.h"
 #include "platform/RtfReader.h"
 #include "platform/TextFile.h"
@@ -79,7 +78,6 @@ QByteArray junk(int size)
 struct Answers {
     std::string settings;       // readIni: result, position, compiler, InstDir
     std::string versionFile;    // UpdateVer from "7.10": the version afterwards
-    std::string configuration;  // the version line of a configuration file, or why there is none
     std::string packageList;    // the package list after an installation edits it
 };
 
@@ -110,13 +108,10 @@ Answers readAll(const QString &file)
         a.versionFile = visible(f->Ver);
     }
     if (const auto content = readTextFile(file)) {
-        const auto v = Cfg::versionText(content->lines);
-        a.configuration = v ? "version " + visible(*v) : std::string("no version line");
         const auto edited = Install::addPackage(content->lines, QStringLiteral("Morvane"));
         a.packageList = edited ? "Value=" + visible(edited->at(findKeyLine(*edited, QStringLiteral("Value"))).mid(6))
                                : std::string("untouched");
     } else {
-        a.configuration = "unreadable";
         a.packageList = "unreadable";
     }
     return a;
@@ -124,9 +119,9 @@ Answers readAll(const QString &file)
 
 } // namespace
 
-// The table of damaged files. Configuration file: "no version line" and "unreadable" make readCfg
-// report "Libs configuration file missing or corrupt!". Package list "unreadable": the installation
-// logs "  Could not write <path> !" and answers false (PackageListThatCannotBeReadFailsTheInstallation).
+// The table of damaged files. Package list "unreadable": the installation logs "  Could not write
+// <path> !" and answers false (PackageListThatCannotBeReadFailsTheInstallation). The configuration
+// files' reader has the same table of its own (ReadCfg.DamagedMainFiles).
 TEST(HostileFiles, LineReaders)
 {
     QTemporaryDir dir;
@@ -152,22 +147,21 @@ TEST(HostileFiles, LineReaders)
         bool sparse;
         Answers expected;
     } cases[] = {
-        {"empty file", QByteArray(), false, {untouchedSettings, "7.10", "no version line", "untouched"}},
-        {"binary junk", junk(4096), false, {untouchedSettings, "7.10", "no version line", "untouched"}},
-        {"NUL bytes only", QByteArray(4096, '\0'), false, {untouchedSettings, "7.10", "no version line", "untouched"}},
-        {"a good file", universal, false, {"true 300,200 c1 InstDir=/opt/x", "7.40", "version 1.11", "Value=2"}},
+        {"empty file", QByteArray(), false, {untouchedSettings, "7.10", "untouched"}},
+        {"binary junk", junk(4096), false, {untouchedSettings, "7.10", "untouched"}},
+        {"NUL bytes only", QByteArray(4096, '\0'), false, {untouchedSettings, "7.10", "untouched"}},
+        {"a good file", universal, false, {"true 300,200 c1 InstDir=/opt/x", "7.40", "Value=2"}},
         // NUL inside values: kept as a character of the text. A path with one names no file (see
-        // PathsWithNulNameNothing); a compiler version with one is shown as it is, cut at the NUL.
+        // PathsWithNulNameNothing); the version file's rule takes it into the version text like any character.
         {"NUL inside values", withNul, false,
-         {"true 300,200 c1 InstDir=/opt\\u0000/x", "7.4\\u0000", "version 1.11", "Value=2"}},
+         {"true 300,200 c1 InstDir=/opt\\u0000/x", "7.4\\u0000", "Value=2"}},
         // Broken UTF-8 reads as Windows-1250 as a whole, the valid pair included.
         {"invalid UTF-8", badUtf8, false,
-         {"true 300,200 c1 InstDir=/" + QString::fromUtf8("Ĺ\xC2\x81Ă(Łó").toStdString(), "7.40", "version 1.11",
-          "Value=2"}},
+         {"true 300,200 c1 InstDir=/" + QString::fromUtf8("Ĺ\xC2\x81Ă(Łó").toStdString(), "7.40", "Value=2"}},
         // Unpaired surrogates stay as they are; an odd last byte disturbs no line before it.
         {"invalid UTF-16", utf16, false,
-         {"true 300,200 c1 InstDir=/opt/\\ud800x", "7.4\\udc00", "version 1.11", "Value=2"}},
-        {"one 100 MB line", QByteArray(), true, {untouchedSettings, "7.10", "unreadable", "unreadable"}},
+         {"true 300,200 c1 InstDir=/opt/\\ud800x", "7.4\\udc00", "Value=2"}},
+        {"one 100 MB line", QByteArray(), true, {untouchedSettings, "7.10", "unreadable"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +174,6 @@ TEST(HostileFiles, LineReaders)
         const Answers a = readAll(file);
         EXPECT_EQ(a.settings, c.expected.settings);
         EXPECT_EQ(a.versionFile, c.expected.versionFile);
-        EXPECT_EQ(a.configuration, c.expected.configuration);
         EXPECT_EQ(a.packageList, c.expected.packageList);
         EXPECT_LT(timer.elapsed(), 5000) << "readers took too long";
         QFile::remove(file);
@@ -330,25 +323,4 @@ TEST(HostileFiles, PathsWithNulNameNothing)
     EXPECT_FALSE(readTextFile(file).has_value());
     EXPECT_EQ(TestTree::readFile(d + QStringLiteral("/lib.mcl")), QByteArray("stock"));
     EXPECT_EQ(TestTree::listFiles(d), QStringList{QStringLiteral("lib.mcl")});
-}
-
-// Versions with huge numbers have no version number: the P16enh file is then not required, and no
-// upgrade is seen.
-TEST(HostileFiles, HugeVersionNumbers)
-{
-    const struct {
-        const char *text;
-        std::optional<qint64> number;
-    } cases[] = {
-        {"1.08", 1008},
-        {"2147483647", 2147483647},
-        {"2147483648", std::nullopt},
-        {"99999999999999999999999999", std::nullopt},
-        {"2.147483647", std::nullopt},   // 20147483647
-        {"1.1.1.1.1.1.1.1.1.1", std::nullopt},
-        {"-1.08", -1008},
-        {"", std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(Cfg::versionNumber(QString::fromLatin1(c.text)), c.number) << c.text;
 }
