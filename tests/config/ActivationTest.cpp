@@ -402,6 +402,15 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
 TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLibsCommand)
 {
     prepare();
+    // The stock libs command checks the installation first: an installed package, its configuration
+    // files beside the program.
+    for (const QString &cfg : {QStringLiteral("Morvane_mP.cfg"), QStringLiteral("MorvaneP16e_mP.cfg")})
+        ASSERT_TRUE(FileOps::copyFile(Fixtures::distSource() + QLatin1Char('/') + cfg, Layout::join(fe.programFolder, cfg)));
+    form->PackageInstalled = true;
+    // Replacement libs in force for P18, as the flags say.
+    run(form->PageP18, "A");
+    ASSERT_TRUE(form->MorvaneCopy(form->ConfigButtAccept));
+    form->clearLog();
     form->MeLibsActiveP18 = false;
     form->MeLibsActiveP16e = true;
     showPages(Family::P18);
@@ -413,6 +422,7 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     // The walk does not run: the stock libs command reports for itself.
     EXPECT_FALSE(form->logLines().contains(QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")));
     EXPECT_FALSE(form->logLines().contains(QStringLiteral("Operation canceled.")));
+    EXPECT_TRUE(form->logLines().contains(QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")));
 }
 
 TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
