@@ -1,7 +1,10 @@
 // Inputs the fuzz targets found, kept as regression cases of the readers they broke.
+#include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,4 +48,19 @@ TEST(FuzzFindings, ValueTypesOfEightDigits)
     EXPECT_EQ(key->valueCount, 4);
     EXPECT_EQ(key->textValues.size(), 1);
     EXPECT_EQ(key->value(QStringLiteral("Sz")).value_or(QString()), QStringLiteral("y"));
+}
+
+// Reading a text file takes memory by the file's size, not by the bound: a small file read under a
+// bound of a terabyte is read at once (a buffer of the bound's size cannot even be had).
+TEST(FuzzFindings, ReadingTakesMemoryByTheFileNotByTheBound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Tarvix.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MainLeft=300\r\nMainTop=200\r\n");
+    f.close();
+    const auto content = readTextFile(path, qint64(1) << 40);
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->lines, (QStringList{QStringLiteral("MainLeft=300"), QStringLiteral("MainTop=200")}));
 }
