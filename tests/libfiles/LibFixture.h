@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct LibFixture : ::testing::Test {
     FormEnv fx;
