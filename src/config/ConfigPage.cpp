@@ -112,8 +112,7 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
 
 void TConfigPage::fitToCaptions()
 {
-    // The places are made for Tahoma; a wider face gets wider boxes rather than clipped captions. With
-    // Tahoma nothing moves.
+    // The places are made for Tahoma; in a wider face a box grows to its caption instead of clipping it.
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
              delays, eeprom, system, sysmE, strings, math, fpmath, exceptions, noExceptions}) {
         if (b && b->sizeHint().width() > b->width())
