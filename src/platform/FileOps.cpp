@@ -79,7 +79,9 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
         return false;
     bool ok = fill(fd);
     ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
+    // No fsync per file: the rename is what keeps the target whole when the program dies, and file
+    // systems order the data of a file renamed over another before the rename (ext4's auto_da_alloc,
+    // btrfs). A flush per file made a package installation many times slower than a plain copy.
     if (ok && times)
         ok = ::futimens(fd, times) == 0;
     ok = (::close(fd) == 0) && ok;
