@@ -446,3 +446,17 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(form->MeLibsActiveP18 && form->MeLibsActiveP16e);
 }
+
+TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
+{
+    // For mikroC the source extension ".c" also occurs in a name such as "__Lib_EEPROM.c.mcl", whose
+    // compiled counterpart would be the file itself.
+    prepare(2);
+    const QString name = QStringLiteral("__Lib_EEPROM.c.mcl");
+    TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
+    *form->LibList16e = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\mC\\P16e\\") + name};
+    run(form->PageEnh, "C +E");
+    EXPECT_TRUE(form->MorvaneCopy(form->ConfigButtAcceptEnh));
+    EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");
+    EXPECT_EQ(form->logLines().last(), QStringLiteral("  replacement lib __Lib_EEPROM.c.mcl has been copied"));
+}
