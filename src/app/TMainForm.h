@@ -125,6 +125,7 @@ public:
     void saveIni();
     bool jest(const QString &nazwa, QString &wart) const;
     bool liczba(const QString &nazwa, int32_t &iparam) const;
+    QStringList IniLines;                       // the lines of the settings file read by readIni
 
     // ---------------------------------------------------------------- discovery
     bool FindInstDir(QObject *Sender);

@@ -23,10 +23,39 @@ std::optional<qint64> versionNumber(const QString &text)
 {
     QString digits = text;
     digits.replace(QLatin1Char('.'), QLatin1Char('0'));
-    const auto n = parseInteger(digits);
-    if (!n)
+    qsizetype i = 0;
+    const qsizetype n = digits.size();
+    while (i < n && digits.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (digits.at(i) == QLatin1Char('+') || digits.at(i) == QLatin1Char('-'))) {
+        negative = digits.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= n)
         return std::nullopt;
-    return qint64(*n);
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = digits.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(0x80000000))
+            return std::nullopt;
+    }
+    if (negative)
+        return -value;
+    if (value > 0x7FFFFFFF)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QStringList> readCfgFile(const QString &path)
+{
+    auto content = readTextFile(path, kMaxCfgFileBytes);
+    if (!content)
+        return std::nullopt;
+    return std::move(content->lines);
 }
 
 QString entryFileName(const QString &entry)
@@ -49,10 +78,12 @@ bool isPlainFileName(const QString &name)
 
 std::optional<QString> entrySourceFolder(const QString &root, const QString &entry)
 {
+    if (entry.contains(QLatin1Char(':')))
+        return std::nullopt;
     const QString folder = entryFolderPart(entry);
     if (folder.isEmpty())
         return root;
-    if (folder.contains(QLatin1Char(':')) || folder.contains(QChar(0)))
+    if (folder.contains(QChar(0)))
         return std::nullopt;
     QString normalised = folder;
     normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));

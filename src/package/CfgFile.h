@@ -21,9 +21,18 @@ QStringList stockEntries(const QStringList &list);
 // The lines after the version line; every line when the list has none.
 QStringList replacementEntries(const QStringList &list);
 
-// The version number of a version text: every '.' replaced by '0', read as an integer (1.08 gives
-// 1008, 1.1 gives 101). Nothing when it does not read as an integer.
+// The version number of a version text: every '.' replaced by '0', read as a decimal integer (1.08
+// gives 1008, 1.1 gives 101). Leading blanks and a sign are allowed; anything else that is not a
+// decimal digit (a blank after the digits, a hexadecimal prefix), an empty text or a number outside the
+// 32-bit range gives nothing.
 std::optional<qint64> versionNumber(const QString &text);
+
+// A configuration file lists a few dozen library names; anything larger is not one.
+inline constexpr qint64 kMaxCfgFileBytes = 1024 * 1024;
+// The lines of a configuration file (BOM, UTF-8 or Windows-1250; CR LF or LF), every line one item,
+// empty lines included. Nothing when the file is missing, is no regular file, cannot be read or is
+// larger than kMaxCfgFileBytes.
+std::optional<QStringList> readCfgFile(const QString &path);
 
 // The file-name part of a replacement entry: the text after its last backslash or colon.
 QString entryFileName(const QString &entry);
@@ -35,7 +44,8 @@ QString entryFolderPart(const QString &entry);
 bool isPlainFileName(const QString &name);
 // The folder of the distribution that holds a replacement entry's file: root joined with the entry's
 // folder part (components split at '\\' or '/'). Nothing when the folder part would leave root: an
-// absolute path, a drive, "..", or an empty or "." component in the middle.
+// absolute path, "..", or an empty or "." component in the middle; and nothing for an entry with a
+// colon anywhere (a drive, or a name the file-name part would be cut from).
 std::optional<QString> entrySourceFolder(const QString &root, const QString &entry);
 
 } // namespace Cfg

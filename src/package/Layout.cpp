@@ -50,6 +50,10 @@ QString sourceExt(uint8_t compiler)
     }
 }
 QString compilerMarker(uint8_t compiler) { return QStringLiteral("__Lib_Delays") + sourceExt(compiler); }
+QString compilerMarkerPath(const QString &instDir, uint8_t compiler)
+{
+    return join(p18Dir(instDir), compilerMarker(compiler));
+}
 QString docSuffix(uint8_t compiler)
 {
     switch (compiler) {
@@ -72,5 +76,6 @@ QString examplesDir(const QString &cfgDir, uint8_t compiler)
 }
 QString helpSourceDir(const QString &cfgDir) { return cfgDir + QStringLiteral("/Help"); }
 QString installedProgram(const QString &instDir) { return join(packageRoot(instDir), kProgramFile); }
+QString installedIcon(const QString &instDir) { return join(packageRoot(instDir), kIconFile); }
 
 } // namespace Layout

@@ -21,6 +21,11 @@ inline const QString kAdditionalStringLib = QStringLiteral("pic_additional_strin
 inline const QString kUpdateVersionFile = QStringLiteral("UpdateVersion.ini");
 inline const QString kMarkerOriginal = QStringLiteral("__Libs_Original");
 inline const QString kMarkerReplaced = QStringLiteral("__Libs_Replaced");
+// The picture the desktop shortcut shows, written beside the installed program (not on Windows, where
+// the shortcut takes the program's own icon).
+inline const QString kIconFile = QStringLiteral("Tarvix.png");
+// The desktop shortcut's name and description.
+inline const QString kShortcutName = QStringLiteral("Tarvix");
 #ifdef Q_OS_WIN
 inline const QString kProgramFile = QStringLiteral("Tarvix.exe");
 #else
@@ -59,12 +64,14 @@ QString familyReplDir(const QString &instDir, Family f);
 // Per language (Compiler: 0 mikroPascal, 1 mikroBasic, 2 mikroC; any other value as 0).
 QString sourceExt(uint8_t compiler);          // ".mpas" ".mbas" ".c"
 QString compilerMarker(uint8_t compiler);     // "__Lib_Delays.mpas" ...
+QString compilerMarkerPath(const QString &instDir, uint8_t compiler); // InstDir/Uses/P18/__Lib_Delays.mpas
 QString docSuffix(uint8_t compiler);          // "" "_mB" "_mC"
 QString examplesLangFolder(uint8_t compiler); // "mP" "mB" "mC"
 QString examplesDir(const QString &cfgDir, uint8_t compiler); // CfgDir/Examples/mP ...
 QString helpSourceDir(const QString &cfgDir); // CfgDir/Help
 
-// The desktop shortcut's target and start-in folder.
+// The desktop shortcut's target (its start-in folder is packageRoot) and its picture.
 QString installedProgram(const QString &instDir);
+QString installedIcon(const QString &instDir);
 
 } // namespace Layout

@@ -79,7 +79,9 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
         return false;
     bool ok = fill(fd);
     ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
+    // No fsync per file: the rename is what keeps the target whole when the program dies, and file
+    // systems order the data of a file renamed over another before the rename (ext4's auto_da_alloc,
+    // btrfs). A flush per file made a package installation many times slower than a plain copy.
     if (ok && times)
         ok = ::futimens(fd, times) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -148,7 +150,9 @@ bool copyFile(const QString &source, const QString &target)
 {
     if (source.isEmpty() || target.isEmpty())
         return false;
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
+    // refused right after by the regular-file test. For regular files the flag changes nothing.
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return false;
     struct stat st;

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,9 @@ public:
     virtual std::optional<RegistryKey> readKey(const QString &keyPath) = 0;
     // Turns a Windows path read from the registry into a path the program can open.
     virtual QString localPath(const QString &windowsPath) = 0;
+    // The folders that stand for the drives of those paths (a Wine prefix's dosdevices/c: ...), for
+    // the folder tree to offer; none where the paths are the system's own.
+    virtual QStringList driveFolders() { return {}; }
 };
 
 // Creates the registry of this platform: the Wine prefix ($WINEPREFIX, else ~/.wine) on Linux, the

@@ -2,6 +2,7 @@
 #include "support/TestTree.h"
 
 #include "package/Layout.h"
+#include "platform/FileOps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,8 +70,8 @@ void copyDistribution(const QString &programFolder)
         const QString file = it.next();
         const QString target = programFolder + QLatin1Char('/') + src.relativeFilePath(file);
         TestTree::mkdirs(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        QFile::copy(file, target);
+        // QFile::copy flushes every file to disk, which makes building a tree many times slower.
+        FileOps::copyFile(file, target);
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f" "ELF test program\n"));

@@ -27,3 +27,14 @@ QString ScriptedDialogs::openFile(QWidget *, const OpenFileRequest &request)
     fileAnswers.pop_front();
     return answer;
 }
+
+// The queue-only answer; the folder panel's tests link a definition that also falls back to the tree's
+// own selection, which takes precedence over this one.
+__attribute__((weak)) QString ScriptedDialogs::chosenFolder(TShellTreeView *)
+{
+    if (folderAnswers.empty())
+        return QString();
+    const QString answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}

@@ -1,0 +1,109 @@
+// The settings file "Tarvix.ini" beside the program: window position, compiler, installation path,
+// compiler and package versions and the folder of the configuration files. Read once at start-up,
+// written when the window is destroyed.
+#include "app/TMainForm.h"
+#include "package/Layout.h"
+#include "platform/FileOps.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+bool lengthWithin(const QString &text, qsizetype min, qsizetype max)
+{
+    return text.size() >= min && text.size() <= max;
+}
+
+} // namespace
+
+bool TMainForm::jest(const QString &nazwa, QString &wart) const
+{
+    const auto value = keyValue(IniLines, nazwa);
+    if (!value)
+        return false;
+    wart = *value;
+    return true;
+}
+
+bool TMainForm::liczba(const QString &nazwa, int32_t &iparam) const
+{
+    QString text;
+    if (!jest(nazwa, text))
+        return false;
+    const auto number = parseInteger(text);
+    if (!number)
+        return false;
+    iparam = *number;
+    return true;
+}
+
+bool TMainForm::readIni()
+{
+    SciezkaExe = Env.programFolder;
+    CfgDir = SciezkaExe;
+    int32_t left = MainLeft;
+    int32_t top = MainTop;
+    IniLines.clear();
+
+    const QString path = Layout::join(SciezkaExe, Layout::kSettingsFile);
+    if (!FileOps::exists(path))
+        return false;
+    // A settings file that cannot be read (a folder, no permission, too large) is no settings file.
+    const auto content = readTextFile(path);
+    if (!content)
+        return false;
+    IniLines = content->lines;
+
+    // The numbers, each only when the one before it was read.
+    int32_t compiler = 0;
+    const bool numbers = liczba(QStringLiteral("MainLeft"), left) && liczba(QStringLiteral("MainTop"), top) &&
+                         liczba(QStringLiteral("Compiler"), compiler);
+    if (numbers)
+        Compiler = uint8_t(uint32_t(compiler) & 0xFF);
+    if (Compiler > 2)
+        Compiler = 0;
+    selectCompilerItem(Compiler);
+
+    QString text;
+    if (jest(QStringLiteral("CfgDir"), text) && lengthWithin(text, 2, 255))
+        CfgDir = text;
+    if (jest(QStringLiteral("InstDir"), text) && lengthWithin(text, 2, 255))
+        InstDir = text;
+    if (jest(QStringLiteral("Ver"), text) && lengthWithin(text, 1, 6))
+        Ver = text;
+    if (jest(QStringLiteral("RLver"), text) && lengthWithin(text, 1, 4))
+        RLver = text;
+
+    if (numbers) {
+        // A position is taken only strictly inside the desktop that spans all monitors.
+        const QRect &desk = Env.virtualDesktop;
+        if (desk.left() < left && left < desk.width() - 100)
+            MainLeft = left;
+        if (desk.top() < top && top < desk.height() - 100)
+            MainTop = top;
+    }
+    return numbers;
+}
+
+void TMainForm::saveIni()
+{
+    // Without a program folder there is no place for the file.
+    if (SciezkaExe.isEmpty())
+        return;
+    const QStringList lines = {
+        QStringLiteral("Tarvix parameters:"),
+        QString(),
+        QStringLiteral("MainLeft=") + QString::number(MainLeft),
+        QStringLiteral("MainTop=") + QString::number(MainTop),
+        QString(),
+        QStringLiteral("CfgDir=") + CfgDir,
+        QStringLiteral("InstDir=") + InstDir,
+        QStringLiteral("Compiler=") + QString::number(Compiler),
+        QStringLiteral("Ver=") + Ver,
+        QStringLiteral("RLver=") + RLver,
+    };
+    QString path = SciezkaExe;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    // Written whole or not at all: a file that cannot be written keeps its old contents.
+    writeTextFile(path + Layout::kSettingsFile, lines, TextEncoding::Utf8);
+}

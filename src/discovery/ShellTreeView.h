@@ -1,0 +1,75 @@
+#pragma once
+// The folder tree of the Installation Path panel: a tree of folders only, whose top nodes are the
+// file system's root, the user's home folder and, when there is a Wine prefix, its drive folders
+// (dosdevices/c: ...). It selects a folder by path, expanding the tree down to it, and reports the
+// path of the selected folder.
+//
+// The folders are listed when a node is first expanded, in one step on the GUI thread, so that a
+// selection by path is in place as soon as selectPath() returns.
+
+#include <QAbstractItemModel>
+#include <QStringList>
+#include <QTreeView>
+#include <memory>
+#include <vector>
+
+// The folder model behind the tree: several top folders, each with its folders below it.
+class TShellFolderModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    struct Top {
+        QString path;    // the folder as the program names it (no trailing '/', "/" for the root)
+        QString label;   // the name shown
+    };
+
+    explicit TShellFolderModel(QObject *parent = nullptr);
+    ~TShellFolderModel() override;
+
+    void setTops(const QList<Top> &tops);
+    QList<Top> tops() const;
+
+    // The node of a folder, listing the folders on the way; the nearest existing folder above it
+    // when it does not exist, an invalid index when no top folder holds it.
+    QModelIndex indexForPath(const QString &path);
+    // The folder of a node; empty for an invalid index.
+    QString pathOf(const QModelIndex &index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    struct Node;
+    Node *nodeOf(const QModelIndex &index) const;
+    QModelIndex indexOf(Node *node) const;
+    void list(Node *node);
+    Node *childNamed(Node *node, const QString &name);
+
+    std::vector<std::unique_ptr<Node>> tops_;
+};
+
+class TShellTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TShellTreeView(QWidget *parent = nullptr);
+
+    // The top nodes: the root, the home folder and the given extra folders (Wine drives) that exist.
+    void setExtraTops(const QStringList &folders);
+    QStringList topPaths() const;
+
+    // Selects the folder (or the nearest existing folder above it), expanding the tree down to it and
+    // scrolling it into view. False when no folder of the tree holds the path.
+    bool selectPath(const QString &path);
+    // The path of the selected folder; empty when nothing is selected.
+    QString selectedPath() const;
+
+    TShellFolderModel *folderModel() const { return model_; }
+
+private:
+    TShellFolderModel *model_;
+};

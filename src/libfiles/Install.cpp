@@ -1,0 +1,255 @@
+// The package installation: the copy phase from the distribution into the package tree, and the
+// registration (the installed copy's settings, the active-set markers, the compiler's package list).
+#include "app/TMainForm.h"
+#include "libfiles/Install.h"
+#include "package/CfgFile.h"
+#include "platform/FileOps.h"
+#include "platform/TextFile.h"
+
+#include <QSet>
+#include <limits>
+
+namespace Install {
+
+namespace {
+
+QString nameOf(const QString &line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+// The index i of a name "Package" + i (any letter case), with i written as the program writes numbers:
+// decimal digits without a sign or leading zeros.
+std::optional<qint64> packageIndex(const QString &name)
+{
+    static const QString prefix = QStringLiteral("Package");
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView digits = QStringView(name).mid(prefix.size());
+    if (digits.isEmpty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == QLatin1Char('0')))
+        return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QStringList setIniValue(QStringList lines, const QString &key, const QString &value)
+{
+    if (value.isEmpty()) {
+        for (int i = findKeyLine(lines, key); i >= 0; i = findKeyLine(lines, key))
+            lines.removeAt(i);
+        return lines;
+    }
+    const QString line = key + QLatin1Char('=') + value;
+    const int i = findKeyLine(lines, key);
+    if (i >= 0)
+        lines[i] = line;
+    else
+        lines.append(line);
+    return lines;
+}
+
+std::optional<QStringList> addPackage(const QStringList &lines, const QString &package)
+{
+    const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
+    if (valueLine < 0)
+        return std::nullopt;
+    const QString &countLine = lines.at(valueLine);
+    const auto count = parseInteger(QStringView(countLine).mid(countLine.indexOf(QLatin1Char('=')) + 1));
+    // A negative count is a damaged list, and the largest one cannot be raised: both stay as they are.
+    if (!count || *count < 0 || *count == std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    const qint64 n = *count;
+
+    // "Package" + i for i from 1 to n, each looked up as its first line: one pass over the lines, however
+    // large the count.
+    QSet<qint64> seen;
+    for (const QString &line : lines) {
+        const auto index = packageIndex(nameOf(line));
+        if (!index || seen.contains(*index))
+            continue;
+        seen.insert(*index);
+        if (*index >= 1 && *index <= n && line.mid(line.indexOf(QLatin1Char('=')) + 1) == package)
+            return std::nullopt;
+    }
+
+    QStringList out = lines;
+    out[valueLine] = nameOf(countLine) + QLatin1Char('=') + QString::number(n + 1);
+    out.append(QStringLiteral("Package") + QString::number(n + 1) + QLatin1Char('=') + package);
+    return out;
+}
+
+} // namespace Install
+
+namespace {
+
+// The failure line of a file the registration could not write (or read back).
+QString notWrittenLine(const QString &path)
+{
+    return QStringLiteral("  Could not write ") + path + QStringLiteral(" !");
+}
+
+} // namespace
+
+bool TMainForm::MorvaneInstall(QObject *)
+{
+    const QString source = CfgDir;
+    const QString root = Layout::packageRoot(InstDir);
+    const QString suffix = Layout::docSuffix(Compiler);
+    const QString replLabel = QStringLiteral("replacement lib ");
+    const QString cfgLabel = QStringLiteral("configuration file ");
+    const QString docLabel = QStringLiteral("document ");
+
+    // A replacement entry: its file from its folder of the distribution, under its bare name. A folder
+    // part that would leave the distribution reads like a missing file.
+    auto copyReplacement = [&](const QString &entry, const QString &target) -> bool {
+        const QString name = Cfg::entryFileName(entry);
+        const auto folder = Cfg::entrySourceFolder(source, entry);
+        if (!folder) {
+            typeLine(QStringLiteral("  ") + replLabel + name + QStringLiteral(" not found!"));
+            return false;
+        }
+        return fileCopy(*folder, target, name, name, replLabel);
+    };
+    auto firstMatch = [](const QString &folder, const QString &pattern) -> QString {
+        const QStringList found = FileOps::listEntries(folder, pattern, false);
+        return found.isEmpty() ? QString() : found.first();
+    };
+
+    // P16enh replacement libs and their configuration file.
+    typeLine(QStringLiteral("   Enhanced family"));
+    for (const QString &entry : Cfg::replacementEntries(*LibList16e))
+        if (!copyReplacement(entry, Layout::replP16(InstDir)))
+            return false;
+    if (!fileCopy(source, root, CfgFileName(1), CfgFileName(1), cfgLabel))
+        return false;
+
+    // P18 replacement libs, each with the document of its folder.
+    typeLine(QStringLiteral("   P18 family"));
+    for (const QString &entry : Cfg::replacementEntries(*LibList)) {
+        if (!copyReplacement(entry, Layout::replP18(InstDir)))
+            return false;
+        const auto folder = Cfg::entrySourceFolder(source, entry);
+        if (!folder)
+            continue;
+        QString doc = firstMatch(*folder, QStringLiteral("*") + suffix + QStringLiteral(".pdf"));
+        if (doc.isEmpty())
+            doc = firstMatch(*folder, QStringLiteral("*.pdf"));
+        if (doc.isEmpty())
+            continue;
+        // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
+        const auto installed = FileOps::fileExists(Layout::join(Layout::packageHelp(InstDir), doc))
+                                   ? FileOps::packedLastWriteTime(Layout::join(Layout::packageHelp(InstDir), doc))
+                                   : std::nullopt;
+        const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
+        if (!(installed && offered && *installed == *offered))
+            fileCopy(*folder, Layout::packageHelp(InstDir), doc, doc, docLabel);
+    }
+
+    // Examples of the selected language: the ordinary files of the folder, no subfolders.
+    const QString examples = Layout::examplesDir(source, Compiler);
+    if (FileOps::dirExists(examples)) {
+        for (const QString &name : FileOps::listEntries(examples, QStringLiteral("*"), true))
+            if (FileOps::fileExists(Layout::join(examples, name)))
+                fileCopy(examples, Layout::packageExamples(InstDir), name, name, QStringLiteral("example "));
+    }
+
+    fileCopy(source, Layout::replP18(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
+
+    if (!fileCopy(source, root, CfgFileName(2), CfgFileName(2), cfgLabel))
+        return false;
+
+    // The program file: another running instance may hold it; the user closes it and we try once more.
+    const QString &program = Layout::kProgramFile;
+    if (!fileCopy(source, root, program, program, QStringLiteral("program "))) {
+        messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error, MsgButtons::Ok,
+                   160);
+        if (!fileCopy(source, root, program, program, QStringLiteral("program ")))
+            return false;
+    }
+    if (!fileCopy(source, root, Layout::kSettingsFile, Layout::kSettingsFile, QStringLiteral("initialization file ")))
+        return false;
+    if (!fileCopy(source, root, Layout::kHelpFile, Layout::kHelpFile, QStringLiteral("help file ")))
+        return false;
+
+    // The compiled help document, replaced only by a newer one.
+    const QString helpSource = Layout::helpSourceDir(source);
+    const QString chm = firstMatch(helpSource, QStringLiteral("*") + suffix + QStringLiteral(".chm"));
+    if (!chm.isEmpty()) {
+        const QString installedChm = Layout::join(Layout::packageHelp(InstDir), chm);
+        const auto installed =
+            FileOps::fileExists(installedChm) ? FileOps::packedLastWriteTime(installedChm) : std::nullopt;
+        const auto offered = FileOps::packedLastWriteTime(Layout::join(helpSource, chm));
+        if (!(installed && offered && *installed >= *offered))
+            fileCopy(helpSource, Layout::packageHelp(InstDir), chm, chm, docLabel);
+    }
+
+    // Registration. Each file is written whole or not at all; a file that cannot be written is
+    // reported, the remaining ones are still written, and the installation answers false.
+    bool registered = true;
+
+    const QString settings = Layout::join(root, Layout::kSettingsFile);
+    if (FileOps::fileExists(settings)) {
+        const auto content = readTextFile(settings);
+        bool ok = content.has_value();
+        if (ok) {
+            QStringList lines = content->lines;
+            lines = Install::setIniValue(lines, QStringLiteral("CfgDir"), root);
+            lines = Install::setIniValue(lines, QStringLiteral("InstDir"), InstDir);
+            lines = Install::setIniValue(lines, QStringLiteral("Compiler"), QString::number(Compiler));
+            lines = Install::setIniValue(lines, QStringLiteral("Ver"), Ver);
+            lines = Install::setIniValue(lines, QStringLiteral("RLver"), RLver);
+            ok = writeTextFile(settings, lines, content->encoding);
+        }
+        if (!ok) {
+            typeLine(notWrittenLine(settings));
+            registered = false;
+        }
+    } else {
+        saveIni();
+    }
+
+    const struct { QString path; QString line; } markers[] = {
+        {Layout::join(Layout::backupP18(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::p18Dir(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::backupP16(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::p16Dir(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::replP18(InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
+        {Layout::join(Layout::replP16(InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
+    };
+    for (const auto &m : markers) {
+        if (!writeTextFile(m.path, {m.line})) {
+            typeLine(notWrittenLine(m.path));
+            registered = false;
+        }
+    }
+
+    const QString list = Layout::packagesIni(InstDir);
+    if (!FileOps::exists(list)) {
+        const QStringList fresh{QStringLiteral("[PackageCount]"), QStringLiteral("Value=1"),
+                                QStringLiteral("[Packages]"), QStringLiteral("Package1=") + Layout::kPackageName};
+        if (!writeTextFile(list, fresh)) {
+            typeLine(notWrittenLine(list));
+            registered = false;
+        }
+    } else {
+        const auto content = readTextFile(list);
+        bool ok = content.has_value();
+        if (ok) {
+            if (const auto edited = Install::addPackage(content->lines, Layout::kPackageName))
+                ok = writeTextFile(list, *edited, content->encoding);
+        }
+        if (!ok) {
+            typeLine(notWrittenLine(list));
+            registered = false;
+        }
+    }
+    return registered;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Pure helpers of the package installation: the edit of the installed copy's settings and the entry of
+// the package into the compiler's package list.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Install {
+
+// Sets a key in settings lines: the first line whose name (the text before its first '=') equals key
+// without regard to case becomes key + "=" + value, spelled as given; a missing key is appended as the
+// last line. An empty value removes the key: every line of that name goes, so that no older duplicate
+// comes to light in its place.
+QStringList setIniValue(QStringList lines, const QString &key, const QString &value);
+
+// Enters a package into the lines of a package list ("[PackageCount]", "Value=N", "[Packages]",
+// "Package1=...", ...). Nothing when the list stays as it is: no "Value" line, a count that is not an
+// integer, a negative count or one that cannot be raised, or the package already entered as
+// "Package" + i for some i from 1 to N (first line of that name, value compared case-sensitively).
+// Otherwise the first "Value" line gets N + 1, keeping the spelling of its name, and
+// "Package" + (N + 1) + "=" + package is appended as the last line.
+std::optional<QStringList> addPackage(const QStringList &lines, const QString &package);
+
+} // namespace Install

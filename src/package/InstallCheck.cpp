@@ -1,0 +1,64 @@
+// What is installed in the compiler tree: whether it can take the package, whether the package is
+// there, its version, and whether the program folder offers a newer one.
+#include "app/TMainForm.h"
+#include "package/CfgFile.h"
+#include "platform/FileOps.h"
+
+namespace {
+// The version text of a configuration file; empty when the file has no version line or cannot be read.
+QString installedVersionText(const QString &path)
+{
+    const std::optional<QStringList> lines = Cfg::readCfgFile(path);
+    if (!lines)
+        return QString();
+    return Cfg::versionText(*lines).value_or(QString());
+}
+} // namespace
+
+bool TMainForm::CheckInstall(QObject *)
+{
+    PackageInstalled = false;
+    UpgradeAvailable = false;
+    // Without a path every name would start at the file-system root.
+    if (InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(InstDir)))
+        return false;
+    if (Compiler == 2) {
+        typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + InstDir);
+        typeLine(QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
+        return false;
+    }
+
+    const QString pkg = Layout::packageRoot(InstDir);
+    const QString mainName = CfgFileName(2);
+    PackageInstalled = FileOps::dirExists(pkg) && FileOps::dirExists(Layout::backupP18(InstDir)) &&
+                       FileOps::dirExists(Layout::replP18(InstDir)) &&
+                       FileOps::fileExists(Layout::join(pkg, mainName));
+    if (!PackageInstalled) {
+        typeLine(QStringLiteral("To install replacement libs click on 'Replacement Libs'"));
+        return true;
+    }
+
+    CfgDir = pkg;
+    // A file that cannot be read counts as one without a version line.
+    RLver = installedVersionText(Layout::join(CfgDir, mainName));
+
+    QString offered;
+    if (CfgDir != SciezkaExe && FileOps::fileExists(Layout::join(SciezkaExe, mainName))) {
+        offered = installedVersionText(Layout::join(SciezkaExe, mainName));
+        const std::optional<qint64> offeredNumber = Cfg::versionNumber(offered);
+        const std::optional<qint64> installedNumber = Cfg::versionNumber(RLver);
+        if (offeredNumber && installedNumber && *offeredNumber > *installedNumber)
+            UpgradeAvailable = true;
+    }
+
+    if (RLver.isEmpty())
+        typeLine(QStringLiteral("Replacement libs are installed") + QStringLiteral("."));
+    else
+        typeLine(QStringLiteral("Replacement libs are installed") + QStringLiteral(" - package version ") + RLver +
+                 QStringLiteral("."));
+    if (UpgradeAvailable)
+        typeLine(QStringLiteral("To upgrade libraries to version ") + offered + QStringLiteral(" click on 'Replacement Libs'"));
+    else
+        typeLine(QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'"));
+    return true;
+}

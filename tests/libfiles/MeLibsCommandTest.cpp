@@ -1,0 +1,71 @@
+// The mE Libs command's panel: its controls as laid out, and its close mark.
+#include "LibFixture.h"
+#include "app/Widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+
+struct MeLibsCommandTest : LibFixture {};
+
+TEST_F(MeLibsCommandTest, StockLibsPanelControls)
+{
+    prepare(0);
+    ASSERT_TRUE(form->Panel_mELibs);
+    EXPECT_TRUE(form->Panel_mELibs->isHidden());
+    EXPECT_EQ(form->Panel_mELibs->geometry(), QRect(188, 125, 245, 98));
+    const struct { QWidget *w; const char *name, *text; QRect geometry; int pixels; } controls[] = {
+        {form->Label1, "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
+        {form->mELibsLab, "mELibsLab", "x", {232, 2, 7, 16}, 13},
+        {form->mElibsButtP18, "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
+        {form->mElibsButtP16e, "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
+        {form->mElibsButtAll, "mElibsButtAll", "All", {167, 48, 58, 30}, 12},
+    };
+    for (const auto &c : controls) {
+        ASSERT_TRUE(c.w) << c.name;
+        EXPECT_EQ(c.w->objectName(), c.name);
+        EXPECT_EQ(c.w->parentWidget(), form->Panel_mELibs) << c.name;
+        EXPECT_EQ(c.w->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(c.w->font().family(), "Tahoma") << c.name;
+        EXPECT_EQ(c.w->font().pixelSize(), c.pixels) << c.name;
+        EXPECT_TRUE(c.w->font().bold()) << c.name;
+        const QString text = qobject_cast<QLabel *>(c.w) ? qobject_cast<QLabel *>(c.w)->text()
+                                                         : qobject_cast<QPushButton *>(c.w)->text();
+        EXPECT_EQ(text, c.text);
+    }
+    EXPECT_EQ(form->Label1->alignment(), Qt::AlignCenter);
+}
+
+// The close mark hides the panel and gives the commands back: mE Libs by the restore rule; nothing is
+// logged and the status line stays.
+TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
+{
+    const struct { bool p18, p16, meLibs; } cases[] = {
+        {false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const auto &c : cases) {
+        prepare(0);
+        form->show();
+        form->typeLine("before");
+        form->setStatus("status before");
+        form->MeLibsActiveP18 = c.p18;
+        form->MeLibsActiveP16e = c.p16;
+        for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
+            a->setEnabled(false);
+        form->CompilerCB->setEnabled(false);
+        form->Panel_mELibs->show();
+
+        QTest::mouseClick(form->mELibsLab, Qt::LeftButton);
+
+        EXPECT_TRUE(form->Panel_mELibs->isHidden());
+        EXPECT_TRUE(form->InstPath->isEnabled());
+        EXPECT_TRUE(form->ReplLibs->isEnabled());
+        EXPECT_EQ(form->mELibs->isEnabled(), c.meLibs) << c.p18 << c.p16;
+        EXPECT_TRUE(form->Help->isEnabled());
+        EXPECT_TRUE(form->CompilerCB->isEnabled());
+        EXPECT_EQ(form->logLines(), QStringList{"before"});
+        EXPECT_EQ(form->statusText(), "status before");
+        EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
+    }
+}

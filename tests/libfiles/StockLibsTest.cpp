@@ -1,0 +1,332 @@
+// Backup and restore of the stock libs, and the detection of changed stock libs, on real trees.
+#include "LibFixture.h"
+#include "libfiles/StockLibs.h"
+#include "platform/FileOps.h"
+
+#include <QAction>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace TestTree;
+
+namespace {
+
+const QString kAddl = QStringLiteral("pic_additional_string_library.mcl");
+const QString kMarker = QStringLiteral("Active_Libs.pld");
+
+QStringList copiedLines(const QStringList &names, const QString &label = QStringLiteral("mE lib "))
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << QStringLiteral("  ") + label + n + QStringLiteral(" has been copied");
+    return out;
+}
+
+void setNs(const QString &path, time_t sec, long nsec)
+{
+    struct timespec t[2] = {{sec, nsec}, {sec, nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, 0), 0);
+}
+
+} // namespace
+
+TEST(StockLibsNames, CompiledCounterpart)
+{
+    const struct { const char *entry, *ext, *counterpart; } cases[] = {
+        {"__Lib_Delays.mpas", ".mpas", "__Lib_Delays.mcl"},
+        {"__Lib_Delays.mbas", ".mbas", "__Lib_Delays.mcl"},
+        {"__Lib_Delays.mbas", ".mpas", nullptr},
+        {"__Lib_System.mcl", ".mpas", nullptr},
+        {"__Lib_Delays.c", ".c", "__Lib_Delays.mcl"},
+        {"__Lib_Conv.cpp.bak", ".c", "__Lib_Conv.cpp.mcl"},   // ".c" anywhere, last extension replaced
+        {"a.mpas.old", ".mpas", "a.mpas.mcl"},
+        {"__Lib_X.MPAS", ".mpas", nullptr},                   // case-sensitive
+        {"x.c.mcl", ".c", nullptr},                           // would be the entry itself
+        {".mpas", ".mpas", ".mcl"},
+        {"../up.mpas", ".mpas", nullptr},                     // never a path
+        {"sub\\a.mpas", ".mpas", nullptr},
+    };
+    for (const auto &c : cases) {
+        const auto r = StockLibs::compiledCounterpart(QString::fromUtf8(c.entry), QString::fromUtf8(c.ext));
+        if (c.counterpart)
+            EXPECT_EQ(r.value_or(QStringLiteral("<none>")).toStdString(), c.counterpart) << c.entry;
+        else
+            EXPECT_FALSE(r.has_value()) << c.entry << " -> " << r->toStdString();
+    }
+}
+
+struct StockLibsTest : LibFixture {
+    // The backup markers as the installation writes them.
+    void writeBackupMarkers()
+    {
+        for (Family f : {Family::P18, Family::P16enh})
+            writeFile(backup(f, kMarker), crlf({"__Libs_Original"}));
+    }
+};
+
+TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
+{
+    prepare(0);
+    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr, form->ConfigButtAccept};
+    for (QObject *sender : selectors) {
+        prepare(0);
+        writeBackupMarkers();
+        writeFile(lib(Family::P18, kAddl), "additional", Fixtures::stockTime(90));
+        writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
+        writeFile(lib(Family::P18, kMarker), crlf({"__Libs_Replaced"}));
+        form->MeLibsActiveP18 = false;
+        form->MeLibsActiveP16e = true;
+
+        EXPECT_TRUE(form->mELibscopy(false, sender));
+
+        QStringList expected{"   P18 family"};
+        expected << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
+        expected << "   Enhanced family" << copiedLines(stock(Family::P16enh));
+        EXPECT_EQ(form->logLines(), expected);
+        for (Family f : {Family::P18, Family::P16enh}) {
+            for (const QString &e : stock(f)) {
+                EXPECT_EQ(readFile(backup(f, e)), readFile(lib(f, e))) << e.toStdString();
+                EXPECT_EQ(mtime(backup(f, e)), mtime(lib(f, e))) << e.toStdString();
+            }
+            // The compiled counterpart of the delays source is gone from the library folder only.
+            EXPECT_FALSE(QFile::exists(lib(f, "__Lib_Delays.mcl")));
+            EXPECT_EQ(readFile(lib(f, kMarker)), crlf({"__Libs_Original"}));
+        }
+        EXPECT_EQ(readFile(backup(Family::P18, kAddl)), QByteArray("additional"));
+        EXPECT_FALSE(QFile::exists(Layout::join(Layout::packageUses(inst), Layout::kButtonLib)));
+        EXPECT_FALSE(form->MeLibsActiveP18);
+        EXPECT_TRUE(form->MeLibsActiveP16e);
+        EXPECT_TRUE(noTempFiles());
+    }
+}
+
+TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
+{
+    prepare(0);
+    EXPECT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
+    EXPECT_FALSE(QFile::exists(backup(Family::P18, kAddl)));
+}
+
+// A restore touches only the families its selector names.
+TEST_F(StockLibsTest, RestorePerSelector)
+{
+    enum Sel { P18, P16, All, Action, None };
+    const struct { Sel sel; bool p18, p16; } cases[] = {
+        {P18, true, false}, {P16, false, true}, {All, true, true}, {Action, false, false}, {None, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.sel));
+        prepare(0);
+        form->mElibsButtAll = form->mElibsButtAll ? form->mElibsButtAll : new QPushButton(form.get());
+        ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        writeBackupMarkers();
+        writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
+        // Replacement files in the library folders, as after an activation.
+        for (Family f : {Family::P18, Family::P16enh}) {
+            for (const QString &e : stock(f))
+                writeFile(lib(f, e), "replacement " + e.toUtf8());
+            writeFile(lib(f, "__Lib_Delays.mcl"), "compiled replacement");
+            writeFile(lib(f, kMarker), crlf({"__Libs_Replaced"}));
+        }
+        writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
+        form->MeLibsActiveP18 = false;
+        form->MeLibsActiveP16e = false;
+        form->clearLog();
+
+        QObject *sender = c.sel == P18 ? static_cast<QObject *>(form->ConfigButtAccept)
+                          : c.sel == P16 ? static_cast<QObject *>(form->ConfigButtAcceptEnh)
+                          : c.sel == All ? static_cast<QObject *>(form->mElibsButtAll)
+                          : c.sel == Action ? static_cast<QObject *>(form->mELibs) : nullptr;
+        EXPECT_TRUE(form->mELibscopy(true, sender));
+
+        QStringList expected;
+        if (c.p18)
+            expected << "   P18 family" << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
+        if (c.p16)
+            expected << "   Enhanced family" << copiedLines(stock(Family::P16enh));
+        EXPECT_EQ(form->logLines(), expected);
+        EXPECT_EQ(form->MeLibsActiveP18, c.p18);
+        EXPECT_EQ(form->MeLibsActiveP16e, c.p16);
+        for (Family f : {Family::P18, Family::P16enh}) {
+            const bool handled = f == Family::P18 ? c.p18 : c.p16;
+            for (const QString &e : stock(f)) {
+                if (handled) {
+                    EXPECT_EQ(readFile(lib(f, e)), readFile(backup(f, e))) << e.toStdString();
+                    EXPECT_EQ(mtime(lib(f, e)), mtime(backup(f, e))) << e.toStdString();
+                } else {
+                    EXPECT_EQ(readFile(lib(f, e)), "replacement " + e.toUtf8()) << e.toStdString();
+                }
+            }
+            EXPECT_EQ(QFile::exists(lib(f, "__Lib_Delays.mcl")), !handled);
+            EXPECT_EQ(readFile(lib(f, kMarker)), crlf({handled ? "__Libs_Original" : "__Libs_Replaced"}));
+        }
+        EXPECT_EQ(readFile(lib(Family::P18, kAddl)), c.p18 ? QByteArray("additional backup") : QByteArray());
+        EXPECT_EQ(QFile::exists(Layout::join(Layout::packageUses(inst), Layout::kButtonLib)), !c.p18);
+    }
+}
+
+TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
+{
+    prepare(0);
+    ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    writeFile(lib(Family::P18, kAddl), "replacement additional");
+    form->clearLog();
+    EXPECT_TRUE(form->mELibscopy(true, form->ConfigButtAccept));
+    EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
+    EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
+}
+
+TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
+{
+    prepare(0);
+    form->mElibsButtAll = form->mElibsButtAll ? form->mElibsButtAll : new QPushButton(form.get());
+    ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    const QString gone = stock(Family::P18).at(2);
+    ASSERT_TRUE(QFile::remove(backup(Family::P18, gone)));
+    form->clearLog();
+
+    EXPECT_FALSE(form->mELibscopy(true, form->mElibsButtAll));
+    const QStringList lines = form->logLines();
+    EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
+    // The other files are still restored, and P16enh is run though P18 failed.
+    EXPECT_EQ(lines.filter(" has been copied").size(),
+              stock(Family::P18).size() - 1 + stock(Family::P16enh).size());
+    EXPECT_TRUE(lines.contains("   Enhanced family"));
+    EXPECT_FALSE(form->MeLibsActiveP18);
+    EXPECT_FALSE(form->MeLibsActiveP16e);
+
+    // The P16enh family alone succeeds and gets its flag.
+    form->clearLog();
+    EXPECT_TRUE(form->mELibscopy(true, form->ConfigButtAcceptEnh));
+    EXPECT_FALSE(form->MeLibsActiveP18);
+    EXPECT_TRUE(form->MeLibsActiveP16e);
+}
+
+TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
+{
+    prepare(0);
+    ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    const QString locked = stock(Family::P16enh).at(1);
+    writeFile(lib(Family::P16enh, locked), "replacement");
+    ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
+    form->clearLog();
+    EXPECT_FALSE(form->mELibscopy(true, form->ConfigButtAcceptEnh));
+    EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
+    EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
+    EXPECT_FALSE(form->MeLibsActiveP16e);
+    EXPECT_TRUE(noTempFiles());
+}
+
+// Sources are recognised by the selected compiler's extension; entries that are no sources keep
+// whatever compiled file lies beside them.
+TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
+{
+    const struct { uint8_t compiler; const char *source; } cases[] = {
+        {0, "__Lib_Delays.mpas"}, {1, "__Lib_Delays.mbas"}, {2, "__Lib_Delays.c"}};
+    for (const auto &c : cases) {
+        prepare(c.compiler);
+        // A compiled file beside a compiled stock entry: "__Lib_System.mcl" has no source extension.
+        writeFile(lib(Family::P18, "__Lib_System.mcl.keep"), "keep");
+        ASSERT_TRUE(stock(Family::P18).contains(QString::fromUtf8(c.source)));
+        ASSERT_TRUE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl")));
+        EXPECT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        EXPECT_FALSE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl"))) << int(c.compiler);
+        EXPECT_FALSE(QFile::exists(lib(Family::P16enh, "__Lib_Delays.mcl"))) << int(c.compiler);
+        EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl")));
+        EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl.keep")));
+    }
+}
+
+// Entries of the configuration list that are not plain names are reported like missing files and
+// never touch anything outside the two folders.
+TEST_F(StockLibsTest, HostileStockEntries)
+{
+    prepare(0);
+    writeFile(fx.path("outside.mpas"), "outside");
+    writeFile(fx.path("outside.mcl"), "outside compiled");
+    writeFile(Layout::join(Layout::usesDir(inst), "up.mcl"), "uses compiled");
+    const QStringList hostile{"../../../outside.mpas", "..", ".", "", "/etc/passwd", "..\\up.mpas", "sub/x.mpas"};
+    QStringList list = hostile;
+    list << "ReplLibsVer=1.11";
+    *form->LibList = list;
+    *form->LibList16e = QStringList{"ReplLibsVer=1.11"};
+    form->clearLog();
+    EXPECT_FALSE(form->mELibscopy(false, form->ReplLibs));
+    QStringList expected{"   P18 family"};
+    for (const QString &h : hostile)
+        expected << "  mE lib " + h + " not found!";
+    expected << "   Enhanced family";
+    EXPECT_EQ(form->logLines(), expected);
+    EXPECT_EQ(readFile(fx.path("outside.mcl")), QByteArray("outside compiled"));
+    EXPECT_EQ(readFile(Layout::join(Layout::usesDir(inst), "up.mcl")), QByteArray("uses compiled"));
+    EXPECT_FALSE(form->mELibsChanged(".mpas", form->ReplLibs));
+}
+
+// ---------------------------------------------------------------- change detection
+
+TEST_F(StockLibsTest, ChangeDetection)
+{
+    enum Edit { Nothing, NewerBy1ms, OlderBy1ms, SameTimeOtherBytes, OnlyInCompiler, OnlyInBackup,
+                NoVersionLine, SubMillisecond, AcrossMillisecond, P16Touched, EmptyBackup };
+    const struct { Edit edit; bool changed; const char *what; } cases[] = {
+        {Nothing, false, "fresh backup"},
+        {NewerBy1ms, true, "compiler file 1 ms newer"},
+        {OlderBy1ms, true, "compiler file 1 ms older"},
+        {SameTimeOtherBytes, false, "contents differ, times equal"},
+        {OnlyInCompiler, false, "file only in the compiler tree"},
+        {OnlyInBackup, false, "file only in the backup"},
+        {NoVersionLine, false, "list without version line"},
+        {SubMillisecond, false, "differ below the millisecond"},
+        {AcrossMillisecond, true, "differ by 2 ns across a millisecond"},
+        {P16Touched, true, "P16enh file touched"},
+        {EmptyBackup, false, "nothing saved yet"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(0);
+        if (c.edit != EmptyBackup)
+            ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        const QString e = stock(Family::P18).at(3);
+        const QString inLib = lib(Family::P18, e);
+        const QString inBackup = backup(Family::P18, e);
+        const QDateTime t = mtime(inLib);
+        switch (c.edit) {
+        case Nothing:
+        case EmptyBackup:
+            break;
+        case NewerBy1ms: setMTime(inLib, t.addMSecs(1)); break;
+        case OlderBy1ms: setMTime(inLib, t.addMSecs(-1)); break;
+        case SameTimeOtherBytes: writeFile(inLib, "edited but same time", t); break;
+        case OnlyInCompiler: QFile::remove(inBackup); writeFile(inLib, "x", t.addSecs(5)); break;
+        case OnlyInBackup: QFile::remove(inLib); setMTime(inBackup, t.addSecs(5)); break;
+        case NoVersionLine:
+            *form->LibList = stock(Family::P18);
+            *form->LibList16e = stock(Family::P16enh);
+            setMTime(inLib, t.addSecs(5));
+            break;
+        case SubMillisecond:
+            setNs(inLib, 1700000000, 5000001);
+            setNs(inBackup, 1700000000, 5999999);
+            break;
+        case AcrossMillisecond:
+            setNs(inLib, 1700000000, 5999999);
+            setNs(inBackup, 1700000000, 6000001);
+            break;
+        case P16Touched: {
+            const QString p = lib(Family::P16enh, stock(Family::P16enh).last());
+            setMTime(p, mtime(p).addSecs(-3600));
+            break;
+        }
+        }
+        form->clearLog();
+        const bool before18 = form->MeLibsActiveP18, before16 = form->MeLibsActiveP16e;
+        for (const QString &lext : {QStringLiteral(".mpas"), QStringLiteral(".c"), QString()}) {
+            EXPECT_EQ(form->mELibsChanged(lext, form->ReplLibs), c.changed);
+            EXPECT_EQ(form->mELibsChanged(lext, nullptr), c.changed);
+        }
+        EXPECT_TRUE(form->logLines().isEmpty());
+        EXPECT_EQ(form->MeLibsActiveP18, before18);
+        EXPECT_EQ(form->MeLibsActiveP16e, before16);
+    }
+}

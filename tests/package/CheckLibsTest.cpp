@@ -1,0 +1,259 @@
+// The library check of the Replacement Libs and mE Libs commands, row by row of its outcomes, and the
+// opening of the configuration pages.
+#include "PackageFixture.h"
+#include "platform/FileOps.h"
+#include "support/Fixtures.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+
+namespace {
+
+const QString kChoose = QStringLiteral(
+    "Choose configuration of replacement libs remembering that some are interdependent.\r"
+    "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kChanged = QStringLiteral(
+    "At least some of mE libs seem to have changed.\r"
+    "They should be saved if new compiler version have been installed.\r"
+    "Do you agree? (If not, current mE libs will be overwritten.)");
+const QString kSure = QStringLiteral("Are you sure you want to overwrite current mE libs?");
+const QString kActive = QStringLiteral("mE libs are active. Do you want to overwrite them?");
+const QString kModified = QStringLiteral(
+    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the program "
+    "save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
+
+// A compiler tree with an installed package as far as the library check is concerned: the package
+// folders, the stock libs backed up, the replacement libs of the distribution in the replacement
+// folders, and the configuration lists loaded.
+void installedPackage(PackageForm &f)
+{
+    Fixtures::makeCompilerTree(f.inst, f->Compiler);
+    Fixtures::copyDistribution(f.prog);
+    if (f->Compiler == 2) {
+        // The distribution has nothing for mikroC; its lists are made from the mikroPascal ones.
+        for (int kind : {1, 2}) {
+            QStringList lines = Fixtures::distConfigLines(cfgFileNameOf(kind, 0));
+            lines.replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
+            TestTree::writeFile(Layout::join(f.prog, f->CfgFileName(kind)), TestTree::crlf(lines));
+        }
+    }
+    for (const QString &folder : Layout::packageFolders(f.inst))
+        QDir().mkpath(folder);
+    ASSERT_TRUE(f->readCfg(true, f->ReplLibs));
+    ASSERT_TRUE(f->mELibscopy(false, f->ReplLibs));
+    const QString lang = Layout::examplesLangFolder(f->Compiler);
+    for (Family fam : {Family::P18, Family::P16enh}) {
+        const QString src = Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));
+        for (const QString &name : QDir(src).entryList(QDir::Files))
+            ASSERT_TRUE(FileOps::copyFile(Layout::join(src, name), Layout::join(Layout::familyReplDir(f.inst, fam), name)));
+    }
+    f->PackageInstalled = true;
+    f->UpgradeAvailable = false;
+    f->CfgDir = f.prog;
+    f->clearLog();
+}
+
+// A replacement lib in force in the P18 family: copied under its target name, keeping its time.
+void activateP18Delays(PackageForm &f)
+{
+    const QString name = QStringLiteral("__Lib_Delays") + Layout::sourceExt(f->Compiler);
+    ASSERT_TRUE(FileOps::copyFile(Layout::join(Layout::replP18(f.inst), name), Layout::join(Layout::p18Dir(f.inst), name)));
+}
+
+// A stock lib of the family that differs in time from its backup.
+void touchStock(PackageForm &f, Family fam, const QString &name)
+{
+    TestTree::setMTime(Layout::join(Layout::familyLibDir(f.inst, fam), name),
+                       QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
+}
+
+// The log lines of the check itself, without the per-file lines of the copies it runs.
+QStringList ownLines(const QStringList &log)
+{
+    QStringList out;
+    for (const QString &l : log)
+        if (!l.startsWith(QLatin1Char(' ')))
+            out << l;
+    return out;
+}
+
+struct Box {
+    QString text;
+    MsgButtons buttons;
+    int dx;
+};
+
+} // namespace
+
+TEST(CheckLibs, OutcomeTable)
+{
+    enum Command { Repl, ME };
+    const Enabled none{false, false, false, false, false};
+    const Enabled all{true, true, true, true, true};
+    const Enabled allButMe{true, true, false, true, true};
+    const Enabled allButRepl{true, false, true, true, true};
+    const Box changedBox{kChanged, MsgButtons::YesNoCancel, 80};
+    const Box sureBox{kSure, MsgButtons::YesNo, 130};
+    const Box activeBox{kActive, MsgButtons::YesNo, 130};
+    const QString before = QStringLiteral("before");
+
+    const struct {
+        const char *name;
+        Command command;
+        bool active;          // a replacement lib in force in the P18 family
+        bool changed;         // a P18 stock lib differs from its backup
+        bool backupFails;
+        std::vector<MsgResult> answers;
+        std::vector<Box> boxes;
+        QStringList log;
+        QString status;
+        bool answer;
+        Enabled enabled;
+    } rows[] = {
+        {"Repl: replacement libs active", Repl, true, true, false, {}, {}, {}, kChoose, true, none},
+        {"Repl: stock libs unchanged", Repl, false, false, false, {}, {}, {}, kChoose, true, none},
+        {"Repl: changed; Yes; backup succeeds", Repl, false, true, false, {MsgResult::Yes}, {changedBox},
+         {QStringLiteral("Saving mE libs..."), QStringLiteral("All files copied successfully.")}, kChoose, true, none},
+        {"Repl: changed; Yes; backup fails", Repl, false, true, true, {MsgResult::Yes}, {changedBox},
+         {QStringLiteral("Saving mE libs..."), QStringLiteral("Failed to copy all mE libs!")},
+         QStringLiteral("Fatal error!"), false, all},
+        {"Repl: changed; No", Repl, false, true, false, {MsgResult::No}, {changedBox},
+         {QStringLiteral("Operation canceled")}, kModified, false, all},
+        {"Repl: changed; Cancel", Repl, false, true, false, {MsgResult::Cancel}, {changedBox},
+         {QStringLiteral("Operation canceled")}, kModified, false, all},
+        {"mE: replacement libs active", ME, true, true, false, {}, {}, {}, before, true, none},
+        {"mE: unchanged; Yes", ME, false, false, false, {MsgResult::Yes}, {activeBox}, {}, before, true, none},
+        {"mE: unchanged; No", ME, false, false, false, {MsgResult::No}, {activeBox},
+         {QStringLiteral("Operation canceled")}, before, false, allButMe},
+        {"mE: changed; Yes; backup succeeds", ME, false, true, false, {MsgResult::Yes}, {changedBox},
+         {QStringLiteral("Saving mE libs..."), QStringLiteral("All files copied successfully."),
+          QStringLiteral("Current mE libs are active.")},
+         QStringLiteral("If compiler is running then click Refresh in Library Manager."), false, allButMe},
+        {"mE: changed; Yes; backup fails", ME, false, true, true, {MsgResult::Yes}, {changedBox},
+         {QStringLiteral("Saving mE libs..."), QStringLiteral("Failed to copy all mE libs!")},
+         QStringLiteral("Fatal error!"), false, allButRepl},
+        {"mE: changed; No; sure: Yes", ME, false, true, false, {MsgResult::No, MsgResult::Yes}, {changedBox, sureBox},
+         {}, before, true, none},
+        {"mE: changed; No; sure: No", ME, false, true, false, {MsgResult::No, MsgResult::No}, {changedBox, sureBox},
+         {}, before, false, allButRepl},
+        {"mE: changed; Cancel", ME, false, true, false, {MsgResult::Cancel}, {changedBox},
+         {QStringLiteral("Operation canceled")}, kModified, false, allButRepl},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        PackageForm f;
+        installedPackage(f);
+        if (HasFatalFailure())
+            return;
+        if (r.active)
+            activateP18Delays(f);
+        if (r.changed)
+            touchStock(f, Family::P18, QStringLiteral("__Lib_Math.mcl"));
+        if (r.backupFails) {
+            // The backup copy of a changed lib cannot replace its read-only predecessor.
+            const QString target = Layout::join(Layout::backupP18(f.inst), QStringLiteral("__Lib_Math.mcl"));
+            ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        f->MainLeft = 40;
+        f->MainTop = 30;
+        f->setStatus(before);
+        for (MsgResult a : r.answers)
+            f.dialogs().answerNext(a);
+        f->InstPath->setEnabled(true);
+        f->ReplLibs->setEnabled(true);
+        f->mELibs->setEnabled(true);
+        f->Help->setEnabled(true);
+        f->CompilerCB->setEnabled(true);
+
+        QObject *sender = r.command == Repl ? static_cast<QObject *>(f->ReplLibs) : f->mELibs;
+        EXPECT_EQ(f->CheckLibs(sender), r.answer);
+
+        EXPECT_EQ(stdLines(ownLines(f->logLines())), stdLines(r.log));
+        EXPECT_EQ(f->statusText().toStdString(), r.status.toStdString());
+        EXPECT_EQ(enabledOf(*f.form), r.enabled);
+        EXPECT_EQ(f.dialogs().boxes.size(), qsizetype(r.boxes.size()));
+        for (size_t i = 0; i < r.boxes.size() && int(i) < f.dialogs().boxes.size(); ++i)
+            expectBox(*f.form, f.dialogs().boxes[int(i)], r.boxes[i].text, MsgKind::Confirmation, r.boxes[i].buttons,
+                      r.boxes[i].dx);
+        EXPECT_TRUE(f.dialogs().allAnswersUsed());
+        EXPECT_EQ(f->MeLibsActiveP18, !r.active);
+        // The pages are opened by the command, never by the check.
+        EXPECT_FALSE(f->PageControl1->isVisibleTo(f.form.get()));
+    }
+}
+
+// With a replacement lib in force in the P18 family, a changed P16enh stock lib is not reported.
+TEST(CheckLibs, ActiveReplacementHidesChangesOfTheOtherFamily)
+{
+    PackageForm f;
+    installedPackage(f);
+    activateP18Delays(f);
+    touchStock(f, Family::P16enh, QStringLiteral("__Lib_Math.mcl"));
+    EXPECT_TRUE(f->CheckLibs(f->ReplLibs));
+    EXPECT_TRUE(f.dialogs().boxes.isEmpty());
+    EXPECT_TRUE(f->logLines().isEmpty());
+}
+
+// A failing set-up check: the library commands stay as it left them, the other three are enabled.
+TEST(CheckLibs, SetUpCheckFails)
+{
+    PackageForm f;
+    QDir().mkpath(f.inst);   // no "Uses"
+    f->InstPath->setEnabled(false);
+    f->Help->setEnabled(false);
+    f->CompilerCB->setEnabled(false);
+    f->ReplLibs->setEnabled(true);
+    f->mELibs->setEnabled(true);
+    EXPECT_FALSE(f->CheckLibs(f->ReplLibs));
+    EXPECT_EQ(enabledOf(*f.form), (Enabled{true, false, false, true, true}));
+    EXPECT_EQ(f->statusText(), QStringLiteral("It is not possible to proceed!"));
+    // Nor does anything else go on with an unknown requester.
+    PackageForm g;
+    installedPackage(g);
+    QObject other;
+    EXPECT_FALSE(g->CheckLibs(&other));
+    EXPECT_TRUE(g.dialogs().boxes.isEmpty());
+}
+
+// The command opens the pages on the P18 page; String and Conversions is off limits for mikroC only.
+TEST(ReplLibsCommand, OpensThePagesWithStringsByCompiler)
+{
+    for (uint8_t compiler : {uint8_t(2), uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(compiler));
+        PackageForm f(compiler);
+        installedPackage(f);
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(f->ConfigCBstrings, nullptr);
+        ASSERT_NE(f->TabSheetP18, nullptr);
+        f->PageControl1->setCurrentWidget(f->TabSheetEnh);
+        f->ConfigCBstrings->setEnabled(compiler != 0);   // the opposite of what the command sets
+        f->show();
+        f->ReplLibs->setEnabled(true);
+        f->ReplLibs->trigger();
+        EXPECT_TRUE(f->PageControl1->isVisible());
+        EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheetP18);
+        EXPECT_EQ(f->ConfigCBstrings->isEnabled(), compiler != 2);
+        EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
+        EXPECT_EQ(f->statusText(), kChoose);
+        f->hide();
+    }
+}
+
+// The command leaves the help view before it writes anything.
+TEST(ReplLibsCommand, LeavesTheHelpView)
+{
+    PackageForm f;
+    installedPackage(f);
+    TestTree::writeFile(Layout::join(f.prog, Layout::kHelpFile), "{\\rtf1 Help}");
+    f->typeLine(QStringLiteral("earlier line"));
+    f->HelpExecute(f->Help);
+    ASSERT_TRUE(f->helpShown());
+    QDir(f.inst).rename(QStringLiteral("Uses"), QStringLiteral("Uses.gone"));
+    f->ReplLibsExecute(f->ReplLibs);
+    EXPECT_FALSE(f->helpShown());
+    EXPECT_EQ(stdLines(f->logLines()),
+              stdLines({QStringLiteral("earlier line"), f.inst + QStringLiteral("/Uses path has not been found!")}));
+}

@@ -1,0 +1,239 @@
+// The file-system seam: existence, times, the safe copy and write, removal, folder listing.
+#include "platform/FileOps.h"
+#include "support/TestTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TestTree;
+
+namespace {
+
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct timespec mtimeNs(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+struct FileOpsTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString d;
+    void SetUp() override { d = dir.path(); }
+};
+
+} // namespace
+
+TEST_F(FileOpsTest, Existence)
+{
+    writeFile(d + "/f", "x");
+    mkdirs(d + "/sub");
+    QFile::link(d + "/f", d + "/link");
+    QFile::link(d + "/none", d + "/dangling");
+    QFile::link(d + "/sub", d + "/dirlink");
+    const struct { const char *name; bool file, folder, any; } cases[] = {
+        {"f", true, false, true},       {"sub", false, true, true},   {"link", true, false, true},
+        {"dangling", false, false, false}, {"dirlink", false, true, true}, {"none", false, false, false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(FileOps::fileExists(d + "/" + c.name), c.file) << c.name;
+        EXPECT_EQ(FileOps::dirExists(d + "/" + c.name), c.folder) << c.name;
+        EXPECT_EQ(FileOps::exists(d + "/" + c.name), c.any) << c.name;
+    }
+    EXPECT_FALSE(FileOps::fileExists(QString()));
+    EXPECT_FALSE(FileOps::exists(QString()));
+}
+
+TEST_F(FileOpsTest, SameMillisecond)
+{
+    const QDateTime base(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC);
+    const struct { QDateTime a, b; bool same; } cases[] = {
+        {base, base, true},
+        {base, base.addMSecs(1), false},          // crosses midnight: day and ms both differ
+        {base, base.addMSecs(-1), false},
+        {base, base.addDays(1), false},            // same ms of the day, another day
+        {base, base.toOffsetFromUtc(3600), true},  // the same instant in another zone
+        {base, base.toLocalTime(), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileOps::sameMillisecond(c.a, c.b), c.same) << c.a.toString(Qt::ISODateWithMs).toStdString()
+                                                              << " / " << c.b.toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The packed stamp of the FAT file system: date in the high word, time to two seconds in the low one,
+// both in local time; stamps order like the times.
+TEST_F(FileOpsTest, PackedStamp)
+{
+    const struct { QDate date; QTime time; uint32_t stamp; } cases[] = {
+        {QDate(1980, 1, 1), QTime(0, 0, 0), (1u << 5 | 1u) << 16},
+        {QDate(2024, 5, 6), QTime(10, 20, 30), ((44u << 9 | 5u << 5 | 6u) << 16) | (10u << 11 | 20u << 5 | 15u)},
+        {QDate(2024, 5, 6), QTime(10, 20, 31), ((44u << 9 | 5u << 5 | 6u) << 16) | (10u << 11 | 20u << 5 | 15u)},
+        {QDate(2107, 12, 31), QTime(23, 59, 59), ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileOps::packedStamp(QDateTime(c.date, c.time, Qt::LocalTime)), c.stamp)
+            << c.date.toString().toStdString();
+    const QDateTime t(QDate(2024, 5, 6), QTime(10, 20, 30), Qt::LocalTime);
+    EXPECT_LT(FileOps::packedStamp(t), FileOps::packedStamp(t.addSecs(2)));
+    EXPECT_LT(FileOps::packedStamp(t), FileOps::packedStamp(t.addDays(1).addSecs(-3600)));
+    writeFile(d + "/f", "x", t.addMSecs(1500));
+    EXPECT_EQ(FileOps::packedLastWriteTime(d + "/f"), FileOps::packedStamp(t));
+    EXPECT_FALSE(FileOps::packedLastWriteTime(d + "/none").has_value());
+    EXPECT_FALSE(FileOps::lastWriteTime(d + "/none").has_value());
+}
+
+TEST_F(FileOpsTest, CopyKeepsBytesNanosecondsAndMode)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += char(i * 7);
+    writeFile(d + "/src", bytes);
+    struct timespec t[2] = {{1234567890, 123456789}, {1234567891, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(d + "/src").constData(), t, 0), 0);
+    ::chmod(QFile::encodeName(d + "/src").constData(), 0444);
+    writeFile(d + "/dst", "older and longer content than nothing");
+    ASSERT_TRUE(FileOps::copyFile(d + "/src", d + "/dst"));
+    EXPECT_EQ(readFile(d + "/dst"), bytes);
+    EXPECT_EQ(mtimeNs(d + "/dst").tv_sec, 1234567891);
+    EXPECT_EQ(mtimeNs(d + "/dst").tv_nsec, 987654321);
+    // The copy of a read-only file stays replaceable: owner-write is added.
+    EXPECT_EQ(modeOf(d + "/dst"), mode_t(0644));
+    EXPECT_EQ(entriesOf(d), (QStringList{"dst", "src"}));
+    // A file copied onto itself stays whole.
+    ASSERT_TRUE(FileOps::copyFile(d + "/dst", d + "/dst"));
+    EXPECT_EQ(readFile(d + "/dst"), bytes);
+}
+
+// Every refused copy leaves the target as it was and no temporary file behind.
+TEST_F(FileOpsTest, RefusedCopies)
+{
+    writeFile(d + "/src", "new");
+    mkdirs(d + "/out");
+    writeFile(d + "/out/ro", "read-only");
+    ::chmod(QFile::encodeName(d + "/out/ro").constData(), 0444);
+    writeFile(d + "/out/ro-group-writable", "owner may not write");
+    ::chmod(QFile::encodeName(d + "/out/ro-group-writable").constData(), 0474);
+    mkdirs(d + "/out/folder");
+    writeFile(d + "/out/folder/inside", "kept");
+    QFile::link(d + "/out/ro", d + "/out/link-to-ro");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo").constData(), 0644), 0);
+    mkdirs(d + "/srcdir");
+    const struct { const char *source, *target; } cases[] = {
+        {"src", "out/ro"},               // owner-write cleared: refused, also for root
+        {"src", "out/ro-group-writable"},
+        {"src", "out/link-to-ro"},       // through a link to a read-only file
+        {"src", "out/folder"},           // a folder is no file
+        {"src", "missing/dst"},          // destination folder missing
+        {"none", "out/new"},             // source missing
+        {"fifo", "out/new"},             // no regular file; must not block
+        {"srcdir", "out/new"},
+        {"src", ""},
+        {"", "out/new"},
+    };
+    for (const auto &c : cases) {
+        const QString s = *c.source ? d + "/" + c.source : QString();
+        const QString t = *c.target ? d + "/" + c.target : QString();
+        EXPECT_FALSE(FileOps::copyFile(s, t)) << c.source << " -> " << c.target;
+    }
+    EXPECT_EQ(readFile(d + "/out/ro"), QByteArray("read-only"));
+    EXPECT_EQ(readFile(d + "/out/ro-group-writable"), QByteArray("owner may not write"));
+    EXPECT_EQ(readFile(d + "/out/folder/inside"), QByteArray("kept"));
+    EXPECT_EQ(entriesOf(d + "/out"), (QStringList{"folder", "link-to-ro", "ro", "ro-group-writable"}));
+    EXPECT_EQ(entriesOf(d), (QStringList{"fifo", "out", "src", "srcdir"}));
+}
+
+// A file system that runs full in the middle of the copy: the target keeps its old bytes.
+TEST_F(FileOpsTest, FullFileSystemLeavesTargetWhole)
+{
+    const QString mnt = d + "/tiny";
+    mkdirs(mnt);
+    if (::mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount(path.constData()); }
+    } unmount{QFile::encodeName(mnt)};
+
+    writeFile(mnt + "/lib.mcl", QByteArray(20 * 1024, 'o'));
+    const QDateTime oldTime = mtime(mnt + "/lib.mcl");
+    writeFile(d + "/big.mcl", QByteArray(200 * 1024, 'n'));
+    EXPECT_FALSE(FileOps::copyFile(d + "/big.mcl", mnt + "/lib.mcl"));
+    EXPECT_EQ(readFile(mnt + "/lib.mcl"), QByteArray(20 * 1024, 'o'));
+    EXPECT_EQ(mtime(mnt + "/lib.mcl"), oldTime);
+    EXPECT_FALSE(FileOps::writeFileAtomically(mnt + "/lib.mcl", QByteArray(100 * 1024, 'w')));
+    EXPECT_EQ(readFile(mnt + "/lib.mcl"), QByteArray(20 * 1024, 'o'));
+    EXPECT_EQ(entriesOf(mnt), QStringList{"lib.mcl"});
+    // A copy that fits still goes through.
+    writeFile(d + "/small.mcl", QByteArray(4 * 1024, 's'));
+    EXPECT_TRUE(FileOps::copyFile(d + "/small.mcl", mnt + "/lib.mcl"));
+    EXPECT_EQ(readFile(mnt + "/lib.mcl"), QByteArray(4 * 1024, 's'));
+}
+
+TEST_F(FileOpsTest, WriteKeepsModeAndRefusesReadOnly)
+{
+    writeFile(d + "/f", "old");
+    ::chmod(QFile::encodeName(d + "/f").constData(), 0640);
+    ASSERT_TRUE(FileOps::writeFileAtomically(d + "/f", "new"));
+    EXPECT_EQ(readFile(d + "/f"), QByteArray("new"));
+    EXPECT_EQ(modeOf(d + "/f"), mode_t(0640));
+    ::chmod(QFile::encodeName(d + "/f").constData(), 0440);
+    EXPECT_FALSE(FileOps::writeFileAtomically(d + "/f", "newer"));
+    EXPECT_EQ(readFile(d + "/f"), QByteArray("new"));
+    ASSERT_TRUE(FileOps::writeFileAtomically(d + "/fresh", QByteArray()));
+    EXPECT_EQ(readFile(d + "/fresh"), QByteArray());
+    EXPECT_EQ(entriesOf(d), (QStringList{"f", "fresh"}));
+}
+
+TEST_F(FileOpsTest, RemoveAndMakeDir)
+{
+    writeFile(d + "/f", "x");
+    mkdirs(d + "/sub");
+    EXPECT_TRUE(FileOps::removeFile(d + "/f"));
+    EXPECT_TRUE(FileOps::removeFile(d + "/f"));          // already gone
+    EXPECT_FALSE(FileOps::removeFile(d + "/sub"));       // folders are not removed
+    EXPECT_TRUE(QDir(d + "/sub").exists());
+    EXPECT_TRUE(FileOps::makeDir(d + "/new"));
+    EXPECT_FALSE(FileOps::makeDir(d + "/new"));          // exists
+    EXPECT_FALSE(FileOps::makeDir(d + "/a/b"));          // one level only
+    EXPECT_FALSE(QDir(d + "/a").exists());
+}
+
+TEST_F(FileOpsTest, ListEntries)
+{
+    writeFile(d + "/b_mB.pdf", "");
+    writeFile(d + "/A.PDF", "");
+    writeFile(d + "/c.pdf.txt", "");
+    writeFile(d + "/.hidden.pdf", "");
+    mkdirs(d + "/dir.pdf");
+    writeFile(d + "/noext", "");
+    const struct { const char *pattern; bool ordinary; QStringList found; } cases[] = {
+        {"*.pdf", false, {".hidden.pdf", "A.PDF", "b_mB.pdf", "dir.pdf"}},
+        {"*.pdf", true, {"A.PDF", "b_mB.pdf"}},
+        {"*_mB.pdf", false, {"b_mB.pdf"}},
+        {"*", true, {"A.PDF", "b_mB.pdf", "c.pdf.txt", "noext"}},
+        {"*.chm", false, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileOps::listEntries(d, c.pattern, c.ordinary), c.found) << c.pattern << " " << c.ordinary;
+    EXPECT_TRUE(FileOps::listEntries(d + "/missing", "*", false).isEmpty());
+}

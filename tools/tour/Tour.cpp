@@ -1,0 +1,167 @@
+// A guided tour of Tarvix for the demo: starts the real window on the demo Wine prefix, walks the
+// journey a user takes (set-up, the configuration pages, activation, restoring stock libraries, help,
+// the folder panel) and saves a screenshot of each stage. Message boxes are the program's real boxes;
+// the tour answers them as a user would.
+//
+//   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER      (WINEPREFIX names the demo prefix)
+
+#include "app/TMainForm.h"
+#include "config/ConfigPage.h"
+#include "platform/Environment.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+QString outDir;
+TMainForm *window = nullptr;
+QTextStream out(stdout);
+
+void settle(int ms = 250)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// The window's area of the screen (with room for boxes placed beside it), saved as a PNG.
+void shot(const QString &name)
+{
+    settle();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPixmap all = screen->grabWindow(0);
+    QRect area = window->frameGeometry().adjusted(-4, -4, 4, 4);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != window)
+            area = area.united(w->frameGeometry().adjusted(-4, -4, 4, 4));
+    area = area.intersected(all.rect());
+    const QString path = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    all.copy(area).save(path);
+    out << "  " << path << Qt::endl;
+}
+
+// Boxes the tour expects next: a screenshot name (or none) and the caption of the button to press.
+struct Expected { QString shotName; QString button; };
+std::deque<Expected> expected;
+
+void answerBoxes()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || expected.empty())
+        return;
+    const Expected e = expected.front();
+    expected.pop_front();
+    if (!e.shotName.isEmpty())
+        shot(e.shotName);
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == e.button) {
+            out << "  box \"" << box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\" -> " << e.button
+                << Qt::endl;
+            b->click();
+            return;
+        }
+    }
+    box->reject();
+}
+
+void step(const QString &what) { out << what << Qt::endl; }
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        QTextStream(stderr) << "usage: tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER" << Qt::endl;
+        return 2;
+    }
+    QFile style(QStringLiteral(":/style/AquaLightSlate1.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    QApplication::setApplicationName(QStringLiteral("Tarvix"));
+
+    outDir = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(outDir);
+    Environment env = makeSystemEnvironment();
+    env.programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, &answerBoxes);
+    boxes.start(150);
+
+    TMainForm form(std::move(env));
+    window = &form;
+    form.show();
+    settle(600);
+
+    step("1. First start: the compiler is found in the registry");
+    shot(QStringLiteral("01-first-start"));
+
+    step("2. Replacement Libs: the package is installed, with a desktop shortcut");
+    expected.push_back({QStringLiteral("02-setup-question"), QStringLiteral("&Yes")});
+    expected.push_back({QStringLiteral("03-shortcut-question"), QStringLiteral("&Yes")});
+    form.ReplLibs->trigger();
+    step("3. The configuration pages");
+    shot(QStringLiteral("04-pages-p18"));
+
+    step("4. P18: Delays, Math with exceptions and Floating Point Math accepted");
+    form.ConfigButtNone->click();
+    form.ConfigCBdelays->setChecked(true);
+    form.ConfigCBfpmath->setChecked(true);
+    form.ConfigRB1->setChecked(true);
+    shot(QStringLiteral("05-p18-choice"));
+    form.ConfigButtAccept->click();
+    shot(QStringLiteral("06-p18-activated"));
+
+    step("5. P16enh: System and EEPROM accepted");
+    form.ReplLibs->trigger();
+    form.PageControl1->setCurrentWidget(form.TabSheetEnh);
+    form.ConfigButtNoneEnh->click();
+    form.ConfigCBsystemEnh->setChecked(true);
+    form.ConfigCBEEPROMEnh->setChecked(true);
+    shot(QStringLiteral("07-pages-p16enh"));
+    form.ConfigButtAcceptEnh->click();
+    shot(QStringLiteral("08-p16enh-activated"));
+
+    step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");
+    form.mELibs->trigger();
+    shot(QStringLiteral("09-stock-libs-panel"));
+    form.mElibsButtP18->click();
+    shot(QStringLiteral("10-p18-restored"));
+
+    step("7. Help");
+    form.Help->trigger();
+    shot(QStringLiteral("11-help"));
+    form.Help->trigger();
+
+    step("8. Installation Path: the folder panel");
+    form.InstPath->trigger();
+    shot(QStringLiteral("12-folder-panel"));
+    form.InstDirButtonCancel->click();
+    shot(QStringLiteral("13-end"));
+
+    if (!expected.empty()) {
+        QTextStream(stderr) << "the tour expected " << expected.size() << " more message box(es)" << Qt::endl;
+        return 1;
+    }
+    form.close();
+    return 0;
+}
