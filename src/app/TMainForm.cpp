@@ -128,8 +128,9 @@ void TMainForm::buildMainControls()
         auto *a = new QAction(commandIcon(picture), caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setIconText(itemCaption);
+        // The hint. An action without one would show its caption instead; for Help, whose hint comes
+        // and goes with the help view, the status tip records it and an empty one shows nothing.
         a->setToolTip(hint);
-        a->setStatusTip(hint);
         addAction(a);
         return a;
     };
@@ -142,12 +143,15 @@ void TMainForm::buildMainControls()
     mELibs = makeAction("mELibs", QStringLiteral("m&E Libs "), QStringLiteral("m&E Libs "),
                         QStringLiteral("Switch to mE libs"), QStringLiteral("melibs"));
     Help = makeAction("Help", QStringLiteral("&Help"), QStringLiteral("&Help"), QString(), QStringLiteral("help"));
+    Help->setStatusTip(QString());
 
     auto addItem = [this](QAction *action) {
         auto *button = new QToolButton(ActionToolBar);
         button->setObjectName(action->objectName() + QStringLiteral("Button"));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(32, 32));
+        // Set here: some platforms give tool buttons a font of their own instead of the window's.
+        button->setFont(TMainFormFonts::tahoma(11));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setDefaultAction(action);
