@@ -1,4 +1,5 @@
 #include "config/ConfigPage.h"
+#include "app/Startup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,17 +10,7 @@
 
 namespace {
 
-// Tahoma, or where it is missing a face of similar width: the controls are placed for its metrics.
-QFont tahoma(int pixels, bool bold = false)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont tahoma(int pixels, bool bold = false) { return TMainFormFonts::tahoma(pixels, bold); }
 
 // The control's own enabled flag, whatever its parents say.
 bool ownEnabled(const QWidget *w) { return w->isEnabledTo(w->parentWidget()); }
