@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -753,7 +752,8 @@ void JourneyTest::stage6Restore()
     EXPECT_EQ(enabled(), kAllButStockLibs);
     EXPECT_TRUE(f()->MeLibsActiveP18);
     EXPECT_TRUE(f()->MeLibsActiveP16e);
-    // Both library folders hold the stock libs again, as the compiler shipped them.
+    // Both library folders hold the stock libs again, as the compiler shipped them; the additional
+    // string library of the P16enh choice is gone as well, so nothing counts as in force any more.
     setFamilyStock(Family::P18);
     setFamilyStock(Family::P16enh);
     EXPECT_TREE(instP, modelP);
