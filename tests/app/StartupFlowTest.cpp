@@ -12,22 +12,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <gtest/gtest.h>
+#include "support/Texts.h"
 
 namespace {
-
-std::string s(const QString &q) { return q.toStdString(); }
-std::vector<std::string> v(const QStringList &lines)
-{
-    std::vector<std::string> out;
-    for (const QString &l : lines)
-        out.push_back(l.toStdString());
-    return out;
-}
-
-const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\\");
-const QString kMultiple = QStringLiteral("In case of multiple installations another installation path may be chosen.");
-const QString kToInstall = QStringLiteral("To install replacement libs click on 'Replacement Libs'");
-const QString kToCheck = QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'");
 
 // The real registry reader of a test prefix, counting the keys the program asks for.
 class CountingRegistry : public Registry {

@@ -16,25 +16,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/Texts.h"
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
-std::vector<std::string> v(const QStringList &lines)
-{
-    std::vector<std::string> out;
-    for (const QString &l : lines)
-        out.push_back(l.toStdString());
-    return out;
-}
-
-const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\\");
-const QString kBasicWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroBasic PRO for PIC\\");
 const QString kPrevious = QStringLiteral(" Previous path remains in effect.");
-const QString kToInstall = QStringLiteral("To install replacement libs click on 'Replacement Libs'");
-const QString kToCheck = QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'");
-const QString kNotFound =
-    QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually.");
 
 // A package tree as the installation check sees it.
 void packageTree(const QString &inst, uint8_t compiler)

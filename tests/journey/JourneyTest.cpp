@@ -29,6 +29,7 @@
 
 #include <map>
 #include <optional>
+#include "support/Texts.h"
 
 namespace {
 
@@ -123,9 +124,7 @@ QStringList copied(const QString &label, const QStringList &names)
 }
 
 const QString kFoundTail = QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.");
-const QString kToInstall = QStringLiteral("To install replacement libs click on 'Replacement Libs'");
 const QString kInstalled111 = QStringLiteral("Replacement libs are installed - package version 1.11.");
-const QString kToCheck = QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'");
 const QString kInstallQuestion = QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
 const QString kShortcutQuestion = QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?");
 const QString kChangedQuestion = QStringLiteral(

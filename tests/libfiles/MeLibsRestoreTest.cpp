@@ -24,30 +24,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "support/Texts.h"
 
 namespace {
-
-std::vector<std::string> v(const QStringList &lines)
-{
-    std::vector<std::string> out;
-    for (const QString &l : lines)
-        out.push_back(l.toStdString());
-    return out;
-}
 
 const QString kCopying = QStringLiteral("Copying mE libs to compiler \"Uses\" directory...");
 const QString kAllCopied = QStringLiteral("All files copied successfully.");
 const QString kRefresh = QStringLiteral("If compiler is running then click Refresh in Library Manager.");
 const QString kFatal = QStringLiteral("Fatal error - could not restore all mE libs!");
-const QString kChanged = QStringLiteral(
-    "At least some of mE libs seem to have changed.\r"
-    "They should be saved if new compiler version have been installed.\r"
-    "Do you agree? (If not, current mE libs will be overwritten.)");
-const QString kSure = QStringLiteral("Are you sure you want to overwrite current mE libs?");
-const QString kActive = QStringLiteral("mE libs are active. Do you want to overwrite them?");
-const QString kModified = QStringLiteral(
-    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the program "
-    "save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
 
 QString restoredStatus(const char *familyWords)
 {
