@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -85,6 +87,8 @@ std::string run(const std::vector<std::string> &args, double *seconds = nullptr,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+    // The programs' own warnings (Qt's platform notes) would only clutter the report.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char *> argv;
     for (const auto &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -401,6 +405,40 @@ void benchLog(const Options &o)
     addFigure("log: typeLine at 100,000 lines", "typeLine at 1,000 lines", b, a, 1.5, "us", 1e6);
 }
 
+// Where the time of one log line goes (a diagnostic, not a figure): the steps of typeLine one by one.
+void benchLogParts(const Options &o)
+{
+    auto dialogs = std::make_shared<BenchDialogs>();
+    auto form = makeForm(o, dialogs, true);
+    QTextEdit *edit = form->RichEdit;
+    fillLog(*form, 1000);
+    std::vector<double> insert, scroll, repaint, focus, whole;
+    for (int i = 0; i < 300; ++i) {
+        double t0 = now();
+        QTextCursor cursor(edit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i));
+        double t1 = now();
+        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+        double t2 = now();
+        edit->viewport()->repaint();
+        double t3 = now();
+        edit->setFocus();
+        double t4 = now();
+        form->typeLine(QStringLiteral("  replacement lib __Lib_Whole%1.mcl has been copied").arg(i));
+        double t5 = now();
+        insert.push_back(t1 - t0);
+        scroll.push_back(t2 - t1);
+        repaint.push_back(t3 - t2);
+        focus.push_back(t4 - t3);
+        whole.push_back(t5 - t4);
+    }
+    std::printf("typeLine parts (median us): insert %.1f, scroll %.1f, repaint %.1f, focus %.1f; whole typeLine %.1f\n",
+                median(insert) * 1e6, median(scroll) * 1e6, median(repaint) * 1e6, median(focus) * 1e6,
+                median(whole) * 1e6);
+}
+
 // ---------------------------------------------------------------- detection and change detection
 
 void benchDetect(const Options &o)
@@ -511,6 +549,8 @@ void benchStartup(const Options &o)
             long rss = 0;
             if (std::sscanf(out.c_str(), "%lld %ld", &stamp, &rss) != 2)
                 fail(v.name + ": no stamp");
+            if (rep < 0 && i == 0)
+                notes.push_back("startup: " + out.substr(out.find('\n') + 1, out.find('\n', out.find('\n') + 1) - out.find('\n') - 1));
             if (rep >= 0) {
                 v.times.push_back(double(stamp - t0) * 1e-9);
                 v.rss.push_back(double(rss));
@@ -554,6 +594,7 @@ int main(int argc, char *argv[])
     if (want("install")) benchInstall(o);
     if (want("log")) benchLog(o);
     if (want("detect")) benchDetect(o);
+    if (o.only == QLatin1String("logparts")) benchLogParts(o);
     if (want("startup")) benchStartup(o);
 
     std::printf("%-62s %-40s %12s %12s %7s %15s %7s  %s\n", "figure", "baseline", "program", "baseline", "ratio",

@@ -31,7 +31,7 @@ inline long residentKiB()
 
 class FirstPaint : public QObject {
 public:
-    // after runs once the time is printed (for a note on stderr), before the process ends.
+    // after runs once the time is printed (a second line on stdout), before the process ends.
     explicit FirstPaint(QWidget *window, std::function<void()> after = {}) : window_(window), after_(std::move(after))
     {
         qApp->installEventFilter(this);
@@ -51,7 +51,7 @@ protected:
                 std::fflush(stdout);
                 if (after_)
                     after_();
-                std::fflush(stderr);
+                std::fflush(stdout);
                 std::_Exit(0);
             });
         }

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     // What the start-up found, so that the bench can tell a real start from one that failed early.
     FirstPaint stamp(&MainForm, [&MainForm] {
         const QStringList lines = MainForm.logLines();
-        std::fprintf(stderr, "log: %s | status: %s\n", qPrintable(lines.join(QStringLiteral(" / "))),
+        std::printf("log: %s | status: %s\n", qPrintable(lines.join(QStringLiteral(" / "))),
                      qPrintable(MainForm.statusText().replace(QLatin1Char('\r'), QLatin1Char(' '))));
     });
     MainForm.show();
