@@ -82,13 +82,12 @@ bool TMainForm::mELibsChanged(const QString &, QObject *)
         for (const QString &entry : Cfg::stockEntries(*familyInfo(f).list)) {
             if (!Cfg::isPlainFileName(entry))
                 continue;
-            const QString inCompiler = Layout::join(libDir, entry);
-            const QString inBackup = Layout::join(backupDir, entry);
-            if (!FileOps::fileExists(inCompiler) || !FileOps::fileExists(inBackup))
+            // Only a file present in both folders is compared; one look at each.
+            const auto a = FileOps::fileLastWriteTime(Layout::join(libDir, entry));
+            if (!a)
                 continue;
-            const auto a = FileOps::lastWriteTime(inCompiler);
-            const auto b = FileOps::lastWriteTime(inBackup);
-            if (!a || !b)
+            const auto b = FileOps::fileLastWriteTime(Layout::join(backupDir, entry));
+            if (!b)
                 continue;
             if (!FileOps::sameMillisecond(*a, *b))
                 return true;
