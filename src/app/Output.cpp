@@ -1,12 +1,13 @@
 // The three ways the program talks to its user: the log pane, the status line and message boxes; and
 // the help view, which shows the help document in the log pane itself.
+#include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "platform/FileOps.h"
 #include "platform/RtfReader.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -16,10 +17,23 @@
 #include <QTextEdit>
 
 namespace {
-const QString kLogStyle = QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; }");
-const QString kHelpStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black; }");
-// The help document is read whole; a larger file is not a help text.
-constexpr qint64 kMaxHelpBytes = 32 * 1024 * 1024;
+// The help document is read whole; a larger file is no help text.
+constexpr qint64 kMaxHelpBytes = 16 * 1024 * 1024;
+
+// Reads the help document: nothing when it is no regular file, cannot be read, is too large or is
+// not an RTF document.
+std::optional<QByteArray> readHelpDocument(const QString &path)
+{
+    if (!FileOps::fileExists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxHelpBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxHelpBytes + 1);
+    if (bytes.size() > kMaxHelpBytes || !Rtf::isRtf(bytes))
+        return std::nullopt;
+    return bytes;
+}
 } // namespace
 
 void TMainForm::typeLine(const QString &st)
@@ -31,10 +45,12 @@ void TMainForm::typeLine(const QString &st)
     cursor.insertText(st);
     logEmpty_ = false;
     // Keep the newest line in view and paint it now, so progress shows during long operations.
-    RichEdit->verticalScrollBar()->setValue(RichEdit->verticalScrollBar()->maximum());
-    RichEdit->viewport()->repaint();
-    if (RichEdit->isVisible())
+    QScrollBar *bar = RichEdit->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (RichEdit->isVisible()) {
+        RichEdit->viewport()->repaint();
         RichEdit->setFocus();
+    }
 }
 
 void TMainForm::clearLog()
@@ -71,6 +87,7 @@ MsgResult TMainForm::messageBox(const QString &text, MsgKind kind, MsgButtons bu
     request.text = text;
     request.kind = kind;
     request.buttons = buttons;
+    // The window position of the start-up, not where the window has been moved since.
     request.position = QPoint(MainLeft + dx, MainTop + 100);
     return Env.dialogs->messageBox(this, request);
 }
@@ -89,51 +106,60 @@ void TMainForm::HelpExecute(QObject *Sender)
         RichEditDblClick(Sender);
         return;
     }
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString helpPath = Layout::join(SciezkaExe, Layout::kHelpFile);
-    if (!FileOps::exists(helpPath)) {
+    if (isVisible())
+        repaint();
+    // Only the program folder holds the help document; a relative folder would name the current one.
+    const QString helpPath =
+        QDir::isAbsolutePath(SciezkaExe) ? Layout::join(SciezkaExe, Layout::kHelpFile) : QString();
+    if (helpPath.isEmpty() || !FileOps::exists(helpPath)) {
         typeLine(QStringLiteral("Cannot find the Help file!"));
         focusLog();
         return;
     }
-    // A help file that exists but cannot be read (a folder, no permission, too large) is reported
-    // like a missing one, and nothing changes.
-    QFile file(helpPath);
-    if (!FileOps::fileExists(helpPath) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxHelpBytes) {
-        typeLine(QStringLiteral("Cannot find the Help file!"));
+    // A help document that is there but cannot be shown (a folder, unreadable, too large, no RTF)
+    // changes nothing either.
+    const std::optional<QByteArray> rtf = readHelpDocument(helpPath);
+    if (!rtf) {
+        typeLine(QStringLiteral("Cannot read the Help file!"));
         focusLog();
         return;
     }
-    const QByteArray rtf = file.readAll();
-    pREbuffer = logLines().join(QLatin1Char('\n'));
+    pREbuffer = logText();
+    savedLogEmpty_ = logEmpty_;
     helpMode_ = true;
-    RichEdit->setStyleSheet(kHelpStyle);
+    RichEdit->setStyleSheet(kHelpPaneStyle);
     StatLabBuf = statusText();
     Help->setToolTip(QStringLiteral("Click to close Help window"));
+    Help->setStatusTip(QStringLiteral("Click to close Help window"));
     setStatus(QStringLiteral("To exit Help, double-click on Help window or press any button."));
-    QTextDocument *doc = RichEdit->document();
-    doc->clear();
-    Rtf::read(rtf, doc);
+    RichEdit->clear();
+    Rtf::read(*rtf, RichEdit->document());
     RichEdit->moveCursor(QTextCursor::Start);
+    RichEdit->ensureCursorVisible();
     RichEdit->setFocus();
 }
 
 void TMainForm::RichEditDblClick(QObject *)
 {
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (isVisible())
+        repaint();
     if (!helpMode_)
         return;
     RichEdit->clear();
     helpMode_ = false;
-    RichEdit->setStyleSheet(kLogStyle);
-    RichEdit->document()->setDefaultFont(RichEdit->font());
+    RichEdit->setStyleSheet(kLogPaneStyle);
+    QTextDocument *doc = RichEdit->document();
+    doc->setDefaultFont(RichEdit->font());
     RichEdit->setCurrentCharFormat(QTextCharFormat());
     const QString saved = pREbuffer.value_or(QString());
     pREbuffer.reset();
-    RichEdit->setPlainText(saved);
-    logEmpty_ = saved.isEmpty();
+    if (!savedLogEmpty_)
+        RichEdit->setPlainText(saved);
+    logEmpty_ = savedLogEmpty_;
     RichEdit->moveCursor(QTextCursor::End);
+    RichEdit->ensureCursorVisible();
     Help->setToolTip(QString());
+    Help->setStatusTip(QString());
     setStatus(StatLabBuf);
     CompilerCB->setFocus();
     focusLog();

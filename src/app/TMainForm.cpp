@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 #include "app/Widgets.h"
+#include "app/Startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,50 +14,74 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QDesktopServices>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
+
+// Resources of a static library are registered by hand, once.
+void initTarvixResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(tarvix);
+        return true;
+    }();
+    (void)done;
+}
+
+const QString kLogPaneStyle =
+    QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
+                   " selection-color: black; }");
+const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black; }");
 
 namespace {
 
 const QString kCaption = QStringLiteral("Tarvix  v 1.00  by Olbrin");
 
+// Designed client area, and the smallest outer size of the window.
+constexpr int kClientWidth = 621;
+constexpr int kClientHeight = 361;
+constexpr QSize kMinOuterSize(260, 200);
+
 // A command picture from the resources, with its greyed twin for the disabled state.
-QIcon commandIcon(const QString &name, QStyle::StandardPixmap fallback, const QStyle *style)
+QIcon commandIcon(const QString &name)
 {
-    QPixmap normal(QStringLiteral(":/icons/%1.png").arg(name));
-    if (normal.isNull())
-        normal = style->standardIcon(fallback).pixmap(32, 32);
-    QPixmap greyed(QStringLiteral(":/icons/%1_dis.png").arg(name));
-    if (greyed.isNull()) {
-        QImage img = normal.toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                const int g = qGray(line[x]) / 2 + 100;
-                line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
-            }
-        }
-        greyed = QPixmap::fromImage(img);
-    }
     QIcon icon;
-    icon.addPixmap(normal, QIcon::Normal);
-    icon.addPixmap(greyed, QIcon::Disabled);
+    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1.png").arg(name)), QIcon::Normal);
+    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1_dis.png").arg(name)), QIcon::Disabled);
     return icon;
 }
 
-QFont tahoma(int pixels, bool bold = false)
+} // namespace
+
+// The window's fonts. Tahoma and Courier New are the designed faces; where they are missing the nearest
+// common faces stand in, so that the texts keep about their designed widths.
+QFont TMainFormFonts::tahoma(int pixels, bool bold)
 {
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
 }
 
-} // namespace
+QFont TMainFormFonts::courierNew(int pixels)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                   QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Nimbus Mono PS")});
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPixelSize(pixels);
+    return f;
+}
 
 TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), Env(std::move(env))
 {
+    initTarvixResources();
     setObjectName(QStringLiteral("MainForm"));
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
@@ -76,13 +101,17 @@ TMainForm::~TMainForm()
 void TMainForm::buildMainControls()
 {
     setWindowIcon(QIcon(QStringLiteral(":/icons/tarvix.png")));
-    setFont(tahoma(11));
+    setFont(TMainFormFonts::tahoma(11));
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
+    client->setAutoFillBackground(true);
+    client->setBackgroundRole(QPalette::Button);
     setCentralWidget(client);
-    // Designed client area 621 x 361; the window never gets smaller than 260 x 200 (outer size).
-    resize(621, 361);
-    setMinimumSize(260, 200);
+    resize(kClientWidth, kClientHeight);
+    // The frame is not known before the window manager has framed the window; until then the usual
+    // frame of a desktop window is assumed (see fitMinimumSizeToFrame).
+    setMinimumSize(kMinOuterSize - QSize(16, 39));
+    installEventFilter(this);
 
     ActionToolBar = new QToolBar(client);
     ActionToolBar->setObjectName(QStringLiteral("ActionToolBar"));
@@ -90,55 +119,50 @@ void TMainForm::buildMainControls()
     ActionToolBar->setFloatable(false);
     ActionToolBar->setIconSize(QSize(32, 32));
     ActionToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ActionToolBar->setGeometry(0, 0, 621, 42);
+    ActionToolBar->setGeometry(0, 0, kClientWidth, 42);
 
-    const QStyle *st = style();
-    auto makeAction = [this, st](const char *name, const QString &caption, const QString &hint,
-                                 const QString &picture, QStyle::StandardPixmap fallback) {
-        auto *a = new QAction(commandIcon(picture, fallback, st), caption, this);
+    // Each action carries its caption, hint and picture; its toolbar item shows the item caption
+    // (the action's icon text), whose trailing blanks widen the button.
+    auto makeAction = [this](const char *name, const QString &caption, const QString &itemCaption,
+                             const QString &hint, const QString &picture) {
+        auto *a = new QAction(commandIcon(picture), caption, this);
         a->setObjectName(QString::fromLatin1(name));
+        a->setIconText(itemCaption);
+        // The hint. An action without one would show its caption instead; for Help, whose hint comes
+        // and goes with the help view, the status tip records it and an empty one shows nothing.
         a->setToolTip(hint);
-        a->setStatusTip(hint);
+        addAction(a);
         return a;
     };
-    InstPath = makeAction("InstPath", QStringLiteral("&Installation Path"), QStringLiteral("Find installation path"),
-                          QStringLiteral("instpath"), QStyle::SP_DirOpenIcon);
+    InstPath = makeAction("InstPath", QStringLiteral("&Installation Path"), QStringLiteral("&Installation Path "),
+                          QStringLiteral("Find installation path"), QStringLiteral("instpath"));
     InstPath->setShortcut(QKeySequence(Qt::Key_F3));
     InstPath->setShortcutContext(Qt::WindowShortcut);
-    ReplLibs = makeAction("ReplLibs", QStringLiteral("&Replacement Libs"),
-                          QStringLiteral("Install or switch to replacement libs"), QStringLiteral("repllibs"),
-                          QStyle::SP_ArrowUp);
-    mELibs = makeAction("mELibs", QStringLiteral("m&E Libs "), QStringLiteral("Switch to mE libs"),
-                        QStringLiteral("melibs"), QStyle::SP_ArrowDown);
-    Help = makeAction("Help", QStringLiteral("&Help"), QString(), QStringLiteral("help"),
-                      QStyle::SP_DialogHelpButton);
-    addAction(InstPath);
-    addAction(ReplLibs);
-    addAction(mELibs);
-    addAction(Help);
+    ReplLibs = makeAction("ReplLibs", QStringLiteral("&Replacement Libs"), QStringLiteral("&Replacement Libs  "),
+                          QStringLiteral("Install or switch to replacement libs"), QStringLiteral("repllibs"));
+    mELibs = makeAction("mELibs", QStringLiteral("m&E Libs "), QStringLiteral("m&E Libs "),
+                        QStringLiteral("Switch to mE libs"), QStringLiteral("melibs"));
+    Help = makeAction("Help", QStringLiteral("&Help"), QStringLiteral("&Help"), QString(), QStringLiteral("help"));
+    Help->setStatusTip(QString());
 
-    // The toolbar items carry their own captions: the trailing blanks widen the buttons.
-    auto addItem = [this](QAction *action, const QString &itemCaption) {
+    auto addItem = [this](QAction *action) {
         auto *button = new QToolButton(ActionToolBar);
         button->setObjectName(action->objectName() + QStringLiteral("Button"));
-        button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(32, 32));
+        // Set here: some platforms give tool buttons a font of their own instead of the window's.
+        button->setFont(TMainFormFonts::tahoma(11));
         button->setAutoRaise(true);
-        button->setText(itemCaption);
-        // setDefaultAction copies the caption again whenever the action changes.
-        connect(action, &QAction::changed, button, [button, itemCaption] {
-            if (button->text() != itemCaption)
-                button->setText(itemCaption);
-        });
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setDefaultAction(action);
+        button->installEventFilter(this);
         ActionToolBar->addWidget(button);
-        return button;
     };
-    addItem(InstPath, QStringLiteral("&Installation Path "));
-    addItem(ReplLibs, QStringLiteral("&Replacement Libs  "));
-    addItem(mELibs, mELibs->text());
+    addItem(InstPath);
+    addItem(ReplLibs);
+    addItem(mELibs);
     ActionToolBar->addSeparator();
-    addItem(Help, Help->text());
+    addItem(Help);
     ActionToolBar->addSeparator();
     ReplLibs->setEnabled(false);
     mELibs->setEnabled(false);
@@ -148,10 +172,16 @@ void TMainForm::buildMainControls()
     connect(mELibs, &QAction::triggered, this, [this] { mELibsExecute(mELibs); });
     connect(Help, &QAction::triggered, this, [this] { HelpExecute(Help); });
 
+    // The label and the selector sit on the right of the toolbar, the label ending where the selector
+    // begins whatever the width of the font's text.
     StaticText1 = new QLabel(QStringLiteral("Compiler:"), client);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setFont(tahoma(12));
-    StaticText1->setGeometry(438, 15, 54, 18);
+    StaticText1->setFont(TMainFormFonts::tahoma(12));
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        const int width = qMax(54, QFontMetrics(StaticText1->font()).horizontalAdvance(StaticText1->text()) + 4);
+        StaticText1->setGeometry(492 - width, 15, width, 18);
+    }
 
     CompilerCB = new QComboBox(client);
     CompilerCB->setObjectName(QStringLiteral("CompilerCB"));
@@ -160,7 +190,7 @@ void TMainForm::buildMainControls()
                           QStringLiteral("mikroC PRO")});
     CompilerCB->setEditable(false);
     CompilerCB->setToolTip(QStringLiteral("Choose compiler and program will try to find its installation path"));
-    CompilerCB->setFont(tahoma(11, true));
+    CompilerCB->setFont(TMainFormFonts::tahoma(11, true));
     CompilerCB->setGeometry(492, 12, 120, 21);
     // Only the user's choice runs the handler; selecting an item from the program does not.
     connect(CompilerCB, &QComboBox::activated, this, [this] { CompilerCBChange(CompilerCB); });
@@ -172,17 +202,14 @@ void TMainForm::buildMainControls()
     RichEdit->setAcceptRichText(false);
     RichEdit->setUndoRedoEnabled(false);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
     RichEdit->viewport()->setCursor(Qt::ArrowCursor);
-    RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
-                                      Qt::LinksAccessibleByMouse);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(12);
-    RichEdit->setFont(mono);
-    RichEdit->setGeometry(0, 48, 621, 258);
-    RichEdit->setProperty("logMode", true);
-    RichEdit->setStyleSheet(QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; }"));
+    RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    RichEdit->setFont(TMainFormFonts::courierNew(12));
+    RichEdit->document()->setDefaultFont(RichEdit->font());
+    RichEdit->setGeometry(0, 48, kClientWidth, 258);
+    RichEdit->setStyleSheet(kLogPaneStyle);
     RichEdit->viewport()->installEventFilter(this);
     RichEdit->hide();
 
@@ -190,16 +217,19 @@ void TMainForm::buildMainControls()
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     StatusLabel->setWordWrap(true);
     StatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    StatusLabel->setFont(tahoma(12));
-    StatusLabel->setStyleSheet(QStringLiteral("color: black;"));
-    StatusLabel->setGeometry(8, 312, 605, 41);
+    StatusLabel->setFont(TMainFormFonts::tahoma(12));
+    StatusLabel->setStyleSheet(QStringLiteral("QLabel#StatusLabel { color: black; }"));
     StatusLabel->setTextFormat(Qt::PlainText);
+    StatusLabel->setGeometry(8, 312, 605, 41);
+    // Fixed size: the label never grows with its text; what does not fit is not shown.
+    StatusLabel->setFixedSize(605, 41);
 
     auto makePanel = [client](const char *name, QRect r) {
         auto *panel = new QFrame(client);
         panel->setObjectName(QString::fromLatin1(name));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Raised);
+        panel->setAutoFillBackground(true);
         panel->setGeometry(r);
         panel->hide();
         return panel;
@@ -211,8 +241,19 @@ void TMainForm::buildMainControls()
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(132, 56, 360, 240);
-    PageControl1->setFont(tahoma(16, true));
+    PageControl1->setFont(TMainFormFonts::tahoma(16, true));
     PageControl1->hide();
+}
+
+void TMainForm::fitMinimumSizeToFrame()
+{
+    // The smallest outer size is 260 x 200; Qt bounds the client area, so the frame is taken off.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (!isVisible() || frame.width() < 0 || frame.height() < 0)
+        return;
+    const QSize wanted = (kMinOuterSize - frame).expandedTo(QSize(0, 0));
+    if (minimumSize() != wanted)
+        setMinimumSize(wanted);
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -224,8 +265,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     // line keeps its distance to the left and bottom edges and its width; everything else stays.
     const QSize client = centralWidget()->size();
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
-    RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - 361 + 258));
-    StatusLabel->setGeometry(8, client.height() - 361 + 312, 605, 41);
+    RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258));
+    StatusLabel->move(8, client.height() - kClientHeight + 312);
 }
 
 void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB)
@@ -321,8 +362,41 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (RichEdit && watched == RichEdit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        RichEditDblClick(RichEdit);
+    if (watched == this) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            fitMinimumSizeToFrame();
+        return false;
+    }
+    if (RichEdit && watched == RichEdit->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick && helpMode_) {
+            RichEditDblClick(RichEdit);
+            return true;
+        }
+        // Links of the help document open in the browser; only web and mail links are followed.
+        if (event->type() == QEvent::MouseButtonRelease && helpMode_) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QString href = RichEdit->anchorAt(me->position().toPoint());
+            const QUrl url(href);
+            const QString scheme = url.scheme().toLower();
+            if (me->button() == Qt::LeftButton && !href.isEmpty() && url.isValid() &&
+                (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                 scheme == QLatin1String("mailto"))) {
+                QDesktopServices::openUrl(url);
+                return true;
+            }
+        }
+        if (event->type() == QEvent::MouseMove && helpMode_) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const bool onLink = !RichEdit->anchorAt(me->position().toPoint()).isEmpty();
+            RichEdit->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+        return false;
+    }
+    // The Help command has no hint until the help view gives it one; Qt would show the caption instead.
+    if (Help && event->type() == QEvent::ToolTip && qobject_cast<QToolButton *>(watched) &&
+        static_cast<QToolButton *>(watched)->defaultAction() == Help && Help->statusTip().isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -202,12 +202,14 @@ private:
     bool destroyed_ = false;
     bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
     bool logEmpty_ = true;
+    bool savedLogEmpty_ = true; // the log was empty when the help view was opened
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app
     void buildInstDirPanel();   // discovery
     void buildStockLibsPanel(); // libfiles
     void buildConfigPages();    // config
+    void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
 
     // Enables or disables the four commands and the compiler selector together.
     void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB);

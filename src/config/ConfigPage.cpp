@@ -1,4 +1,5 @@
 #include "config/ConfigPage.h"
+#include "app/Startup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,14 +10,7 @@
 
 namespace {
 
-QFont tahoma(int pixels, bool bold = false)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
+QFont tahoma(int pixels, bool bold = false) { return TMainFormFonts::tahoma(pixels, bold); }
 
 // The control's own enabled flag, whatever its parents say.
 bool ownEnabled(const QWidget *w) { return w->isEnabledTo(w->parentWidget()); }
@@ -105,6 +99,27 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     connect(fpmath, &QCheckBox::toggled, this, &TConfigPage::fpmathRule);
     connect(math, &QCheckBox::toggled, this, &TConfigPage::mathRule);
     connect(strings, &QCheckBox::toggled, this, &TConfigPage::stringsRule);
+}
+
+void TConfigPage::fitToCaptions()
+{
+    // The places are made for Tahoma; in a wider face a box grows to its caption instead of clipping it.
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             delays, eeprom, system, sysmE, strings, math, fpmath, exceptions, noExceptions}) {
+        if (b && b->sizeHint().width() > b->width())
+            b->resize(b->sizeHint().width(), b->height());
+    }
+    if (sysmE) {
+        // "System ( mE-like )": the parenthesis and mE-like keep their gaps when System grows.
+        const int shift = qMax(0, system->x() + system->width() + 4 - openParen->x());
+        openParen->move(openParen->x() + shift, openParen->y());
+        sysmE->move(sysmE->x() + shift, sysmE->y());
+        closeParen->move(qMax(closeParen->x() + shift, sysmE->x() + sysmE->width() + 4), closeParen->y());
+    }
+    // The radio buttons stay inside their frame.
+    const int right = qMax(exceptions->x() + exceptions->width(), noExceptions->x() + noExceptions->width()) + 8;
+    if (right > options->x() + options->width())
+        options->resize(right - options->x(), options->height());
 }
 
 void TConfigPage::systemRule(bool checked)
@@ -201,6 +216,20 @@ Catalogue::PageChoice TConfigPage::choice() const
     c.mElike = sysmE && sysmE->isChecked();
     c.mathExceptions = exceptions->isChecked();
     return c;
+}
+
+void TConfigPage::showEvent(QShowEvent *event)
+{
+    // The controls are polished by now, so their size hints are those of the style in use.
+    fitToCaptions();
+    QWidget::showEvent(event);
+}
+
+void TConfigPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange && isVisible())
+        fitToCaptions();
+    QWidget::changeEvent(event);
 }
 
 void TConfigPage::keyPressEvent(QKeyEvent *event)

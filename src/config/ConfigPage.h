@@ -54,7 +54,11 @@ public:
 protected:
     // Enter on a box or radio button presses Accept, the page's default button.
     void keyPressEvent(QKeyEvent *event) override;
+    // Widens boxes whose captions the font in use would clip.
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     Family family_;
+    void fitToCaptions();
 };

@@ -6,6 +6,7 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
+#include <QHash>
 #include <QSet>
 #include <limits>
 
@@ -118,9 +119,18 @@ bool TMainForm::MorvaneInstall(QObject *)
         }
         return fileCopy(*folder, target, name, name, replLabel);
     };
-    auto firstMatch = [](const QString &folder, const QString &pattern) -> QString {
+    // The distribution does not change while it is installed: each folder is listed once per pattern,
+    // not once per library (a folder of a few thousand libraries listed for each of them made the
+    // installation many times slower than a plain copy).
+    QHash<QString, QString> matches;
+    auto firstMatch = [&matches](const QString &folder, const QString &pattern) -> QString {
+        const QString key = folder + QLatin1Char('\n') + pattern;
+        if (const auto it = matches.constFind(key); it != matches.constEnd())
+            return *it;
         const QStringList found = FileOps::listEntries(folder, pattern, false);
-        return found.isEmpty() ? QString() : found.first();
+        const QString first = found.isEmpty() ? QString() : found.first();
+        matches.insert(key, first);
+        return first;
     };
 
     // P16enh replacement libs and their configuration file.

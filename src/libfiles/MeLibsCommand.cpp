@@ -1,6 +1,7 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
 // with the small panel that asks which when both do.
 #include "app/TMainForm.h"
+#include "app/Startup.h"
 #include "app/Widgets.h"
 
 #include <QAction>
@@ -11,14 +12,7 @@
 
 namespace {
 
-QFont tahomaFont(int pixels)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
-}
+QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
 
 } // namespace
 

@@ -50,18 +50,20 @@ bool TMainForm::mELibscopy(bool restore, QObject *Sender)
                 FileOps::removeFile(Layout::join(libDir, *compiled));
         }
 
-        if (f == Family::P18) {
-            const QString &extra = Layout::kAdditionalStringLib;
-            if (restore) {
-                if (FileOps::fileExists(Layout::join(backupDir, extra)))
-                    fileCopy(backupDir, libDir, extra, extra, QStringLiteral("file "));
-                else
-                    FileOps::removeFile(Layout::join(libDir, extra));
-            } else if (FileOps::fileExists(Layout::join(libDir, extra))) {
-                fileCopy(libDir, backupDir, extra, extra, QStringLiteral("file "));
-            }
-            FileOps::removeFile(Layout::join(Layout::packageUses(InstDir), Layout::kButtonLib));
+        // The additional string library, which the stock set may lack, in both families: the package
+        // lists it for P16enh too, and one left behind by a restore would still count as a replacement
+        // lib in force, so the family would never be seen on its stock libs again.
+        const QString &extra = Layout::kAdditionalStringLib;
+        if (restore) {
+            if (FileOps::fileExists(Layout::join(backupDir, extra)))
+                fileCopy(backupDir, libDir, extra, extra, QStringLiteral("file "));
+            else
+                FileOps::removeFile(Layout::join(libDir, extra));
+        } else if (FileOps::fileExists(Layout::join(libDir, extra))) {
+            fileCopy(libDir, backupDir, extra, extra, QStringLiteral("file "));
         }
+        if (f == Family::P18)
+            FileOps::removeFile(Layout::join(Layout::packageUses(InstDir), Layout::kButtonLib));
 
         // The marker of the stock set goes into the library folder in both directions.
         fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
@@ -80,13 +82,12 @@ bool TMainForm::mELibsChanged(const QString &, QObject *)
         for (const QString &entry : Cfg::stockEntries(*familyInfo(f).list)) {
             if (!Cfg::isPlainFileName(entry))
                 continue;
-            const QString inCompiler = Layout::join(libDir, entry);
-            const QString inBackup = Layout::join(backupDir, entry);
-            if (!FileOps::fileExists(inCompiler) || !FileOps::fileExists(inBackup))
+            // Only a file present in both folders is compared; one look at each.
+            const auto a = FileOps::fileLastWriteTime(Layout::join(libDir, entry));
+            if (!a)
                 continue;
-            const auto a = FileOps::lastWriteTime(inCompiler);
-            const auto b = FileOps::lastWriteTime(inBackup);
-            if (!a || !b)
+            const auto b = FileOps::fileLastWriteTime(Layout::join(backupDir, entry));
+            if (!b)
                 continue;
             if (!FileOps::sameMillisecond(*a, *b))
                 return true;

@@ -113,13 +113,28 @@ bool exists(const QString &path)
     return !path.isEmpty() && statPath(path, st);
 }
 
+namespace {
+QDateTime mtimeOf(const struct stat &st)
+{
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+} // namespace
+
 std::optional<QDateTime> lastWriteTime(const QString &path)
 {
     struct stat st;
     if (path.isEmpty() || !statPath(path, st))
         return std::nullopt;
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return mtimeOf(st);
+}
+
+std::optional<QDateTime> fileLastWriteTime(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return mtimeOf(st);
 }
 
 bool sameMillisecond(const QDateTime &a, const QDateTime &b)

@@ -20,6 +20,9 @@ bool exists(const QString &path);
 
 // The last-write time in UTC, to the file system's precision (at least the millisecond).
 std::optional<QDateTime> lastWriteTime(const QString &path);
+// The same for a regular file only (symbolic links followed): nothing for a folder or a missing file.
+// One look at the file where fileExists and lastWriteTime would take two.
+std::optional<QDateTime> fileLastWriteTime(const QString &path);
 // Two times are the same when they agree in day number and in milliseconds since midnight.
 bool sameMillisecond(const QDateTime &a, const QDateTime &b);
 // The packed date-time stamp of two-second resolution (DOS format, local time).

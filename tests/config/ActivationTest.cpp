@@ -402,15 +402,14 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
 TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLibsCommand)
 {
     prepare();
-    // The stock libs command checks the installation first: an installed package, its configuration
-    // files beside the program.
+    // An installed package whose configuration files the stock libs command reads again, and a P18
+    // replacement in force, so that the command restores P18 without asking anything more.
     for (const QString &cfg : {QStringLiteral("Morvane_mP.cfg"), QStringLiteral("MorvaneP16e_mP.cfg")})
-        ASSERT_TRUE(FileOps::copyFile(Fixtures::distSource() + QLatin1Char('/') + cfg, Layout::join(fe.programFolder, cfg)));
+        TestTree::writeFile(Layout::join(Layout::packageRoot(inst), cfg),
+                            TestTree::readFile(Fixtures::distSource() + QLatin1Char('/') + cfg));
+    form->CfgDir = Layout::packageRoot(inst);
     form->PackageInstalled = true;
-    // Replacement libs in force for P18, as the flags say.
-    run(form->PageP18, "A");
-    ASSERT_TRUE(form->MorvaneCopy(form->ConfigButtAccept));
-    form->clearLog();
+    putInForce(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"), QStringLiteral("__Lib_EEPROM_18.mcl"));
     form->MeLibsActiveP18 = false;
     form->MeLibsActiveP16e = true;
     showPages(Family::P18);
@@ -419,10 +418,18 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     QTest::mouseClick(form->ConfigButtAccept, Qt::LeftButton);
     EXPECT_EQ(fe.dialogs->boxes.size(), 1);
     EXPECT_TRUE(form->PageControl1->isHidden());
-    // The walk does not run: the stock libs command reports for itself.
-    EXPECT_FALSE(form->logLines().contains(QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")));
-    EXPECT_FALSE(form->logLines().contains(QStringLiteral("Operation canceled.")));
-    EXPECT_TRUE(form->logLines().contains(QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")));
+    // The walk does not run: the stock libs command restores P18 and reports for itself.
+    const QStringList log = form->logLines();
+    EXPECT_FALSE(log.contains(QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Operation canceled.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")));
+    EXPECT_EQ(log.last(), QStringLiteral("All files copied successfully."));
+    EXPECT_EQ(form->statusText(), QStringLiteral("mE libs for P18 have been restored.\r"
+                                                 "If compiler is running then click Refresh in Library Manager."));
+    EXPECT_TRUE(form->MeLibsActiveP18);
+    EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
+              TestTree::readFile(backup(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
+    EXPECT_FALSE(form->mELibs->isEnabled());
 }
 
 TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
@@ -455,4 +462,18 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     EXPECT_TRUE(form->logLines().join(QString()).isEmpty());
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(form->MeLibsActiveP18 && form->MeLibsActiveP16e);
+}
+
+TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
+{
+    // For mikroC the source extension ".c" also occurs in a name such as "__Lib_EEPROM.c.mcl", whose
+    // compiled counterpart would be the file itself.
+    prepare(2);
+    const QString name = QStringLiteral("__Lib_EEPROM.c.mcl");
+    TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
+    *form->LibList16e = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\mC\\P16e\\") + name};
+    run(form->PageEnh, "C +E");
+    EXPECT_TRUE(form->MorvaneCopy(form->ConfigButtAcceptEnh));
+    EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");
+    EXPECT_EQ(form->logLines().last(), QStringLiteral("  replacement lib __Lib_EEPROM.c.mcl has been copied"));
 }

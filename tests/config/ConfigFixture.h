@@ -94,7 +94,8 @@ inline void run(TConfigPage *p, const std::string &ops)
                 cb->setChecked(false);
             else if (op[0] == 'c') {
                 ASSERT_TRUE(cb->isEnabled()) << op;
-                QTest::mouseClick(cb, Qt::LeftButton);
+                // On the indicator: a box may be wider than its caption.
+                QTest::mouseClick(cb, Qt::LeftButton, {}, QPoint(7, cb->height() / 2));
             } else
                 FAIL() << "bad operation " << op;
         } else {

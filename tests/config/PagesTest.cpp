@@ -96,7 +96,17 @@ TEST_F(PagesTest, ControlsOfBothPages)
             QWidget *w = form->findChild<QWidget *>(name);
             ASSERT_TRUE(w);
             EXPECT_EQ(w->parentWidget(), panel);
-            EXPECT_EQ(w->geometry(), c.rect);
+            // The places are those of the design; a face wider than Tahoma may widen a box (and move
+            // the parenthesis after it) so that its caption is not clipped.
+            EXPECT_EQ(w->y(), c.rect.y());
+            EXPECT_EQ(w->height(), c.rect.height());
+            EXPECT_GE(w->width(), c.rect.width());
+            if (name == QLatin1String("ConfigLln") || name == QLatin1String("ConfigLpn") || name == QLatin1String("ConfigCBsysmE"))
+                EXPECT_GE(w->x(), c.rect.x());
+            else
+                EXPECT_EQ(w->x(), c.rect.x());
+            if (qobject_cast<QPushButton *>(w) || qobject_cast<QLabel *>(w))
+                EXPECT_EQ(w->width(), c.rect.width());
             EXPECT_EQ(w->font().pixelSize(), c.pixels);
             EXPECT_EQ(w->font().bold(), c.bold);
             EXPECT_EQ(w->toolTip().toStdString(), c.hint);
@@ -155,12 +165,12 @@ TEST_F(PagesTest, ControlsOfBothPages)
 TEST_F(PagesTest, RadioButtonsFormOneExclusivePairPerPage)
 {
     showPages();
-    QTest::mouseClick(form->ConfigRB1, Qt::LeftButton);
+    QTest::mouseClick(form->ConfigRB1, Qt::LeftButton, {}, QPoint(7, 8));
     EXPECT_TRUE(form->ConfigRB1->isChecked());
     EXPECT_FALSE(form->ConfigRB2->isChecked());
     // The other page keeps its own selection.
     EXPECT_TRUE(form->ConfigRB2Enh->isChecked());
-    QTest::mouseClick(form->ConfigRB2, Qt::LeftButton);
+    QTest::mouseClick(form->ConfigRB2, Qt::LeftButton, {}, QPoint(7, 8));
     EXPECT_FALSE(form->ConfigRB1->isChecked());
     EXPECT_TRUE(form->ConfigRB2->isChecked());
 }

@@ -7,10 +7,9 @@
 
 #include <QAction>
 #include <gtest/gtest.h>
+#include "support/Texts.h"
 
 namespace {
-
-std::string s(const QString &q) { return q.toStdString(); }
 
 const QString kFoundTail =
     QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.");

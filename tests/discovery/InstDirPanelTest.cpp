@@ -14,20 +14,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/Texts.h"
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
-
-const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\\");
-const QString kBasicWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroBasic PRO for PIC\\");
 const QString kPrevious = QStringLiteral(" Previous path remains in effect.");
 const QString kNotCompiler = QStringLiteral(
     "This does not seem to be mE compiler for PIC installation path.\rIt is not possible to proceed with chosen path!");
 const QString kCannotIdentify =
     QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!");
-const QString kNotFound =
-    QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually.");
 
 // A window started on a prefix that holds mikroPascal 7.10 (its tree without the package), and
 // optionally mikroBasic.

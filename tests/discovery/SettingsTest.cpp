@@ -9,10 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include "support/Texts.h"
 
 namespace {
-
-std::string s(const QString &q) { return q.toStdString(); }
 
 const QStringList kBase = {
     QStringLiteral("Tarvix parameters:"), QString(),

@@ -11,13 +11,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <gtest/gtest.h>
+#include "support/Texts.h"
 
 namespace {
-
-std::string s(const QString &q) { return q.toStdString(); }
-
-const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\\");
-const QString kMultiple = QStringLiteral("In case of multiple installations another installation path may be chosen.");
 
 TEST(Startup, FirstStartFindsTheCompilerAndTheNextStartRemembersIt)
 {

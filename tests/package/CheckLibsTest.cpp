@@ -8,21 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
+#include "support/Texts.h"
 
 namespace {
 
 const QString kChoose = QStringLiteral(
     "Choose configuration of replacement libs remembering that some are interdependent.\r"
     "(Configuration may be always modified at later time or mE libs restored.)");
-const QString kChanged = QStringLiteral(
-    "At least some of mE libs seem to have changed.\r"
-    "They should be saved if new compiler version have been installed.\r"
-    "Do you agree? (If not, current mE libs will be overwritten.)");
-const QString kSure = QStringLiteral("Are you sure you want to overwrite current mE libs?");
-const QString kActive = QStringLiteral("mE libs are active. Do you want to overwrite them?");
-const QString kModified = QStringLiteral(
-    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the program "
-    "save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
 
 // A compiler tree with an installed package as far as the library check is concerned: the package
 // folders, the stock libs backed up, the replacement libs of the distribution in the replacement

@@ -59,7 +59,13 @@ TEST_F(FileOpsTest, Existence)
         EXPECT_EQ(FileOps::fileExists(d + "/" + c.name), c.file) << c.name;
         EXPECT_EQ(FileOps::dirExists(d + "/" + c.name), c.folder) << c.name;
         EXPECT_EQ(FileOps::exists(d + "/" + c.name), c.any) << c.name;
+        // The time of a regular file only, the same time lastWriteTime gives.
+        const auto t = FileOps::fileLastWriteTime(d + "/" + c.name);
+        EXPECT_EQ(t.has_value(), c.file) << c.name;
+        if (t)
+            EXPECT_EQ(*t, FileOps::lastWriteTime(d + "/" + c.name).value_or(QDateTime())) << c.name;
     }
+    EXPECT_FALSE(FileOps::fileLastWriteTime(QString()).has_value());
     EXPECT_FALSE(FileOps::fileExists(QString()));
     EXPECT_FALSE(FileOps::exists(QString()));
 }

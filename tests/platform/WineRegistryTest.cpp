@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include "support/Texts.h"
 
 namespace {
 
 const QString kPascalKey = QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC");
-
-std::string s(const QString &q) { return q.toStdString(); }
 
 // A system.reg as Wine writes it, with the mikroPascal key in the 32-bit view of a win64 prefix among
 // keys with similar names, and values of every kind.

@@ -1,0 +1,619 @@
+// The benchmark: each figure is a ratio of the program's operation to a plain baseline measured in the
+// same run, samples alternating, medians taken. Usage (bench/run passes these):
+//   tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]
+// NAME: copy, install, log, detect, startup. Needs QT_QPA_PLATFORM=offscreen (or a display).
+#include "app/TMainForm.h"
+#include "package/Layout.h"
+#include "platform/Dialogs.h"
+#include "platform/FileOps.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <ctime>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+double now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+long long nowNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "tarvix-bench: %s\n", what.c_str());
+    std::exit(2);
+}
+
+std::string str(const QString &s) { return QFile::encodeName(s).toStdString(); }
+
+void freshDir(const QString &path)
+{
+    QDir(path).removeRecursively();
+    if (!QDir().mkpath(path))
+        fail("cannot create " + str(path));
+}
+
+// Runs a program, waits for it, answers its standard output; the time from just before the spawn to
+// its end goes to *seconds.
+std::string run(const std::vector<std::string> &args, double *seconds = nullptr,
+                const std::vector<std::string> &extraEnv = {})
+{
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        fail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+    // The programs' own warnings (Qt's platform notes) would only clutter the report.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char **e = environ; *e; ++e)
+        envStore.emplace_back(*e);
+    for (const auto &e : extraEnv)
+        envStore.push_back(e);
+    std::vector<char *> envp;
+    for (auto &e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const double t0 = now();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        fail("cannot start " + args[0]);
+    close(pipeFd[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;)
+        out.append(buf, size_t(n));
+    close(pipeFd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (seconds)
+        *seconds = now() - t0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(args[0] + " failed");
+    return out;
+}
+
+// Files name0000.ext ... of sizes from minKiB to maxKiB (random, fixed seed), each with its own old
+// last-write time with milliseconds.
+QStringList makeFiles(const QString &dir, int count, const QString &pattern, int minBytes, int maxBytes,
+                      unsigned seed)
+{
+    QDir().mkpath(dir);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> size(minBytes, maxBytes);
+    QStringList names;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        const QString name = pattern.arg(i, 5, 10, QLatin1Char('0'));
+        bytes.resize(size_t(size(rng)));
+        for (char &c : bytes)
+            c = char(rng());
+        const std::string path = str(dir + QLatin1Char('/') + name);
+        FILE *f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+            fail("cannot write " + path);
+        const timespec times[2] = {{1700000000 + i * 61, (i % 1000) * 1000000L},
+                                   {1700000000 + i * 61, (i % 1000) * 1000000L}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+        names << name;
+    }
+    return names;
+}
+
+// Dialogs that answer every box with its default button and count them; none is expected.
+class BenchDialogs : public Dialogs {
+public:
+    int boxes = 0;
+    MsgResult messageBox(QWidget *, const MessageBoxRequest &request) override
+    {
+        ++boxes;
+        std::fprintf(stderr, "  (box: %s)\n", qPrintable(request.text));
+        return msgDefaultButton(request.buttons);
+    }
+    QString openFile(QWidget *, const OpenFileRequest &) override { return {}; }
+    QString chosenFolder(TShellTreeView *) override { return {}; }
+};
+
+struct Options {
+    QString work, dist, bin, prefix, icons, qss;
+    int reps = 5;
+    QString only;
+};
+
+// A window of the program on a program folder without settings, shown offscreen like the real one.
+std::unique_ptr<TMainForm> makeForm(const Options &o, std::shared_ptr<BenchDialogs> dialogs, bool shown)
+{
+    Environment env;
+    env.programFolder = o.work + QStringLiteral("/formprog");
+    env.desktopFolder = o.work + QStringLiteral("/desktop");
+    QDir().mkpath(env.programFolder);
+    QDir().mkpath(env.desktopFolder);
+    env.virtualDesktop = QRect(0, 0, 1920, 1080);
+    env.dialogs = dialogs;
+    auto form = std::make_unique<TMainForm>(env);
+    if (shown) {
+        form->show();
+        QApplication::processEvents();
+    }
+    form->clearLog();
+    return form;
+}
+
+struct Figure {
+    std::string name, baselineName;
+    double program = 0, baseline = 0;   // medians
+    double spreadLo = 0, spreadHi = 0;  // smallest and largest ratio of paired samples
+    double target = 0;
+    std::string unit = "ms";
+    double scale = 1000;
+};
+std::vector<Figure> figures;
+std::vector<std::string> notes;
+
+void addFigure(const std::string &name, const std::string &baselineName, const std::vector<double> &prog,
+               const std::vector<double> &base, double target, const std::string &unit = "ms",
+               double scale = 1000)
+{
+    Figure f{name, baselineName, median(prog), median(base), 0, 0, target, unit, scale};
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(prog.size(), base.size()); ++i)
+        ratios.push_back(base[i] > 0 ? prog[i] / base[i] : 0);
+    if (!ratios.empty()) {
+        f.spreadLo = *std::min_element(ratios.begin(), ratios.end());
+        f.spreadHi = *std::max_element(ratios.begin(), ratios.end());
+    }
+    figures.push_back(f);
+    std::fprintf(stderr, "  %s: %.3f %s vs %s: %.3f %s\n", name.c_str(), f.program * scale, unit.c_str(),
+                 baselineName.c_str(), f.baseline * scale, unit.c_str());
+}
+
+// ---------------------------------------------------------------- copy of 2,000 library files
+
+void benchCopy(const Options &o)
+{
+    std::fprintf(stderr, "copy: making 2,000 files of 4 to 64 KiB\n");
+    const QString src = o.work + QStringLiteral("/copy-src");
+    const QString dst = o.work + QStringLiteral("/copy-dst");
+    freshDir(src);
+    const QStringList names = makeFiles(src, 2000, QStringLiteral("__Lib_Copy%1.mcl"), 4096, 65536, 1);
+    std::vector<std::string> cpArgs{"cp", "--preserve=timestamps", "-t", str(dst)};
+    for (const QString &n : names)
+        cpArgs.push_back(str(src + QLatin1Char('/') + n));
+
+    auto dialogs = std::make_shared<BenchDialogs>();
+    auto form = makeForm(o, dialogs, true);
+    const QString label = QStringLiteral("replacement lib ");
+
+    std::map<std::string, std::function<double()>> variants{
+        {"cp", [&] { double s; run(cpArgs, &s); return s; }},
+        {"copyFile", [&] {
+             const double t0 = now();
+             for (const QString &n : names)
+                 if (!FileOps::copyFile(src + QLatin1Char('/') + n, dst + QLatin1Char('/') + n))
+                     fail("copyFile failed");
+             return now() - t0;
+         }},
+        {"fileCopy", [&] {
+             form->clearLog();
+             const double t0 = now();
+             for (const QString &n : names)
+                 if (!form->fileCopy(src, dst, n, n, label))
+                     fail("fileCopy failed");
+             return now() - t0;
+         }},
+        {"fileCopyHidden", [&] {
+             form->hide();
+             form->clearLog();
+             const double t0 = now();
+             for (const QString &n : names)
+                 if (!form->fileCopy(src, dst, n, n, label))
+                     fail("fileCopy failed");
+             const double s = now() - t0;
+             form->show();
+             QApplication::processEvents();
+             return s;
+         }},
+    };
+    std::vector<std::string> order{"cp", "copyFile", "fileCopy", "fileCopyHidden"};
+    std::map<std::string, std::vector<double>> samples;
+    for (int rep = -1; rep < o.reps; ++rep) {   // rep -1 warms the caches and is not counted
+        for (const auto &v : order) {
+            freshDir(dst);
+            sync();
+            const double s = variants[v]();
+            if (rep >= 0)
+                samples[v].push_back(s);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    if (form->logLines().size() != names.size())
+        fail("fileCopy wrote an unexpected number of log lines");
+    addFigure("copy: FileOps::copyFile x2000", "cp --preserve=timestamps", samples["copyFile"], samples["cp"], 1.5);
+    addFigure("copy: TMainForm::fileCopy x2000 (shown, log lines)", "cp --preserve=timestamps", samples["fileCopy"],
+              samples["cp"], 1.5);
+    addFigure("copy: TMainForm::fileCopy x2000 (window hidden, no repaint)", "cp --preserve=timestamps",
+              samples["fileCopyHidden"], samples["cp"], 0);
+}
+
+// ---------------------------------------------------------------- package installation
+
+void benchInstall(const Options &o)
+{
+    std::fprintf(stderr, "install: distribution with 2,000 replacement libs\n");
+    const QString dist = o.work + QStringLiteral("/inst-dist");
+    const QString inst = o.work + QStringLiteral("/inst-tree");
+    const QString plain = o.work + QStringLiteral("/inst-cp");
+    QDir(dist).removeRecursively();
+    run({"cp", "-r", str(o.dist), str(dist)});
+    const QString libs = dist + QStringLiteral("/Libs/mP/P18");
+    const QStringList names = makeFiles(libs, 2000, QStringLiteral("__Lib_Inst%1.mcl"), 4096, 65536, 2);
+    std::vector<std::string> cpArgs{"cp", "--preserve=timestamps", "-t", str(plain)};
+    for (const QString &n : names)
+        cpArgs.push_back(str(libs + QLatin1Char('/') + n));
+
+    auto dialogs = std::make_shared<BenchDialogs>();
+    auto form = makeForm(o, dialogs, true);
+    QStringList list{QStringLiteral("ReplLibsVer=1.11")};
+    for (const QString &n : names)
+        list << QStringLiteral("Libs\\mP\\P18\\") + n;
+
+    auto install = [&](bool shown) {
+        freshDir(inst);
+        for (const QString &d : {Layout::p18Dir(inst), Layout::p16Dir(inst), Layout::packagesDir(inst)})
+            QDir().mkpath(d);
+        for (const QString &d : Layout::packageFolders(inst))
+            QDir().mkpath(d);
+        sync();
+        if (!shown)
+            form->hide();
+        *form->LibList = list;
+        *form->LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        form->InstDir = inst;
+        form->CfgDir = dist;
+        form->Compiler = 0;
+        form->Ver = QStringLiteral("7.10");
+        form->RLver = QStringLiteral("1.11");
+        form->clearLog();
+        const double t0 = now();
+        if (!form->MorvaneInstall(form->ReplLibs))
+            fail("MorvaneInstall failed: " + str(form->logText()));
+        const double s = now() - t0;
+        if (!shown) {
+            form->show();
+            QApplication::processEvents();
+        }
+        return s;
+    };
+    std::map<std::string, std::function<double()>> variants{
+        {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
+        {"install", [&] { return install(true); }},
+        {"installHidden", [&] { return install(false); }},
+    };
+    std::vector<std::string> order{"cp", "install", "installHidden"};
+    std::map<std::string, std::vector<double>> samples;
+    for (int rep = -1; rep < o.reps; ++rep) {
+        for (const auto &v : order) {
+            const double s = variants[v]();
+            if (rep >= 0)
+                samples[v].push_back(s);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    notes.push_back("install: " + std::to_string(form->logLines().size()) + " log lines, " +
+                    std::to_string(dialogs->boxes) + " boxes");
+    addFigure("install: TMainForm::MorvaneInstall, 2000 libs (shown)", "cp --preserve=timestamps",
+              samples["install"], samples["cp"], 3);
+    addFigure("install: TMainForm::MorvaneInstall, 2000 libs (window hidden)", "cp --preserve=timestamps",
+              samples["installHidden"], samples["cp"], 0);
+}
+
+// ---------------------------------------------------------------- log pane
+
+void fillLog(TMainForm &form, int lines)
+{
+    form.clearLog();
+    form.typeLine(QStringLiteral("  replacement lib __Lib_Fill00000.mcl has been copied"));
+    QTextCursor c(form.RichEdit->document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    for (int i = 1; i < lines; ++i) {
+        c.insertBlock();
+        c.insertText(QStringLiteral("  replacement lib __Lib_Fill%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
+    }
+    c.endEditBlock();
+    QApplication::processEvents();
+}
+
+void benchLog(const Options &o)
+{
+    std::fprintf(stderr, "log: 1,000 against 100,000 lines\n");
+    auto dialogs = std::make_shared<BenchDialogs>();
+    auto small = makeForm(o, dialogs, true);
+    auto large = makeForm(o, dialogs, true);
+    fillLog(*large, 100000);
+    if (large->RichEdit->document()->blockCount() != 100000)
+        fail("log fill");
+    std::vector<double> a, b;
+    const int batch = 100;
+    auto measure = [&](TMainForm &form, std::vector<double> &out, bool count) {
+        for (int i = 0; i < batch; ++i) {
+            const QString line = QStringLiteral("  replacement lib __Lib_More%1.mcl has been copied").arg(i);
+            const double t0 = now();
+            form.typeLine(line);
+            const double s = now() - t0;
+            if (count)
+                out.push_back(s);
+        }
+    };
+    for (int rep = -1; rep < o.reps; ++rep) {
+        fillLog(*small, 1000);
+        measure(*small, a, rep >= 0);
+        measure(*large, b, rep >= 0);
+    }
+    notes.push_back("log: the large log ended with " + std::to_string(large->RichEdit->document()->blockCount()) +
+                    " lines");
+    addFigure("log: typeLine at 100,000 lines", "typeLine at 1,000 lines", b, a, 1.5, "us", 1e6);
+}
+
+// Where the time of one log line goes (a diagnostic, not a figure): the steps of typeLine one by one.
+void benchLogParts(const Options &o)
+{
+    auto dialogs = std::make_shared<BenchDialogs>();
+    auto form = makeForm(o, dialogs, true);
+    QTextEdit *edit = form->RichEdit;
+    fillLog(*form, 1000);
+    std::vector<double> insert, scroll, repaint, focus, whole;
+    for (int i = 0; i < 300; ++i) {
+        double t0 = now();
+        QTextCursor cursor(edit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i));
+        double t1 = now();
+        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+        double t2 = now();
+        edit->viewport()->repaint();
+        double t3 = now();
+        edit->setFocus();
+        double t4 = now();
+        form->typeLine(QStringLiteral("  replacement lib __Lib_Whole%1.mcl has been copied").arg(i));
+        double t5 = now();
+        insert.push_back(t1 - t0);
+        scroll.push_back(t2 - t1);
+        repaint.push_back(t3 - t2);
+        focus.push_back(t4 - t3);
+        whole.push_back(t5 - t4);
+    }
+    std::printf("typeLine parts (median us): insert %.1f, scroll %.1f, repaint %.1f, focus %.1f; whole typeLine %.1f\n",
+                median(insert) * 1e6, median(scroll) * 1e6, median(repaint) * 1e6, median(focus) * 1e6,
+                median(whole) * 1e6);
+}
+
+// ---------------------------------------------------------------- detection and change detection
+
+void benchDetect(const Options &o)
+{
+    std::fprintf(stderr, "detect: 10,000 entries\n");
+    const QString inst = o.work + QStringLiteral("/detect-tree");
+    freshDir(inst);
+    for (const QString &d : {Layout::p18Dir(inst), Layout::p16Dir(inst), Layout::packagesDir(inst)})
+        QDir().mkpath(d);
+    for (const QString &d : Layout::packageFolders(inst))
+        QDir().mkpath(d);
+    // The same names with the same times in the replacement folder, the family folder and the backup:
+    // every library is in force and no stock lib has changed, so both walks go to the end.
+    const int n = 10000;
+    const QStringList names = makeFiles(Layout::replP18(inst), n, QStringLiteral("__Lib_Bench%1.mcl"), 64, 64, 3);
+    makeFiles(Layout::p18Dir(inst), n, QStringLiteral("__Lib_Bench%1.mcl"), 64, 64, 3);
+    makeFiles(Layout::backupP18(inst), n, QStringLiteral("__Lib_Bench%1.mcl"), 64, 64, 3);
+
+    std::vector<std::string> detectPaths, changedPaths;
+    QStringList replList{QStringLiteral("ReplLibsVer=1.11")}, stockList;
+    for (const QString &name : names) {
+        detectPaths.push_back(str(Layout::join(Layout::replP18(inst), name)));
+        detectPaths.push_back(str(Layout::join(Layout::p18Dir(inst), name)));
+        changedPaths.push_back(str(Layout::join(Layout::p18Dir(inst), name)));
+        changedPaths.push_back(str(Layout::join(Layout::backupP18(inst), name)));
+        replList << QStringLiteral("Libs\\mP\\P18\\") + name;
+        stockList << name;
+    }
+    stockList << QStringLiteral("ReplLibsVer=1.11");
+
+    auto dialogs = std::make_shared<BenchDialogs>();
+    auto form = makeForm(o, dialogs, true);
+    form->InstDir = inst;
+    form->Compiler = 0;
+    form->RLver = QStringLiteral("1.11");
+    *form->LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+
+    auto statAll = [](const std::vector<std::string> &paths) {
+        const double t0 = now();
+        int found = 0;
+        struct stat st;
+        for (const auto &p : paths)
+            found += ::stat(p.c_str(), &st) == 0;
+        const double s = now() - t0;
+        if (found != int(paths.size()))
+            fail("stat baseline: files missing");
+        return s;
+    };
+    auto detect = [&] {
+        *form->LibList = replList;
+        const double t0 = now();
+        const bool any = form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        const double s = now() - t0;
+        if (!any || form->MeLibsActiveP18)
+            fail("detection found nothing in force");
+        return s;
+    };
+    auto changed = [&] {
+        *form->LibList = stockList;
+        const double t0 = now();
+        const bool ch = form->mELibsChanged(QStringLiteral(".mpas"), form->ReplLibs);
+        const double s = now() - t0;
+        if (ch)
+            fail("change detection found a change");
+        return s;
+    };
+    std::vector<double> d, dBase, c, cBase;
+    const int samples = o.reps * 3;
+    for (int rep = -1; rep < samples; ++rep) {
+        const double s1 = statAll(detectPaths), s2 = detect(), s3 = statAll(changedPaths), s4 = changed();
+        if (rep >= 0) {
+            dBase.push_back(s1);
+            d.push_back(s2);
+            cBase.push_back(s3);
+            c.push_back(s4);
+        }
+    }
+    addFigure("detect: TMainForm::ReplLibsActive, 10,000 entries", "::stat loop, the same 20,000 files", d, dBase, 2);
+    addFigure("detect: TMainForm::mELibsChanged, 10,000 entries", "::stat loop, the same 20,000 files", c, cBase, 2);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void benchStartup(const Options &o)
+{
+    std::fprintf(stderr, "startup: program against a bare window\n");
+    const QString prog = o.work + QStringLiteral("/start-prog");
+    QDir(prog).removeRecursively();
+    run({"cp", "-r", str(o.dist), str(prog)});
+    const std::vector<std::string> wine{"WINEPREFIX=" + str(o.prefix)};
+    struct Variant {
+        std::string name;
+        std::vector<std::string> args;
+        std::vector<double> times, rss;
+    };
+    std::vector<Variant> variants{
+        {"tarvix", {str(o.bin + QStringLiteral("/bench-start-tarvix")), str(prog)}, {}, {}},
+        {"bare", {str(o.bin + QStringLiteral("/bench-start-bare")), str(o.icons)}, {}, {}},
+        {"bareStyled", {str(o.bin + QStringLiteral("/bench-start-bare")), str(o.icons), str(o.qss)}, {}, {}},
+    };
+    std::vector<size_t> order{0, 1, 2};
+    for (int rep = -1; rep < o.reps * 2; ++rep) {
+        for (size_t i : order) {
+            Variant &v = variants[i];
+            const long long t0 = nowNs();
+            const std::string out = run(v.args, nullptr, wine);
+            long long stamp = 0;
+            long rss = 0;
+            if (std::sscanf(out.c_str(), "%lld %ld", &stamp, &rss) != 2)
+                fail(v.name + ": no stamp");
+            if (rep < 0 && i == 0)
+                notes.push_back("startup: " + out.substr(out.find('\n') + 1, out.find('\n', out.find('\n') + 1) - out.find('\n') - 1));
+            if (rep >= 0) {
+                v.times.push_back(double(stamp - t0) * 1e-9);
+                v.rss.push_back(double(rss));
+            }
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    addFigure("startup: to the first painted window", "bare Qt window, same widgets", variants[0].times,
+              variants[1].times, 1.5);
+    addFigure("startup: to the first painted window", "bare Qt window + the same style sheet", variants[0].times,
+              variants[2].times, 0);
+    addFigure("memory: RSS after start-up", "bare Qt window, same widgets", variants[0].rss, variants[1].rss, 1.3,
+              "MiB", 1.0 / 1024);
+    addFigure("memory: RSS after start-up", "bare Qt window + the same style sheet", variants[0].rss,
+              variants[2].rss, 0, "MiB", 1.0 / 1024);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i];
+        const QString v = QString::fromLocal8Bit(argv[i + 1]);
+        if (k == "--work") o.work = v;
+        else if (k == "--dist") o.dist = v;
+        else if (k == "--bin") o.bin = v;
+        else if (k == "--prefix") o.prefix = v;
+        else if (k == "--icons") o.icons = v;
+        else if (k == "--qss") o.qss = v;
+        else if (k == "--reps") o.reps = v.toInt();
+        else if (k == "--only") o.only = v;
+        else fail("unknown option " + k);
+    }
+    if (o.work.isEmpty() || o.reps < 1)
+        fail("usage: tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]");
+    auto want = [&](const char *name) { return o.only.isEmpty() || o.only == QLatin1String(name); };
+    if (want("copy")) benchCopy(o);
+    if (want("install")) benchInstall(o);
+    if (want("log")) benchLog(o);
+    if (want("detect")) benchDetect(o);
+    if (o.only == QLatin1String("logparts")) benchLogParts(o);
+    if (want("startup")) benchStartup(o);
+
+    std::printf("%-62s %-40s %12s %12s %7s %15s %7s  %s\n", "figure", "baseline", "program", "baseline", "ratio",
+                "paired min-max", "target", "");
+    for (const Figure &f : figures) {
+        const double ratio = f.baseline > 0 ? f.program / f.baseline : 0;
+        const std::string verdict = f.target <= 0 ? "(info)" : ratio <= f.target ? "met" : "MISSED";
+        char target[16] = "-";
+        if (f.target > 0)
+            std::snprintf(target, sizeof target, "%.1fx", f.target);
+        char prog[32], base[32], spread[32];
+        std::snprintf(prog, sizeof prog, "%.3f %s", f.program * f.scale, f.unit.c_str());
+        std::snprintf(base, sizeof base, "%.3f %s", f.baseline * f.scale, f.unit.c_str());
+        std::snprintf(spread, sizeof spread, "%.2f-%.2f", f.spreadLo, f.spreadHi);
+        std::printf("%-62s %-40s %12s %12s %6.2fx %15s %7s  %s\n", f.name.c_str(), f.baselineName.c_str(), prog, base,
+                    ratio, spread, target, verdict.c_str());
+    }
+    for (const auto &n : notes)
+        std::printf("note: %s\n", n.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);   // the windows' teardown (and their settings files) are no part of the bench
+}

@@ -1,0 +1,396 @@
+// The output channels: log pane, status line, message boxes (through the dialogs seam and the real Qt
+// box) and the help view.
+#include "platform/RtfReader.h"
+#include "support/FormFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextTable>
+#include <QTimer>
+#include <QPointer>
+#include <QTextBlock>
+#include <QUrl>
+#include <QImage>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kSmallHelp = R"({\rtf1\ansi{\fonttbl{\f0 Tahoma;}}\f0 {\b Tarvix help}\par Second line\par})";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString helpPath(const FormEnv &fx) { return fx.programFolder + QStringLiteral("/MorvaneHelp.rtf"); }
+
+// The window's visible output at one moment.
+struct Snapshot {
+    QStringList log;
+    QString status;
+    QString helpHint;
+    bool operator==(const Snapshot &) const = default;
+};
+
+Snapshot snapshot(TMainForm &form) { return {form.logLines(), form.statusText(), form.Help->statusTip()}; }
+
+} // namespace
+
+TEST(Output, TypeLineAppendsLines)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    form->clearLog();
+    EXPECT_TRUE(form->logLines().isEmpty());
+    form->typeLine(QString());
+    EXPECT_EQ(form->logLines(), QStringList{QString()});
+    form->typeLine(QStringLiteral("   P18 family"));
+    form->typeLine(QStringLiteral("  __Lib_Delays.mpas"));
+    EXPECT_EQ(form->logLines(), (QStringList{QString(), QStringLiteral("   P18 family"), QStringLiteral("  __Lib_Delays.mpas")}));
+    EXPECT_EQ(form->logText(), QStringLiteral("\n   P18 family\n  __Lib_Delays.mpas"));
+}
+
+TEST(Output, TypeLineCostDoesNotGrowWithTheLog)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    form->show();
+    QApplication::processEvents();
+    auto timeFor = [&](int lines) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < lines; ++i)
+            form->typeLine(QStringLiteral("  __Lib_MathDouble_no_exc.mcl copied %1").arg(i));
+        return double(t.nsecsElapsed()) / lines;
+    };
+    timeFor(50);
+    const double early = timeFor(200);
+    form->clearLog();
+    for (int i = 0; i < 5000; ++i)
+        form->RichEdit->append(QStringLiteral("filler line %1").arg(i));
+    form->typeLine(QStringLiteral("x"));
+    const double late = timeFor(200);
+    // Generous: a cost that grows with the log length would be many times larger here.
+    EXPECT_LT(late, early * 4 + 2e6) << "early " << early << " ns, late " << late << " ns";
+}
+
+TEST(Output, MessageBoxesKeepTheirStartUpPlace)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    const struct {
+        MsgKind kind;
+        MsgButtons buttons;
+        int dx;
+        MsgResult answer;
+    } boxes[] = {
+        {MsgKind::Information, MsgButtons::Ok, 120, MsgResult::Ok},
+        {MsgKind::Error, MsgButtons::Ok, 160, MsgResult::Ok},
+        {MsgKind::Confirmation, MsgButtons::YesNoCancel, 80, MsgResult::Cancel},
+        {MsgKind::Confirmation, MsgButtons::YesNo, 130, MsgResult::No},
+        {MsgKind::Confirmation, MsgButtons::OkCancel, 116, MsgResult::Ok},
+    };
+    form->show();
+    for (int round = 0; round < 2; ++round) {
+        // The second round runs after the window has been moved: the places stay.
+        if (round == 1) {
+            form->move(600, 400);
+            QApplication::processEvents();
+        }
+        for (const auto &b : boxes) {
+            fx.dialogs->answerNext(b.answer);
+            EXPECT_EQ(form->messageBox(QStringLiteral("Text\rmore"), b.kind, b.buttons, b.dx), b.answer);
+            const MessageBoxRequest &r = fx.dialogs->boxes.constLast().request;
+            EXPECT_EQ(r.position, QPoint(189 + b.dx, 107 + 100)) << b.dx;
+            EXPECT_EQ(r.kind, b.kind);
+            EXPECT_EQ(r.buttons, b.buttons);
+            EXPECT_EQ(r.text, QStringLiteral("Text\rmore"));
+        }
+    }
+    EXPECT_EQ(form->MainLeft, 189);
+    EXPECT_EQ(form->MainTop, 107);
+    // Closing stores the new place.
+    form->close();
+    EXPECT_EQ(form->MainLeft, form->x());
+    EXPECT_EQ(form->MainTop, form->y());
+    EXPECT_EQ(form->MainLeft, 600);
+}
+
+TEST(Output, BoxKindsAndButtonRules)
+{
+    EXPECT_EQ(msgKindTitle(MsgKind::Error), QStringLiteral("Error"));
+    EXPECT_EQ(msgKindTitle(MsgKind::Information), QStringLiteral("Information"));
+    EXPECT_EQ(msgKindTitle(MsgKind::Confirmation), QStringLiteral("Confirm"));
+    const struct { MsgButtons set; MsgResult def, esc; } rules[] = {
+        {MsgButtons::Ok, MsgResult::Ok, MsgResult::Ok},
+        {MsgButtons::OkCancel, MsgResult::Ok, MsgResult::Cancel},
+        {MsgButtons::YesNo, MsgResult::Yes, MsgResult::No},
+        {MsgButtons::YesNoCancel, MsgResult::Yes, MsgResult::Cancel},
+    };
+    for (const auto &r : rules) {
+        EXPECT_EQ(msgDefaultButton(r.set), r.def);
+        EXPECT_EQ(msgEscapeButton(r.set), r.esc);
+    }
+}
+
+// The real box, shown offscreen and answered by a timer as a user would.
+TEST(QtDialogsBox, LooksAndAnswersAsTheProgramAsks)
+{
+    enum class How { Escape, Close, Enter };
+    const struct {
+        const char *name;
+        MsgKind kind;
+        MsgButtons buttons;
+        How how;
+        QStringList captions;
+        QString defaultCaption;
+        QMessageBox::Icon icon;
+        MsgResult expected;
+    } cases[] = {
+        {"OK, Escape", MsgKind::Error, MsgButtons::Ok, How::Escape, {"OK"}, "OK", QMessageBox::Critical, MsgResult::Ok},
+        {"OK Cancel, Escape", MsgKind::Confirmation, MsgButtons::OkCancel, How::Escape, {"OK", "Cancel"}, "OK",
+         QMessageBox::Question, MsgResult::Cancel},
+        {"Yes No, Escape", MsgKind::Confirmation, MsgButtons::YesNo, How::Escape, {"&Yes", "&No"}, "&Yes",
+         QMessageBox::Question, MsgResult::No},
+        {"Yes No Cancel, Escape", MsgKind::Confirmation, MsgButtons::YesNoCancel, How::Escape,
+         {"&Yes", "&No", "Cancel"}, "&Yes", QMessageBox::Question, MsgResult::Cancel},
+        {"Yes No, title bar close", MsgKind::Confirmation, MsgButtons::YesNo, How::Close, {"&Yes", "&No"}, "&Yes",
+         QMessageBox::Question, MsgResult::No},
+        {"OK, title bar close", MsgKind::Information, MsgButtons::Ok, How::Close, {"OK"}, "OK",
+         QMessageBox::Information, MsgResult::Ok},
+        {"Yes No Cancel, Enter", MsgKind::Confirmation, MsgButtons::YesNoCancel, How::Enter,
+         {"&Yes", "&No", "Cancel"}, "&Yes", QMessageBox::Question, MsgResult::Yes},
+    };
+    static const QMap<MsgKind, QString> titles = {{MsgKind::Error, "Error"}, {MsgKind::Information, "Information"},
+                                                  {MsgKind::Confirmation, "Confirm"}};
+    QtDialogs dialogs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no box shown";
+                return;
+            }
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), titles.value(c.kind));
+            EXPECT_EQ(box->icon(), c.icon);
+            EXPECT_EQ(box->text(), QStringLiteral("First\nSecond"));
+            EXPECT_EQ(box->pos(), QPoint(309, 207));
+            QStringList captions;
+            for (QAbstractButton *b : box->buttons())
+                captions << b->text();
+            captions.sort();
+            QStringList expected = c.captions;
+            expected.sort();
+            EXPECT_EQ(captions, expected);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            EXPECT_EQ(box->defaultButton()->text(), c.defaultCaption);
+            switch (c.how) {
+            case How::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
+            case How::Enter: QTest::keyClick(box, Qt::Key_Return); break;
+            case How::Close: box->close(); break;
+            }
+            // A box that did not close would block the test: close it by its escape button.
+            QTimer::singleShot(500, [box = QPointer<QMessageBox>(box)] {
+                if (box && box->isVisible())
+                    box->done(0);
+            });
+        });
+        MessageBoxRequest request;
+        request.text = QStringLiteral("First\rSecond");
+        request.kind = c.kind;
+        request.buttons = c.buttons;
+        request.position = QPoint(309, 207);
+        const MsgResult result = dialogs.messageBox(nullptr, request);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
+TEST(HelpView, HelpTwiceRestoresLogStatusAndHint)
+{
+    FormEnv fx;
+    writeFile(helpPath(fx), kSmallHelp);
+    auto form = fx.makeForm();
+    form->clearLog();
+    form->typeLine(QStringLiteral("first line"));
+    form->typeLine(QStringLiteral("   P18 family"));
+    form->typeLine(QString());
+    form->setStatus(QStringLiteral("Two lines.\rSecond one."));
+    const Snapshot before = snapshot(*form);
+    ASSERT_TRUE(before.helpHint.isEmpty());
+
+    form->HelpExecute(form->Help);
+    ASSERT_TRUE(form->helpShown());
+    EXPECT_EQ(form->statusText(), QStringLiteral("To exit Help, double-click on Help window or press any button."));
+    EXPECT_EQ(form->Help->statusTip(), QStringLiteral("Click to close Help window"));
+    EXPECT_EQ(form->Help->toolTip(), QStringLiteral("Click to close Help window"));
+    EXPECT_EQ(form->StatLabBuf, before.status);
+    ASSERT_TRUE(form->pREbuffer.has_value());
+    EXPECT_EQ(*form->pREbuffer, before.log.join(QLatin1Char('\n')));
+    EXPECT_EQ(form->RichEdit->toPlainText(), QStringLiteral("Tarvix help\nSecond line"));
+
+    form->HelpExecute(form->Help);
+    EXPECT_FALSE(form->helpShown());
+    EXPECT_EQ(snapshot(*form), before);
+    EXPECT_FALSE(form->pREbuffer.has_value());
+    // The pane is back to plain log text; a new line follows the restored ones.
+    form->typeLine(QStringLiteral("after"));
+    EXPECT_EQ(form->logLines(), before.log + QStringList{QStringLiteral("after")});
+    EXPECT_TRUE(form->RichEdit->document()->findBlockByNumber(0).charFormat().fontWeight() != QFont::Bold);
+}
+
+TEST(HelpView, EmptyLogAndStatusComeBackEmpty)
+{
+    FormEnv fx;
+    writeFile(helpPath(fx), kSmallHelp);
+    auto form = fx.makeForm();
+    form->clearLog();
+    form->setStatus(QString());
+    form->HelpExecute(form->Help);
+    ASSERT_TRUE(form->helpShown());
+    form->RichEditDblClick(form->RichEdit);
+    EXPECT_FALSE(form->helpShown());
+    EXPECT_TRUE(form->logLines().isEmpty());
+    EXPECT_TRUE(form->statusText().isEmpty());
+    form->typeLine(QStringLiteral("only"));
+    EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("only")});
+}
+
+TEST(HelpView, DoubleClickLeavesHelpAndDoesNothingWithoutIt)
+{
+    FormEnv fx;
+    writeFile(helpPath(fx), kSmallHelp);
+    auto form = fx.makeForm();
+    form->show();
+    QApplication::processEvents();
+    form->clearLog();
+    form->typeLine(QStringLiteral("kept"));
+    form->setStatus(QStringLiteral("status"));
+    const Snapshot before = snapshot(*form);
+
+    // Without the help view a double-click changes nothing.
+    QTest::mouseDClick(form->RichEdit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    form->RichEditDblClick(form->RichEdit);
+    EXPECT_EQ(snapshot(*form), before);
+    EXPECT_FALSE(form->helpShown());
+
+    form->HelpExecute(form->Help);
+    ASSERT_TRUE(form->helpShown());
+    // The help view paints on white.
+    const QImage shot = form->RichEdit->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(shot.width() - 5, shot.height() - 5)), QColor(Qt::white));
+    QTest::mouseDClick(form->RichEdit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_FALSE(form->helpShown());
+    EXPECT_EQ(snapshot(*form), before);
+    EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
+}
+
+TEST(HelpView, HelpFileOnlyFromTheProgramFolder)
+{
+    FormEnv fx;
+    // A help file in the current directory is not the program's.
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.path() + QStringLiteral("/MorvaneHelp.rtf"), kSmallHelp);
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    auto form = fx.makeForm();
+    form->clearLog();
+    form->setStatus(QStringLiteral("unchanged"));
+    form->HelpExecute(form->Help);
+    QDir::setCurrent(oldCurrent);
+    EXPECT_FALSE(form->helpShown());
+    EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Cannot find the Help file!")});
+    EXPECT_EQ(form->statusText(), QStringLiteral("unchanged"));
+    EXPECT_TRUE(form->Help->statusTip().isEmpty());
+    EXPECT_FALSE(form->pREbuffer.has_value());
+}
+
+TEST(HelpView, HelpFilesThatCannotBeShownChangeNothing)
+{
+    const struct {
+        const char *name;
+        std::function<void(const QString &path)> make;
+    } cases[] = {
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }},
+        {"no RTF", [](const QString &p) { writeFile(p, "This is plain text, not a help document."); }},
+        {"empty", [](const QString &p) { writeFile(p, QByteArray()); }},
+        {"too large", [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("{\\rtf1 ");
+             ASSERT_TRUE(f.resize(17 * 1024 * 1024));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormEnv fx;
+        c.make(helpPath(fx));
+        auto form = fx.makeForm();
+        form->clearLog();
+        form->typeLine(QStringLiteral("before"));
+        form->setStatus(QStringLiteral("unchanged"));
+        form->HelpExecute(form->Help);
+        EXPECT_FALSE(form->helpShown());
+        EXPECT_EQ(form->logLines(), (QStringList{QStringLiteral("before"), QStringLiteral("Cannot read the Help file!")}));
+        EXPECT_EQ(form->statusText(), QStringLiteral("unchanged"));
+        EXPECT_FALSE(form->pREbuffer.has_value());
+    }
+}
+
+TEST(HelpView, DamagedHelpDocumentShowsWhatCanBeRead)
+{
+    FormEnv fx;
+    writeFile(helpPath(fx), "{\\rtf1 {\\b readable part\\par {{{{ \\'4");
+    auto form = fx.makeForm();
+    form->HelpExecute(form->Help);
+    ASSERT_TRUE(form->helpShown());
+    EXPECT_TRUE(form->RichEdit->toPlainText().startsWith(QStringLiteral("readable part")));
+    form->HelpExecute(form->Help);
+    EXPECT_FALSE(form->helpShown());
+}
+
+TEST(HelpView, TheDistributedHelpText)
+{
+    QFile file(QStringLiteral(TARVIX_DIST_SOURCE "/MorvaneHelp.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    ASSERT_TRUE(Rtf::read(file.readAll(), &doc));
+    const QString text = doc.toPlainText();
+    for (const char *phrase : {"Installation Path", "Replacement Libs", "mE Libs", "Help", "Floating Point Math",
+                               "String and Conversions", "math exceptions", "no exceptions", "mE-like",
+                               "__Libs_Original", "__Libs_Replaced", "Active_Libs.pld", "Tarvix.ini"})
+        EXPECT_TRUE(text.contains(QLatin1String(phrase))) << phrase;
+    // Headings, a table, a link and the command pictures.
+    int tables = 0, links = 0, images = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (QTextCursor(b).currentTable())
+            ++tables;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            links += f.isAnchor() && f.anchorHref().startsWith(QLatin1String("https://"));
+            images += f.isImageFormat() &&
+                      !doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>().isNull();
+        }
+    }
+    EXPECT_GT(tables, 0);
+    EXPECT_GT(links, 0);
+    EXPECT_EQ(images, 5);
+}

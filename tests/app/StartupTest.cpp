@@ -1,0 +1,36 @@
+#include "app/Startup.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+TEST(Startup, VisualStyleComesFromTheResources)
+{
+    ScriptedDialogs dialogs;
+    const QString before = qApp->styleSheet();
+    EXPECT_TRUE(applyVisualStyle(*qApp, dialogs));
+    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QToolBar#ActionToolBar")));
+    qApp->setStyleSheet(before);
+}
+
+TEST(Startup, AMissingVisualStyleIsReportedAndTheDefaultLookStays)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answerNext(MsgResult::Ok);
+    const QString before = qApp->styleSheet();
+    EXPECT_FALSE(applyVisualStyle(*qApp, dialogs, QStringLiteral(":/style/Missing.qss")));
+    ASSERT_EQ(dialogs.boxes.size(), 1);
+    const MessageBoxRequest &box = dialogs.boxes.at(0).request;
+    EXPECT_EQ(box.kind, MsgKind::Error);
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Aqua Light Slate 1")));
+    EXPECT_EQ(qApp->styleSheet(), before);
+}
+
+TEST(Startup, ApplicationTitle)
+{
+    setApplicationTitle();
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarvix"));
+}

@@ -1,0 +1,98 @@
+// The additional string library, which the package offers for both families and the stock set may
+// lack, on the stock libs' backup and restore: a restore leaves the family folder with the backup's
+// copy or with none, so that detection sees the family on its stock libs again.
+#include "app/TMainForm.h"
+#include "package/Layout.h"
+#include "support/Fixtures.h"
+#include "support/FormFixture.h"
+#include "support/TestTree.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAddl = QStringLiteral("pic_additional_string_library.mcl");
+const QString kLine = QStringLiteral("  file pic_additional_string_library.mcl has been copied");
+
+struct Tree {
+    FormEnv fe;
+    std::unique_ptr<TMainForm> form = fe.makeForm();
+    QString inst = fe.path(QStringLiteral("compiler"));
+
+    Tree()
+    {
+        Fixtures::makeCompilerTree(inst, 0);
+        for (const QString &folder : Layout::packageFolders(inst))
+            TestTree::mkdirs(folder);
+        form->InstDir = inst;
+        form->Compiler = 0;
+        form->RLver = QStringLiteral("1.11");
+        *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        // The stock libs saved, as the set-up leaves them.
+        EXPECT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        form->clearLog();
+    }
+    QString lib(Family f) const { return Layout::join(Layout::familyLibDir(inst, f), kAddl); }
+    QString backup(Family f) const { return Layout::join(Layout::familyBackupDir(inst, f), kAddl); }
+    QString repl(Family f) const { return Layout::join(Layout::familyReplDir(inst, f), kAddl); }
+    QObject *selector(Family f) const
+    {
+        return f == Family::P18 ? static_cast<QObject *>(form->ConfigButtAccept) : form->ConfigButtAcceptEnh;
+    }
+};
+
+} // namespace
+
+TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
+{
+    const QDateTime replTime(QDate(2024, 6, 1), QTime(9, 30, 0, 125), Qt::UTC);
+    const QDateTime stockTime(QDate(2023, 1, 2), QTime(3, 4, 5, 6), Qt::UTC);
+    const struct {
+        Family family;
+        bool backupHasIt;
+    } cases[] = {{Family::P18, false}, {Family::P18, true}, {Family::P16enh, false}, {Family::P16enh, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.family == Family::P18 ? "P18" : "P16enh") << " backup "
+                                        << c.backupHasIt);
+        Tree t;
+        // The replacement copy in force, as an activation with String and Conversions leaves it.
+        TestTree::writeFile(t.repl(c.family), "replacement additional", replTime);
+        TestTree::writeFile(t.lib(c.family), "replacement additional", replTime);
+        if (c.backupHasIt)
+            TestTree::writeFile(t.backup(c.family), "stock additional", stockTime);
+        ASSERT_TRUE(t.form->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
+        ASSERT_FALSE(c.family == Family::P18 ? t.form->MeLibsActiveP18 : t.form->MeLibsActiveP16e);
+
+        EXPECT_TRUE(t.form->mELibscopy(true, t.selector(c.family)));
+        EXPECT_EQ(t.form->logLines().contains(kLine), c.backupHasIt);
+        if (c.backupHasIt) {
+            EXPECT_EQ(TestTree::readFile(t.lib(c.family)), QByteArray("stock additional"));
+            EXPECT_EQ(TestTree::mtime(t.lib(c.family)), stockTime);
+        } else {
+            EXPECT_FALSE(QFile::exists(t.lib(c.family)));
+        }
+        // Both families are on their stock libs again.
+        EXPECT_FALSE(t.form->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
+        EXPECT_TRUE(t.form->MeLibsActiveP18);
+        EXPECT_TRUE(t.form->MeLibsActiveP16e);
+    }
+}
+
+TEST(AdditionalStringLib, BackupSavesTheStockCopyOfEachFamily)
+{
+    Tree t;
+    const QDateTime p16Time(QDate(2023, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
+    TestTree::writeFile(t.lib(Family::P16enh), "stock P16enh additional", p16Time);
+    EXPECT_TRUE(t.form->mELibscopy(false, t.form->ReplLibs));
+    // Only the P16enh family has one: one line, under its heading.
+    const QStringList log = t.form->logLines();
+    EXPECT_EQ(log.count(kLine), 1);
+    EXPECT_GT(log.indexOf(kLine), log.indexOf(QStringLiteral("   Enhanced family")));
+    EXPECT_FALSE(QFile::exists(t.backup(Family::P18)));
+    EXPECT_EQ(TestTree::readFile(t.backup(Family::P16enh)), QByteArray("stock P16enh additional"));
+    EXPECT_EQ(TestTree::mtime(t.backup(Family::P16enh)), p16Time);
+}
