@@ -1,12 +1,11 @@
 // Damaged and hostile files given to the readers of outside input, and what the user gets from each:
 // the settings file, the compiler's version file, the package list, the registry file and the help
-// text. One file content per row, the answer of every reader in it. Cases
+// text. (The help file's own cases are the help view's and the RTF reader's tests.) One file content per row, the answer of every reader in it. Cases
 // the subsystem tests already hold (names with "..", "/" and "\", package-list counts, registry value
 // types, read-only targets, a full file system below FileOps) are not repeated here.
 #include "libfiles/Install.h"
 #include "libfiles/LibFixture.h"
 #include "platform/FileOps.h"
-#include "platform/RtfReader.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
 #include "support/FormFixture.h"
@@ -239,64 +238,6 @@ TEST(HostileFiles, RegistryFile)
             EXPECT_EQ(key->defaultValue.value_or(QString()), QString::fromLatin1(c.defaultValue));
             EXPECT_EQ(key->valueCount, 1);
         }
-    }
-}
-
-// The help file: a folder, a file too large to be a help text, binary junk, or RTF nested 100,000
-// groups deep. A file that cannot be read gives the log line "Cannot find the Help file!" and leaves
-// the log as it was; any readable file opens the help view without crashing or hanging.
-TEST(HostileFiles, HelpFile)
-{
-    const struct {
-        const char *name;
-        int kind;          // 0 bytes, 1 folder, 2 100 MB line
-        QByteArray bytes;
-        bool shown;
-    } cases[] = {
-        {"a folder", 1, QByteArray(), false},
-        {"one 100 MB line", 2, QByteArray(), false},
-        {"empty", 0, QByteArray(), true},
-        {"binary junk", 0, junk(1 << 16), true},
-        {"RTF nested 100,000 groups deep", 0, QByteArray(100000, '{') + "deep" + QByteArray(100000, '}'), true},
-        {"RTF opened 100,000 times, never closed", 0, "{\\rtf1" + QByteArray(100000, '{') + "x", true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        FormEnv fe;
-        auto f = fe.makeForm();
-        const QString help = Layout::join(fe.programFolder, Layout::kHelpFile);
-        if (c.kind == 1)
-            TestTree::mkdirs(help);
-        else if (c.kind == 2)
-            writeSparse(help, "{\\rtf1 ", k100MB, "}");
-        else
-            TestTree::writeFile(help, c.bytes);
-        f->clearLog();
-        f->typeLine(QStringLiteral("before"));
-        QElapsedTimer timer;
-        timer.start();
-        f->HelpExecute(f->Help);
-        EXPECT_LT(timer.elapsed(), 10000);
-        EXPECT_EQ(f->helpShown(), c.shown);
-        if (!c.shown) {
-            EXPECT_EQ(f->logLines(), (QStringList{QStringLiteral("before"), QStringLiteral("Cannot find the Help file!")}));
-        } else {
-            f->RichEditDblClick(f->RichEdit);
-            EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("before")});
-        }
-    }
-}
-
-// The RTF reader alone on deep nesting: it answers, within bounds of time, whatever it makes of it.
-TEST(HostileFiles, RtfReaderOnDeepNesting)
-{
-    for (const QByteArray &rtf : {"{\\rtf1" + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') + "}",
-                                  QByteArray(100000, '}') + "{\\rtf1 x}", "{\\rtf1" + QByteArray(200000, '\\')}) {
-        QTextDocument doc;
-        QElapsedTimer timer;
-        timer.start();
-        Rtf::read(rtf, &doc);
-        EXPECT_LT(timer.elapsed(), 10000);
     }
 }
 
