@@ -6,7 +6,6 @@
 
 bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resource)
 {
-    initTarvixResources();
     QFile file(resource);
     QByteArray sheet;
     if (file.open(QIODevice::ReadOnly))

@@ -8,9 +8,6 @@
 class QApplication;
 class Dialogs;
 
-// Registers the resources (style sheet, pictures) of the program's library; safe to call again.
-void initTarvixResources();
-
 // The visual style "Aqua Light Slate 1" in the resources.
 inline const QString kVisualStyleResource = QStringLiteral(":/style/AquaLightSlate1.qss");
 

@@ -20,15 +20,6 @@
 #include <QToolTip>
 #include <QUrl>
 
-// Resources of a static library are registered by hand, once.
-void initTarvixResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(tarvix);
-        return true;
-    }();
-    (void)done;
-}
 
 const QString kLogPaneStyle =
     QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
@@ -81,7 +72,6 @@ QFont TMainFormFonts::courierNew(int pixels)
 
 TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), Env(std::move(env))
 {
-    initTarvixResources();
     setObjectName(QStringLiteral("MainForm"));
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
