@@ -75,6 +75,15 @@ struct Restore : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     }
 
+    // Forgets the window and every file of the previous case: a fresh program folder and desktop.
+    void startOver()
+    {
+        f.reset();
+        QDir(fe.root.path()).removeRecursively();
+        QDir().mkpath(fe.programFolder);
+        QDir().mkpath(fe.desktopFolder);
+    }
+
     void install(uint8_t c = 0)
     {
         compiler = c;
@@ -200,10 +209,7 @@ TEST_F(Restore, OneFamilyWithReplacementsIsRestoredWithoutThePanel)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fe.dialogs->boxes.clear();
-        f.reset();
-        QDir(fe.root.path()).removeRecursively();
-        QDir().mkpath(fe.programFolder);
-        QDir().mkpath(fe.desktopFolder);
+        startOver();
         install(c.compiler);
         activate(c.family);
         if (HasFatalFailure())
@@ -261,10 +267,7 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        f.reset();
-        QDir(fe.root.path()).removeRecursively();
-        QDir().mkpath(fe.programFolder);
-        QDir().mkpath(fe.desktopFolder);
+        startOver();
         install();
         activate(Family::P18);
         activate(Family::P16enh);
@@ -361,10 +364,7 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
     const QDateTime newTime(QDate(2024, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
-        f.reset();
-        QDir(fe.root.path()).removeRecursively();
-        QDir().mkpath(fe.programFolder);
-        QDir().mkpath(fe.desktopFolder);
+        startOver();
         install();
         if (HasFatalFailure())
             return;
@@ -432,10 +432,7 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        f.reset();
-        QDir(fe.root.path()).removeRecursively();
-        QDir().mkpath(fe.programFolder);
-        QDir().mkpath(fe.desktopFolder);
+        startOver();
         install();
         activate(Family::P18);
         if (HasFatalFailure())
