@@ -294,7 +294,7 @@ void benchInstall(const Options &o)
     const QString inst = o.work + QStringLiteral("/inst-tree");
     const QString plain = o.work + QStringLiteral("/inst-cp");
     QDir(dist).removeRecursively();
-    run({"cp", "-r", str(o.dist), str(dist)});
+    run({"cp", "-r", "--preserve=timestamps", str(o.dist), str(dist)});
     const QString libs = dist + QStringLiteral("/Libs/mP/P18");
     const QStringList names = makeFiles(libs, 2000, QStringLiteral("__Lib_Inst%1.mcl"), 4096, 65536, 2);
     std::vector<std::string> cpArgs{"cp", "--preserve=timestamps", "-t", str(plain)};
@@ -527,7 +527,7 @@ void benchStartup(const Options &o)
     std::fprintf(stderr, "startup: program against a bare window\n");
     const QString prog = o.work + QStringLiteral("/start-prog");
     QDir(prog).removeRecursively();
-    run({"cp", "-r", str(o.dist), str(prog)});
+    run({"cp", "-r", "--preserve=timestamps", str(o.dist), str(prog)});
     const std::vector<std::string> wine{"WINEPREFIX=" + str(o.prefix)};
     struct Variant {
         std::string name;

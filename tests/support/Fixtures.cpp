@@ -8,10 +8,35 @@
 #include <QFileInfo>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
 
 namespace Fixtures {
 
 QString distSource() { return QStringLiteral(TARVIX_DIST_SOURCE); }
+QString distBuild() { return QStringLiteral(TARVIX_DIST_BUILD); }
+QString distTimesFile() { return QStringLiteral(TARVIX_DIST_TIMES); }
+
+std::map<QString, QDateTime> distTimes()
+{
+    std::map<QString, QDateTime> out;
+    const QString text = QString::fromUtf8(TestTree::readFile(distTimesFile()));
+    EXPECT_FALSE(text.isEmpty()) << distTimesFile().toStdString();
+    static const QRegularExpression line(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ)  +(.+)$"));
+    for (const QString &l : text.split(QLatin1Char('\n'))) {
+        if (l.isEmpty() || l.startsWith(QLatin1Char('#')))
+            continue;
+        const QRegularExpressionMatch m = line.match(l);
+        const QDateTime t = m.hasMatch() ? QDateTime::fromString(m.captured(1), Qt::ISODate) : QDateTime();
+        if (!t.isValid()) {
+            ADD_FAILURE() << "not a time and a file in " << distTimesFile().toStdString() << ": " << l.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(out.count(m.captured(2))) << "listed twice: " << m.captured(2).toStdString();
+        out[m.captured(2)] = t.toUTC();
+    }
+    return out;
+}
 
 QStringList distConfigLines(const QString &cfgName)
 {
@@ -65,6 +90,7 @@ void makeCompilerTree(const QString &instDir, uint8_t compiler, const QString &u
 void copyDistribution(const QString &programFolder)
 {
     const QDir src(distSource());
+    const std::map<QString, QDateTime> times = distTimes();
     QDirIterator it(distSource(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -73,6 +99,21 @@ void copyDistribution(const QString &programFolder)
         // QFile::copy flushes every file to disk, which makes building a tree many times slower.
         FileOps::copyFile(file, target);
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        const auto listed = times.find(src.relativeFilePath(file));
+        if (listed != times.end())
+            TestTree::setMTime(target, listed->second);
+    }
+    TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f" "ELF test program\n"));
+}
+
+void copyBuiltDistribution(const QString &programFolder)
+{
+    for (const auto &entry : distTimes()) {
+        const QString file = distBuild() + QLatin1Char('/') + entry.first;
+        const QString target = programFolder + QLatin1Char('/') + entry.first;
+        TestTree::mkdirs(QFileInfo(target).absolutePath());
+        EXPECT_TRUE(FileOps::copyFile(file, target)) << file.toStdString();
+        EXPECT_EQ(TestTree::mtime(target), TestTree::mtime(file)) << target.toStdString();
     }
     TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f" "ELF test program\n"));
 }

@@ -6,11 +6,18 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 
 namespace Fixtures {
 
 // The distribution folder of the source tree.
 QString distSource();
+// The distribution as the build lays it out (build/dist), and the list of its files' last-write times
+// kept beside dist/ in the repository.
+QString distBuild();
+QString distTimesFile();
+// The list read: path relative to dist/ -> time (UTC). A line that does not parse fails the test.
+std::map<QString, QDateTime> distTimes();
 // The lines of one of the distribution's configuration files.
 QStringList distConfigLines(const QString &cfgName);
 // Its stock entries (the lines before the version line).
@@ -25,7 +32,11 @@ QDateTime stockTime(int index);
 // given.
 void makeCompilerTree(const QString &instDir, uint8_t compiler, const QString &updateVersion = QString());
 
-// Copies the distribution into a program folder and adds a program file under the platform's name.
+// Copies the distribution into a program folder, every file with its listed time as the build gives
+// it, and adds a program file under the platform's name.
 void copyDistribution(const QString &programFolder);
+// Copies the distribution as the build laid it out (build/dist), times kept exactly, into a program
+// folder, with a small stand-in for the program file.
+void copyBuiltDistribution(const QString &programFolder);
 
 } // namespace Fixtures
