@@ -270,6 +270,7 @@ void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bo
 
 void TMainForm::enableCommandsAfterPage()
 {
+    unlockTree();
     setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
     focusLog();
 }

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
+#include <QLockFile>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -144,6 +145,11 @@ public:
     bool CheckLibs(QObject *Sender);
     bool CheckDirs(QObject *Sender);
     bool createShortcut();      // the desktop shortcut to the installed copy of the program
+    // The compiler tree's lock, held by a library command from its start until it ends (TreeLock.h).
+    // lockTree answers false, having told the user, while another window's command holds it.
+    bool lockTree();
+    void unlockTree();
+    bool holdsTreeLock() const { return treeLock_ != nullptr; }
 
     // ---------------------------------------------------------------- libfiles
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
@@ -203,6 +209,7 @@ private:
     bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
     bool logEmpty_ = true;
     bool savedLogEmpty_ = true; // the log was empty when the help view was opened
+    std::unique_ptr<QLockFile> treeLock_;   // the tree's lock while a library command runs
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app

@@ -85,6 +85,7 @@ void TMainForm::ConfigButtNoneEnhClick(QObject *) { PageEnh->clearAll(!PageContr
 void TMainForm::ConfigButtCancelClick(QObject *)
 {
     PageControl1->hide();
+    unlockTree();
     setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
     if (MeLibsActiveP18 || MeLibsActiveP16e) {
         const QString families = MeLibsActiveP18 && MeLibsActiveP16e ? QStringLiteral("P18 and P16enh")

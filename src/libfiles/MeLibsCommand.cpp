@@ -94,6 +94,7 @@ void TMainForm::mELibsExecute(QObject *Sender)
     ReplLibs->setEnabled(true);
     Help->setEnabled(true);
     CompilerCB->setEnabled(true);
+    unlockTree();
     focusLog();
 }
 
@@ -119,5 +120,6 @@ void TMainForm::mELibsLabClick(QObject *)
 {
     Panel_mELibs->hide();
     setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
+    unlockTree();
     focusLog();
 }

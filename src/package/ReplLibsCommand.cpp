@@ -28,7 +28,8 @@ bool TMainForm::CheckLibs(QObject *Sender)
     auto enableMeLibs = [this] { mELibs->setEnabled(true); };
     auto enableReplLibs = [this] { ReplLibs->setEnabled(true); };
 
-    if (CheckDirs(Sender)) {
+    // One command at a time on a tree: another window's command may be writing it or showing its pages.
+    if (lockTree() && CheckDirs(Sender)) {
         setCommandsEnabled(false, false, false, false, false);
         if (ReplLibsActive(lext, Sender)) {
             answer = true;
@@ -87,6 +88,7 @@ bool TMainForm::CheckLibs(QObject *Sender)
     }
 
     if (!answer) {
+        unlockTree();
         InstPath->setEnabled(true);
         Help->setEnabled(true);
         CompilerCB->setEnabled(true);
