@@ -13,6 +13,19 @@ bool lengthWithin(const QString &text, qsizetype min, qsizetype max)
     return text.size() >= min && text.size() <= max;
 }
 
+// A "Name=value" line, or nothing when the value would not read back whole: a line break in it would
+// end the line early (and the rest would read as a line of its own), and a character UTF-8 cannot hold
+// (a lone surrogate) would come back as another. Such a value is not stored at all, so the next start
+// falls back as it does for a setting never stored, rather than taking a shortened path.
+std::optional<QString> settingLine(const QString &name, const QString &value)
+{
+    const QString line = name + QLatin1Char('=') + value;
+    const QStringList back = decodeText(encodeText({line}, TextEncoding::Utf8)).lines;
+    if (back.size() != 1 || back.first() != line)
+        return std::nullopt;
+    return line;
+}
+
 } // namespace
 
 bool TMainForm::jest(const QString &nazwa, QString &wart) const
@@ -89,18 +102,23 @@ void TMainForm::saveIni()
     // Without a program folder there is no place for the file.
     if (SciezkaExe.isEmpty())
         return;
-    const QStringList lines = {
+    QStringList lines = {
         QStringLiteral("Tarvix parameters:"),
         QString(),
         QStringLiteral("MainLeft=") + QString::number(MainLeft),
         QStringLiteral("MainTop=") + QString::number(MainTop),
         QString(),
-        QStringLiteral("CfgDir=") + CfgDir,
-        QStringLiteral("InstDir=") + InstDir,
-        QStringLiteral("Compiler=") + QString::number(Compiler),
-        QStringLiteral("Ver=") + Ver,
-        QStringLiteral("RLver=") + RLver,
     };
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("CfgDir"), CfgDir},
+        {QStringLiteral("InstDir"), InstDir},
+        {QStringLiteral("Compiler"), QString::number(Compiler)},
+        {QStringLiteral("Ver"), Ver},
+        {QStringLiteral("RLver"), RLver},
+    };
+    for (const auto &[name, value] : values)
+        if (const auto line = settingLine(name, value))
+            lines << *line;
     QString path = SciezkaExe;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
