@@ -7,16 +7,36 @@ int versionLineIndex(const QStringList &list) { return findKeyLine(list, kVersio
 
 std::optional<QString> versionText(const QStringList &list) { return keyValue(list, kVersionKey); }
 
+namespace {
+QStringList withoutBlankLines(const QStringList &lines)
+{
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString &line : lines)
+        if (!isBlankLine(line))
+            out << line;
+    return out;
+}
+} // namespace
+
+bool isBlankLine(const QString &line)
+{
+    for (const QChar c : line)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    return true;
+}
+
 QStringList stockEntries(const QStringList &list)
 {
     const int v = versionLineIndex(list);
-    return v < 0 ? QStringList() : list.mid(0, v);
+    return v < 0 ? QStringList() : withoutBlankLines(list.mid(0, v));
 }
 
 QStringList replacementEntries(const QStringList &list)
 {
     const int v = versionLineIndex(list);
-    return v < 0 ? list : list.mid(v + 1);
+    return withoutBlankLines(v < 0 ? list : list.mid(v + 1));
 }
 
 std::optional<qint64> versionNumber(const QString &text)

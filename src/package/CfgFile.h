@@ -16,10 +16,13 @@ inline const QString kVersionKey = QStringLiteral("ReplLibsVer");
 int versionLineIndex(const QStringList &list);
 // The value of the version line (everything after its first '=', nothing trimmed).
 std::optional<QString> versionText(const QStringList &list);
-// The lines before the version line; none when the list has no version line.
+// The lines before the version line; none when the list has no version line. Blank lines (empty or
+// blanks and tabs only, such as an editor's extra line at the end) name no library and are left out.
 QStringList stockEntries(const QStringList &list);
-// The lines after the version line; every line when the list has none.
+// The lines after the version line; every line when the list has none. Blank lines are left out.
 QStringList replacementEntries(const QStringList &list);
+// A line that is empty or holds only blanks and tabs.
+bool isBlankLine(const QString &line);
 
 // The version number of a version text: every '.' replaced by '0', read as a decimal integer (1.08
 // gives 1008, 1.1 gives 101). Leading blanks and a sign are allowed; anything else that is not a

@@ -208,7 +208,8 @@ TEST(Catalogue, ReplacementNamesAreTheFileNamePartsAfterTheVersionLine)
                               QStringLiteral("Libs\\")};
     EXPECT_EQ(Catalogue::replacementNames(list),
               (QStringList{QStringLiteral("__Lib_Math_exc.mcl"), QStringLiteral("__Lib_A.mcl"),
-                           QStringLiteral("__Lib_B.mcl"), QStringLiteral("plain.mcl"), QString(), QString()}));
+                           QStringLiteral("__Lib_B.mcl"), QStringLiteral("plain.mcl"), QString()}))
+        << "a blank line names no library; a folder part without a name is an entry with an empty name";
     // Without a version line every line is a replacement entry.
     EXPECT_EQ(Catalogue::replacementNames({QStringLiteral("a\\b.mcl"), QStringLiteral("c.mcl")}),
               (QStringList{QStringLiteral("b.mcl"), QStringLiteral("c.mcl")}));

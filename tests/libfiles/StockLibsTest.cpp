@@ -255,7 +255,8 @@ TEST_F(StockLibsTest, HostileStockEntries)
     EXPECT_FALSE(form->mELibscopy(false, form->ReplLibs));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
-        expected << "  mE lib " + h + " not found!";
+        if (!h.isEmpty())   // a blank line names no library: nothing to report
+            expected << "  mE lib " + h + " not found!";
     expected << "   Enhanced family";
     EXPECT_EQ(form->logLines(), expected);
     EXPECT_EQ(readFile(fx.path("outside.mcl")), QByteArray("outside compiled"));

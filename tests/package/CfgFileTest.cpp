@@ -33,7 +33,11 @@ TEST(CfgFile, VersionLineAndEntries)
         {"the first of two counts", L({"s", "ReplLibsVer=1.08", "r", "ReplLibsVer=1.11"}), 1, "1.08", L({"s"}),
          L({"r", "ReplLibsVer=1.11"})},
         {"value not trimmed, split at the first '='", L({"ReplLibsVer= 1.08 =x "}), 0, " 1.08 =x ", L({}), L({})},
-        {"empty value", L({"", "ReplLibsVer=", ""}), 1, "", L({""}), L({""})},
+        {"empty value; blank lines name no library", L({"", "ReplLibsVer=", ""}), 1, "", L({}), L({})},
+        {"blank lines between and after the entries", L({"a.mcl", " \t", "b.mcl", "ReplLibsVer=1.11", "", "r", "", ""}),
+         3, "1.11", L({"a.mcl", "b.mcl"}), L({"r"})},
+        {"a name with blanks around it stays as written", L({" a.mcl", "ReplLibsVer=1.11", "r "}), 1, "1.11",
+         L({" a.mcl"}), L({"r "})},
         {"empty list", L({}), -1, nullptr, L({}), L({})},
         {"version line first", L({"ReplLibsVer=1.08", "r"}), 0, "1.08", L({}), L({"r"})},
     };
