@@ -1,25 +1,39 @@
 #include "package/Layout.h"
+#include "platform/FileOps.h"
 
 namespace Layout {
 
+namespace {
+// A path of the compiler tree as the compiler, running under Wine, finds it: a folder or file that
+// exists in another letter case ("packages", "uses/p18") is that one, so that nothing is made twice
+// beside it. An empty instDir gives the plain concatenation (no tree to look in).
+QString inTree(const QString &instDir, const char *relative)
+{
+    const QString rel = QString::fromLatin1(relative);
+    if (instDir.isEmpty())
+        return instDir + QLatin1Char('/') + rel;
+    return FileOps::followCase(instDir, rel.split(QLatin1Char('/')));
+}
+} // namespace
+
 QString join(const QString &root, const QString &name) { return root + QLatin1Char('/') + name; }
 
-QString usesDir(const QString &instDir) { return instDir + QStringLiteral("/Uses"); }
-QString p18Dir(const QString &instDir) { return instDir + QStringLiteral("/Uses/P18"); }
-QString p16Dir(const QString &instDir) { return instDir + QStringLiteral("/Uses/P16_Enh"); }
-QString packagesDir(const QString &instDir) { return instDir + QStringLiteral("/Packages"); }
-QString packagesIni(const QString &instDir) { return instDir + QStringLiteral("/Packages/packages.ini"); }
-QString updateVersionIni(const QString &instDir) { return join(instDir, kUpdateVersionFile); }
+QString usesDir(const QString &instDir) { return inTree(instDir, "Uses"); }
+QString p18Dir(const QString &instDir) { return inTree(instDir, "Uses/P18"); }
+QString p16Dir(const QString &instDir) { return inTree(instDir, "Uses/P16_Enh"); }
+QString packagesDir(const QString &instDir) { return inTree(instDir, "Packages"); }
+QString packagesIni(const QString &instDir) { return inTree(instDir, "Packages/packages.ini"); }
+QString updateVersionIni(const QString &instDir) { return inTree(instDir, "UpdateVersion.ini"); }
 
-QString packageRoot(const QString &instDir) { return packagesDir(instDir) + QStringLiteral("/Morvane"); }
-QString packageExamples(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/examples"); }
-QString packageHelp(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/help"); }
-QString packageUses(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses"); }
-QString backupP18(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/mELibs"); }
-QString replP18(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Morvane"); }
-QString packageEnh(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Enh"); }
-QString backupP16(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Enh/mELibs"); }
-QString replP16(const QString &instDir) { return packageRoot(instDir) + QStringLiteral("/Uses/Enh/Morvane"); }
+QString packageRoot(const QString &instDir) { return inTree(instDir, "Packages/Morvane"); }
+QString packageExamples(const QString &instDir) { return inTree(instDir, "Packages/Morvane/examples"); }
+QString packageHelp(const QString &instDir) { return inTree(instDir, "Packages/Morvane/help"); }
+QString packageUses(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses"); }
+QString backupP18(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/mELibs"); }
+QString replP18(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Morvane"); }
+QString packageEnh(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh"); }
+QString backupP16(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh/mELibs"); }
+QString replP16(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh/Morvane"); }
 
 QStringList packageFolders(const QString &instDir)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // Every folder and file name the program forms: the compiler tree, the package tree below it and the
-// program folder. Paths are formed by plain concatenation of a root and a literal; nothing is
-// normalised and letter case is never changed. The program's own paths use '/'.
+// program folder. Paths are formed by concatenation of a root and a literal; nothing is normalised.
+// Below the compiler tree a folder or file that exists under its name in another letter case is taken
+// as Wine finds it (the compiler's "packages" is its Packages folder); a name that exists in no case
+// keeps the letter case written here. The program's own paths use '/'.
 
 #include <QString>
 #include <QStringList>

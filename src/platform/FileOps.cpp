@@ -243,4 +243,31 @@ QStringList listEntries(const QString &folder, const QString &pattern, bool ordi
     return dir.entryList({pattern}, filters, QDir::Name);
 }
 
+QString followCase(const QString &base, const QStringList &parts)
+{
+    QString path = base;
+    bool matching = QFileInfo(base).isDir();
+    for (const QString &part : parts) {
+        QString next = path + QLatin1Char('/') + part;
+        if (matching && !QFileInfo::exists(next)) {
+            const QStringList entries =
+                QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                     QDir::Name);
+            QString match;
+            for (const QString &e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = e;
+                    break;
+                }
+            }
+            if (match.isEmpty())
+                matching = false;
+            else
+                next = path + QLatin1Char('/') + match;
+        }
+        path = next;
+    }
+    return path;
+}
+
 } // namespace FileOps

@@ -48,6 +48,11 @@ bool makeDir(const QString &path);
 // The prefix every temporary file of ours carries; the compiler never takes such a name for a library.
 inline const QString kTempPrefix = QStringLiteral(".tarvix-tmp-");
 
+// The path of base + "/" + each part, as Wine finds it: a part missing under its exact name is the
+// folder's entry of that name in another letter case (the first by name order), if there is one; from
+// the first part without any match on, the parts are taken as written.
+QString followCase(const QString &base, const QStringList &parts);
+
 // Entries of a folder whose names match a wildcard pattern ("*.pdf"), sorted by name.
 // ordinaryFilesOnly leaves out folders and hidden files.
 QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly);

@@ -1,4 +1,5 @@
 #include "platform/WineRegistry.h"
+#include "platform/FileOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -560,30 +561,8 @@ QString WineRegistry::localPath(const QString &windowsPath)
         }
         parts.append(p);
     }
-    QString path = prefix_ + QStringLiteral("/dosdevices/") + drive + QLatin1Char(':');
-    bool matching = QFileInfo(path).isDir();
-    for (const QString &part : std::as_const(parts)) {
-        QString next = path + QLatin1Char('/') + part;
-        if (matching && !QFileInfo::exists(next)) {
-            // Wine takes the entry that matches without regard to case when the exact name is missing.
-            const QStringList entries =
-                QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                     QDir::Name);
-            QString match;
-            for (const QString &e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    match = e;
-                    break;
-                }
-            }
-            if (match.isEmpty())
-                matching = false;
-            else
-                next = path + QLatin1Char('/') + match;
-        }
-        path = next;
-    }
-    return path;
+    // Wine takes the entry that matches without regard to case when the exact name is missing.
+    return FileOps::followCase(prefix_ + QStringLiteral("/dosdevices/") + drive + QLatin1Char(':'), parts);
 }
 
 QStringList WineRegistry::driveFolders()
