@@ -26,7 +26,8 @@ bool inForce(const QString &name, Family family, const QString &replDir, const Q
     const QString stem = Catalogue::detectionStem(name, family);
     if (!Cfg::isPlainFileName(stem))
         return false;
-    const auto libTime = FileOps::lastWriteTime(Layout::join(libDir, stem));
+    // A folder under the stem name is no library, whatever its time.
+    const auto libTime = FileOps::fileLastWriteTime(Layout::join(libDir, stem));
     return libTime && FileOps::sameMillisecond(*replTime, *libTime);
 }
 
