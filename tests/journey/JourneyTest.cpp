@@ -243,16 +243,9 @@ protected:
             TestTree::mkdirs(t.dir + QStringLiteral("/Help"));
         }
 
-        // The distribution beside the program; every library file with a time of its own, as the
-        // package's files have.
+        // The distribution beside the program, every file with the time the build gives it.
         prog = fe.programFolder;
         Fixtures::copyDistribution(prog);
-        int n = 0;
-        for (const QString &rel : TestTree::listFiles(prog + QStringLiteral("/Libs"))) {
-            TestTree::setMTime(prog + QStringLiteral("/Libs/") + rel,
-                               QDateTime(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC).addSecs(n * 60).addMSecs(n * 11 + 3));
-            ++n;
-        }
         // A first start: no settings file yet.
         ASSERT_TRUE(QFile::remove(Layout::join(prog, Layout::kSettingsFile)));
 
