@@ -126,7 +126,7 @@ TEST(TreeLock, OneFileForEveryNameOfATreeAndNoneForAMissingTree)
     EXPECT_TRUE(TreeLock::lockFilePath(QString()).isEmpty());
 }
 
-TEST(TreeLock, ASecondWindowWaitsForTheFirstWindowsCommandToEnd)
+TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
 {
     Tree t;
     auto first = openWindow(t.fe, t.inst);
@@ -184,6 +184,11 @@ TEST(TreeLock, ASecondWindowWaitsForTheFirstWindowsCommandToEnd)
     first->ReplLibs->trigger();
     EXPECT_TRUE(first->PageControl1->isVisible());
     EXPECT_TRUE(t.fe.dialogs->allAnswersUsed());
+
+    // A window closed with its pages open ends its command.
+    first.reset();
+    second->ReplLibs->trigger();
+    EXPECT_TRUE(second->PageControl1->isVisible()) << second->logText().toStdString();
     EXPECT_TRUE(fe2.dialogs->allAnswersUsed());
 }
 
