@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 #include "app/Widgets.h"
 #include "app/Startup.h"
+#include "app/SettingsPlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -324,6 +325,10 @@ void TMainForm::FormCreate(QObject *Sender)
     // 11. The configuration lists start empty.
     LibList->clear();
     LibList16e->clear();
+    // A settings file that cannot be written is said now: at close the log pane is gone.
+    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder);
+    if (!settings.problem.isEmpty())
+        typeLine(Settings::notWritableLine(settings));
 }
 
 void TMainForm::FormClose(QObject *)
