@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
 
 bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resource)
 {
@@ -21,8 +22,31 @@ bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resour
         dialogs.messageBox(nullptr, request);
         return false;
     }
+    // The style's own light colours for whatever the sheet leaves to the palette (menus, dialogs, tree
+    // branches), in place of the desktop's palette, which may be a dark one.
+    app.setPalette(visualStylePalette());
     app.setStyleSheet(QString::fromUtf8(sheet));
     return true;
+}
+
+QPalette visualStylePalette()
+{
+    const QColor face(0xe3, 0xe8, 0xed), text(0x1e, 0x28, 0x33), greyed(0x8d, 0x9c, 0xab);
+    QPalette p(text, face, QColor(0xf4, 0xf6, 0xf8), QColor(0x7d, 0x8f, 0xa2), QColor(0xa9, 0xb7, 0xc6), text,
+               Qt::white, Qt::white, face);
+    p.setColor(QPalette::Shadow, QColor(0x3b, 0x4a, 0x5a));
+    p.setColor(QPalette::AlternateBase, QColor(0xf4, 0xf6, 0xf8));
+    p.setColor(QPalette::Highlight, QColor(0x0f, 0x6f, 0x8a));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0x3b, 0x4a, 0x5a));
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(0x7d, 0x8f, 0xa2));
+    p.setColor(QPalette::Link, QColor(0x0f, 0x6f, 0x8a));
+    p.setColor(QPalette::LinkVisited, QColor(0x5d, 0x6f, 0x82));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xee, 0xf1, 0xf4));
+    return p;
 }
 
 void setApplicationTitle()

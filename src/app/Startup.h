@@ -3,6 +3,7 @@
 // application title; and the look the window shares between its files.
 
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 class QApplication;
@@ -14,6 +15,9 @@ inline const QString kVisualStyleResource = QStringLiteral(":/style/AquaLightSla
 // Applies the style sheet of the visual style to the application. When it cannot be read, an error box
 // says so (through the dialogs) and the application keeps its default look; the answer is then false.
 bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resource = kVisualStyleResource);
+
+// The light palette that goes with the visual style; applyVisualStyle gives it to the application.
+QPalette visualStylePalette();
 
 // The application title "Tarvix". Window captions are shown as the window sets them, without the
 // application's name appended.

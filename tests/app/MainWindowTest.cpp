@@ -40,12 +40,17 @@ bool waitFor(const std::function<bool()> &condition)
 // The program's visual style for one test.
 struct StyleApplied {
     QString before = qApp->styleSheet();
+    QPalette palette = QApplication::palette();
     StyleApplied()
     {
         ScriptedDialogs dialogs;
         applyVisualStyle(*qApp, dialogs);
     }
-    ~StyleApplied() { qApp->setStyleSheet(before); }
+    ~StyleApplied()
+    {
+        qApp->setStyleSheet(before);
+        QApplication::setPalette(palette);
+    }
 };
 
 bool sameImage(const QPixmap &a, const QPixmap &b)

@@ -5,6 +5,7 @@
 //
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER      (WINEPREFIX names the demo prefix)
 
+#include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
 #include "platform/Environment.h"
@@ -93,14 +94,11 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER" << Qt::endl;
         return 2;
     }
-    QFile style(QStringLiteral(":/style/AquaLightSlate1.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(style.readAll()));
-    QApplication::setApplicationName(QStringLiteral("Tarvix"));
-
     outDir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outDir);
     Environment env = makeSystemEnvironment();
+    applyVisualStyle(app, *env.dialogs);
+    setApplicationTitle();
     env.programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 
     QTimer boxes;
