@@ -24,8 +24,11 @@
 
 const QString kLogPaneStyle =
     QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
-                   " selection-color: black; }");
-const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black; }");
+                   " selection-color: black; border: 1px solid #3b4a5a; }"
+                   " QTextEdit#RichEdit:focus { border-color: #5cc3dc; }");
+const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black;"
+                                              " border: 1px solid #a9b7c6; }"
+                                              " QTextEdit#RichEdit:focus { border-color: #1ba3c6; }");
 
 namespace {
 
@@ -308,9 +311,9 @@ void TMainForm::FormCreate(QObject *Sender)
     }
     // 5. After start-up the log holds only what the installation check writes.
     clearLog();
-    // 6. Show the log pane.
+    // 6. Show the log pane and give it the focus, which it keeps when the window is shown.
     RichEdit->show();
-    focusLog();
+    RichEdit->setFocus();
     // 7. Window position.
     move(MainLeft, MainTop);
     // 8. Compiler selector.
