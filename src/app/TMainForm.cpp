@@ -39,12 +39,13 @@ constexpr int kClientWidth = 621;
 constexpr int kClientHeight = 361;
 constexpr QSize kMinOuterSize(260, 200);
 
-// A command picture from the resources, with its greyed twin for the disabled state.
+// A command picture from the resources, with its greyed twin for the disabled state. The pictures are
+// drawings (SVG), painted afresh at every size and scale factor, so they stay as sharp as the text.
 QIcon commandIcon(const QString &name)
 {
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1.png").arg(name)), QIcon::Normal);
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1_dis.png").arg(name)), QIcon::Disabled);
+    icon.addFile(QStringLiteral(":/icons/%1.svg").arg(name), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/icons/%1_dis.svg").arg(name), QSize(), QIcon::Disabled);
     return icon;
 }
 
@@ -94,7 +95,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::buildMainControls()
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvix.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvix.svg")));
     setFont(TMainFormFonts::tahoma(11));
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
