@@ -3,6 +3,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QPalette>
 
 bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resource)
@@ -55,4 +62,38 @@ void setApplicationTitle()
     // Qt appends the display name to every caption on some desktops ("... — Tarvix"); the caption of
     // the window is complete as it is, so the display name is left empty.
     QApplication::setApplicationDisplayName(QString());
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+}
+} // namespace
+
+void closeOnTerminationSignals(QWidget *window)
+{
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
+        // A box waiting for an answer gets its escape answer; then the window closes.
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            if (modal == window || !modal->close())
+                break;
+        }
+        window->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
 }

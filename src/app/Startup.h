@@ -7,6 +7,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 class Dialogs;
 
 // The visual style "Aqua Light Slate 1" in the resources.
@@ -22,6 +23,15 @@ QPalette visualStylePalette();
 // The application title "Tarvix". Window captions are shown as the window sets them, without the
 // application's name appended.
 void setApplicationTitle();
+
+// The desktop entry the window belongs to (its file name without ".desktop"), so that docks and task
+// bars show the program's own icon and name; the installation writes the entry under this name.
+inline const QString kDesktopFileName = QStringLiteral("org.olbrin.tarvix");
+
+// Closes the window, as its close button does, when the program is ended with SIGTERM, SIGINT or
+// SIGHUP (a desktop session that logs out, Ctrl+C in a terminal): the settings are written as at any
+// close. A message box that is open is answered with its escape button first.
+void closeOnTerminationSignals(QWidget *window);
 
 // The colours of the log pane, and of the help view shown in it.
 extern const QString kLogPaneStyle;

@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
     setApplicationTitle();
 
     TMainForm MainForm(std::move(env));
+    closeOnTerminationSignals(&MainForm);
     MainForm.show();
     return app.exec();
 }

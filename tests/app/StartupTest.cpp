@@ -38,4 +38,6 @@ TEST(Startup, ApplicationTitle)
 {
     setApplicationTitle();
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarvix"));
+    // The window names its desktop entry, which the installation writes under that name.
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.olbrin.tarvix"));
 }
