@@ -28,9 +28,11 @@ void setApplicationTitle();
 // bars show the program's own icon and name; the installation writes the entry under this name.
 inline const QString kDesktopFileName = QStringLiteral("org.olbrin.tarvix");
 
-// Closes the window, as its close button does, when the program is ended with SIGTERM, SIGINT or
-// SIGHUP (a desktop session that logs out, Ctrl+C in a terminal): the settings are written as at any
-// close. A message box that is open is answered with its escape button first.
+// SIGTERM, SIGINT and SIGHUP (a desktop session that logs out, Ctrl+C in a terminal) end the program as
+// its close button does, so the settings are written as at any close. catchTerminationSignals, first
+// thing in main, keeps such a signal until closeOnTerminationSignals names the window, which then
+// closes; a message box that is open is answered with its escape button first.
+void catchTerminationSignals();
 void closeOnTerminationSignals(QWidget *window);
 
 // The colours of the log pane, and of the help view shown in it.

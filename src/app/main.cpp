@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    catchTerminationSignals();
     QApplication app(argc, argv);
     Environment env = makeSystemEnvironment();
     // The visual style; if it cannot be applied, an error box says so and the default look stays.

@@ -78,17 +78,25 @@ defaults=$(cat "$prefix/lib/tarvix/Tarvix.ini")
 settings="$work/config/Tarvix/Tarvix.ini"
 
 start_and_end() { # runs the installed program for a moment and ends it with SIGTERM; answers its exit code
+    # A sanitizer build keeps its checks, but for leaks: Qt's own are known only to the suite's list.
     local cmd=(env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen HOME="$work/home"
-               XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine" "$prefix/bin/tarvix")
+               XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
+               ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}"
+               "$prefix/bin/tarvix")
     if [ -n "$user" ]; then
         runuser -u "$user" -- "${cmd[@]}" >"$work/out" 2>"$work/err" &
     else
         "${cmd[@]}" >"$work/out" 2>"$work/err" &
     fi
-    local pid=$!
-    sleep 3
+    local pid=$! i
     child=$pid
-    [ -n "$user" ] && child=$(pgrep -P "$pid")
+    for ((i = 0; i < 50; i++)); do
+        [ -n "$user" ] && child=$(pgrep -P "$pid")
+        # Up once the program holds the socket that carries the signal to its window.
+        [ -n "$child" ] && ls -l "/proc/$child/fd" 2>/dev/null | grep -q 'socket:' && break
+        sleep 0.2
+    done
+    sleep 2    # the start-up itself: settings, registry, installation check
     kill -TERM "$child"
     wait "$pid"
     local rc=$?
