@@ -93,6 +93,26 @@ void pressEscape()
     QTest::keyClick(focus, Qt::Key_Escape);
 }
 
+// The control looks clearly different with the keyboard focus than without it: at least a frame's
+// worth of pixels change (a mark around or behind the whole control).
+void expectMarked(TMainForm &f, QWidget *control)
+{
+    SCOPED_TRACE(control->objectName().toStdString());
+    f.focusLog();
+    QApplication::processEvents();
+    const QImage plain = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    control->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    const QImage focused = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(plain.size(), focused.size());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            changed += plain.pixel(x, y) != focused.pixel(x, y);
+    EXPECT_GE(changed, 2 * (plain.width() + plain.height())) << changed << " pixels changed";
+}
+
 } // namespace
 
 TEST(Keyboard, StartUpFocusIsOnTheLogPane)
@@ -170,24 +190,15 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         TMainForm &f = *w.form;
         f.ConfigCBmath->setChecked(true);   // the radio buttons are enabled with Math
         for (QWidget *control : std::initializer_list<QWidget *>{f.ConfigCBdelays, f.ConfigRB2, f.ConfigButtAll,
-                                                                  f.ConfigButtAccept, f.ConfigButtCancel, f.ConfigRG}) {
-            SCOPED_TRACE(control->objectName().toStdString());
-            f.focusLog();
-            QApplication::processEvents();
-            const QImage plain = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            control->setFocus();
-            QApplication::processEvents();
-            ASSERT_EQ(QApplication::focusWidget(), control);
-            const QImage focused = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(plain.size(), focused.size());
-            int changed = 0;
-            for (int y = 0; y < plain.height(); ++y)
-                for (int x = 0; x < plain.width(); ++x)
-                    changed += plain.pixel(x, y) != focused.pixel(x, y);
-            // At least a frame's worth of pixels: a mark around or behind the whole control.
-            EXPECT_GE(changed, 2 * (plain.width() + plain.height())) << changed << " pixels changed";
-        }
+                                                                  f.ConfigButtAccept, f.ConfigButtCancel, f.ConfigRG})
+            expectMarked(f, control);
         w.form->ConfigButtCancel->click();
+        // The folder panel's tree and buttons.
+        f.InstPath->trigger();
+        for (QWidget *control : std::initializer_list<QWidget *>{f.StShellTreeView1, f.InstDirButtonOK,
+                                                                  f.InstDirButtonCancel})
+            expectMarked(f, control);
+        f.InstDirButtonCancel->click();
     }
     qApp->setStyleSheet(sheet);
     QApplication::setPalette(palette);

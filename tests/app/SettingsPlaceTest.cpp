@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,7 +142,20 @@ TEST(SettingsPlace, ASettingsFileThatCannotBeWrittenIsSaidAtStartUp)
     EXPECT_EQ(lines.last(), QStringLiteral("The settings file ") + user + QStringLiteral(" cannot be written (") +
                                 fx.configFolder + QStringLiteral(" is read-only): the settings of this session "
                                                                  "will not be kept."));
+    // At close the log is going: the failed write is said on stderr.
+    QTemporaryFile errors;
+    ASSERT_TRUE(errors.open());
+    fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(errors.handle(), 2);
     form.reset();
+    fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    errors.seek(0);
+    EXPECT_EQ(errors.readAll().toStdString(), "Tarvix: the settings file " + user.toStdString() +
+                                                  " could not be written (" + fx.configFolder.toStdString() +
+                                                  " is read-only)\n");
     EXPECT_FALSE(QFile::exists(user));
     EXPECT_EQ(TestTree::listFiles(fx.programFolder), QStringList{QStringLiteral("Tarvix.ini")});
 }
