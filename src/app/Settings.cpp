@@ -2,6 +2,7 @@
 // compiler and package versions and the folder of the configuration files. Read once at start-up,
 // written when the window is destroyed.
 #include "app/TMainForm.h"
+#include "app/SettingsPlace.h"
 #include "package/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
@@ -57,8 +58,9 @@ bool TMainForm::readIni()
     int32_t top = MainTop;
     IniLines.clear();
 
-    const QString path = Layout::join(SciezkaExe, Layout::kSettingsFile);
-    if (!FileOps::exists(path))
+    // Beside the program, or the user's own file when the program folder cannot take it.
+    const QString path = Settings::place(SciezkaExe, Env.configFolder).readPath;
+    if (path.isEmpty() || !FileOps::exists(path))
         return false;
     // A settings file that cannot be read (a folder, no permission, too large) is no settings file.
     const auto content = readTextFile(path);
@@ -119,9 +121,8 @@ void TMainForm::saveIni()
     for (const auto &[name, value] : values)
         if (const auto line = settingLine(name, value))
             lines << *line;
-    QString path = SciezkaExe;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
     // Written whole or not at all: a file that cannot be written keeps its old contents.
-    writeTextFile(path + Layout::kSettingsFile, lines, TextEncoding::Utf8);
+    const SettingsPlace place = Settings::place(SciezkaExe, Env.configFolder);
+    if (!Settings::write(place, lines))
+        Settings::reportNotWritten(place);
 }

@@ -3,6 +3,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QPalette>
 
 bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resource)
 {
@@ -21,8 +29,31 @@ bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resour
         dialogs.messageBox(nullptr, request);
         return false;
     }
+    // The style's own light colours for whatever the sheet leaves to the palette (menus, dialogs, tree
+    // branches), in place of the desktop's palette, which may be a dark one.
+    app.setPalette(visualStylePalette());
     app.setStyleSheet(QString::fromUtf8(sheet));
     return true;
+}
+
+QPalette visualStylePalette()
+{
+    const QColor face(0xe3, 0xe8, 0xed), text(0x1e, 0x28, 0x33), greyed(0x8d, 0x9c, 0xab);
+    QPalette p(text, face, QColor(0xf4, 0xf6, 0xf8), QColor(0x7d, 0x8f, 0xa2), QColor(0xa9, 0xb7, 0xc6), text,
+               Qt::white, Qt::white, face);
+    p.setColor(QPalette::Shadow, QColor(0x3b, 0x4a, 0x5a));
+    p.setColor(QPalette::AlternateBase, QColor(0xf4, 0xf6, 0xf8));
+    p.setColor(QPalette::Highlight, QColor(0x0f, 0x6f, 0x8a));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0x3b, 0x4a, 0x5a));
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(0x7d, 0x8f, 0xa2));
+    p.setColor(QPalette::Link, QColor(0x0f, 0x6f, 0x8a));
+    p.setColor(QPalette::LinkVisited, QColor(0x5d, 0x6f, 0x82));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xee, 0xf1, 0xf4));
+    return p;
 }
 
 void setApplicationTitle()
@@ -31,4 +62,45 @@ void setApplicationTitle()
     // Qt appends the display name to every caption on some desktops ("... — Tarvix"); the caption of
     // the window is complete as it is, so the display name is left empty.
     QApplication::setApplicationDisplayName(QString());
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+}
+} // namespace
+
+void catchTerminationSignals()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+void closeOnTerminationSignals(QWidget *window)
+{
+    catchTerminationSignals();
+    if (signalPipe[1] < 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
+        // A box waiting for an answer gets its escape answer; then the window closes.
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            if (modal == window || !modal->close())
+                break;
+        }
+        window->close();
+    });
 }

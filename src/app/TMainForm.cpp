@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 #include "app/Widgets.h"
 #include "app/Startup.h"
+#include "app/SettingsPlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,8 +24,11 @@
 
 const QString kLogPaneStyle =
     QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
-                   " selection-color: black; }");
-const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black; }");
+                   " selection-color: black; border: 1px solid #3b4a5a; }"
+                   " QTextEdit#RichEdit:focus { border-color: #5cc3dc; }");
+const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black;"
+                                              " border: 1px solid #a9b7c6; }"
+                                              " QTextEdit#RichEdit:focus { border-color: #1ba3c6; }");
 
 namespace {
 
@@ -35,12 +39,13 @@ constexpr int kClientWidth = 621;
 constexpr int kClientHeight = 361;
 constexpr QSize kMinOuterSize(260, 200);
 
-// A command picture from the resources, with its greyed twin for the disabled state.
+// A command picture from the resources, with its greyed twin for the disabled state. The pictures are
+// drawings (SVG), painted afresh at every size and scale factor, so they stay as sharp as the text.
 QIcon commandIcon(const QString &name)
 {
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1.png").arg(name)), QIcon::Normal);
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1_dis.png").arg(name)), QIcon::Disabled);
+    icon.addFile(QStringLiteral(":/icons/%1.svg").arg(name), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/icons/%1_dis.svg").arg(name), QSize(), QIcon::Disabled);
     return icon;
 }
 
@@ -90,7 +95,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::buildMainControls()
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvix.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvix.svg")));
     setFont(TMainFormFonts::tahoma(11));
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -308,9 +313,9 @@ void TMainForm::FormCreate(QObject *Sender)
     }
     // 5. After start-up the log holds only what the installation check writes.
     clearLog();
-    // 6. Show the log pane.
+    // 6. Show the log pane and give it the focus, which it keeps when the window is shown.
     RichEdit->show();
-    focusLog();
+    RichEdit->setFocus();
     // 7. Window position.
     move(MainLeft, MainTop);
     // 8. Compiler selector.
@@ -325,6 +330,10 @@ void TMainForm::FormCreate(QObject *Sender)
     // 11. The configuration lists start empty.
     LibList->clear();
     LibList16e->clear();
+    // A settings file that cannot be written is said now: at close the log pane is gone.
+    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder);
+    if (!settings.problem.isEmpty())
+        typeLine(Settings::notWritableLine(settings));
 }
 
 void TMainForm::FormClose(QObject *)

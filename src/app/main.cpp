@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    catchTerminationSignals();
     QApplication app(argc, argv);
     Environment env = makeSystemEnvironment();
     // The visual style; if it cannot be applied, an error box says so and the default look stays.
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     setApplicationTitle();
 
     TMainForm MainForm(std::move(env));
+    closeOnTerminationSignals(&MainForm);
     MainForm.show();
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 void TMainForm::buildConfigPages()
@@ -57,6 +58,12 @@ void TMainForm::buildConfigPages()
     connect(ConfigButtAccept, &QPushButton::clicked, this, [this] { ConfigButtAcceptClick(ConfigButtAccept); });
     connect(ConfigButtAcceptEnh, &QPushButton::clicked, this,
             [this] { ConfigButtAcceptEnhClick(ConfigButtAcceptEnh); });
+    // Escape leaves the pages as the Cancel button of the page shown does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), PageControl1);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        (PageControl1->currentWidget() == TabSheetEnh ? ConfigButtCancelEnh : ConfigButtCancel)->click();
+    });
     // Only a page the user can see is switched by the user; the command flow picks the page before it
     // shows the page control.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {

@@ -45,6 +45,11 @@ void TMainForm::buildInstDirPanel()
         });
     }
 
+    // Escape closes the panel as Cancel does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), InstDirPanel);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, InstDirButtonCancel, &QPushButton::click);
+
     connect(InstDirButtonOK, &QPushButton::clicked, this, [this] { InstDirButtonOKClick(InstDirButtonOK); });
     connect(InstDirButtonCancel, &QPushButton::clicked, this,
             [this] { InstDirButtonCancelClick(InstDirButtonCancel); });

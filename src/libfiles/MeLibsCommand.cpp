@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -43,6 +44,10 @@ void TMainForm::buildStockLibsPanel()
     mElibsButtP18 = makeButton("mElibsButtP18", QStringLiteral("P18"), 19);
     mElibsButtP16e = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
     mElibsButtAll = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
+    // Escape closes the panel as its close mark does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), Panel_mELibs);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { mELibsLabClick(mELibsLab); });
     connect(mElibsButtP18, &QPushButton::clicked, this, [this] { mElibsButtP18Click(mElibsButtP18); });
     connect(mElibsButtP16e, &QPushButton::clicked, this, [this] { mElibsButtP16eClick(mElibsButtP16e); });
     connect(mElibsButtAll, &QPushButton::clicked, this, [this] { mElibsButtAllClick(mElibsButtAll); });
@@ -62,6 +67,7 @@ void TMainForm::mELibsExecute(QObject *Sender)
             // Replacement libs in both families: the user chooses; the commands stay disabled.
             Panel_mELibs->show();
             Panel_mELibs->raise();
+            mElibsButtP18->setFocus();
             return;
         }
         if (!MeLibsActiveP18)

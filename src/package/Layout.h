@@ -28,6 +28,9 @@ inline const QString kMarkerReplaced = QStringLiteral("__Libs_Replaced");
 inline const QString kIconFile = QStringLiteral("Tarvix.png");
 // The desktop shortcut's name and description.
 inline const QString kShortcutName = QStringLiteral("Tarvix");
+// The comment of the Linux desktop shortcut (the installed desktop entry says the same).
+inline const QString kShortcutComment =
+    QStringLiteral("Install and switch replacement libraries for mikroPascal and mikroBasic PRO for PIC");
 #ifdef Q_OS_WIN
 inline const QString kProgramFile = QStringLiteral("Tarvix.exe");
 #else

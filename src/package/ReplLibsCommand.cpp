@@ -16,6 +16,9 @@ void TMainForm::ReplLibsExecute(QObject *Sender)
     // mikroC has no String and Conversions replacements.
     if (ConfigCBstrings)
         ConfigCBstrings->setEnabled(Compiler != 2);
+    // The keyboard starts on the page's first box.
+    if (ConfigCBdelays)
+        ConfigCBdelays->setFocus();
 }
 
 bool TMainForm::CheckLibs(QObject *Sender)

@@ -120,7 +120,13 @@ bool TMainForm::createShortcut()
     ShortcutSpec spec;
     spec.folder = Env.desktopFolder;
     spec.name = Layout::kShortcutName;
+#ifdef Q_OS_WIN
     spec.description = Layout::kShortcutName;
+#else
+    // A desktop entry's comment tells what the program does; one that repeats the name says nothing
+    // and desktop-file-validate warns about it.
+    spec.description = Layout::kShortcutComment;
+#endif
     spec.target = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
     spec.startIn = QFileInfo(Layout::packageRoot(InstDir)).absoluteFilePath();
 #ifndef Q_OS_WIN

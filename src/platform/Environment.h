@@ -15,6 +15,7 @@ struct Environment {
     QRect virtualDesktop;                 // the desktop that spans all monitors
     std::shared_ptr<Dialogs> dialogs;
     QString desktopFolder;                // where the desktop shortcut goes
+    QString configFolder;                 // the user's configuration folder ($XDG_CONFIG_HOME, ~/.config)
 };
 
 // The environment of the real program.

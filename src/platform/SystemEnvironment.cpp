@@ -18,5 +18,6 @@ Environment makeSystemEnvironment()
         env.virtualDesktop = screen->virtualGeometry();
     env.dialogs = std::make_shared<QtDialogs>();
     env.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    env.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return env;
 }

@@ -40,12 +40,17 @@ bool waitFor(const std::function<bool()> &condition)
 // The program's visual style for one test.
 struct StyleApplied {
     QString before = qApp->styleSheet();
+    QPalette palette = QApplication::palette();
     StyleApplied()
     {
         ScriptedDialogs dialogs;
         applyVisualStyle(*qApp, dialogs);
     }
-    ~StyleApplied() { qApp->setStyleSheet(before); }
+    ~StyleApplied()
+    {
+        qApp->setStyleSheet(before);
+        QApplication::setPalette(palette);
+    }
 };
 
 bool sameImage(const QPixmap &a, const QPixmap &b)
@@ -162,8 +167,10 @@ TEST(MainWindow, CommandsTable)
         // A picture of its own, and a greyed one while disabled.
         const QPixmap normal = c.action->icon().pixmap(QSize(32, 32), QIcon::Normal);
         const QPixmap greyed = c.action->icon().pixmap(QSize(32, 32), QIcon::Disabled);
-        EXPECT_TRUE(sameImage(normal, QPixmap(QStringLiteral(":/icons/%1.png").arg(QLatin1String(c.picture)))));
-        EXPECT_TRUE(sameImage(greyed, QPixmap(QStringLiteral(":/icons/%1_dis.png").arg(QLatin1String(c.picture)))));
+        const QIcon picture(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.picture)));
+        const QIcon picturedis(QStringLiteral(":/icons/%1_dis.svg").arg(QLatin1String(c.picture)));
+        EXPECT_TRUE(sameImage(normal, picture.pixmap(QSize(32, 32))));
+        EXPECT_TRUE(sameImage(greyed, picturedis.pixmap(QSize(32, 32))));
         EXPECT_FALSE(sameImage(normal, greyed));
         EXPECT_EQ(normal.size(), QSize(32, 32));
     }

@@ -183,7 +183,8 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         const QString file = Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"));
         const QString entry = QString::fromUtf8(TestTree::readFile(file));
         EXPECT_EQ(keyOf(entry, QStringLiteral("Name")), QStringLiteral("Tarvix"));
-        EXPECT_EQ(keyOf(entry, QStringLiteral("Comment")), QStringLiteral("Tarvix"));
+        // The comment says what the program does instead of repeating its name.
+        EXPECT_EQ(keyOf(entry, QStringLiteral("Comment")), Layout::kShortcutComment);
         EXPECT_EQ(execArguments(keyOf(entry, QStringLiteral("Exec"))),
                   QStringList{Layout::installedProgram(f->InstDir)});
         EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Path"))), Layout::packageRoot(f->InstDir));
@@ -202,6 +203,7 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains(QStringLiteral("error"))) << out.toStdString();
+        // Not a warning, not a hint.
+        EXPECT_EQ(out.trimmed().toStdString(), "");
     }
 }

@@ -6,6 +6,7 @@ FormEnv::FormEnv()
 {
     programFolder = root.path() + QStringLiteral("/program");
     desktopFolder = root.path() + QStringLiteral("/desktop");
+    configFolder = root.path() + QStringLiteral("/config");
     QDir().mkpath(programFolder);
     QDir().mkpath(desktopFolder);
 }
@@ -18,6 +19,7 @@ Environment FormEnv::env() const
     e.virtualDesktop = desktop;
     e.dialogs = dialogs;
     e.desktopFolder = desktopFolder;
+    e.configFolder = configFolder;
     return e;
 }
 

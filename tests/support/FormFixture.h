@@ -13,6 +13,7 @@ struct FormEnv {
     QTemporaryDir root;
     QString programFolder;   // root/program
     QString desktopFolder;   // root/desktop
+    QString configFolder;    // root/config: the user's configuration folder (not made)
     QRect desktop{0, 0, 1920, 1080};
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<Registry> registry;

@@ -5,6 +5,7 @@
 //
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER      (WINEPREFIX names the demo prefix)
 
+#include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
 #include "platform/Environment.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -52,6 +54,9 @@ void shot(const QString &name)
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != window)
             area = area.united(w->frameGeometry().adjusted(-4, -4, 4, 4));
+    // The grab is in the screen's pixels, the window places in the desktop's (a scale factor apart).
+    const qreal dpr = all.devicePixelRatio();
+    area = QRect((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize());
     area = area.intersected(all.rect());
     const QString path = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
     all.copy(area).save(path);
@@ -93,14 +98,19 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER" << Qt::endl;
         return 2;
     }
-    QFile style(QStringLiteral(":/style/AquaLightSlate1.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(style.readAll()));
-    QApplication::setApplicationName(QStringLiteral("Tarvix"));
-
     outDir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outDir);
     Environment env = makeSystemEnvironment();
+    // TARVIX_TOUR_DARK=1: the tour on a dark desktop, whose palette the application has before the
+    // program applies its visual style (as qt6ct or a desktop's dark scheme gives it).
+    if (qEnvironmentVariableIntValue("TARVIX_TOUR_DARK") == 1) {
+        QPalette dark(QColor(0xf0, 0xf0, 0xf0), QColor(0x2b, 0x2b, 0x2b), QColor(0x45, 0x45, 0x45),
+                      QColor(0x15, 0x15, 0x15), QColor(0x25, 0x25, 0x25), QColor(0xf0, 0xf0, 0xf0), Qt::white,
+                      QColor(0x1e, 0x1e, 0x1e), QColor(0x2b, 0x2b, 0x2b));
+        QApplication::setPalette(dark);
+    }
+    applyVisualStyle(app, *env.dialogs);
+    setApplicationTitle();
     env.programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 
     QTimer boxes;

@@ -1,0 +1,57 @@
+# Installation: `cmake --install build --prefix <dir>` lays out
+#   <dir>/lib/tarvix/        the program with its distribution beside it, as the build lays it out in
+#                            build/dist/ (each file with its fixed time), and the default settings file
+#   <dir>/bin/tarvix         the launcher (a link to the program, which finds its folder through it)
+#   <dir>/share/applications/org.olbrin.tarvix.desktop, <dir>/share/metainfo/org.olbrin.tarvix.metainfo.xml
+#   <dir>/share/icons/hicolor/{scalable,16x16,...,256x256}/apps/org.olbrin.tarvix.{svg,png}
+# Included from the top CMakeLists.txt after the Tarvix target and the distribution are defined.
+
+set(TARVIX_APP_ID org.olbrin.tarvix)
+set(TARVIX_PROGRAM_DIR lib/tarvix)
+
+install(TARGETS Tarvix RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
+
+# The distribution: every file of dist/, taken from the laid-out copy in build/dist/ so that it carries
+# the times the build gave it (install keeps a file's time). The settings file comes from dist/ itself:
+# the one in build/dist/ holds whatever a run from the build left there.
+file(GLOB_RECURSE TARVIX_DIST_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/dist ${CMAKE_SOURCE_DIR}/dist/*)
+foreach(f IN LISTS TARVIX_DIST_FILES)
+  get_filename_component(sub ${f} DIRECTORY)
+  if(f STREQUAL "Tarvix.ini")
+    install(FILES ${CMAKE_SOURCE_DIR}/dist/${f} DESTINATION ${TARVIX_PROGRAM_DIR})
+  else()
+    install(FILES ${TARVIX_DIST_DIR}/${f} DESTINATION ${TARVIX_PROGRAM_DIR}/${sub})
+  endif()
+endforeach()
+
+# The launcher, and the desktop entry that starts it by its full path (known only at install time).
+install(CODE "
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  file(MAKE_DIRECTORY \"\${root}/bin\")
+  message(STATUS \"Installing: \${root}/bin/tarvix\")
+  file(CREATE_LINK ../${TARVIX_PROGRAM_DIR}/Tarvix \"\${root}/bin/tarvix\" SYMBOLIC)
+  set(TARVIX_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/bin/tarvix\")
+  message(STATUS \"Installing: \${root}/share/applications/${TARVIX_APP_ID}.desktop\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/resources/desktop/${TARVIX_APP_ID}.desktop.in\"
+                 \"\${root}/share/applications/${TARVIX_APP_ID}.desktop\" @ONLY)
+")
+install(FILES resources/desktop/${TARVIX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# The program's icon in the hicolor theme: the drawing itself, and the sizes menus and docks use,
+# rendered from it by the build.
+find_package(Qt6 REQUIRED COMPONENTS Gui Svg)
+add_executable(tarvix-svg2png tools/svg2png/Main.cpp)
+target_link_libraries(tarvix-svg2png PRIVATE Qt6::Gui Qt6::Svg)
+install(FILES resources/icons/tarvix.svg DESTINATION share/icons/hicolor/scalable/apps RENAME ${TARVIX_APP_ID}.svg)
+set(TARVIX_ICON_PNGS)
+foreach(size 16 24 32 48 64 128 256)
+  set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${TARVIX_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND tarvix-svg2png ${CMAKE_SOURCE_DIR}/resources/icons/tarvix.svg ${png} ${size}
+    DEPENDS tarvix-svg2png ${CMAKE_SOURCE_DIR}/resources/icons/tarvix.svg
+    COMMENT "Rendering the program icon at ${size}x${size}")
+  list(APPEND TARVIX_ICON_PNGS ${png})
+  install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(tarvix_icons ALL DEPENDS ${TARVIX_ICON_PNGS})

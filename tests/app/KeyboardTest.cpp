@@ -1,0 +1,205 @@
+// The window from the keyboard: the focus at start-up, the focus a panel takes when it opens, Escape
+// on each panel doing exactly what its Cancel button (or close mark) does, and the focus mark.
+#include "app/Startup.h"
+#include "app/TMainForm.h"
+#include "config/ConfigPage.h"
+#include "discovery/ShellTreeView.h"
+#include "support/Fixtures.h"
+#include "support/FormFixture.h"
+#include "support/TestTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window on a mikroPascal tree whose path the settings file names, started and shown.
+struct Window {
+    FormEnv fe;
+    std::unique_ptr<TMainForm> form;
+    QString inst;
+
+    Window()
+    {
+        inst = fe.path(QStringLiteral("compiler"));
+        Fixtures::makeCompilerTree(inst, 0, QStringLiteral("7.1.0"));
+        Fixtures::copyDistribution(fe.programFolder);
+        TestTree::writeFile(fe.programFolder + QStringLiteral("/Tarvix.ini"),
+                            TestTree::crlf({QStringLiteral("MainLeft=189"), QStringLiteral("MainTop=107"),
+                                            QStringLiteral("Compiler=0"), QStringLiteral("InstDir=") + inst}));
+        form = fe.makeForm();
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    ~Window() { EXPECT_TRUE(fe.dialogs->allAnswersUsed()); }
+
+    // The first Replacement Libs: the package is set up (no shortcut) and the pages open.
+    void openPages()
+    {
+        fe.dialogs->answerNext(MsgResult::Yes);
+        fe.dialogs->answerNext(MsgResult::No);
+        form->ReplLibs->trigger();
+        ASSERT_TRUE(form->PageControl1->isVisible());
+    }
+
+    // Replacement libs in both families, then mE Libs: the panel asks which to restore.
+    void openStockLibsPanel()
+    {
+        openPages();
+        form->ConfigCBdelays->setChecked(true);
+        form->ConfigButtAccept->click();
+        form->ReplLibs->trigger();
+        form->PageControl1->setCurrentWidget(form->TabSheetEnh);
+        form->ConfigCBdelaysEnh->setChecked(true);
+        form->ConfigButtAcceptEnh->click();
+        form->mELibs->trigger();
+        ASSERT_TRUE(form->Panel_mELibs->isVisible());
+    }
+
+    // What the user can see and use after a panel closed.
+    std::string state() const
+    {
+        QString s;
+        for (QWidget *panel : std::initializer_list<QWidget *>{form->InstDirPanel, form->PageControl1, form->Panel_mELibs})
+            s += panel->objectName() + (panel->isVisible() ? QStringLiteral(" shown\n") : QStringLiteral(" hidden\n"));
+        for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
+            s += a->objectName() + (a->isEnabled() ? QStringLiteral(" on\n") : QStringLiteral(" off\n"));
+        s += QStringLiteral("CompilerCB ") + (form->CompilerCB->isEnabled() ? "on\n" : "off\n");
+        s += QStringLiteral("status: ") + form->statusText() + QLatin1Char('\n');
+        s += QStringLiteral("log: ") + form->logLines().join(QLatin1Char('|')) + QLatin1Char('\n');
+        QWidget *focus = QApplication::focusWidget();
+        s += QStringLiteral("focus: ") + (focus ? focus->objectName() : QStringLiteral("none"));
+        return s.replace(fe.root.path(), QStringLiteral("<root>")).toStdString();
+    }
+};
+
+void pressEscape()
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+}
+
+// The control looks clearly different with the keyboard focus than without it: at least a frame's
+// worth of pixels change (a mark around or behind the whole control).
+void expectMarked(TMainForm &f, QWidget *control)
+{
+    SCOPED_TRACE(control->objectName().toStdString());
+    f.focusLog();
+    QApplication::processEvents();
+    const QImage plain = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    control->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    const QImage focused = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(plain.size(), focused.size());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            changed += plain.pixel(x, y) != focused.pixel(x, y);
+    EXPECT_GE(changed, 2 * (plain.width() + plain.height())) << changed << " pixels changed";
+}
+
+} // namespace
+
+TEST(Keyboard, StartUpFocusIsOnTheLogPane)
+{
+    Window w;
+    EXPECT_EQ(QApplication::focusWidget(), w.form->RichEdit);
+    // An arrow key scrolls the log instead of switching the compiler.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w.form->CompilerCB->currentIndex(), 0);
+    EXPECT_EQ(w.form->Compiler, 0);
+}
+
+// Each panel takes the focus where the user starts, and Escape leaves everything exactly as the
+// panel's own Cancel (or close mark) does.
+TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
+{
+    const struct {
+        const char *name;
+        std::function<void(Window &)> open;
+        std::function<QWidget *(Window &)> firstFocus;
+        std::function<void(Window &)> cancel;
+    } panels[] = {
+        {"folder panel", [](Window &w) { w.form->InstPath->trigger(); },
+         [](Window &w) -> QWidget * { return w.form->StShellTreeView1; },
+         [](Window &w) { QTest::mouseClick(w.form->InstDirButtonCancel, Qt::LeftButton); }},
+        {"P18 page", [](Window &w) { w.openPages(); },
+         [](Window &w) -> QWidget * { return w.form->ConfigCBdelays; },
+         [](Window &w) { QTest::mouseClick(w.form->ConfigButtCancel, Qt::LeftButton); }},
+        {"P16enh page",
+         [](Window &w) {
+             w.openPages();
+             w.form->PageControl1->setCurrentWidget(w.form->TabSheetEnh);
+             w.form->ConfigCBEEPROMEnh->setFocus();
+         },
+         [](Window &w) -> QWidget * { return w.form->ConfigCBEEPROMEnh; },
+         [](Window &w) { QTest::mouseClick(w.form->ConfigButtCancelEnh, Qt::LeftButton); }},
+        {"stock-libs panel", [](Window &w) { w.openStockLibsPanel(); },
+         [](Window &w) -> QWidget * { return w.form->mElibsButtP18; },
+         [](Window &w) {
+             QWidget *x = w.form->Panel_mELibs->findChild<QLabel *>(QStringLiteral("mELibsLab"));
+             QTest::mouseClick(x, Qt::LeftButton);
+         }},
+    };
+    for (const auto &p : panels) {
+        SCOPED_TRACE(p.name);
+        std::string byCancel, byEscape;
+        {
+            Window w;
+            p.open(w);
+            p.cancel(w);
+            byCancel = w.state();
+        }
+        {
+            Window w;
+            p.open(w);
+            EXPECT_EQ(QApplication::focusWidget(), p.firstFocus(w));
+            pressEscape();
+            byEscape = w.state();
+        }
+        EXPECT_EQ(byEscape, byCancel);
+        EXPECT_NE(byEscape.find("focus: RichEdit"), std::string::npos) << byEscape;
+    }
+}
+
+// The control with the keyboard focus looks clearly different from the same control without it.
+TEST(Keyboard, TheFocusedControlIsMarked)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(applyVisualStyle(*qApp, dialogs));
+    {
+        Window w;
+        w.openPages();
+        TMainForm &f = *w.form;
+        f.ConfigCBmath->setChecked(true);   // the radio buttons are enabled with Math
+        for (QWidget *control : std::initializer_list<QWidget *>{f.ConfigCBdelays, f.ConfigRB2, f.ConfigButtAll,
+                                                                  f.ConfigButtAccept, f.ConfigButtCancel, f.ConfigRG})
+            expectMarked(f, control);
+        w.form->ConfigButtCancel->click();
+        // The folder panel's tree and buttons.
+        f.InstPath->trigger();
+        for (QWidget *control : std::initializer_list<QWidget *>{f.StShellTreeView1, f.InstDirButtonOK,
+                                                                  f.InstDirButtonCancel})
+            expectMarked(f, control);
+        f.InstDirButtonCancel->click();
+    }
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+}
