@@ -23,6 +23,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -60,6 +61,8 @@ public:
     TShellTreeView *StShellTreeView1 = nullptr;
     QPushButton *InstDirButtonOK = nullptr;
     QPushButton *InstDirButtonCancel = nullptr;
+    QCheckBox *InstDirHidden = nullptr;         // lists hidden folders (Ctrl+H)
+    QLineEdit *InstDirPathEdit = nullptr;       // a Linux path or a Windows path of the current prefix
 
     // ---------------------------------------------------------------- controls (stock-libs panel)
     QLabel *Label1 = nullptr;
@@ -133,7 +136,13 @@ public:
     void InstPathExecute(QObject *Sender);
     void InstDirButtonOKClick(QObject *Sender);
     void InstDirButtonCancelClick(QObject *Sender);
+    // Enter in the path field: selects the folder it names in the tree. False, with the reason in
+    // the status line, when it names none.
+    bool InstDirPathEditReturn(QObject *Sender);
     void CompilerCBChange(QObject *Sender);
+    // A compiler folder as the log and the status line name it: the path, and its Windows form in
+    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
+    QString compilerFolderText(const QString &path) const;
     // Selects an item of CompilerCB without running CompilerCBChange.
     void selectCompilerItem(int index);
 
@@ -148,6 +157,12 @@ public:
     // ---------------------------------------------------------------- libfiles
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname);
+    // Where the system refused a write: one log line naming the file or folder and the system's
+    // reason, after the lines that reported the failure. Nothing when no refusal was recorded.
+    void logWriteReason();
+    // The status text with, when a refusal was logged since the last call, a line saying what the user
+    // can do about it.
+    QString withWriteAdvice(const QString &status);
     bool mELibscopy(bool restore, QObject *Sender);
     bool mELibsChanged(const QString &lext, QObject *Sender);
     bool MorvaneInstall(QObject *Sender);
@@ -203,6 +218,7 @@ private:
     bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
     bool logEmpty_ = true;
     bool savedLogEmpty_ = true; // the log was empty when the help view was opened
+    bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app

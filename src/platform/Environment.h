@@ -15,6 +15,7 @@ struct Environment {
     QRect virtualDesktop;                 // the desktop that spans all monitors
     std::shared_ptr<Dialogs> dialogs;
     QString desktopFolder;                // where the desktop shortcut goes
+    QString winePrefix;                   // $WINEPREFIX when set: the one Wine prefix the user chose
 };
 
 // The environment of the real program.

@@ -18,5 +18,8 @@ Environment makeSystemEnvironment()
         env.virtualDesktop = screen->virtualGeometry();
     env.dialogs = std::make_shared<QtDialogs>();
     env.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+#ifndef Q_OS_WIN
+    env.winePrefix = qEnvironmentVariable("WINEPREFIX");
+#endif
     return env;
 }
