@@ -18,6 +18,7 @@ Environment FormEnv::env() const
     e.virtualDesktop = desktop;
     e.dialogs = dialogs;
     e.desktopFolder = desktopFolder;
+    e.winePrefix = winePrefix;
     return e;
 }
 
