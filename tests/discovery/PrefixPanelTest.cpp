@@ -21,18 +21,12 @@
 
 namespace {
 
-// $HOME for the time of a test: the folder panel and the prefix labels start from it.
-struct HomeFor {
-    QByteArray saved = qgetenv("HOME");
-    explicit HomeFor(const QString &home) { qputenv("HOME", QFile::encodeName(home)); }
-    ~HomeFor() { qputenv("HOME", saved); }
-};
 
 // A home folder with prefixes in it; the registry is the user's, as the program makes it.
 struct Home {
     FormEnv fe;
     QString home = FileOps::canonicalPath(fe.path(QStringLiteral("home")));
-    HomeFor homeFor{home};
+    TestTree::HomeFor homeFor{home};
     WinePrefix prefix(const QString &relative) { return WinePrefix(home + QLatin1Char('/') + relative); }
     void useRegistry() { fe.registry = std::make_shared<WineRegistry>(WinePrefixes::find(home, fe.winePrefix)); }
     void writeSettings(const QString &instDir)

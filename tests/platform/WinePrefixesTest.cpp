@@ -17,12 +17,6 @@ const QString kKey = QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO
 
 QString canonical(const QString &path) { return FileOps::canonicalPath(path); }
 
-// $HOME for the time of a test.
-struct HomeFor {
-    QByteArray saved = qgetenv("HOME");
-    explicit HomeFor(const QString &home) { qputenv("HOME", QFile::encodeName(home)); }
-    ~HomeFor() { qputenv("HOME", saved); }
-};
 
 // A prefix at home/relative, holding mikroPascal at the given Windows path when it is not empty.
 void makePrefix(const QString &home, const QString &relative, const QString &windowsPath = QString())
@@ -130,7 +124,7 @@ TEST(WinePrefixes, WindowsFormsAndDrives)
     TestTree::mkdirs(home + QStringLiteral("/tools"));
     ASSERT_TRUE(QFile::link(home + QStringLiteral("/tools"), b + QStringLiteral("/dosdevices/d:")));
     WineRegistry registry(WinePrefixes::find(home, QString()));
-    const HomeFor homeFor(home);   // prefixes below the home folder are labelled "~/..."
+    const TestTree::HomeFor homeFor(home);   // prefixes below the home folder are labelled "~/..."
     const struct {
         QString local;
         const char *windows;

@@ -32,12 +32,6 @@ namespace {
 const QString kPascalDir = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC");
 const QString kPascalKey = QStringLiteral("HKLM\\Software\\mikroElektronika\\mikroPascal PRO for PIC");
 
-// $HOME for the time of a test: the prefix search and the folder panel start from it.
-struct HomeFor {
-    QByteArray saved = qgetenv("HOME");
-    explicit HomeFor(const QString &home) { qputenv("HOME", QFile::encodeName(home)); }
-    ~HomeFor() { qputenv("HOME", saved); }
-};
 
 class RealWine : public ::testing::Test {
 protected:
@@ -134,7 +128,7 @@ protected:
     // A home folder for one test, with prefixes copied into it.
     FormEnv fe;
     QString home = FileOps::canonicalPath(fe.path(QStringLiteral("home")));
-    HomeFor homeFor{home};
+    TestTree::HomeFor homeFor{home};
 
     QString place(const QString &source, const QString &relative)
     {
