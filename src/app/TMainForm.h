@@ -158,8 +158,9 @@ public:
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname);
     // Where the system refused a write: one log line naming the file or folder and the system's
-    // reason, after the lines that reported the failure. Nothing when no refusal was recorded.
-    void logWriteReason();
+    // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
+    // forStatus, the next withWriteAdvice adds what the user can do.
+    void logWriteReason(bool forStatus = true);
     // The status text with, when a refusal was logged since the last call, a line saying what the user
     // can do about it.
     QString withWriteAdvice(const QString &status);

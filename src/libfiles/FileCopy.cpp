@@ -43,7 +43,7 @@ bool TMainForm::fileCopy(QString source, QString dest, const QString &sfilename,
     return ok;
 }
 
-void TMainForm::logWriteReason()
+void TMainForm::logWriteReason(bool forStatus)
 {
     const auto failure = FileOps::lastWriteFailure();
     if (!failure)
@@ -51,7 +51,7 @@ void TMainForm::logWriteReason()
     FileOps::clearWriteFailure();
     typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
              failure->path + QStringLiteral(": ") + failure->reason);
-    writeRefused_ = true;
+    writeRefused_ = writeRefused_ || forStatus;
 }
 
 QString TMainForm::withWriteAdvice(const QString &status)

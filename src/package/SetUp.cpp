@@ -109,8 +109,11 @@ bool TMainForm::CheckDirs(QObject *Sender)
             "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
         if (messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
                        MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
-            !createShortcut())
+            !createShortcut()) {
             typeLine(QStringLiteral("The desktop shortcut could not be created."));
+            // The set-up itself is done; its status stays.
+            logWriteReason(false);
+        }
         setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
                                  "Choose their configuration remembering that some are interdependent.\r"
                                  "(Configuration may always be modified at later time or mE libs restored.)"));
