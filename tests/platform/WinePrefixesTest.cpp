@@ -182,3 +182,35 @@ TEST(FileOpsCanonical, OneFormForEveryName)
 }
 
 } // namespace
+
+namespace {
+
+// The registry the program makes for itself: the user's prefixes from $HOME, or $WINEPREFIX alone.
+TEST(WinePrefixes, SystemRegistryOfTheUser)
+{
+    QTemporaryDir dir;
+    const QString home = canonical(dir.path());
+    makePrefix(home, QStringLiteral(".wine"));
+    makePrefix(home, QStringLiteral(".wine-mikro"), QStringLiteral("C:\\mP"));
+    const TestTree::HomeFor homeFor(home);
+    const QByteArray savedPrefix = qgetenv("WINEPREFIX");
+    const bool hadPrefix = qEnvironmentVariableIsSet("WINEPREFIX");
+    for (const char *winePrefix : {"", ".wine"}) {
+        SCOPED_TRACE(winePrefix);
+        if (*winePrefix)
+            qputenv("WINEPREFIX", QFile::encodeName(home + QLatin1Char('/') + QString::fromLatin1(winePrefix)));
+        else
+            qunsetenv("WINEPREFIX");
+        const auto registry = makeSystemRegistry();
+        const auto key = registry->readKey(kKey);
+        // Without WINEPREFIX the hidden prefix is searched too; with it, only the prefix it names.
+        EXPECT_EQ(key.has_value(), !*winePrefix);
+        EXPECT_EQ(s(registry->foundIn()), *winePrefix ? "" : s(home + QStringLiteral("/.wine-mikro")));
+    }
+    if (hadPrefix)
+        qputenv("WINEPREFIX", savedPrefix);
+    else
+        qunsetenv("WINEPREFIX");
+}
+
+} // namespace
