@@ -2,6 +2,7 @@
 #include "app/Widgets.h"
 #include "app/Startup.h"
 #include "app/SettingsPlace.h"
+#include "platform/FileOps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,25 +295,45 @@ void TMainForm::FormCreate(QObject *Sender)
     Compiler = 0;
     // 3. Settings.
     const bool fromSettings = readIni();
-    // 4. The installation path: from the settings, or from the registry.
+    // Paths are kept in their one canonical form, whatever form the settings file holds.
+    InstDir = FileOps::canonicalPath(InstDir);
+    CfgDir = FileOps::canonicalPath(CfgDir);
+    // Lines of the discovery that stay in the log after start-up: which Wine prefix held the compiler,
+    // and a saved path set aside for the prefix the user chose.
+    QStringList notes;
+    // 4. The installation path: from the settings, or from the registry. A saved path outside the
+    // Wine prefix that $WINEPREFIX names gives way to the discovery in that prefix.
     bool pathKnown = false;
+    if (fromSettings && !InstDir.isEmpty() && !Env.winePrefix.isEmpty()) {
+        const QString chosen = FileOps::canonicalPath(Env.winePrefix);
+        if (InstDir != chosen && !InstDir.startsWith(chosen + QLatin1Char('/'))) {
+            notes.append(QStringLiteral("--- Saved installation path ") + InstDir +
+                         QStringLiteral(" lies outside WINEPREFIX ") + chosen + QStringLiteral(" and has been left aside."));
+            InstDir.clear();
+        }
+    }
     if (fromSettings && !InstDir.isEmpty()) {
         UpdateVer();
         clearLog();
         QString nameText = QStringLiteral(" PRO for PIC");
         if (!Ver.isEmpty())
             nameText += QStringLiteral(" (ver ") + Ver + QStringLiteral(")");
-        typeLine(CompilerName() + nameText + QStringLiteral(" installation path: ") + InstDir);
-        setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + InstDir + QStringLiteral(".") +
+        typeLine(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir));
+        setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir) +
+                  QStringLiteral(".") +
                   QStringLiteral("\r") +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
         InstPath->setToolTip(QStringLiteral("Find another installation path"));
         pathKnown = true;
     } else {
         pathKnown = FindInstDir(Sender);
+        if (pathKnown && Env.registry && !Env.registry->foundIn().isEmpty())
+            notes.append(QStringLiteral("--- Wine prefix: ") + Env.registry->foundIn());
     }
-    // 5. After start-up the log holds only what the installation check writes.
+    // 5. After start-up the log holds only what the installation check writes, after the notes.
     clearLog();
+    for (const QString &note : std::as_const(notes))
+        typeLine(note);
     // 6. Show the log pane and give it the focus, which it keeps when the window is shown.
     RichEdit->show();
     RichEdit->setFocus();

@@ -24,6 +24,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -61,6 +62,8 @@ public:
     TShellTreeView *StShellTreeView1 = nullptr;
     QPushButton *InstDirButtonOK = nullptr;
     QPushButton *InstDirButtonCancel = nullptr;
+    QCheckBox *InstDirHidden = nullptr;         // lists hidden folders (Ctrl+H)
+    QLineEdit *InstDirPathEdit = nullptr;       // a Linux path or a Windows path of the current prefix
 
     // ---------------------------------------------------------------- controls (stock-libs panel)
     QLabel *Label1 = nullptr;
@@ -134,7 +137,13 @@ public:
     void InstPathExecute(QObject *Sender);
     void InstDirButtonOKClick(QObject *Sender);
     void InstDirButtonCancelClick(QObject *Sender);
+    // Enter in the path field: selects the folder it names in the tree. False, with the reason in
+    // the status line, when it names none.
+    bool InstDirPathEditReturn(QObject *Sender);
     void CompilerCBChange(QObject *Sender);
+    // A compiler folder as the log and the status line name it: the path, and its Windows form in
+    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
+    QString compilerFolderText(const QString &path) const;
     // Selects an item of CompilerCB without running CompilerCBChange.
     void selectCompilerItem(int index);
 
@@ -154,6 +163,13 @@ public:
     // ---------------------------------------------------------------- libfiles
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname);
+    // Where the system refused a write: one log line naming the file or folder and the system's
+    // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
+    // forStatus, the next withWriteAdvice adds what the user can do.
+    void logWriteReason(bool forStatus = true);
+    // The status text with, when a refusal was logged since the last call, a line saying what the user
+    // can do about it.
+    QString withWriteAdvice(const QString &status);
     bool mELibscopy(bool restore, QObject *Sender);
     bool mELibsChanged(const QString &lext, QObject *Sender);
     bool MorvaneInstall(QObject *Sender);
@@ -210,6 +226,7 @@ private:
     bool logEmpty_ = true;
     bool savedLogEmpty_ = true; // the log was empty when the help view was opened
     std::unique_ptr<QLockFile> treeLock_;   // the tree's lock while a library command runs
+    bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app

@@ -47,8 +47,8 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
                                       "Library Manager."));
     } else {
         form.typeLine(QStringLiteral("Failure!"));
-        form.setStatus(QStringLiteral("Fatal error - could not copy all chosen libs for ") + fam.name +
-                       QStringLiteral("!"));
+        form.setStatus(form.withWriteAdvice(QStringLiteral("Fatal error - could not copy all chosen libs for ") +
+                                            fam.name + QStringLiteral("!")));
     }
     form.enableCommandsAfterPage();
 }

@@ -72,8 +72,12 @@ bool TMainForm::FindInstDir(QObject *)
         if (!Ver.isEmpty())
             nameText += QStringLiteral(" (ver ") + Ver + QLatin1Char(')');
         typeLine(QStringLiteral("--- Found ") + CompilerName() + nameText + QStringLiteral(" installation path: ") +
-                 InstDir);
-        setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + InstDir + QLatin1Char('.') +
+                 compilerFolderText(InstDir));
+        // Where the registry is one of several Wine prefixes, the log says which one held the key.
+        if (const QString prefix = Env.registry->foundIn(); !prefix.isEmpty())
+            typeLine(QStringLiteral("--- Wine prefix: ") + prefix);
+        setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir) +
+                  QLatin1Char('.') +
                   QLatin1Char('\r') +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
         mELibs->setEnabled(true);
@@ -87,6 +91,12 @@ bool TMainForm::FindInstDir(QObject *)
         InstPath->setToolTip(QStringLiteral("Find installation path"));
     }
     return found;
+}
+
+QString TMainForm::compilerFolderText(const QString &path) const
+{
+    const QString windows = Env.registry ? Env.registry->windowsPath(path) : QString();
+    return windows.isEmpty() ? path : path + QStringLiteral(" (") + windows + QLatin1Char(')');
 }
 
 void TMainForm::UpdateVer()

@@ -5,7 +5,11 @@
 #include "package/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
+
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -17,9 +21,13 @@ void TMainForm::buildInstDirPanel()
     StShellTreeView1 = new TShellTreeView(InstDirPanel);
     StShellTreeView1->setObjectName(QStringLiteral("StShellTreeView1"));
     StShellTreeView1->setAccessibleName(QStringLiteral("Folders"));
-    StShellTreeView1->setGeometry(8, 9, 361, 222);
-    if (Env.registry)
-        StShellTreeView1->setExtraTops(Env.registry->driveFolders());
+    StShellTreeView1->setGeometry(8, 9, 361, 190);
+    if (Env.registry) {
+        QList<TShellFolderModel::Top> drives;
+        for (const auto &d : Env.registry->drives())
+            drives.append({d.path, d.label});
+        StShellTreeView1->setExtraTops(drives);
+    }
     StShellTreeView1->hide();
     StShellTreeView1->setEnabled(false);
 
@@ -37,6 +45,10 @@ void TMainForm::buildInstDirPanel()
         auto *enter = new QShortcut(QKeySequence(key), InstDirPanel);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
         connect(enter, &QShortcut::activated, this, [this] {
+            if (QApplication::focusWidget() == InstDirPathEdit) {
+                InstDirPathEditReturn(InstDirPathEdit);
+                return;
+            }
             auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
             if (focused && focused->parentWidget() == InstDirPanel && focused->isEnabled())
                 focused->click();
@@ -49,6 +61,22 @@ void TMainForm::buildInstDirPanel()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), InstDirPanel);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, InstDirButtonCancel, &QPushButton::click);
+    InstDirPathEdit = new QLineEdit(InstDirPanel);
+    InstDirPathEdit->setObjectName(QStringLiteral("InstDirPathEdit"));
+    InstDirPathEdit->setAccessibleName(QStringLiteral("Folder path"));
+    InstDirPathEdit->setPlaceholderText(QStringLiteral("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
+    InstDirPathEdit->setToolTip(QStringLiteral("A Linux path, or a Windows path of the compiler's Wine prefix; "
+                                               "Enter selects the folder"));
+    InstDirPathEdit->setGeometry(8, 206, 361, 25);
+
+    InstDirHidden = new QCheckBox(QStringLiteral("Hidden"), InstDirPanel);
+    InstDirHidden->setObjectName(QStringLiteral("InstDirHidden"));
+    InstDirHidden->setToolTip(QStringLiteral("Show hidden folders (Ctrl+H)"));
+    InstDirHidden->setGeometry(383, 131, 85, 21);
+    connect(InstDirHidden, &QCheckBox::toggled, this, [this](bool on) { StShellTreeView1->setShowHidden(on); });
+    auto *hiddenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), InstDirPanel);
+    hiddenKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(hiddenKey, &QShortcut::activated, InstDirHidden, &QCheckBox::toggle);
 
     connect(InstDirButtonOK, &QPushButton::clicked, this, [this] { InstDirButtonOKClick(InstDirButtonOK); });
     connect(InstDirButtonCancel, &QPushButton::clicked, this,
@@ -67,12 +95,62 @@ void TMainForm::InstPathExecute(QObject *Sender)
     StShellTreeView1->setEnabled(true);
     StShellTreeView1->show();
     StShellTreeView1->selectPath(TempPath);
+    InstDirPathEdit->clear();
     StShellTreeView1->setFocus();
+}
+
+namespace {
+
+// A folder name with a line break cannot be written to the settings file as one line.
+bool holdsLineBreak(const QString &path)
+{
+    return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'));
+}
+
+const QString kLineBreakStatus = QStringLiteral(
+    "The chosen folder's path holds a line break, which the program cannot keep.\r"
+    "Rename the folder or choose another one.");
+
+} // namespace
+
+bool TMainForm::InstDirPathEditReturn(QObject *)
+{
+    const QString typed = InstDirPathEdit->text().trimmed();
+    if (typed.isEmpty())
+        return false;
+    if (holdsLineBreak(typed)) {
+        setStatus(kLineBreakStatus);
+        return false;
+    }
+    QString path;
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + typed.mid(1);
+    else if (typed.startsWith(QLatin1Char('/')))
+        path = typed;
+    else if (typed.size() >= 2 && typed.at(1) == QLatin1Char(':') && typed.at(0).isLetter() && Env.registry)
+        // A Windows path is placed in the Wine prefix of the folder the panel started from.
+        path = Env.registry->localPathNear(typed, TempPath);
+    if (path.isEmpty() || !FileOps::dirExists(path)) {
+        setStatus(QStringLiteral("There is no folder ") + typed +
+                  QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
+        return false;
+    }
+    StShellTreeView1->selectPath(FileOps::canonicalPath(path));
+    StShellTreeView1->setFocus();
+    return true;
 }
 
 void TMainForm::InstDirButtonOKClick(QObject *Sender)
 {
-    const QString chosen = Env.dialogs->chosenFolder(StShellTreeView1);
+    // The tree names a folder as it reached it; the program keeps the canonical form.
+    QString chosen = Env.dialogs->chosenFolder(StShellTreeView1);
+    if (holdsLineBreak(chosen)) {
+        typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
+                 QString(chosen).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r")));
+        setStatus(kLineBreakStatus);
+        chosen.clear();
+    }
+    chosen = FileOps::canonicalPath(chosen);
     if (!chosen.isEmpty() && chosen != TempPath) {
         TempPath = chosen;
         const QString p18 = Layout::p18Dir(chosen);
@@ -91,7 +169,7 @@ void TMainForm::InstDirButtonOKClick(QObject *Sender)
             if (found < 0) {
                 setStatus(QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
             } else if (found == 2) {
-                typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + chosen);
+                typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + compilerFolderText(chosen));
                 typeLine(QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
             } else {
                 accepted = true;
@@ -99,8 +177,9 @@ void TMainForm::InstDirButtonOKClick(QObject *Sender)
                 InstDir = chosen;
                 selectCompilerItem(Compiler);
                 typeLine(QStringLiteral("---") + CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                         InstDir);
-                setStatus(CompilerName() + QStringLiteral(" PRO for PIC installation path: ") + InstDir);
+                         compilerFolderText(InstDir));
+                setStatus(CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
+                          compilerFolderText(InstDir));
                 // The next command loads the configuration files of the new tree.
                 if (CheckInstall(Sender))
                     LibList->clear();

@@ -66,6 +66,19 @@ void TShellFolderModel::setTops(const QList<Top> &tops)
     endResetModel();
 }
 
+void TShellFolderModel::setShowHidden(bool show)
+{
+    if (show == showHidden_)
+        return;
+    beginResetModel();
+    showHidden_ = show;
+    for (const auto &t : tops_) {
+        t->children.clear();
+        t->listed = false;
+    }
+    endResetModel();
+}
+
 QList<TShellFolderModel::Top> TShellFolderModel::tops() const
 {
     QList<Top> out;
@@ -161,7 +174,10 @@ void TShellFolderModel::list(Node *node)
     if (node->listed)
         return;
     node->listed = true;
-    QStringList names = QDir(node->path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (showHidden_)
+        filters |= QDir::Hidden;
+    QStringList names = QDir(node->path).entryList(filters, QDir::NoSort);
     std::sort(names.begin(), names.end(), nameLess);
     if (names.isEmpty()) {
         // The expand mark goes away.
@@ -251,23 +267,39 @@ TShellTreeView::TShellTreeView(QWidget *parent) : QTreeView(parent), model_(new 
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setExtraTops({});
+    setExtraTops(QStringList());
 }
 
 void TShellTreeView::setExtraTops(const QStringList &folders)
+{
+    QList<TShellFolderModel::Top> extra;
+    for (const QString &f : folders) {
+        const QString name = QFileInfo(f).fileName();
+        const bool drive = name.size() == 2 && name.at(1) == QLatin1Char(':');
+        extra.append({f, drive ? QStringLiteral("Drive ") + name.toUpper() : name});
+    }
+    setExtraTops(extra);
+}
+
+void TShellTreeView::setExtraTops(const QList<TShellFolderModel::Top> &folders)
 {
     QList<TShellFolderModel::Top> tops{{QStringLiteral("/"), QStringLiteral("File system")}};
     const QString home = QDir::homePath();
     if (home != QLatin1String("/") && QFileInfo(home).isDir())
         tops.append({home, QStringLiteral("Home")});
-    for (const QString &f : folders) {
-        if (!QFileInfo(f).isDir())
-            continue;
-        const QString name = QFileInfo(f).fileName();
-        const bool drive = name.size() == 2 && name.at(1) == QLatin1Char(':');
-        tops.append({f, drive ? QStringLiteral("Drive ") + name.toUpper() : name});
+    for (const auto &f : folders) {
+        if (QFileInfo(f.path).isDir())
+            tops.append(f);
     }
     model_->setTops(tops);
+}
+
+void TShellTreeView::setShowHidden(bool show)
+{
+    const QString selected = selectedPath();
+    model_->setShowHidden(show);
+    if (!selected.isEmpty())
+        selectPath(selected);
 }
 
 QStringList TShellTreeView::topPaths() const

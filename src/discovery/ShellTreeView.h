@@ -1,7 +1,7 @@
 #pragma once
 // The folder tree of the Installation Path panel: a tree of folders only, whose top nodes are the
-// file system's root, the user's home folder and, when there is a Wine prefix, its drive folders
-// (dosdevices/c: ...). It selects a folder by path, expanding the tree down to it, and reports the
+// file system's root, the user's home folder and the drive folders of every Wine prefix found, each
+// labelled with its prefix. Hidden folders are listed on request. It selects a folder by path, expanding the tree down to it, and reports the
 // path of the selected folder.
 //
 // The folders are listed when a node is first expanded, in one step on the GUI thread, so that a
@@ -28,6 +28,10 @@ public:
     void setTops(const QList<Top> &tops);
     QList<Top> tops() const;
 
+    // Whether folders whose names begin with "." are listed; changing it lists every folder anew.
+    void setShowHidden(bool show);
+    bool showHidden() const { return showHidden_; }
+
     // The node of a folder, listing the folders on the way; the nearest existing folder above it
     // when it does not exist, an invalid index when no top folder holds it.
     QModelIndex indexForPath(const QString &path);
@@ -51,6 +55,7 @@ private:
     Node *childNamed(Node *node, const QString &name);
 
     std::vector<std::unique_ptr<Node>> tops_;
+    bool showHidden_ = false;
 };
 
 class TShellTreeView : public QTreeView {
@@ -60,6 +65,10 @@ public:
 
     // The top nodes: the root, the home folder and the given extra folders (Wine drives) that exist.
     void setExtraTops(const QStringList &folders);
+    // The same with the names the tree shows for the extra folders ("Drive C: (~/.wine)").
+    void setExtraTops(const QList<TShellFolderModel::Top> &folders);
+    // Lists hidden folders too, or not; the selected folder stays selected where it still shows.
+    void setShowHidden(bool show);
     QStringList topPaths() const;
 
     // Selects the folder (or the nearest existing folder above it), expanding the tree down to it and

@@ -34,9 +34,31 @@ bool TMainForm::fileCopy(QString source, QString dest, const QString &sfilename,
     const bool ok = FileOps::copyFile(source + sfilename, dest + dfilename);
     if (quiet)
         return ok;
-    if (ok)
+    if (ok) {
         typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" has been copied"));
-    else
+    } else {
         typeLine(QStringLiteral("  Could not copy ") + libname + sfilename + QStringLiteral(" !"));
+        logWriteReason();
+    }
     return ok;
+}
+
+void TMainForm::logWriteReason(bool forStatus)
+{
+    const auto failure = FileOps::lastWriteFailure();
+    if (!failure)
+        return;
+    FileOps::clearWriteFailure();
+    typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
+             failure->path + QStringLiteral(": ") + failure->reason);
+    writeRefused_ = writeRefused_ || forStatus;
+}
+
+QString TMainForm::withWriteAdvice(const QString &status)
+{
+    if (!writeRefused_)
+        return status;
+    writeRefused_ = false;
+    return status + QStringLiteral("\rThe system refused a write (see the log): make the compiler folder writable "
+                                   "for your user, or free disk space, then try again.");
 }

@@ -220,6 +220,7 @@ bool TMainForm::MorvaneInstall(QObject *)
         }
         if (!ok) {
             typeLine(notWrittenLine(settings));
+            logWriteReason();
             registered = false;
         }
     } else {
@@ -237,6 +238,7 @@ bool TMainForm::MorvaneInstall(QObject *)
     for (const auto &m : markers) {
         if (!writeTextFile(m.path, {m.line})) {
             typeLine(notWrittenLine(m.path));
+            logWriteReason();
             registered = false;
         }
     }
@@ -247,6 +249,7 @@ bool TMainForm::MorvaneInstall(QObject *)
                                 QStringLiteral("[Packages]"), QStringLiteral("Package1=") + Layout::kPackageName};
         if (!writeTextFile(list, fresh)) {
             typeLine(notWrittenLine(list));
+            logWriteReason();
             registered = false;
         }
     } else {
@@ -258,6 +261,7 @@ bool TMainForm::MorvaneInstall(QObject *)
         }
         if (!ok) {
             typeLine(notWrittenLine(list));
+            logWriteReason();
             registered = false;
         }
     }

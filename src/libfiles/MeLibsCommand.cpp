@@ -93,7 +93,7 @@ void TMainForm::mELibsExecute(QObject *Sender)
         mELibs->setEnabled(restoreRuleAllows());
     } else {
         typeLine(QStringLiteral("Failure!"));
-        setStatus(QStringLiteral("Fatal error - could not restore all mE libs!"));
+        setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
         mELibs->setEnabled(true);
     }
     InstPath->setEnabled(true);

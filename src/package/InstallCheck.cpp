@@ -23,7 +23,7 @@ bool TMainForm::CheckInstall(QObject *)
     if (InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(InstDir)))
         return false;
     if (Compiler == 2) {
-        typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + InstDir);
+        typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + compilerFolderText(InstDir));
         typeLine(QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
         return false;
     }

@@ -57,7 +57,7 @@ bool TMainForm::CheckLibs(QObject *Sender)
                     typeLine(QStringLiteral("Failed to copy all mE libs!"));
                     if (replLibsCommand)
                         ConfigButtCancelClick(Sender);
-                    setStatus(QStringLiteral("Fatal error!"));
+                    setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
                     enableMeLibs();
                 }
             } else {

@@ -77,13 +77,17 @@ bool TMainForm::CheckDirs(QObject *Sender)
 
     // The package folders, one level each, in order; an existing one is kept.
     for (const QString &folder : Layout::packageFolders(InstDir)) {
-        if (!FileOps::dirExists(folder) && !FileOps::makeDir(folder))
+        if (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) {
+            logWriteReason();
+            setStatus(withWriteAdvice(kWarningStatus));
             return false;
+        }
     }
     typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
     typeLine(QStringLiteral("Copying mE libs..."));
     if (!mELibscopy(false, Sender)) {
         typeLine(QStringLiteral("Failed to copy all of specified files!"));
+        setStatus(withWriteAdvice(kWarningStatus));
         return false;
     }
     typeLine(QStringLiteral("All files copied successfully."));
@@ -92,6 +96,7 @@ bool TMainForm::CheckDirs(QObject *Sender)
     CfgDir = SciezkaExe;
     if (!MorvaneInstall(Sender)) {
         typeLine(QStringLiteral("Failed to install replacement libs!"));
+        setStatus(withWriteAdvice(kWarningStatus));
         return false;
     }
     typeLine(QStringLiteral("All files copied successfully."));
@@ -104,8 +109,11 @@ bool TMainForm::CheckDirs(QObject *Sender)
             "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
         if (messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
                        MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
-            !createShortcut())
+            !createShortcut()) {
             typeLine(QStringLiteral("The desktop shortcut could not be created."));
+            // The set-up itself is done; its status stays.
+            logWriteReason(false);
+        }
         setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
                                  "Choose their configuration remembering that some are interdependent.\r"
                                  "(Configuration may always be modified at later time or mE libs restored.)"));

@@ -16,6 +16,7 @@ struct Environment {
     std::shared_ptr<Dialogs> dialogs;
     QString desktopFolder;                // where the desktop shortcut goes
     QString configFolder;                 // the user's configuration folder ($XDG_CONFIG_HOME, ~/.config)
+    QString winePrefix;                   // $WINEPREFIX when set: the one Wine prefix the user chose
 };
 
 // The environment of the real program.

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,14 @@
 namespace FileOps {
 
 namespace {
+
+thread_local std::optional<WriteFailure> g_lastFailure;
+
+// Records the failure with the reason errno (or the given error number) names.
+void recordFailure(const QString &path, int error, bool folder = false)
+{
+    g_lastFailure = WriteFailure{path, folder, QString::fromLocal8Bit(std::strerror(error))};
+}
 
 // The path as the system takes it. A path holding a NUL character would be read only up to it, which
 // names another file: it becomes the empty path, which names none.
@@ -75,25 +84,47 @@ template <typename Fill>
 bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
     const QString folder = folderOf(target);
-    if (!isDirectory(folder) || isDirectory(target) || isReadOnlyTarget(target))
+    if (!isDirectory(folder)) {
+        recordFailure(target, ENOENT);
         return false;
+    }
+    if (isDirectory(target)) {
+        recordFailure(target, EISDIR);
+        return false;
+    }
+    if (isReadOnlyTarget(target)) {
+        recordFailure(target, EACCES);
+        return false;
+    }
     const QString temp = tempNameIn(folder);
     const QByteArray tempNative = native(temp);
     const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        recordFailure(target, errno);
         return false;
-    bool ok = fill(fd);
-    ok = ok && ::fchmod(fd, mode) == 0;
+    }
+    // The first error number the system gave, kept past the clean-up calls.
+    int error = 0;
+    auto step = [&error](bool done) {
+        if (!done && error == 0)
+            error = errno ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(fill(fd));
+    ok = ok && step(::fchmod(fd, mode) == 0);
     // No fsync per file: the rename is what keeps the target whole when the program dies, and file
     // systems order the data of a file renamed over another before the rename (ext4's auto_da_alloc,
     // btrfs). A flush per file made a package installation many times slower than a plain copy.
     if (ok && times)
-        ok = ::futimens(fd, times) == 0;
-    ok = (::close(fd) == 0) && ok;
+        ok = step(::futimens(fd, times) == 0);
+    ok = step(::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(tempNative.constData(), native(target).constData()) == 0;
-    if (!ok)
+        ok = step(::rename(tempNative.constData(), native(target).constData()) == 0);
+    if (!ok) {
         ::unlink(tempNative.constData());
+        recordFailure(target, error ? error : EIO);
+    }
     return ok;
 }
 
@@ -168,6 +199,7 @@ std::optional<uint32_t> packedLastWriteTime(const QString &path)
 // distribution must not make its installed copy impossible to replace later.
 bool copyFile(const QString &source, const QString &target)
 {
+    g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
         return false;
     // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
@@ -206,6 +238,7 @@ bool copyFile(const QString &source, const QString &target)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    g_lastFailure.reset();
     if (path.isEmpty())
         return false;
     mode_t mode = 0644;
@@ -218,17 +251,56 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 
 bool removeFile(const QString &path)
 {
+    g_lastFailure.reset();
     if (path.isEmpty())
         return true;
-    if (isDirectory(path))
+    if (isDirectory(path)) {
+        recordFailure(path, EISDIR);
         return false;
-    return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
+    }
+    if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    recordFailure(path, errno);
+    return false;
 }
 
 bool makeDir(const QString &path)
 {
-    return !path.isEmpty() && ::mkdir(native(path).constData(), 0777) == 0;
+    g_lastFailure.reset();
+    if (path.isEmpty())
+        return false;
+    if (::mkdir(native(path).constData(), 0777) == 0)
+        return true;
+    recordFailure(path, errno, true);
+    return false;
 }
+
+QString canonicalPath(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return path;
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    // Find the longest existing head; the rest cannot hold links yet.
+    QString head = clean;
+    QString rest;
+    while (true) {
+        const QString resolved = QFileInfo(head).canonicalFilePath();
+        if (!resolved.isEmpty()) {
+            if (rest.isEmpty())
+                return resolved;
+            return resolved == QLatin1String("/") ? resolved + rest : resolved + QLatin1Char('/') + rest;
+        }
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return clean;
+        rest = rest.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + rest;
+        head = head.left(slash);
+    }
+}
+
+std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
+
+void clearWriteFailure() { g_lastFailure.reset(); }
 
 QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly)
 {

@@ -45,6 +45,24 @@ bool removeFile(const QString &path);
 // Creates one folder level. True when it was created.
 bool makeDir(const QString &path);
 
+// The last write the system refused: the file or folder, and the system's reason in its own words
+// ("Permission denied", "Read-only file system", "No space left on device"). copyFile,
+// writeFileAtomically, removeFile and makeDir record it when they fail for a reason of the system;
+// a failure for a reason of their own (a source that is no regular file) records nothing. Each of
+// them forgets the record of the call before.
+struct WriteFailure {
+    QString path;
+    bool folder = false;   // a folder that could not be created
+    QString reason;
+};
+std::optional<WriteFailure> lastWriteFailure();
+void clearWriteFailure();
+
+// The one form of a path the program stores, shows and compares: absolute, symbolic links resolved,
+// no "." or ".." and no doubled or trailing '/'. The part of the path that exists is resolved; the
+// missing rest is appended as it stands. Empty stays empty.
+QString canonicalPath(const QString &path);
+
 // The prefix every temporary file of ours carries; the compiler never takes such a name for a library.
 inline const QString kTempPrefix = QStringLiteral(".tarvix-tmp-");
 

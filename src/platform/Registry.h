@@ -3,6 +3,7 @@
 // HKEY_LOCAL_MACHINE as a 32-bit program sees it. On Linux the compilers live in a Wine prefix and the
 // registry is the prefix's system.reg; on Windows it is the real registry.
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,24 @@ public:
     // The folders that stand for the drives of those paths (a Wine prefix's dosdevices/c: ...), for
     // the folder tree to offer; none where the paths are the system's own.
     virtual QStringList driveFolders() { return {}; }
+
+    // Where the last readKey found its key (a Wine prefix), for the log; empty when there is no
+    // such place to name.
+    virtual QString foundIn() const { return {}; }
+    // localPath in the place that holds nearPath (the Wine prefix of the compiler tree the user works
+    // on), else where localPath places it.
+    virtual QString localPathNear(const QString &windowsPath, const QString &) { return localPath(windowsPath); }
+    // The Windows form of a path the program uses (C:\Program Files (x86)\...); empty where the paths
+    // are the system's own.
+    virtual QString windowsPath(const QString &) { return {}; }
+    // The drive folders with the name the folder tree shows for each ("Drive C: (~/.wine)").
+    struct DriveFolder {
+        QString path;
+        QString label;
+    };
+    virtual QList<DriveFolder> drives() { return {}; }
 };
 
-// Creates the registry of this platform: the Wine prefix ($WINEPREFIX, else ~/.wine) on Linux, the
-// real registry on Windows.
+// Creates the registry of this platform: the Wine prefixes of the user ($WINEPREFIX alone when set) on
+// Linux, the real registry on Windows.
 std::shared_ptr<Registry> makeSystemRegistry();

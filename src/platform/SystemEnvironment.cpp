@@ -19,5 +19,8 @@ Environment makeSystemEnvironment()
     env.dialogs = std::make_shared<QtDialogs>();
     env.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     env.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#ifndef Q_OS_WIN
+    env.winePrefix = qEnvironmentVariable("WINEPREFIX");
+#endif
     return env;
 }

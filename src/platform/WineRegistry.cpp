@@ -520,26 +520,92 @@ std::optional<RegistryKey> readKeyFromFile(const QString &systemReg, const QStri
 
 } // namespace WineReg
 
-WineRegistry::WineRegistry(QString prefix) : prefix_(std::move(prefix))
+namespace WinePrefixes {
+
+bool isPrefix(const QString &folder)
 {
-    while (prefix_.size() > 1 && prefix_.endsWith(QLatin1Char('/')))
-        prefix_.chop(1);
+    return QFileInfo(folder + QStringLiteral("/system.reg")).isFile() &&
+           QFileInfo(folder + QStringLiteral("/dosdevices")).isDir();
 }
 
-QString WineRegistry::defaultPrefix()
+QStringList find(const QString &home, const QString &winePrefixEnv)
 {
-    const QString fromEnv = qEnvironmentVariable("WINEPREFIX");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir::homePath() + QStringLiteral("/.wine");
+    QStringList found;
+    auto add = [&found](const QString &folder) {
+        const QString canonical = FileOps::canonicalPath(folder);
+        if (!found.contains(canonical))
+            found.append(canonical);
+    };
+    if (!winePrefixEnv.isEmpty()) {
+        add(winePrefixEnv);
+        return found;
+    }
+    if (home.isEmpty())
+        return found;
+    // The prefixes directly inside a folder, by name.
+    auto addInside = [&](const QString &folder, const QString &pattern = QStringLiteral("*")) {
+        const QStringList names = QDir(folder).entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                         QDir::Name);
+        for (const QString &name : names) {
+            const QString candidate = folder + QLatin1Char('/') + name;
+            if (isPrefix(candidate))
+                add(candidate);
+        }
+    };
+    if (isPrefix(home + QStringLiteral("/.wine")))
+        add(home + QStringLiteral("/.wine"));
+    addInside(home, QStringLiteral(".wine*"));
+    addInside(home + QStringLiteral("/.local/share/wineprefixes"));
+    addInside(home + QStringLiteral("/.PlayOnLinux/wineprefix"));
+    addInside(home + QStringLiteral("/.local/share/bottles/bottles"));
+    addInside(home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles/bottles"));
+    addInside(home + QStringLiteral("/.cxoffice"));
+    return found;
 }
 
-std::optional<RegistryKey> WineRegistry::readKey(const QString &keyPath)
+QStringList ofUser() { return find(QDir::homePath(), qEnvironmentVariable("WINEPREFIX")); }
+
+QString displayName(const QString &prefix, const QString &home)
 {
-    return WineReg::readKeyFromFile(prefix_ + QStringLiteral("/system.reg"), keyPath);
+    const QString h = FileOps::canonicalPath(home);
+    if (!h.isEmpty() && h != QLatin1String("/") && prefix.startsWith(h + QLatin1Char('/')))
+        return QStringLiteral("~") + prefix.mid(h.size());
+    return prefix;
 }
 
-QString WineRegistry::localPath(const QString &windowsPath)
+} // namespace WinePrefixes
+
+namespace {
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// The drive links of a prefix (dosdevices/a: ... z:) that lead to folders, in the order of their
+// letters.
+QStringList driveLinks(const QString &prefix)
+{
+    const QString dosdevices = prefix + QStringLiteral("/dosdevices");
+    QStringList names = QDir(dosdevices).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList folders;
+    for (const QString &name : std::as_const(names)) {
+        if (name.size() == 2 && name.at(0) >= QLatin1Char('a') && name.at(0) <= QLatin1Char('z') &&
+            name.at(1) == QLatin1Char(':'))
+            folders.append(dosdevices + QLatin1Char('/') + name);
+    }
+    return folders;
+}
+
+bool holds(const QString &folder, const QString &path)
+{
+    return path == folder || folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The Windows path placed below one prefix's drive link, letter case matched as Wine matches it.
+QString placeInPrefix(const QString &prefix, const QString &windowsPath)
 {
     // "X:" with an optional separator after it; anything else (a relative path, a UNC path) has no
     // place below the prefix.
@@ -562,20 +628,130 @@ QString WineRegistry::localPath(const QString &windowsPath)
         parts.append(p);
     }
     // Wine takes the entry that matches without regard to case when the exact name is missing.
-    return FileOps::followCase(prefix_ + QStringLiteral("/dosdevices/") + drive + QLatin1Char(':'), parts);
+    return FileOps::canonicalPath(
+        FileOps::followCase(prefix + QStringLiteral("/dosdevices/") + drive + QLatin1Char(':'), parts));
+}
+
+} // namespace
+
+WineRegistry::WineRegistry(QString prefix) : WineRegistry(QStringList{std::move(prefix)}) {}
+
+WineRegistry::WineRegistry(QStringList prefixes)
+{
+    for (const QString &p : std::as_const(prefixes)) {
+        const QString canonical = FileOps::canonicalPath(withoutTrailingSlash(p));
+        if (!canonical.isEmpty() && !prefixes_.contains(canonical))
+            prefixes_.append(canonical);
+    }
+    if (!prefixes_.isEmpty())
+        prefix_ = prefixes_.constFirst();
+}
+
+QString WineRegistry::defaultPrefix()
+{
+    const QString fromEnv = qEnvironmentVariable("WINEPREFIX");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir::homePath() + QStringLiteral("/.wine");
+}
+
+std::optional<RegistryKey> WineRegistry::readKey(const QString &keyPath)
+{
+    // The first prefix whose key names a folder wins; a key without one (left behind by an
+    // uninstaller) is taken only when no prefix has a better one.
+    std::optional<RegistryKey> fallback;
+    QString fallbackPrefix;
+    for (const QString &p : std::as_const(prefixes_)) {
+        auto key = WineReg::readKeyFromFile(p + QStringLiteral("/system.reg"), keyPath);
+        if (!key)
+            continue;
+        if (key->valueCount > 0 && key->defaultValue && !key->defaultValue->isEmpty()) {
+            prefix_ = p;
+            foundIn_ = p;
+            return key;
+        }
+        if (!fallback) {
+            fallback = std::move(key);
+            fallbackPrefix = p;
+        }
+    }
+    if (fallback) {
+        prefix_ = fallbackPrefix;
+        foundIn_ = fallbackPrefix;
+    } else {
+        foundIn_.clear();
+    }
+    return fallback;
+}
+
+QString WineRegistry::localPath(const QString &windowsPath)
+{
+    return prefix_.isEmpty() ? QString() : placeInPrefix(prefix_, windowsPath);
+}
+
+QString WineRegistry::prefixHolding(const QString &path) const
+{
+    const QString canonical = FileOps::canonicalPath(path);
+    for (const QString &p : prefixes_)
+        if (holds(p, canonical))
+            return p;
+    return QString();
+}
+
+QString WineRegistry::localPathNear(const QString &windowsPath, const QString &nearPath)
+{
+    const QString p = prefixHolding(nearPath);
+    return placeInPrefix(p.isEmpty() ? prefix_ : p, windowsPath);
+}
+
+QString WineRegistry::windowsPath(const QString &localPath)
+{
+    if (localPath.isEmpty())
+        return QString();
+    const QString canonical = FileOps::canonicalPath(localPath);
+    QString p = prefixHolding(canonical);
+    if (p.isEmpty())
+        p = prefix_;
+    if (p.isEmpty())
+        return QString();
+    // The drive whose folder holds the path most closely.
+    QString bestFolder;
+    QChar bestLetter;
+    for (const QString &link : driveLinks(p)) {
+        const QString folder = FileOps::canonicalPath(link);
+        if (holds(folder, canonical) && (bestFolder.isEmpty() || folder.size() > bestFolder.size())) {
+            bestFolder = folder;
+            bestLetter = link.at(link.size() - 2).toUpper();
+        }
+    }
+    if (bestFolder.isEmpty())
+        return QString();
+    QString rest = canonical == bestFolder ? QString() : canonical.mid(bestFolder == QLatin1String("/") ? 1 : bestFolder.size() + 1);
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QString(bestLetter) + QStringLiteral(":\\") + rest;
 }
 
 QStringList WineRegistry::driveFolders()
 {
-    const QString dosdevices = prefix_ + QStringLiteral("/dosdevices");
-    QStringList names = QDir(dosdevices).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QStringList folders;
-    for (const QString &name : std::as_const(names)) {
-        if (name.size() == 2 && name.at(0) >= QLatin1Char('a') && name.at(0) <= QLatin1Char('z') &&
-            name.at(1) == QLatin1Char(':'))
-            folders.append(dosdevices + QLatin1Char('/') + name);
-    }
+    for (const QString &p : std::as_const(prefixes_))
+        folders += driveLinks(p);
     return folders;
+}
+
+QList<Registry::DriveFolder> WineRegistry::drives()
+{
+    QList<DriveFolder> out;
+    const QString home = QDir::homePath();
+    for (const QString &p : std::as_const(prefixes_)) {
+        for (const QString &link : driveLinks(p)) {
+            const QString letter = link.right(2).toUpper();
+            out.append({FileOps::canonicalPath(link),
+                        QStringLiteral("Drive ") + letter + QStringLiteral(" (") +
+                            WinePrefixes::displayName(p, home) + QLatin1Char(')')});
+        }
+    }
+    return out;
 }
 
 #ifdef Q_OS_WIN
@@ -622,7 +798,11 @@ std::shared_ptr<Registry> makeSystemRegistry() { return std::make_shared<Windows
 #else
 std::shared_ptr<Registry> makeSystemRegistry()
 {
-    return std::make_shared<WineRegistry>(WineRegistry::defaultPrefix());
+    QStringList prefixes = WinePrefixes::ofUser();
+    // Without any prefix the registry still answers "no key" from where Wine would make one.
+    if (prefixes.isEmpty())
+        prefixes.append(WineRegistry::defaultPrefix());
+    return std::make_shared<WineRegistry>(prefixes);
 }
 #endif
 

@@ -65,25 +65,66 @@ std::optional<RegistryKey> readKeyFromFile(const QString &systemReg, const QStri
 
 } // namespace WineReg
 
+// Where Wine keeps prefixes on a user's machine.
+namespace WinePrefixes {
+
+// A folder counts as a Wine prefix when it holds system.reg and dosdevices.
+bool isPrefix(const QString &folder);
+
+// The prefixes a user may have, in the order they are searched: the one winePrefixEnv names alone when
+// it is not empty (whatever the folder holds); otherwise home/.wine, the other home/.wine* folders,
+// home/.local/share/wineprefixes/* (winetricks), and the prefix folders of the Wine front-ends:
+// PlayOnLinux/PlayOnMac home/.PlayOnLinux/wineprefix/*, Bottles home/.local/share/bottles/bottles/*
+// and its Flatpak home/.var/app/com.usebottles.bottles/data/bottles/bottles/*, CrossOver
+// home/.cxoffice/*. Only folders that count as prefixes, by name within each place, canonical, each
+// once.
+QStringList find(const QString &home, const QString &winePrefixEnv);
+
+// The prefixes of this user: find() with the home folder and $WINEPREFIX.
+QStringList ofUser();
+
+// How a prefix is named to the user: its path with the home folder written as "~".
+QString displayName(const QString &prefix, const QString &home);
+
+} // namespace WinePrefixes
+
+// The registry of the Wine prefixes a user has. A key is taken from the first prefix that holds it;
+// that prefix becomes the current one, in which Windows paths are placed.
 class WineRegistry : public Registry {
 public:
     // prefix: the Wine prefix folder (holding system.reg, dosdevices and drive_c).
     explicit WineRegistry(QString prefix);
+    // Several prefixes, searched in this order; the first is current until a key is found.
+    explicit WineRegistry(QStringList prefixes);
 
     // $WINEPREFIX when set and not empty, else ~/.wine.
     static QString defaultPrefix();
 
+    // The current prefix.
     const QString &prefix() const { return prefix_; }
+    const QStringList &prefixes() const { return prefixes_; }
 
     std::optional<RegistryKey> readKey(const QString &keyPath) override;
-    // "C:\Program Files (x86)\Vendor\Product\" becomes <prefix>/dosdevices/c:/Program Files (x86)/
-    // Vendor/Product. A component missing under its exact name takes the entry of the folder that
-    // matches without regard to case. "." and ".." are resolved as Windows resolves them (never above
-    // the drive's root). Answers an empty text for anything that is no absolute drive path.
+    QString foundIn() const override { return foundIn_; }
+    // "C:\Program Files (x86)\Vendor\Product\" becomes the canonical path of <prefix>/dosdevices/c:/
+    // Program Files (x86)/Vendor/Product, that is <prefix>/drive_c/Program Files (x86)/Vendor/Product.
+    // A component missing under its exact name takes the entry of the folder that matches without
+    // regard to case. "." and ".." are resolved as Windows resolves them (never above the drive's
+    // root). Answers an empty text for anything that is no absolute drive path.
     QString localPath(const QString &windowsPath) override;
-    // <prefix>/dosdevices/a: ... z: that lead to folders, in the order of their letters.
+    // The same in the prefix that holds nearPath, or in the current prefix when none does.
+    QString localPathNear(const QString &windowsPath, const QString &nearPath) override;
+    // The Windows form of a path, as a program in the prefix that holds it (else in the current one)
+    // sees it: the drive whose folder holds the path most closely.
+    QString windowsPath(const QString &localPath) override;
+    // <prefix>/dosdevices/a: ... z: that lead to folders, in the order of their letters, for every
+    // prefix.
     QStringList driveFolders() override;
+    QList<DriveFolder> drives() override;
 
 private:
+    QString prefixHolding(const QString &path) const;
     QString prefix_;
+    QStringList prefixes_;
+    QString foundIn_;
 };

@@ -1,6 +1,7 @@
 // Accept on the configuration pages: the copy walk on real trees, file by file, its reports, and the
 // question when nothing is chosen.
 #include "ConfigFixture.h"
+#include "support/Texts.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -312,13 +313,23 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         run(page(c.family), c.ops);
         QTest::mouseClick(accept(c.family), Qt::LeftButton);
 
-        const QStringList log = form->logLines();
+        QStringList log = form->logLines();
+        // Where the system refused the write, its reason follows the failure line, and the status
+        // line says what the user can do.
+        const bool refused = !log.isEmpty() && log.size() >= 2 && log.at(log.size() - 2).startsWith(QStringLiteral("  Cannot write "));
+        if (refused) {
+            EXPECT_EQ(s(log.at(log.size() - 2)),
+                      s(QStringLiteral("  Cannot write ") + lib(c.family, QStringLiteral("__Lib_EEPROM_18.mcl")) +
+                        QStringLiteral(": Permission denied")));
+            log.removeAt(log.size() - 2);
+        }
+        EXPECT_EQ(refused, std::string(c.label) == "read-only library file");
         ASSERT_GE(log.size(), 2);
         EXPECT_EQ(log.at(log.size() - 2).toStdString(), c.lastLine);
         EXPECT_EQ(log.last(), QStringLiteral("Failure!"));
         const QString fam = c.family == Family::P18 ? QStringLiteral("P18") : QStringLiteral("P16enh");
-        EXPECT_EQ(form->statusText(), QStringLiteral("Fatal error - could not copy all chosen libs for ") + fam +
-                                          QStringLiteral("!"));
+        EXPECT_EQ(s(form->statusText()), s(QStringLiteral("Fatal error - could not copy all chosen libs for ") + fam +
+                                           QStringLiteral("!") + (refused ? kWriteAdvice : QString())));
         expectFolder(c.family, c.files);
         EXPECT_FALSE(QFileInfo::exists(buttonLib()));
         // The flags keep their values, and with them the mE Libs command stays unavailable.

@@ -1,4 +1,5 @@
 #include "discovery/Discovery.h"
+#include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
 #include "support/FormFixture.h"
@@ -160,10 +161,13 @@ TEST(FindInstDir, RegistryCases)
         EXPECT_EQ(f->mELibs->isEnabled(), c.found) << c.name;
         if (c.found) {
             EXPECT_EQ(s(f->InstDir), s(tree)) << c.name;
-            EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("--- Found ") + name + c.nameText +
-                                                 QStringLiteral(" installation path: ") + tree})
+            // The folder with its Windows form, and the prefix that held the key.
+            const QString shown = pf.prefix.shownPath(windowsDir(name));
+            EXPECT_EQ(f->logLines(), (QStringList{QStringLiteral("--- Found ") + name + c.nameText +
+                                                      QStringLiteral(" installation path: ") + shown,
+                                                  QStringLiteral("--- Wine prefix: ") + FileOps::canonicalPath(pf.prefix.root())}))
                 << c.name;
-            EXPECT_EQ(s(f->statusText()), s(name + c.nameText + QStringLiteral(" installation path: ") + tree + kFoundTail))
+            EXPECT_EQ(s(f->statusText()), s(name + c.nameText + QStringLiteral(" installation path: ") + shown + kFoundTail))
                 << c.name;
             EXPECT_EQ(s(f->InstPath->toolTip()), "Find another installation path") << c.name;
         } else {

@@ -8,6 +8,8 @@
 #include "support/WinePrefix.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -84,7 +86,12 @@ TEST(InstDirPanel, Layout)
     EXPECT_TRUE(f.InstDirPanel->isHidden());
     ASSERT_NE(f.StShellTreeView1, nullptr);
     EXPECT_EQ(f.StShellTreeView1->parentWidget(), f.InstDirPanel);
-    EXPECT_EQ(f.StShellTreeView1->geometry(), QRect(8, 9, 361, 222));
+    // The tree leaves room below it for the path field.
+    EXPECT_EQ(f.StShellTreeView1->geometry(), QRect(8, 9, 361, 190));
+    EXPECT_EQ(f.InstDirPathEdit->parentWidget(), f.InstDirPanel);
+    EXPECT_EQ(f.InstDirPathEdit->geometry(), QRect(8, 206, 361, 25));
+    EXPECT_EQ(f.InstDirHidden->parentWidget(), f.InstDirPanel);
+    EXPECT_FALSE(f.InstDirHidden->isChecked());
     EXPECT_EQ(f.StShellTreeView1->indentation(), 19);
     EXPECT_TRUE(f.StShellTreeView1->isHidden());
     EXPECT_FALSE(f.StShellTreeView1->isEnabled());
@@ -96,11 +103,12 @@ TEST(InstDirPanel, Layout)
     EXPECT_EQ(f.InstDirButtonCancel->geometry(), QRect(383, 85, 75, 25));
     EXPECT_TRUE(f.InstDirButtonCancel->isDefault());
     EXPECT_FALSE(f.InstDirButtonOK->isDefault());
-    // The prefix's drive is a top node of the tree, beside the root and the home folder.
+    // The prefix's drive is a top node of the tree, beside the root and the home folder, by the
+    // folder its link leads to.
     const QStringList tops = f.StShellTreeView1->topPaths();
     EXPECT_TRUE(tops.contains(QStringLiteral("/")));
     EXPECT_TRUE(tops.contains(QDir::homePath()));
-    EXPECT_TRUE(tops.contains(p.prefix.root() + QStringLiteral("/dosdevices/c:")));
+    EXPECT_TRUE(tops.contains(p.prefix.driveC()));
 }
 
 TEST(InstDirPanel, OpeningDisablesEverythingAndSelectsTheStartingFolder)
@@ -377,8 +385,8 @@ TEST(CompilerSelector, ACompilerWithRegistryEntryLeavesTheHelpView)
     EXPECT_EQ(s(f.InstDir), s(p.basicTree));
     EXPECT_EQ(s(f.Ver), "7.20");
     EXPECT_TRUE(f.logLines().contains(QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
-                                      p.basicTree));
-    EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC (ver 7.20) installation path: ") + p.basicTree +
+                                      p.prefix.shown(p.basicTree)));
+    EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC (ver 7.20) installation path: ") + p.prefix.shown(p.basicTree) +
                                    QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.")));
 }
 

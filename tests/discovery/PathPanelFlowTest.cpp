@@ -191,7 +191,8 @@ TEST(PathPanelFlow, CompilerChangeDropsTheListsOnlyForAUsableTree)
         EXPECT_EQ(s(f.InstDir), s(fl.basicTree));
         EXPECT_EQ(v(f.logLines()),
                   v(QStringList{QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
-                                fl.basicTree} +
+                                    fl.prefix.shown(fl.basicTree),
+                                fl.prefix.prefixLine()} +
                     c.checkLines));
         EXPECT_EQ(f.LibList->isEmpty(), c.emptied);
         // The check ran for the new tree, which has no package.

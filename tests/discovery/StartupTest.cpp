@@ -27,8 +27,8 @@ TEST(Startup, FirstStartFindsTheCompilerAndTheNextStartRemembersIt)
     const QString ini = Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini"));
 
     auto f = fe.makeForm();
-    EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") + tree +
-                                    QStringLiteral(".") + QStringLiteral("\r") + kMultiple));
+    EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
+                                    prefix.shown(tree) + QStringLiteral(".") + QStringLiteral("\r") + kMultiple));
     EXPECT_EQ(s(f->InstDir), s(tree));
     EXPECT_EQ(s(f->Ver), "7.10");
     EXPECT_EQ(f->CompilerCB->currentIndex(), 0);

@@ -402,7 +402,8 @@ protected:
 
     QString foundStatus(const QString &compiler, const QString &ver, const QString &dir) const
     {
-        return compiler + QStringLiteral(" PRO for PIC (ver ") + ver + QStringLiteral(") installation path: ") + dir + kFoundTail;
+        return compiler + QStringLiteral(" PRO for PIC (ver ") + ver + QStringLiteral(") installation path: ") +
+               prefix.shown(dir) + kFoundTail;
     }
 
 public:
@@ -430,7 +431,8 @@ void JourneyTest::stage1FirstStart()
     EXPECT_EQ(f()->MainLeft, 189);
     EXPECT_EQ(f()->MainTop, 107);
     EXPECT_FALSE(f()->PackageInstalled);
-    expectLog({kToInstall});
+    // The prefix that held the compiler stays named in the log.
+    expectLog({prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
     EXPECT_EQ(enabled(), kAllButStockLibs);
     EXPECT_EQ(f()->InstPath->toolTip(), QStringLiteral("Find another installation path"));
@@ -826,7 +828,8 @@ void JourneyTest::stage9SwitchCompiler()
     EXPECT_EQ(f()->InstDir, instB);
     EXPECT_EQ(f()->Ver, QStringLiteral("7.00"));
     EXPECT_FALSE(f()->PackageInstalled);
-    expectLog({QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.00) installation path: ") + instB, kToInstall});
+    expectLog({QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.00) installation path: ") + prefix.shown(instB),
+               prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroBasic"), QStringLiteral("7.00"), instB));
     EXPECT_EQ(enabled(), kAll);
     EXPECT_TRUE(f()->LibList->isEmpty());
@@ -839,7 +842,8 @@ void JourneyTest::stage9SwitchCompiler()
     EXPECT_EQ(f()->InstDir, instP);
     EXPECT_EQ(f()->Ver, QStringLiteral("7.10"));
     EXPECT_TRUE(f()->PackageInstalled);
-    expectLog({QStringLiteral("--- Found mikroPascal PRO for PIC (ver 7.10) installation path: ") + instP, kInstalled111, kToCheck});
+    expectLog({QStringLiteral("--- Found mikroPascal PRO for PIC (ver 7.10) installation path: ") + prefix.shown(instP),
+               prefix.prefixLine(), kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
     EXPECT_EQ(enabled(), kAll);
 

@@ -52,6 +52,7 @@ TEST_F(FileCopyTest, LinesAndResults)
         bool result;
         const char *line;      // nullptr: no line
         const char *arrives;   // file in dst that must hold the source bytes, nullptr: none
+        const char *reason = nullptr;   // the system's reason logged after the line, nullptr: none
     } cases[] = {
         {"", "", "a.mpas", "a.mpas", "mE lib ", true, "  mE lib a.mpas has been copied", "a.mpas"},
         {"/", "/", "a.mpas", "b.mcl", "replacement lib ", true, "  replacement lib a.mpas has been copied", "b.mcl"},
@@ -59,7 +60,8 @@ TEST_F(FileCopyTest, LinesAndResults)
         {"", "", "a.mpas", "d.pld", "", true, nullptr, "d.pld"},
         {"", "", "missing.mpas", "missing.mpas", "mE lib ", false, "  mE lib missing.mpas not found!", nullptr},
         {"", "", "missing.mpas", "missing.mpas", "", false, nullptr, nullptr},
-        {"", "/nosuchfolder", "a.mpas", "a.mpas", "document ", false, "  Could not copy document a.mpas !", nullptr},
+        {"", "/nosuchfolder", "a.mpas", "a.mpas", "document ", false, "  Could not copy document a.mpas !", nullptr,
+         "No such file or directory"},
         {"", "/nosuchfolder", "a.mpas", "a.mpas", "", false, nullptr, nullptr},
     };
     for (const auto &c : cases) {
@@ -67,7 +69,12 @@ TEST_F(FileCopyTest, LinesAndResults)
         const bool r = form->fileCopy(src + c.source, dst + c.dest, c.sname, c.dname, c.label);
         SCOPED_TRACE(std::string(c.source) + "|" + c.dest + "|" + c.dname + "|" + c.label);
         EXPECT_EQ(r, c.result);
-        if (c.line)
+        if (c.line && c.reason)
+            EXPECT_EQ(form->logLines(), (QStringList{QString::fromUtf8(c.line),
+                                                     QStringLiteral("  Cannot write ") + dst + QString::fromUtf8(c.dest) +
+                                                         QLatin1Char('/') + QString::fromUtf8(c.dname) + QStringLiteral(": ") +
+                                                         QString::fromUtf8(c.reason)}));
+        else if (c.line)
             EXPECT_EQ(form->logLines(), QStringList{QString::fromUtf8(c.line)});
         else
             EXPECT_TRUE(form->logLines().isEmpty()) << form->logText().toStdString();
@@ -159,7 +166,8 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsRefused)
     writeFile(dst + "/lib.mcl", "old", kOld);
     ASSERT_TRUE(QFile::setPermissions(dst + "/lib.mcl", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_FALSE(form->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
-    EXPECT_EQ(form->logLines(), QStringList{"  Could not copy mE lib lib.mcl !"});
+    EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
+                                             "  Cannot write " + dst + "/lib.mcl: Permission denied"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old"));
     EXPECT_EQ(mtime(dst + "/lib.mcl"), kOld);
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
@@ -175,7 +183,8 @@ TEST_F(FileCopyTest, TargetThatIsAFolderIsRefused)
     writeFile(src + "/lib.mcl", "new", kNew);
     writeFile(dst + "/lib.mcl/inside", "kept", kOld);
     EXPECT_FALSE(form->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
-    EXPECT_EQ(form->logLines(), QStringList{"  Could not copy mE lib lib.mcl !"});
+    EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
+                                             "  Cannot write " + dst + "/lib.mcl: Is a directory"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl/inside"), QByteArray("kept"));
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
 }
@@ -188,7 +197,8 @@ TEST_F(FileCopyTest, UnreadableSourceFailsWithoutTrace)
     writeFile(dst + "/lib.mcl", "old", kOld);
     ASSERT_TRUE(QFile::setPermissions(src + "/lib.mcl", QFileDevice::Permissions()));
     EXPECT_FALSE(form->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
-    EXPECT_EQ(form->logLines(), QStringList{"  Could not copy mE lib lib.mcl !"});
+    EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
+                                             "  Cannot write " + dst + "/lib.mcl: Permission denied"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old"));
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
 }

@@ -371,7 +371,10 @@ TEST_F(InstallTest, ProgramFileRetry)
         acting->onBox = [&] {
             // The box is up: the first try has failed and left the running copy as it was.
             EXPECT_EQ(readFile(held), QByteArray("running copy"));
-            EXPECT_EQ(form->logLines().last(), "  Could not copy program " + program + " !");
+            // The failure line, and the system's reason after it.
+            EXPECT_EQ(form->logLines().mid(form->logLines().size() - 2),
+                      (QStringList{"  Could not copy program " + program + " !",
+                                   "  Cannot write " + held + ": Permission denied"}));
             if (c.freed)
                 QFile::setPermissions(held, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
@@ -387,13 +390,15 @@ TEST_F(InstallTest, ProgramFileRetry)
         const QStringList lines = form->logLines();
         const int failed = lines.indexOf("  Could not copy program " + program + " !");
         ASSERT_GE(failed, 0);
+        EXPECT_EQ(lines.at(failed + 1), "  Cannot write " + held + ": Permission denied");
         if (c.result) {
-            EXPECT_EQ(lines.at(failed + 1), "  program " + program + " has been copied");
-            EXPECT_EQ(lines.at(failed + 2), "  initialization file Tarvix.ini has been copied");
+            EXPECT_EQ(lines.at(failed + 2), "  program " + program + " has been copied");
+            EXPECT_EQ(lines.at(failed + 3), "  initialization file Tarvix.ini has been copied");
             EXPECT_EQ(readFile(held), readFile(prog + "/" + program));
             EXPECT_FALSE(nothingRegistered());
         } else {
-            EXPECT_EQ(lines.mid(failed + 1), QStringList{"  Could not copy program " + program + " !"});
+            EXPECT_EQ(lines.mid(failed + 2), (QStringList{"  Could not copy program " + program + " !",
+                                                          "  Cannot write " + held + ": Permission denied"}));
             EXPECT_EQ(readFile(held), QByteArray("running copy"));
             EXPECT_TRUE(nothingRegistered());
             EXPECT_FALSE(QFile::exists(root + "/Tarvix.ini"));
@@ -555,7 +560,17 @@ TEST_F(InstallTest, RegistrationWritesThatFail)
         }
         const QByteArray before = QFileInfo(locked).isFile() ? readFile(locked) : QByteArray();
         EXPECT_FALSE(form->MorvaneInstall(nullptr));
-        EXPECT_EQ(form->logLines().last(), "  Could not write " + locked + " !");
+        // The failure line, and after it the system's reason where the system refused the write.
+        const QStringList lines = form->logLines();
+        const qsizetype failedAt = lines.lastIndexOf("  Could not write " + locked + " !");
+        ASSERT_GE(failedAt, 0);
+        // A list that is a folder, or a settings copy that cannot be read, is found out before any
+        // write: there is no reason of the system to give.
+        const char *reason = (c.what == Settings || c.what == PackageListFolder) ? nullptr : "Permission denied";
+        if (reason)
+            EXPECT_EQ(lines.mid(failedAt + 1), QStringList{"  Cannot write " + locked + ": " + reason});
+        else
+            EXPECT_EQ(failedAt, lines.size() - 1);
         if (c.what == Marker || c.what == PackageList)
             EXPECT_EQ(readFile(locked), before);
         // The other registration files are complete.

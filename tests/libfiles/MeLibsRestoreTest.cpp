@@ -353,7 +353,7 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
          false, allButMe},
         {"changed; Yes; backup fails", true, true, {MsgResult::Yes}, {kChanged},
          {QStringLiteral("Saving mE libs..."), QStringLiteral("Failed to copy all mE libs!")},
-         QStringLiteral("Fatal error!"), false, allButRepl},
+         QStringLiteral("Fatal error!") + kWriteAdvice, false, allButRepl},
         {"changed; No; sure: Yes", true, false, {MsgResult::No, MsgResult::Yes}, {kChanged, kSure},
          {kCopying, kAllCopied}, restoredStatus("for P18 and P16enh "), true, allButMe},
         {"changed; No; sure: No", true, false, {MsgResult::No, MsgResult::No}, {kChanged, kSure}, {}, QString(), false,
@@ -424,11 +424,12 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         bool missingBackup;   // else the compiler's copy is read-only
         QString file;
         QString line;
+        QString reason;   // the system's reason, logged after the line; empty: none
     } cases[] = {
         {"stock file missing from the backup", true, QStringLiteral("__Lib_EEPROM_18.mcl"),
-         QStringLiteral("  mE lib __Lib_EEPROM_18.mcl not found!")},
+         QStringLiteral("  mE lib __Lib_EEPROM_18.mcl not found!"), QString()},
         {"read-only library file", false, QStringLiteral("__Lib_EEPROM_18.mcl"),
-         QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !")},
+         QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !"), QStringLiteral("Permission denied")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,11 +449,18 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         f->mELibs->trigger();
 
         QStringList log{kCopying};
-        for (const QString &l : familyLines(Family::P18))
-            log << (l.contains(QLatin1Char(' ') + c.file + QLatin1Char(' ')) ? c.line : l);
+        for (const QString &l : familyLines(Family::P18)) {
+            if (!l.contains(QLatin1Char(' ') + c.file + QLatin1Char(' '))) {
+                log << l;
+                continue;
+            }
+            log << c.line;
+            if (!c.reason.isEmpty())
+                log << QStringLiteral("  Cannot write ") + target + QStringLiteral(": ") + c.reason;
+        }
         log << QStringLiteral("Failure!");
         EXPECT_EQ(v(f->logLines()), v(log));
-        EXPECT_EQ(f->statusText(), kFatal);
+        EXPECT_EQ(s(f->statusText()), s(c.reason.isEmpty() ? kFatal : kFatal + kWriteAdvice));
         EXPECT_FALSE(f->MeLibsActiveP18);
         EXPECT_TRUE(f->MeLibsActiveP16e);
         EXPECT_EQ(enabled(*f), "11111");

@@ -2,6 +2,7 @@
 // questions and the ways it stops before the package files are copied.
 #include "PackageFixture.h"
 #include "support/Fixtures.h"
+#include "support/Texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,7 +221,8 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
 }
 
 // A package folder that cannot be made stops the set-up there: the folders before it exist, none
-// after it was tried, nothing is logged and the warning stays.
+// after it was tried; the log names the folder with the system's reason, and the warning stays with
+// what the user can do.
 TEST(CheckDirs, PackageFolderThatCannotBeMade)
 {
     PackageForm f;
@@ -231,8 +233,9 @@ TEST(CheckDirs, PackageFolderThatCannotBeMade)
     EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
     EXPECT_TRUE(QFileInfo(Layout::packageExamples(f.inst)).isDir());
     EXPECT_FALSE(QFileInfo::exists(Layout::packageUses(f.inst)));
-    EXPECT_TRUE(f->logLines().isEmpty());
-    EXPECT_EQ(f->statusText(), kWarning);
+    EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("  Cannot create folder ") + Layout::packageHelp(f.inst) +
+                                         QStringLiteral(": File exists")});
+    EXPECT_EQ(s(f->statusText()), s(kWarning + kWriteAdvice));
     EXPECT_FALSE(f->PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
 }

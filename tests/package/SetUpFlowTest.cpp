@@ -123,6 +123,28 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
     }
 }
 
+// A shortcut that cannot be written (a read-only one of an earlier installation in its place): the
+// set-up is done all the same; the log says so and names the file with the system's reason.
+TEST(SetUpFlow, ShortcutThatCannotBeWritten)
+{
+    PackageForm f;
+    layOut(f);
+    ASSERT_TRUE(f->CheckInstall(f.form.get()));
+    TestTree::writeFile(desktopFile(f), "an old shortcut");
+    ASSERT_TRUE(QFile::setPermissions(desktopFile(f), QFile::ReadOwner));
+    f->clearLog();
+    f.dialogs().answerNext(MsgResult::Yes);
+    f.dialogs().answerNext(MsgResult::Yes);
+    EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+    const QStringList lines = f->logLines();
+    EXPECT_EQ(stdLines(lines.mid(lines.size() - 2)),
+              stdLines({QStringLiteral("The desktop shortcut could not be created."),
+                        QStringLiteral("  Cannot write ") + desktopFile(f) + QStringLiteral(": Permission denied")}));
+    EXPECT_EQ(f->statusText(), kInstalledStatus);
+    EXPECT_TRUE(f->PackageInstalled);
+    EXPECT_EQ(TestTree::readFile(desktopFile(f)), QByteArray("an old shortcut"));
+}
+
 // An installed 1.08 package and a distribution of 1.11: the check offers the upgrade, set-up asks
 // the update question only, copies the package again and offers no shortcut.
 TEST(SetUpFlow, UpgradeFrom108)

@@ -1,4 +1,5 @@
 #include "platform/WineRegistry.h"
+#include "platform/FileOps.h"
 #include "support/TestTree.h"
 #include "support/WinePrefix.h"
 
@@ -349,7 +350,8 @@ TEST(WineRegistryPrefix, LocalPathBelowTheDriveLink)
 {
     QTemporaryDir dir;
     WinePrefix prefix(dir.path());
-    const QString c = dir.path() + QStringLiteral("/dosdevices/c:");
+    // The canonical form: the folder the drive link leads to, never the link itself.
+    const QString c = FileOps::canonicalPath(dir.path()) + QStringLiteral("/drive_c");
     TestTree::mkdirs(prefix.driveC() + QStringLiteral("/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC"));
     TestTree::mkdirs(prefix.driveC() + QStringLiteral("/Both/Foo"));
     TestTree::mkdirs(prefix.driveC() + QStringLiteral("/Both/foo"));
@@ -373,7 +375,7 @@ TEST(WineRegistryPrefix, LocalPathBelowTheDriveLink)
         {"C:\\..\\..\\etc", c + QStringLiteral("/etc")},
         {"C:\\", c},
         {"C:", c},
-        {"D:\\Tools", dir.path() + QStringLiteral("/dosdevices/d:/Tools")},
+        {"D:\\Tools", FileOps::canonicalPath(dir.path()) + QStringLiteral("/dosdevices/d:/Tools")},
         {"Program Files\\x", QString()},
         {"\\\\server\\share", QString()},
         {"1:\\x", QString()},

@@ -2,6 +2,7 @@
 // that fills up in the middle of an activation. What the user gets is the command's own failure
 // report; every library file stays whole and no temporary file is left behind.
 #include "config/ConfigFixture.h"
+#include "support/Texts.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -67,8 +68,11 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
                       TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
         } else {
             const QStringList log = form->logLines();
-            ASSERT_EQ(log.size(), 2);
+            ASSERT_EQ(log.size(), 3);
             EXPECT_EQ(log.at(1), QStringLiteral("  Could not copy replacement lib __Lib_Delays_math.mpas !"));
+            // The system's reason follows, naming the file it refused.
+            EXPECT_EQ(log.at(2), QStringLiteral("  Cannot write ") + Layout::join(p18, QStringLiteral("__Lib_Delays.mpas")) +
+                                     QStringLiteral(": Permission denied"));
             EXPECT_EQ(snapshot(), before);
         }
         EXPECT_TRUE(noTempFiles(inst));
@@ -109,10 +113,13 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     form->ConfigButtAcceptClick(form->ConfigButtAccept);
 
     const QStringList log = form->logLines();
-    ASSERT_GE(log.size(), 3);
-    EXPECT_EQ(log.at(log.size() - 2), QStringLiteral("  Could not copy replacement lib __Lib_String.mcl !"));
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.at(log.size() - 3), QStringLiteral("  Could not copy replacement lib __Lib_String.mcl !"));
+    EXPECT_EQ(log.at(log.size() - 2), QStringLiteral("  Cannot write ") +
+                                          lib(Family::P18, QStringLiteral("__Lib_String.mcl")) +
+                                          QStringLiteral(": No space left on device"));
     EXPECT_EQ(log.last(), QStringLiteral("Failure!"));
-    EXPECT_EQ(form->statusText(), QStringLiteral("Fatal error - could not copy all chosen libs for P18!"));
+    EXPECT_EQ(form->statusText(), QStringLiteral("Fatal error - could not copy all chosen libs for P18!") + kWriteAdvice);
     EXPECT_TRUE(log.contains(QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied")));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
               TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));

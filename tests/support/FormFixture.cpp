@@ -20,6 +20,7 @@ Environment FormEnv::env() const
     e.dialogs = dialogs;
     e.desktopFolder = desktopFolder;
     e.configFolder = configFolder;
+    e.winePrefix = winePrefix;
     return e;
 }
 

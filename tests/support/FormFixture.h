@@ -17,6 +17,7 @@ struct FormEnv {
     QRect desktop{0, 0, 1920, 1080};
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<Registry> registry;
+    QString winePrefix;      // what $WINEPREFIX would hold; empty: not set
 
     Environment env() const;
     // Creates the window (which runs its start-up) without showing it.

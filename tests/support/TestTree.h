@@ -21,4 +21,14 @@ void mkdirs(const QString &path);
 // All files below a folder, relative, sorted.
 QStringList listFiles(const QString &root);
 
+// $HOME for the time of a test: the prefix search, the prefix labels and the folder panel start
+// from it.
+struct HomeFor {
+    QByteArray saved = qgetenv("HOME");
+    explicit HomeFor(const QString &home) { qputenv("HOME", home.toLocal8Bit()); }
+    ~HomeFor() { qputenv("HOME", saved); }
+    HomeFor(const HomeFor &) = delete;
+    HomeFor &operator=(const HomeFor &) = delete;
+};
+
 } // namespace TestTree

@@ -31,5 +31,9 @@ inline const QString kToCheck = QStringLiteral("To check which replacement libs 
 inline const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\\");
 inline const QString kBasicWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroBasic PRO for PIC\\");
 inline const QString kMultiple = QStringLiteral("In case of multiple installations another installation path may be chosen.");
+// What the status line adds where the system refused a write.
+inline const QString kWriteAdvice = QStringLiteral(
+    "\rThe system refused a write (see the log): make the compiler folder writable for your user, or free disk "
+    "space, then try again.");
 inline const QString kNotFound =
     QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually.");

@@ -1,4 +1,5 @@
 #include "support/WinePrefix.h"
+#include "platform/FileOps.h"
 #include "support/TestTree.h"
 
 #include <QDir>
@@ -132,5 +133,28 @@ QString WinePrefix::unixPath(const QString &windowsPath) const
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (rest.endsWith(QLatin1Char('/')))
         rest.chop(1);
-    return root_ + QStringLiteral("/dosdevices/c:") + rest;
+    return FileOps::canonicalPath(root_) + QStringLiteral("/drive_c") + rest;
+}
+
+QString WinePrefix::shown(const QString &local) const
+{
+    const QString c = FileOps::canonicalPath(root_) + QStringLiteral("/drive_c");
+    if (local != c && !local.startsWith(c + QLatin1Char('/')))
+        return local;
+    QString rest = local.mid(c.size());
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return local + QStringLiteral(" (C:") + (rest.isEmpty() ? QStringLiteral("\\") : rest) + QLatin1Char(')');
+}
+
+QString WinePrefix::shownPath(const QString &windowsPath) const
+{
+    QString windows = windowsPath;
+    while (windows.size() > 3 && windows.endsWith(QLatin1Char('\\')))
+        windows.chop(1);
+    return unixPath(windowsPath) + QStringLiteral(" (") + windows + QLatin1Char(')');
+}
+
+QString WinePrefix::prefixLine() const
+{
+    return QStringLiteral("--- Wine prefix: ") + FileOps::canonicalPath(root_);
 }

@@ -40,8 +40,15 @@ public:
     QString root() const { return root_; }
     QString systemReg() const { return root_ + QStringLiteral("/system.reg"); }
     QString driveC() const { return root_ + QStringLiteral("/drive_c"); }
-    // The path the program forms for a Windows path on drive C: below the dosdevices/c: link.
+    // The path the program forms for a Windows path on drive C: the canonical one, below drive_c.
     QString unixPath(const QString &windowsPath) const;
+    // The same as the log and the status line show a compiler folder: with its Windows form in
+    // brackets.
+    QString shownPath(const QString &windowsPath) const;
+    // A path the program uses, with the Windows form of drive C: in brackets when drive_c holds it.
+    QString shown(const QString &local) const;
+    // The line the discovery adds about the prefix that held the key.
+    QString prefixLine() const;
     // Wine's escaping of a string (quotes escaped) or, with "[]", of a key name.
     static QString escape(const QString &text, const QString &special = QStringLiteral("\""));
 

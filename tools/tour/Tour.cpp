@@ -4,10 +4,13 @@
 // the tour answers them as a user would.
 //
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER      (WINEPREFIX names the demo prefix)
+//   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER folder-panel
+//       only the folder panel on the prefixes of the home folder, saved as folder-panel-prefixes.png
 
 #include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
+#include "discovery/ShellTreeView.h"
 #include "platform/Environment.h"
 
 #include <QAbstractButton>
@@ -121,6 +124,19 @@ int main(int argc, char *argv[])
     window = &form;
     form.show();
     settle(600);
+
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("folder-panel")) {
+        step("The folder panel with the drives of every Wine prefix");
+        form.InstPath->trigger();
+        TShellTreeView *tree = form.StShellTreeView1;
+        tree->collapseAll();
+        tree->selectPath(form.InstDir);
+        tree->scrollToTop();
+        shot(QStringLiteral("folder-panel-prefixes"));
+        form.InstDirButtonCancel->click();
+        form.close();
+        return 0;
+    }
 
     step("1. First start: the compiler is found in the registry");
     shot(QStringLiteral("01-first-start"));
