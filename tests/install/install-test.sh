@@ -111,11 +111,13 @@ check "settings name the program folder" grep -q "^CfgDir=$prefix/lib/tarvix" "$
 check "settings name the compiler of the registry" grep -q "^InstDir=$work/wine/.*/mikroPascal PRO for PIC" "$settings"
 check "program folder's settings untouched" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
 
-# The next start reads the user's file in place of the program folder's.
-sed -i 's|^InstDir=.*|InstDir=/opt/elsewhere\r|; s|^Compiler=.*|Compiler=1\r|' "$settings"
+# The next start reads the user's file in place of the program folder's (a path inside WINEPREFIX, so
+# that it is not left aside for the registry's).
+elsewhere="$work/wine/drive_c/elsewhere"
+sed -i "s|^InstDir=.*|InstDir=$elsewhere\r|; s|^Compiler=.*|Compiler=1\r|" "$settings"
 start_and_end
 check "second start ends cleanly" test $? -eq 0
-check "the user's settings were read" grep -q "^InstDir=/opt/elsewhere" "$settings"
+check "the user's settings were read" grep -q "^InstDir=$elsewhere" "$settings"
 check "the user's compiler was read" grep -q "^Compiler=1" "$settings"
 check "nothing said about the settings file" test "$(grep -c 'settings file' "$work/err")" -eq 0
 

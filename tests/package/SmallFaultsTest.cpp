@@ -154,6 +154,8 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
     }
     // Restore, activation and detection on an installed package.
+    const std::string writeAdvice = "The system refused a write (see the log): make the compiler folder writable for "
+                                    "your user, or free disk space, then try again.";
     enum Where { BackupIsFolder, LibIsFolderOnRestore, LibIsFolderOnActivation, FolderUnderReplacementName };
     for (Where where : {BackupIsFolder, LibIsFolderOnRestore, LibIsFolderOnActivation, FolderUnderReplacementName}) {
         SCOPED_TRACE(int(where));
@@ -169,8 +171,12 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             f->PageP18->clearAll(false);
             f->ConfigCBEEPROM->setChecked(true);
             QTest::mouseClick(f->ConfigButtAccept, Qt::LeftButton);
-            EXPECT_EQ(f->statusText().toStdString(), "Fatal error - could not copy all chosen libs for P18!");
-            EXPECT_TRUE(f->logLines().contains(QStringLiteral("  Could not copy replacement lib ") + stock + QStringLiteral(" !")));
+            EXPECT_EQ(f->statusText().toStdString(), "Fatal error - could not copy all chosen libs for P18!\r" + writeAdvice);
+            const QStringList log = f->logLines();
+            const int failed = log.indexOf(QStringLiteral("  Could not copy replacement lib ") + stock + QStringLiteral(" !"));
+            ASSERT_GE(failed, 0) << f->logText().toStdString();
+            EXPECT_EQ(log.value(failed + 1),
+                      QStringLiteral("  Cannot write ") + Layout::join(libDir, stock) + QStringLiteral(": Is a directory"));
             EXPECT_TRUE(QFileInfo(Layout::join(libDir, stock)).isDir());
             continue;
         }
@@ -201,11 +207,16 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         if (where == LibIsFolderOnRestore)
             f.dialogs().answerNext(MsgResult::Yes);   // "mE libs are active. Do you want to overwrite them?"
         f->mELibs->trigger();
-        EXPECT_EQ(f->statusText().toStdString(), "Fatal error - could not restore all mE libs!") << f->logText().toStdString();
+        // A backup that is a folder is a missing file; a folder in the way is a write the system refuses.
+        const bool refused = where == LibIsFolderOnRestore;
+        EXPECT_EQ(f->statusText().toStdString(),
+                  std::string("Fatal error - could not restore all mE libs!") + (refused ? "\r" + writeAdvice : ""))
+            << f->logText().toStdString();
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failure!")));
         EXPECT_EQ(linesWith(f->logLines(), stock),
-                  QStringList{where == BackupIsFolder ? QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")
-                                                      : QStringLiteral("  Could not copy mE lib ") + stock + QStringLiteral(" !")});
+                  (refused ? QStringList{QStringLiteral("  Could not copy mE lib ") + stock + QStringLiteral(" !"),
+                                         QStringLiteral("  Cannot write ") + folder + QStringLiteral(": Is a directory")}
+                           : QStringList{QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")}));
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_TRUE(f->mELibs->isEnabled()) << "the restore can be tried again";
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
