@@ -17,6 +17,10 @@
 #include <QTextEdit>
 
 namespace {
+// While lines come, the log pane is painted at least this often (ms); well under the 50 ms in which a
+// user still sees steady progress.
+constexpr qint64 kLogPaintInterval = 30;
+
 // The help document is read whole; a larger file is no help text.
 constexpr qint64 kMaxHelpBytes = 16 * 1024 * 1024;
 
@@ -38,35 +42,64 @@ std::optional<QByteArray> readHelpDocument(const QString &path)
 
 void TMainForm::typeLine(const QString &st)
 {
+    // The line waits until the pane is next brought up to date: painting a line costs far more than
+    // the copy it reports, so the pane is painted by elapsed time (every kLogPaintInterval while lines
+    // come) and whenever the program waits for the user (showLogNow's callers, and the event loop).
+    pendingLog_.append(st);
+    logEmpty_ = false;
+    if (!logShown_.isValid() || logShown_.elapsed() >= kLogPaintInterval)
+        showLogNow();
+    else if (RichEdit->isVisible())
+        RichEdit->setFocus();
+}
+
+void TMainForm::showLogNow() { flushLog(true); }
+
+void TMainForm::flushLog(bool paintNow)
+{
+    // The clock runs from the last paint that brought lines: the first line after a quiet spell is
+    // painted at once.
+    if (pendingLog_.isEmpty())
+        return;
+    logShown_.start();
+    // One edit for the whole batch, so the document is laid out once rather than once per line.
     QTextCursor cursor(RichEdit->document());
     cursor.movePosition(QTextCursor::End);
-    if (!logEmpty_)
-        cursor.insertBlock();
-    cursor.insertText(st);
-    logEmpty_ = false;
-    // Keep the newest line in view and paint it now, so progress shows during long operations.
+    cursor.beginEditBlock();
+    for (const QString &line : std::as_const(pendingLog_)) {
+        if (!paneEmpty_)
+            cursor.insertBlock();
+        cursor.insertText(line);
+        paneEmpty_ = false;
+    }
+    cursor.endEditBlock();
+    pendingLog_.clear();
+    // Keep the newest line in view.
     QScrollBar *bar = RichEdit->verticalScrollBar();
     bar->setValue(bar->maximum());
     if (RichEdit->isVisible()) {
-        RichEdit->viewport()->repaint();
+        if (paintNow)
+            RichEdit->viewport()->repaint();
         RichEdit->setFocus();
     }
 }
 
 void TMainForm::clearLog()
 {
+    pendingLog_.clear();
+    logShown_.invalidate();   // the first line of a fresh log is painted at once
     RichEdit->clear();
     logEmpty_ = true;
+    paneEmpty_ = true;
 }
 
 QStringList TMainForm::logLines() const
 {
     QStringList lines;
-    if (logEmpty_ && !helpMode_)
-        return lines;
-    for (QTextBlock b = RichEdit->document()->begin(); b.isValid(); b = b.next())
-        lines.append(b.text());
-    return lines;
+    if (!paneEmpty_ || helpMode_)
+        for (QTextBlock b = RichEdit->document()->begin(); b.isValid(); b = b.next())
+            lines.append(b.text());
+    return lines + pendingLog_;
 }
 
 QString TMainForm::logText() const { return logLines().join(QLatin1Char('\n')); }
@@ -89,6 +122,8 @@ MsgResult TMainForm::messageBox(const QString &text, MsgKind kind, MsgButtons bu
     request.buttons = buttons;
     // The window position of the start-up, not where the window has been moved since.
     request.position = QPoint(MainLeft + dx, MainTop + 100);
+    // The user reads the log while the box waits for the answer.
+    showLogNow();
     return Env.dialogs->messageBox(this, request);
 }
 
@@ -106,6 +141,7 @@ void TMainForm::HelpExecute(QObject *Sender)
         RichEditDblClick(Sender);
         return;
     }
+    showLogNow();
     if (isVisible())
         repaint();
     // Only the program folder holds the help document; a relative folder would name the current one.
@@ -141,6 +177,7 @@ void TMainForm::HelpExecute(QObject *Sender)
 
 void TMainForm::RichEditDblClick(QObject *)
 {
+    showLogNow();
     if (isVisible())
         repaint();
     if (!helpMode_)
@@ -156,6 +193,7 @@ void TMainForm::RichEditDblClick(QObject *)
     if (!savedLogEmpty_)
         RichEdit->setPlainText(saved);
     logEmpty_ = savedLogEmpty_;
+    paneEmpty_ = savedLogEmpty_;
     RichEdit->moveCursor(QTextCursor::End);
     RichEdit->ensureCursorVisible();
     Help->setToolTip(QString());

@@ -2,6 +2,7 @@
 #include "app/Widgets.h"
 #include "app/Startup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -202,6 +203,10 @@ void TMainForm::buildMainControls()
     RichEdit->setStyleSheet(kLogPaneStyle);
     RichEdit->viewport()->installEventFilter(this);
     RichEdit->hide();
+    // Whenever the program is about to wait (for the user, in the main loop or in a modal dialog's),
+    // every line typed so far goes into the log pane, and the loop paints it before it sleeps.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { flushLog(false); });
 
     StatusLabel = new QLabel(client);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
@@ -261,6 +266,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 
 void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB)
 {
+    // A command starts or ends here: the log shows everything it has written so far.
+    showLogNow();
     InstPath->setEnabled(instPath);
     ReplLibs->setEnabled(replLibs);
     mELibs->setEnabled(meLibs);
@@ -324,6 +331,8 @@ void TMainForm::FormCreate(QObject *Sender)
     // 11. The configuration lists start empty.
     LibList->clear();
     LibList16e->clear();
+    // The first painted window shows the whole log.
+    showLogNow();
 }
 
 void TMainForm::FormClose(QObject *)
@@ -355,6 +364,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == this) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
             fitMinimumSizeToFrame();
+        if (event->type() == QEvent::Show)
+            flushLog(false);
         return false;
     }
     if (RichEdit && watched == RichEdit->viewport()) {

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -119,6 +120,9 @@ public:
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
     void focusLog();                            // gives the log pane the keyboard focus
+    // Puts every line typed so far into the log pane and paints it now. typeLine does this by elapsed
+    // time; the places where the program waits for the user do it always.
+    void showLogNow();
 
     // ---------------------------------------------------------------- app: settings file
     bool readIni();
@@ -203,6 +207,10 @@ private:
     bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
     bool logEmpty_ = true;
     bool savedLogEmpty_ = true; // the log was empty when the help view was opened
+    bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
+    QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
+    QElapsedTimer logShown_;    // since the pane was last brought up to date
+    void flushLog(bool paintNow);
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app
