@@ -1,7 +1,9 @@
 // The benchmark: each figure is a ratio of the program's operation to a plain baseline measured in the
 // same run, samples alternating, medians taken. Usage (bench/run passes these):
 //   tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]
-// NAME: copy, install, log, detect, startup. Needs QT_QPA_PLATFORM=offscreen (or a display).
+// NAME: copy, install, log, detect, startup; e2e (the real window on a real X server, run on its own by
+// bench/run under xvfb-run). Needs QT_QPA_PLATFORM=offscreen (or a display).
+#include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "package/Layout.h"
 #include "platform/Dialogs.h"
@@ -9,8 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
 #include <QTextDocument>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -363,6 +370,7 @@ void fillLog(TMainForm &form, int lines)
 {
     form.clearLog();
     form.typeLine(QStringLiteral("  replacement lib __Lib_Fill00000.mcl has been copied"));
+    form.showLogNow();
     QTextCursor c(form.RichEdit->document());
     c.movePosition(QTextCursor::End);
     c.beginEditBlock();
@@ -520,6 +528,133 @@ void benchDetect(const Options &o)
     addFigure("detect: TMainForm::mELibsChanged, 10,000 entries", "::stat loop, the same 20,000 files", c, cBase, 2);
 }
 
+
+// ---------------------------------------------------------------- end to end, on a real X server
+
+// Answers the real message boxes as a user would, one event-loop turn after each is shown, and notes
+// when the set-up's question was answered and when the shortcut question appeared.
+class BoxDriver : public QObject {
+public:
+    double answered = 0, shortcutAsked = 0;
+    QStringList unexpected;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        const QString text = box->text();
+        QString button;
+        if (text.startsWith(QStringLiteral("Replacement libs are to be installed."))) {
+            button = QStringLiteral("&Yes");
+        } else if (text.startsWith(QStringLiteral("Do you wish to create a desktop shortcut"))) {
+            shortcutAsked = now();
+            button = QStringLiteral("&No");
+        } else {
+            unexpected << text;
+        }
+        QTimer::singleShot(0, box, [this, box, button] {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == button) {
+                    if (button == QLatin1String("&Yes"))
+                        answered = now();
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+        return false;
+    }
+};
+
+void benchEndToEnd(const Options &o)
+{
+    std::fprintf(stderr, "e2e: set-up of a package with 2,000 libs in the real window\n");
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        fail("e2e needs a real X server (bench/run runs it under xvfb-run)");
+    const QString prog = o.work + QStringLiteral("/e2e-prog");
+    const QString plain = o.work + QStringLiteral("/e2e-cp");
+    const QString pristine = o.work + QStringLiteral("/e2e-pristine");
+    const QString tree = o.prefix + QStringLiteral("/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
+    QDir(prog).removeRecursively();
+    run({"cp", "-r", str(o.dist), str(prog)});
+    QDir(pristine).removeRecursively();
+    run({"cp", "-a", str(tree), str(pristine)});
+    // The package: 2,000 more P18 libraries, named by the main configuration file.
+    const QString libs = prog + QStringLiteral("/Libs/mP/P18");
+    const QStringList names = makeFiles(libs, 2000, QStringLiteral("__Lib_Setup%1.mcl"), 4096, 65536, 4);
+    {
+        QFile cfg(prog + QStringLiteral("/Morvane_mP.cfg"));
+        if (!cfg.open(QIODevice::Append))
+            fail("cannot extend the configuration file");
+        for (const QString &n : names)
+            cfg.write((QStringLiteral("Libs\\mP\\P18\\") + n + QStringLiteral("\r\n")).toLatin1());
+    }
+    const QByteArray settings = [&] {
+        QFile f(prog + QStringLiteral("/Tarvix.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    std::vector<std::string> cpArgs{"cp", "--preserve=timestamps", "-t", str(plain)};
+    for (const QString &n : names)
+        cpArgs.push_back(str(libs + QLatin1Char('/') + n));
+
+    applyVisualStyle(*qApp, *std::make_shared<BenchDialogs>());
+    setApplicationTitle();
+    auto setUp = [&] {
+        // Every sample is a first start on a compiler without the package.
+        QDir(tree).removeRecursively();
+        run({"cp", "-a", str(pristine), str(tree)});
+        QFile ini(prog + QStringLiteral("/Tarvix.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(settings) != settings.size())
+            fail("cannot reset the settings file");
+        ini.close();
+        sync();
+        Environment env = makeSystemEnvironment();
+        env.programFolder = prog;
+        env.desktopFolder = o.work + QStringLiteral("/e2e-desktop");
+        QDir().mkpath(env.desktopFolder);
+        TMainForm form(std::move(env));
+        form.show();
+        for (const double until = now() + 5; !(form.windowHandle() && form.windowHandle()->isExposed()) && now() < until;)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        BoxDriver driver;
+        qApp->installEventFilter(&driver);
+        form.ReplLibs->trigger();
+        qApp->removeEventFilter(&driver);
+        if (!driver.unexpected.isEmpty())
+            fail("e2e: unexpected box: " + str(driver.unexpected.join(QStringLiteral(" / "))));
+        if (driver.answered <= 0 || driver.shortcutAsked <= driver.answered)
+            fail("e2e: the set-up did not run: " + str(form.logText()));
+        if (!form.logLines().contains(QStringLiteral("All files copied successfully.")))
+            fail("e2e: the set-up failed: " + str(form.logText()));
+        const double s = driver.shortcutAsked - driver.answered;
+        form.ConfigButtCancel->click();
+        QApplication::processEvents();
+        return s;
+    };
+    std::map<std::string, std::function<double()>> variants{
+        {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
+        {"setup", setUp},
+    };
+    std::vector<std::string> order{"cp", "setup"};
+    std::map<std::string, std::vector<double>> samples;
+    for (int rep = -1; rep < o.reps; ++rep) {
+        for (const auto &v : order) {
+            const double s = variants[v]();
+            if (rep >= 0)
+                samples[v].push_back(s);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    QDir(tree).removeRecursively();
+    run({"cp", "-a", str(pristine), str(tree)});
+    addFigure("e2e, " + str(QGuiApplication::platformName()) + ": set-up of 2000 libs, Yes to shortcut box",
+              "cp --preserve=timestamps", samples["setup"], samples["cp"], 3);
+}
+
 // ---------------------------------------------------------------- start-up
 
 void benchStartup(const Options &o)
@@ -590,13 +725,13 @@ int main(int argc, char *argv[])
     if (o.work.isEmpty() || o.reps < 1)
         fail("usage: tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]");
     auto want = [&](const char *name) { return o.only.isEmpty() || o.only == QLatin1String(name); };
+    if (o.only == QLatin1String("e2e")) benchEndToEnd(o);
     if (want("copy")) benchCopy(o);
     if (want("install")) benchInstall(o);
     if (want("log")) benchLog(o);
     if (want("detect")) benchDetect(o);
     if (o.only == QLatin1String("logparts")) benchLogParts(o);
     if (want("startup")) benchStartup(o);
-
     std::printf("%-62s %-40s %12s %12s %7s %15s %7s  %s\n", "figure", "baseline", "program", "baseline", "ratio",
                 "paired min-max", "target", "");
     for (const Figure &f : figures) {
