@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -393,17 +394,16 @@ void benchLog(const Options &o)
         fail("log fill");
     std::vector<double> a, b;
     const int batch = 100;
+    // Per line, amortised over a batch of 100 typeLine calls and the showLogNow that puts them all in.
     auto measure = [&](TMainForm &form, std::vector<double> &out, bool count) {
-        for (int i = 0; i < batch; ++i) {
-            const QString line = QStringLiteral("  replacement lib __Lib_More%1.mcl has been copied").arg(i);
-            const double t0 = now();
-            form.typeLine(line);
-            const double s = now() - t0;
-            if (count)
-                out.push_back(s);
-        }
+        const double t0 = now();
+        for (int i = 0; i < batch; ++i)
+            form.typeLine(QStringLiteral("  replacement lib __Lib_More%1.mcl has been copied").arg(i));
+        form.showLogNow();
+        if (count)
+            out.push_back((now() - t0) / batch);
     };
-    for (int rep = -1; rep < o.reps; ++rep) {
+    for (int rep = -1; rep < o.reps * 5; ++rep) {
         fillLog(*small, 1000);
         measure(*small, a, rep >= 0);
         measure(*large, b, rep >= 0);
@@ -413,38 +413,61 @@ void benchLog(const Options &o)
     addFigure("log: typeLine at 100,000 lines", "typeLine at 1,000 lines", b, a, 1.5, "us", 1e6);
 }
 
-// Where the time of one log line goes (a diagnostic, not a figure): the steps of typeLine one by one.
+// Where the time of the log lines goes (a diagnostic, not a figure): 2,000 typeLine calls as a copy
+// loop makes them, on a shown window, split into the typeLine calls that only keep the line and those
+// that put the waiting lines into the pane and paint it; and the insertion of 2,000 lines into the
+// document in one edit, without painting.
 void benchLogParts(const Options &o)
 {
     auto dialogs = std::make_shared<BenchDialogs>();
     auto form = makeForm(o, dialogs, true);
-    QTextEdit *edit = form->RichEdit;
-    fillLog(*form, 1000);
-    std::vector<double> insert, scroll, repaint, focus, whole;
-    for (int i = 0; i < 300; ++i) {
-        double t0 = now();
-        QTextCursor cursor(edit->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-        cursor.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i));
-        double t1 = now();
-        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
-        double t2 = now();
-        edit->viewport()->repaint();
-        double t3 = now();
-        edit->setFocus();
-        double t4 = now();
-        form->typeLine(QStringLiteral("  replacement lib __Lib_Whole%1.mcl has been copied").arg(i));
-        double t5 = now();
-        insert.push_back(t1 - t0);
-        scroll.push_back(t2 - t1);
-        repaint.push_back(t3 - t2);
-        focus.push_back(t4 - t3);
-        whole.push_back(t5 - t4);
+    QPlainTextEdit *edit = form->RichEdit;
+    std::vector<double> kept, painted, whole, insertOnly, joined;
+    int paints = 0;
+    for (int rep = 0; rep < 5; ++rep) {
+        fillLog(*form, 1000);
+        const double w0 = now();
+        for (int i = 0; i < 2000; ++i) {
+            const QString line = QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
+            const int blocks = edit->document()->blockCount();
+            const double t0 = now();
+            form->typeLine(line);
+            const double t = now() - t0;
+            if (edit->document()->blockCount() != blocks) {
+                painted.push_back(t);
+                ++paints;
+            } else {
+                kept.push_back(t);
+            }
+        }
+        form->showLogNow();
+        whole.push_back(now() - w0);
+        fillLog(*form, 1000);
+        const double i0 = now();
+        QTextCursor c(edit->document());
+        c.movePosition(QTextCursor::End);
+        c.beginEditBlock();
+        for (int i = 0; i < 2000; ++i) {
+            c.insertBlock();
+            c.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
+        }
+        c.endEditBlock();
+        insertOnly.push_back(now() - i0);
+        QStringList lines;
+        for (int i = 0; i < 2000; ++i)
+            lines << QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
+        fillLog(*form, 1000);
+        const double j0 = now();
+        QTextCursor c2(edit->document());
+        c2.movePosition(QTextCursor::End);
+        c2.insertText(QChar(QChar::ParagraphSeparator) + lines.join(QChar(QChar::ParagraphSeparator)));
+        joined.push_back(now() - j0);
     }
-    std::printf("typeLine parts (median us): insert %.1f, scroll %.1f, repaint %.1f, focus %.1f; whole typeLine %.1f\n",
-                median(insert) * 1e6, median(scroll) * 1e6, median(repaint) * 1e6, median(focus) * 1e6,
-                median(whole) * 1e6);
+    std::printf("log parts: typeLine keeping the line %.2f us (median), putting the waiting lines in and painting "
+                "%.0f us (median, %d of 10,000 calls); 2,000 typeLine + showLogNow %.1f ms; 2,000 lines inserted in "
+                "one edit %.1f ms, as one text %.1f ms (medians of 5)\n",
+                median(kept) * 1e6, median(painted) * 1e6, paints, median(whole) * 1e3, median(insertOnly) * 1e3,
+                median(joined) * 1e3);
 }
 
 // ---------------------------------------------------------------- detection and change detection

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -62,17 +63,11 @@ void TMainForm::flushLog(bool paintNow)
     if (pendingLog_.isEmpty())
         return;
     logShown_.start();
-    // One edit for the whole batch, so the document is laid out once rather than once per line.
+    // One insertion for the whole batch; each '\n' starts a new line.
     QTextCursor cursor(RichEdit->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    for (const QString &line : std::as_const(pendingLog_)) {
-        if (!paneEmpty_)
-            cursor.insertBlock();
-        cursor.insertText(line);
-        paneEmpty_ = false;
-    }
-    cursor.endEditBlock();
+    cursor.insertText((paneEmpty_ ? QString() : QStringLiteral("\n")) + pendingLog_.join(QLatin1Char('\n')));
+    paneEmpty_ = false;
     pendingLog_.clear();
     // Keep the newest line in view.
     QScrollBar *bar = RichEdit->verticalScrollBar();
@@ -95,11 +90,13 @@ void TMainForm::clearLog()
 
 QStringList TMainForm::logLines() const
 {
+    // While the help view is shown, the pane shows the help document.
     QStringList lines;
+    const QTextDocument *doc = helpMode_ ? HelpView->document() : RichEdit->document();
     if (!paneEmpty_ || helpMode_)
-        for (QTextBlock b = RichEdit->document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
             lines.append(b.text());
-    return lines + pendingLog_;
+    return helpMode_ ? lines : lines + pendingLog_;
 }
 
 QString TMainForm::logText() const { return logLines().join(QLatin1Char('\n')); }
@@ -129,8 +126,9 @@ MsgResult TMainForm::messageBox(const QString &text, MsgKind kind, MsgButtons bu
 
 void TMainForm::focusLog()
 {
-    if (RichEdit->isVisible())
-        RichEdit->setFocus();
+    QWidget *pane = helpMode_ ? static_cast<QWidget *>(HelpView) : RichEdit;
+    if (pane->isVisible())
+        pane->setFocus();
 }
 
 bool TMainForm::helpShown() const { return helpMode_; }
@@ -160,19 +158,22 @@ void TMainForm::HelpExecute(QObject *Sender)
         focusLog();
         return;
     }
+    // The log stays in its pane, hidden behind the help view; pREbuffer keeps the copy of it that the
+    // help view's state holds.
     pREbuffer = logText();
-    savedLogEmpty_ = logEmpty_;
     helpMode_ = true;
-    RichEdit->setStyleSheet(kHelpPaneStyle);
     StatLabBuf = statusText();
     Help->setToolTip(QStringLiteral("Click to close Help window"));
     Help->setStatusTip(QStringLiteral("Click to close Help window"));
     setStatus(QStringLiteral("To exit Help, double-click on Help window or press any button."));
-    RichEdit->clear();
-    Rtf::read(*rtf, RichEdit->document());
-    RichEdit->moveCursor(QTextCursor::Start);
-    RichEdit->ensureCursorVisible();
-    RichEdit->setFocus();
+    HelpView->clear();
+    Rtf::read(*rtf, HelpView->document());
+    HelpView->moveCursor(QTextCursor::Start);
+    HelpView->setGeometry(RichEdit->geometry());
+    HelpView->setVisible(!RichEdit->isHidden());
+    RichEdit->hide();
+    HelpView->ensureCursorVisible();
+    HelpView->setFocus();
 }
 
 void TMainForm::RichEditDblClick(QObject *)
@@ -182,18 +183,11 @@ void TMainForm::RichEditDblClick(QObject *)
         repaint();
     if (!helpMode_)
         return;
-    RichEdit->clear();
     helpMode_ = false;
-    RichEdit->setStyleSheet(kLogPaneStyle);
-    QTextDocument *doc = RichEdit->document();
-    doc->setDefaultFont(RichEdit->font());
-    RichEdit->setCurrentCharFormat(QTextCharFormat());
-    const QString saved = pREbuffer.value_or(QString());
     pREbuffer.reset();
-    if (!savedLogEmpty_)
-        RichEdit->setPlainText(saved);
-    logEmpty_ = savedLogEmpty_;
-    paneEmpty_ = savedLogEmpty_;
+    RichEdit->setVisible(!HelpView->isHidden());
+    HelpView->hide();
+    HelpView->clear();
     RichEdit->moveCursor(QTextCursor::End);
     RichEdit->ensureCursorVisible();
     Help->setToolTip(QString());

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QDesktopServices>
 #include <QToolBar>
@@ -23,9 +24,9 @@
 
 
 const QString kLogPaneStyle =
-    QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
+    QStringLiteral("QPlainTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
                    " selection-color: black; }");
-const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black; }");
+const QString kHelpPaneStyle = QStringLiteral("QTextEdit#HelpView { background: white; color: black; }");
 
 namespace {
 
@@ -186,23 +187,37 @@ void TMainForm::buildMainControls()
     // Only the user's choice runs the handler; selecting an item from the program does not.
     connect(CompilerCB, &QComboBox::activated, this, [this] { CompilerCBChange(CompilerCB); });
 
-    RichEdit = new QTextEdit(client);
+    // The log pane is a plain-text view: its lines are laid out only when they are shown, so a line
+    // costs little however long the log grows. The help document, which needs rich text, is shown in
+    // a view of its own in the same place (HelpView).
+    RichEdit = new QPlainTextEdit(client);
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     RichEdit->setAccessibleName(QStringLiteral("Log"));
+    HelpView = new QTextEdit(client);
+    HelpView->setObjectName(QStringLiteral("HelpView"));
+    HelpView->setAccessibleName(QStringLiteral("Help"));
+    HelpView->setAcceptRichText(false);
+    HelpView->setLineWrapMode(QTextEdit::WidgetWidth);
+    for (QAbstractScrollArea *pane : {static_cast<QAbstractScrollArea *>(RichEdit), static_cast<QAbstractScrollArea *>(HelpView)}) {
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        pane->viewport()->setCursor(Qt::ArrowCursor);
+        pane->setFont(TMainFormFonts::courierNew(12));
+        pane->setGeometry(0, 48, kClientWidth, 258);
+        pane->hide();
+    }
+    HelpView->viewport()->installEventFilter(this);
     RichEdit->setReadOnly(true);
-    RichEdit->setAcceptRichText(false);
     RichEdit->setUndoRedoEnabled(false);
-    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
-    RichEdit->viewport()->setCursor(Qt::ArrowCursor);
+    RichEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RichEdit->setFont(TMainFormFonts::courierNew(12));
     RichEdit->document()->setDefaultFont(RichEdit->font());
-    RichEdit->setGeometry(0, 48, kClientWidth, 258);
     RichEdit->setStyleSheet(kLogPaneStyle);
-    RichEdit->viewport()->installEventFilter(this);
-    RichEdit->hide();
+    HelpView->setReadOnly(true);
+    HelpView->setUndoRedoEnabled(false);
+    HelpView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    HelpView->document()->setDefaultFont(HelpView->font());
+    HelpView->setStyleSheet(kHelpPaneStyle);
     // Whenever the program is about to wait (for the user, in the main loop or in a modal dialog's),
     // every line typed so far goes into the log pane, and the loop paints it before it sleeps.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
@@ -261,6 +276,7 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     const QSize client = centralWidget()->size();
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
     RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258));
+    HelpView->setGeometry(RichEdit->geometry());
     StatusLabel->move(8, client.height() - kClientHeight + 312);
 }
 
@@ -368,15 +384,15 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             flushLog(false);
         return false;
     }
-    if (RichEdit && watched == RichEdit->viewport()) {
+    if (HelpView && watched == HelpView->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick && helpMode_) {
-            RichEditDblClick(RichEdit);
+            RichEditDblClick(HelpView);
             return true;
         }
         // Links of the help document open in the browser; only web and mail links are followed.
         if (event->type() == QEvent::MouseButtonRelease && helpMode_) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const QString href = RichEdit->anchorAt(me->position().toPoint());
+            const QString href = HelpView->anchorAt(me->position().toPoint());
             const QUrl url(href);
             const QString scheme = url.scheme().toLower();
             if (me->button() == Qt::LeftButton && !href.isEmpty() && url.isValid() &&
@@ -388,8 +404,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::MouseMove && helpMode_) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const bool onLink = !RichEdit->anchorAt(me->position().toPoint()).isEmpty();
-            RichEdit->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            const bool onLink = !HelpView->anchorAt(me->position().toPoint()).isEmpty();
+            HelpView->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
         }
         return false;
     }

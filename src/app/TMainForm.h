@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPlainTextEdit>   // the log pane's type, which tests compare with the focus widget
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -51,7 +52,8 @@ public:
     QAction *Help = nullptr;
     QLabel *StaticText1 = nullptr;
     QComboBox *CompilerCB = nullptr;
-    QTextEdit *RichEdit = nullptr;
+    QPlainTextEdit *RichEdit = nullptr;  // the log pane
+    QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place
     QLabel *StatusLabel = nullptr;
     QFrame *InstDirPanel = nullptr;
     QTabWidget *PageControl1 = nullptr;
@@ -116,7 +118,7 @@ public:
     void clearLog();
     // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
     MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
-    bool helpShown() const;                     // the log pane is in rich-text mode
+    bool helpShown() const;                     // the help document is shown in the log pane's place
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
     void focusLog();                            // gives the log pane the keyboard focus
@@ -204,9 +206,8 @@ protected:
 private:
     Environment Env;
     bool destroyed_ = false;
-    bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
+    bool helpMode_ = false;     // the help view is shown in the log pane's place
     bool logEmpty_ = true;
-    bool savedLogEmpty_ = true; // the log was empty when the help view was opened
     bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
     QElapsedTimer logShown_;    // since the pane was last brought up to date

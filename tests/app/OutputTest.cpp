@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTextTable>
 #include <QTimer>
@@ -131,7 +132,7 @@ TEST(Output, TypeLineCostDoesNotGrowWithTheLog)
     const double early = timeFor(200);
     form->clearLog();
     for (int i = 0; i < 5000; ++i)
-        form->RichEdit->append(QStringLiteral("filler line %1").arg(i));
+        form->RichEdit->appendPlainText(QStringLiteral("filler line %1").arg(i));
     form->typeLine(QStringLiteral("x"));
     const double late = timeFor(200);
     // Generous: a cost that grows with the log length would be many times larger here.
@@ -416,7 +417,7 @@ TEST(HelpView, HelpTwiceRestoresLogStatusAndHint)
     EXPECT_EQ(form->StatLabBuf, before.status);
     ASSERT_TRUE(form->pREbuffer.has_value());
     EXPECT_EQ(*form->pREbuffer, before.log.join(QLatin1Char('\n')));
-    EXPECT_EQ(form->RichEdit->toPlainText(), QStringLiteral("Tarvix help\nSecond line"));
+    EXPECT_EQ(form->HelpView->toPlainText(), QStringLiteral("Tarvix help\nSecond line"));
 
     form->HelpExecute(form->Help);
     EXPECT_FALSE(form->helpShown());
@@ -465,10 +466,12 @@ TEST(HelpView, DoubleClickLeavesHelpAndDoesNothingWithoutIt)
 
     form->HelpExecute(form->Help);
     ASSERT_TRUE(form->helpShown());
-    // The help view paints on white.
-    const QImage shot = form->RichEdit->viewport()->grab().toImage();
+    // The help view paints on white, in the log pane's place.
+    EXPECT_TRUE(form->RichEdit->isHidden());
+    EXPECT_EQ(form->HelpView->geometry(), form->RichEdit->geometry());
+    const QImage shot = form->HelpView->viewport()->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(shot.width() - 5, shot.height() - 5)), QColor(Qt::white));
-    QTest::mouseDClick(form->RichEdit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseDClick(form->HelpView->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_FALSE(form->helpShown());
     EXPECT_EQ(snapshot(*form), before);
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
@@ -533,7 +536,7 @@ TEST(HelpView, DamagedHelpDocumentShowsWhatCanBeRead)
     auto form = fx.makeForm();
     form->HelpExecute(form->Help);
     ASSERT_TRUE(form->helpShown());
-    EXPECT_TRUE(form->RichEdit->toPlainText().startsWith(QStringLiteral("readable part")));
+    EXPECT_TRUE(form->HelpView->toPlainText().startsWith(QStringLiteral("readable part")));
     form->HelpExecute(form->Help);
     EXPECT_FALSE(form->helpShown());
 }
