@@ -161,6 +161,7 @@ void TMainForm::HelpExecute(QObject *Sender)
     // The log stays in its pane, hidden behind the help view; pREbuffer keeps the copy of it that the
     // help view's state holds.
     pREbuffer = logText();
+    buildHelpView();
     helpMode_ = true;
     StatLabBuf = statusText();
     Help->setToolTip(QStringLiteral("Click to close Help window"));
@@ -169,7 +170,6 @@ void TMainForm::HelpExecute(QObject *Sender)
     HelpView->clear();
     Rtf::read(*rtf, HelpView->document());
     HelpView->moveCursor(QTextCursor::Start);
-    HelpView->setGeometry(RichEdit->geometry());
     HelpView->setVisible(!RichEdit->isHidden());
     RichEdit->hide();
     HelpView->ensureCursorVisible();

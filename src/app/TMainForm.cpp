@@ -46,6 +46,17 @@ QIcon commandIcon(const QString &name)
     return icon;
 }
 
+// What the log pane and the help view share: the scroll bars, the arrow cursor, the font, the place.
+void setUpTextPane(QAbstractScrollArea *pane)
+{
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane->viewport()->setCursor(Qt::ArrowCursor);
+    pane->setFont(TMainFormFonts::courierNew(12));
+    pane->setGeometry(0, 48, kClientWidth, 258);
+    pane->hide();
+}
+
 } // namespace
 
 // The window's fonts. Tahoma and Courier New are the designed faces; where they are missing the nearest
@@ -189,35 +200,17 @@ void TMainForm::buildMainControls()
 
     // The log pane is a plain-text view: its lines are laid out only when they are shown, so a line
     // costs little however long the log grows. The help document, which needs rich text, is shown in
-    // a view of its own in the same place (HelpView).
+    // a view of its own in the same place, made when help is first asked for (buildHelpView).
     RichEdit = new QPlainTextEdit(client);
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     RichEdit->setAccessibleName(QStringLiteral("Log"));
-    HelpView = new QTextEdit(client);
-    HelpView->setObjectName(QStringLiteral("HelpView"));
-    HelpView->setAccessibleName(QStringLiteral("Help"));
-    HelpView->setAcceptRichText(false);
-    HelpView->setLineWrapMode(QTextEdit::WidgetWidth);
-    for (QAbstractScrollArea *pane : {static_cast<QAbstractScrollArea *>(RichEdit), static_cast<QAbstractScrollArea *>(HelpView)}) {
-        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        pane->viewport()->setCursor(Qt::ArrowCursor);
-        pane->setFont(TMainFormFonts::courierNew(12));
-        pane->setGeometry(0, 48, kClientWidth, 258);
-        pane->hide();
-    }
-    HelpView->viewport()->installEventFilter(this);
+    setUpTextPane(RichEdit);
+    RichEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RichEdit->setReadOnly(true);
     RichEdit->setUndoRedoEnabled(false);
-    RichEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit->document()->setDefaultFont(RichEdit->font());
     RichEdit->setStyleSheet(kLogPaneStyle);
-    HelpView->setReadOnly(true);
-    HelpView->setUndoRedoEnabled(false);
-    HelpView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    HelpView->document()->setDefaultFont(HelpView->font());
-    HelpView->setStyleSheet(kHelpPaneStyle);
     // Whenever the program is about to wait (for the user, in the main loop or in a modal dialog's),
     // every line typed so far goes into the log pane, and the loop paints it before it sleeps.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
@@ -255,6 +248,26 @@ void TMainForm::buildMainControls()
     PageControl1->hide();
 }
 
+void TMainForm::buildHelpView()
+{
+    if (HelpView)
+        return;
+    HelpView = new QTextEdit(centralWidget());
+    HelpView->setObjectName(QStringLiteral("HelpView"));
+    HelpView->setAccessibleName(QStringLiteral("Help"));
+    setUpTextPane(HelpView);
+    HelpView->setLineWrapMode(QTextEdit::WidgetWidth);
+    HelpView->setAcceptRichText(false);
+    HelpView->setReadOnly(true);
+    HelpView->setUndoRedoEnabled(false);
+    HelpView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    HelpView->document()->setDefaultFont(HelpView->font());
+    HelpView->setStyleSheet(kHelpPaneStyle);
+    HelpView->setGeometry(RichEdit->geometry());
+    HelpView->stackUnder(RichEdit);   // the log pane's place among the panels, too
+    HelpView->viewport()->installEventFilter(this);
+}
+
 void TMainForm::fitMinimumSizeToFrame()
 {
     // The smallest outer size is 260 x 200; Qt bounds the client area, so the frame is taken off.
@@ -276,7 +289,8 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     const QSize client = centralWidget()->size();
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
     RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258));
-    HelpView->setGeometry(RichEdit->geometry());
+    if (HelpView)
+        HelpView->setGeometry(RichEdit->geometry());
     StatusLabel->move(8, client.height() - kClientHeight + 312);
 }
 

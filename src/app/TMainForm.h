@@ -53,7 +53,7 @@ public:
     QLabel *StaticText1 = nullptr;
     QComboBox *CompilerCB = nullptr;
     QPlainTextEdit *RichEdit = nullptr;  // the log pane
-    QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place
+    QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place (made at first Help)
     QLabel *StatusLabel = nullptr;
     QFrame *InstDirPanel = nullptr;
     QTabWidget *PageControl1 = nullptr;
@@ -218,6 +218,7 @@ private:
     void buildInstDirPanel();   // discovery
     void buildStockLibsPanel(); // libfiles
     void buildConfigPages();    // config
+    void buildHelpView();       // app: made when help is first asked for
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
 
     // Enables or disables the four commands and the compiler selector together.
