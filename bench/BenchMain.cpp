@@ -225,6 +225,26 @@ void addFigure(const std::string &name, const std::string &baselineName, const s
                  baselineName.c_str(), f.baseline * scale, unit.c_str());
 }
 
+// Runs each variant once a round, the order rotated every round; round -1 warms the caches and is not
+// counted. Answers the samples of each variant.
+std::map<std::string, std::vector<double>> alternate(std::map<std::string, std::function<double()>> &variants,
+                                                     std::vector<std::string> order, int rounds,
+                                                     const std::function<void()> &before = {})
+{
+    std::map<std::string, std::vector<double>> samples;
+    for (int rep = -1; rep < rounds; ++rep) {
+        for (const auto &v : order) {
+            if (before)
+                before();
+            const double s = variants[v]();
+            if (rep >= 0)
+                samples[v].push_back(s);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    return samples;
+}
+
 // ---------------------------------------------------------------- copy of 2,000 library files
 
 void benchCopy(const Options &o)
@@ -272,18 +292,10 @@ void benchCopy(const Options &o)
              return s;
          }},
     };
-    std::vector<std::string> order{"cp", "copyFile", "fileCopy", "fileCopyHidden"};
-    std::map<std::string, std::vector<double>> samples;
-    for (int rep = -1; rep < o.reps; ++rep) {   // rep -1 warms the caches and is not counted
-        for (const auto &v : order) {
-            freshDir(dst);
-            sync();
-            const double s = variants[v]();
-            if (rep >= 0)
-                samples[v].push_back(s);
-        }
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-    }
+    auto samples = alternate(variants, {"cp", "copyFile", "fileCopy", "fileCopyHidden"}, o.reps, [&] {
+        freshDir(dst);
+        sync();
+    });
     if (form->logLines().size() != names.size())
         fail("fileCopy wrote an unexpected number of log lines");
     addFigure("copy: FileOps::copyFile x2000", "cp --preserve=timestamps", samples["copyFile"], samples["cp"], 1.5);
@@ -347,16 +359,7 @@ void benchInstall(const Options &o)
         {"install", [&] { return install(true); }},
         {"installHidden", [&] { return install(false); }},
     };
-    std::vector<std::string> order{"cp", "install", "installHidden"};
-    std::map<std::string, std::vector<double>> samples;
-    for (int rep = -1; rep < o.reps; ++rep) {
-        for (const auto &v : order) {
-            const double s = variants[v]();
-            if (rep >= 0)
-                samples[v].push_back(s);
-        }
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-    }
+    auto samples = alternate(variants, {"cp", "install", "installHidden"}, o.reps);
     notes.push_back("install: " + std::to_string(form->logLines().size()) + " log lines, " +
                     std::to_string(dialogs->boxes) + " boxes");
     addFigure("install: TMainForm::MorvaneInstall, 2000 libs (shown)", "cp --preserve=timestamps",
@@ -662,16 +665,7 @@ void benchEndToEnd(const Options &o)
         {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
         {"setup", setUp},
     };
-    std::vector<std::string> order{"cp", "setup"};
-    std::map<std::string, std::vector<double>> samples;
-    for (int rep = -1; rep < o.reps; ++rep) {
-        for (const auto &v : order) {
-            const double s = variants[v]();
-            if (rep >= 0)
-                samples[v].push_back(s);
-        }
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-    }
+    auto samples = alternate(variants, {"cp", "setup"}, o.reps);
     QDir(tree).removeRecursively();
     run({"cp", "-a", str(pristine), str(tree)});
     addFigure("e2e, " + str(QGuiApplication::platformName()) + ": set-up of 2000 libs, Yes to shortcut box",

@@ -46,14 +46,24 @@ QIcon commandIcon(const QString &name)
     return icon;
 }
 
-// What the log pane and the help view share: the scroll bars, the arrow cursor, the font, the place.
-void setUpTextPane(QAbstractScrollArea *pane)
+// What the log pane and the help view share: a read-only text view with scroll bars, the arrow
+// cursor, the log's font and place, hidden until it is wanted.
+template <class Pane>
+void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, const QString &style)
 {
+    pane->setObjectName(QString::fromLatin1(name));
+    pane->setAccessibleName(accessibleName);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane->setLineWrapMode(Pane::WidgetWidth);
     pane->viewport()->setCursor(Qt::ArrowCursor);
+    pane->setReadOnly(true);
+    pane->setUndoRedoEnabled(false);
+    pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     pane->setFont(TMainFormFonts::courierNew(12));
+    pane->document()->setDefaultFont(pane->font());
     pane->setGeometry(0, 48, kClientWidth, 258);
+    pane->setStyleSheet(style);
     pane->hide();
 }
 
@@ -202,15 +212,7 @@ void TMainForm::buildMainControls()
     // costs little however long the log grows. The help document, which needs rich text, is shown in
     // a view of its own in the same place, made when help is first asked for (buildHelpView).
     RichEdit = new QPlainTextEdit(client);
-    RichEdit->setObjectName(QStringLiteral("RichEdit"));
-    RichEdit->setAccessibleName(QStringLiteral("Log"));
-    setUpTextPane(RichEdit);
-    RichEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    RichEdit->setReadOnly(true);
-    RichEdit->setUndoRedoEnabled(false);
-    RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RichEdit->document()->setDefaultFont(RichEdit->font());
-    RichEdit->setStyleSheet(kLogPaneStyle);
+    setUpTextPane(RichEdit, "RichEdit", QStringLiteral("Log"), kLogPaneStyle);
     // Whenever the program is about to wait (for the user, in the main loop or in a modal dialog's),
     // every line typed so far goes into the log pane, and the loop paints it before it sleeps.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
@@ -253,16 +255,8 @@ void TMainForm::buildHelpView()
     if (HelpView)
         return;
     HelpView = new QTextEdit(centralWidget());
-    HelpView->setObjectName(QStringLiteral("HelpView"));
-    HelpView->setAccessibleName(QStringLiteral("Help"));
-    setUpTextPane(HelpView);
-    HelpView->setLineWrapMode(QTextEdit::WidgetWidth);
+    setUpTextPane(HelpView, "HelpView", QStringLiteral("Help"), kHelpPaneStyle);
     HelpView->setAcceptRichText(false);
-    HelpView->setReadOnly(true);
-    HelpView->setUndoRedoEnabled(false);
-    HelpView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    HelpView->document()->setDefaultFont(HelpView->font());
-    HelpView->setStyleSheet(kHelpPaneStyle);
     HelpView->setGeometry(RichEdit->geometry());
     HelpView->stackUnder(RichEdit);   // the log pane's place among the panels, too
     HelpView->viewport()->installEventFilter(this);

@@ -87,17 +87,6 @@ private:
     TMainForm &form_;
 };
 
-// Dialogs that, when a box is shown, note what the log pane last painted.
-class BoxWatch : public ScriptedDialogs {
-public:
-    std::function<void()> onBox;
-    MsgResult messageBox(QWidget *parent, const MessageBoxRequest &request) override
-    {
-        if (onBox)
-            onBox();
-        return ScriptedDialogs::messageBox(parent, request);
-    }
-};
 
 } // namespace
 
@@ -187,8 +176,7 @@ TEST(Output, LongWorkShowsProgressAtLeastEvery50ms)
 TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
 {
     FormEnv fx;
-    auto watch = std::make_shared<BoxWatch>();
-    fx.dialogs = watch;
+    const std::shared_ptr<ScriptedDialogs> watch = fx.dialogs;
     auto form = fx.makeForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
