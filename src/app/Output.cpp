@@ -47,7 +47,6 @@ void TMainForm::typeLine(const QString &st)
     // the copy it reports, so the pane is painted by elapsed time (every kLogPaintInterval while lines
     // come) and whenever the program waits for the user (showLogNow's callers, and the event loop).
     pendingLog_.append(st);
-    logEmpty_ = false;
     if (!logShown_.isValid() || logShown_.elapsed() >= kLogPaintInterval)
         showLogNow();
     else if (RichEdit->isVisible())
@@ -84,7 +83,6 @@ void TMainForm::clearLog()
     pendingLog_.clear();
     logShown_.invalidate();   // the first line of a fresh log is painted at once
     RichEdit->clear();
-    logEmpty_ = true;
     paneEmpty_ = true;
 }
 

@@ -207,7 +207,6 @@ private:
     Environment Env;
     bool destroyed_ = false;
     bool helpMode_ = false;     // the help view is shown in the log pane's place
-    bool logEmpty_ = true;
     bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
     QElapsedTimer logShown_;    // since the pane was last brought up to date
