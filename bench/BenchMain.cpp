@@ -1,7 +1,9 @@
 // The benchmark: each figure is a ratio of the program's operation to a plain baseline measured in the
 // same run, samples alternating, medians taken. Usage (bench/run passes these):
 //   tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]
-// NAME: copy, install, log, detect, startup. Needs QT_QPA_PLATFORM=offscreen (or a display).
+// NAME: copy, install, log, detect, startup; e2e (the real window on a real X server, run on its own by
+// bench/run under xvfb-run). Needs QT_QPA_PLATFORM=offscreen (or a display).
+#include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "package/Layout.h"
 #include "platform/Dialogs.h"
@@ -9,11 +11,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
 #include <QTextDocument>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -217,6 +225,26 @@ void addFigure(const std::string &name, const std::string &baselineName, const s
                  baselineName.c_str(), f.baseline * scale, unit.c_str());
 }
 
+// Runs each variant once a round, the order rotated every round; round -1 warms the caches and is not
+// counted. Answers the samples of each variant.
+std::map<std::string, std::vector<double>> alternate(std::map<std::string, std::function<double()>> &variants,
+                                                     std::vector<std::string> order, int rounds,
+                                                     const std::function<void()> &before = {})
+{
+    std::map<std::string, std::vector<double>> samples;
+    for (int rep = -1; rep < rounds; ++rep) {
+        for (const auto &v : order) {
+            if (before)
+                before();
+            const double s = variants[v]();
+            if (rep >= 0)
+                samples[v].push_back(s);
+        }
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    return samples;
+}
+
 // ---------------------------------------------------------------- copy of 2,000 library files
 
 void benchCopy(const Options &o)
@@ -264,18 +292,10 @@ void benchCopy(const Options &o)
              return s;
          }},
     };
-    std::vector<std::string> order{"cp", "copyFile", "fileCopy", "fileCopyHidden"};
-    std::map<std::string, std::vector<double>> samples;
-    for (int rep = -1; rep < o.reps; ++rep) {   // rep -1 warms the caches and is not counted
-        for (const auto &v : order) {
-            freshDir(dst);
-            sync();
-            const double s = variants[v]();
-            if (rep >= 0)
-                samples[v].push_back(s);
-        }
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-    }
+    auto samples = alternate(variants, {"cp", "copyFile", "fileCopy", "fileCopyHidden"}, o.reps, [&] {
+        freshDir(dst);
+        sync();
+    });
     if (form->logLines().size() != names.size())
         fail("fileCopy wrote an unexpected number of log lines");
     addFigure("copy: FileOps::copyFile x2000", "cp --preserve=timestamps", samples["copyFile"], samples["cp"], 1.5);
@@ -339,16 +359,7 @@ void benchInstall(const Options &o)
         {"install", [&] { return install(true); }},
         {"installHidden", [&] { return install(false); }},
     };
-    std::vector<std::string> order{"cp", "install", "installHidden"};
-    std::map<std::string, std::vector<double>> samples;
-    for (int rep = -1; rep < o.reps; ++rep) {
-        for (const auto &v : order) {
-            const double s = variants[v]();
-            if (rep >= 0)
-                samples[v].push_back(s);
-        }
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-    }
+    auto samples = alternate(variants, {"cp", "install", "installHidden"}, o.reps);
     notes.push_back("install: " + std::to_string(form->logLines().size()) + " log lines, " +
                     std::to_string(dialogs->boxes) + " boxes");
     addFigure("install: TMainForm::MorvaneInstall, 2000 libs (shown)", "cp --preserve=timestamps",
@@ -363,6 +374,7 @@ void fillLog(TMainForm &form, int lines)
 {
     form.clearLog();
     form.typeLine(QStringLiteral("  replacement lib __Lib_Fill00000.mcl has been copied"));
+    form.showLogNow();
     QTextCursor c(form.RichEdit->document());
     c.movePosition(QTextCursor::End);
     c.beginEditBlock();
@@ -385,17 +397,16 @@ void benchLog(const Options &o)
         fail("log fill");
     std::vector<double> a, b;
     const int batch = 100;
+    // Per line, amortised over a batch of 100 typeLine calls and the showLogNow that puts them all in.
     auto measure = [&](TMainForm &form, std::vector<double> &out, bool count) {
-        for (int i = 0; i < batch; ++i) {
-            const QString line = QStringLiteral("  replacement lib __Lib_More%1.mcl has been copied").arg(i);
-            const double t0 = now();
-            form.typeLine(line);
-            const double s = now() - t0;
-            if (count)
-                out.push_back(s);
-        }
+        const double t0 = now();
+        for (int i = 0; i < batch; ++i)
+            form.typeLine(QStringLiteral("  replacement lib __Lib_More%1.mcl has been copied").arg(i));
+        form.showLogNow();
+        if (count)
+            out.push_back((now() - t0) / batch);
     };
-    for (int rep = -1; rep < o.reps; ++rep) {
+    for (int rep = -1; rep < o.reps * 5; ++rep) {
         fillLog(*small, 1000);
         measure(*small, a, rep >= 0);
         measure(*large, b, rep >= 0);
@@ -405,38 +416,61 @@ void benchLog(const Options &o)
     addFigure("log: typeLine at 100,000 lines", "typeLine at 1,000 lines", b, a, 1.5, "us", 1e6);
 }
 
-// Where the time of one log line goes (a diagnostic, not a figure): the steps of typeLine one by one.
+// Where the time of the log lines goes (a diagnostic, not a figure): 2,000 typeLine calls as a copy
+// loop makes them, on a shown window, split into the typeLine calls that only keep the line and those
+// that put the waiting lines into the pane and paint it; and the insertion of 2,000 lines into the
+// document in one edit, without painting.
 void benchLogParts(const Options &o)
 {
     auto dialogs = std::make_shared<BenchDialogs>();
     auto form = makeForm(o, dialogs, true);
-    QTextEdit *edit = form->RichEdit;
-    fillLog(*form, 1000);
-    std::vector<double> insert, scroll, repaint, focus, whole;
-    for (int i = 0; i < 300; ++i) {
-        double t0 = now();
-        QTextCursor cursor(edit->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-        cursor.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i));
-        double t1 = now();
-        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
-        double t2 = now();
-        edit->viewport()->repaint();
-        double t3 = now();
-        edit->setFocus();
-        double t4 = now();
-        form->typeLine(QStringLiteral("  replacement lib __Lib_Whole%1.mcl has been copied").arg(i));
-        double t5 = now();
-        insert.push_back(t1 - t0);
-        scroll.push_back(t2 - t1);
-        repaint.push_back(t3 - t2);
-        focus.push_back(t4 - t3);
-        whole.push_back(t5 - t4);
+    QPlainTextEdit *edit = form->RichEdit;
+    std::vector<double> kept, painted, whole, insertOnly, joined;
+    int paints = 0;
+    for (int rep = 0; rep < 5; ++rep) {
+        fillLog(*form, 1000);
+        const double w0 = now();
+        for (int i = 0; i < 2000; ++i) {
+            const QString line = QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
+            const int blocks = edit->document()->blockCount();
+            const double t0 = now();
+            form->typeLine(line);
+            const double t = now() - t0;
+            if (edit->document()->blockCount() != blocks) {
+                painted.push_back(t);
+                ++paints;
+            } else {
+                kept.push_back(t);
+            }
+        }
+        form->showLogNow();
+        whole.push_back(now() - w0);
+        fillLog(*form, 1000);
+        const double i0 = now();
+        QTextCursor c(edit->document());
+        c.movePosition(QTextCursor::End);
+        c.beginEditBlock();
+        for (int i = 0; i < 2000; ++i) {
+            c.insertBlock();
+            c.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
+        }
+        c.endEditBlock();
+        insertOnly.push_back(now() - i0);
+        QStringList lines;
+        for (int i = 0; i < 2000; ++i)
+            lines << QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
+        fillLog(*form, 1000);
+        const double j0 = now();
+        QTextCursor c2(edit->document());
+        c2.movePosition(QTextCursor::End);
+        c2.insertText(QChar(QChar::ParagraphSeparator) + lines.join(QChar(QChar::ParagraphSeparator)));
+        joined.push_back(now() - j0);
     }
-    std::printf("typeLine parts (median us): insert %.1f, scroll %.1f, repaint %.1f, focus %.1f; whole typeLine %.1f\n",
-                median(insert) * 1e6, median(scroll) * 1e6, median(repaint) * 1e6, median(focus) * 1e6,
-                median(whole) * 1e6);
+    std::printf("log parts: typeLine keeping the line %.2f us (median), putting the waiting lines in and painting "
+                "%.0f us (median, %d of 10,000 calls); 2,000 typeLine + showLogNow %.1f ms; 2,000 lines inserted in "
+                "one edit %.1f ms, as one text %.1f ms (medians of 5)\n",
+                median(kept) * 1e6, median(painted) * 1e6, paints, median(whole) * 1e3, median(insertOnly) * 1e3,
+                median(joined) * 1e3);
 }
 
 // ---------------------------------------------------------------- detection and change detection
@@ -520,6 +554,124 @@ void benchDetect(const Options &o)
     addFigure("detect: TMainForm::mELibsChanged, 10,000 entries", "::stat loop, the same 20,000 files", c, cBase, 2);
 }
 
+
+// ---------------------------------------------------------------- end to end, on a real X server
+
+// Answers the real message boxes as a user would, one event-loop turn after each is shown, and notes
+// when the set-up's question was answered and when the shortcut question appeared.
+class BoxDriver : public QObject {
+public:
+    double answered = 0, shortcutAsked = 0;
+    QStringList unexpected;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        const QString text = box->text();
+        QString button;
+        if (text.startsWith(QStringLiteral("Replacement libs are to be installed."))) {
+            button = QStringLiteral("&Yes");
+        } else if (text.startsWith(QStringLiteral("Do you wish to create a desktop shortcut"))) {
+            shortcutAsked = now();
+            button = QStringLiteral("&No");
+        } else {
+            unexpected << text;
+        }
+        QTimer::singleShot(0, box, [this, box, button] {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == button) {
+                    if (button == QLatin1String("&Yes"))
+                        answered = now();
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+        return false;
+    }
+};
+
+void benchEndToEnd(const Options &o)
+{
+    std::fprintf(stderr, "e2e: set-up of a package with 2,000 libs in the real window\n");
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        fail("e2e needs a real X server (bench/run runs it under xvfb-run)");
+    const QString prog = o.work + QStringLiteral("/e2e-prog");
+    const QString plain = o.work + QStringLiteral("/e2e-cp");
+    const QString pristine = o.work + QStringLiteral("/e2e-pristine");
+    const QString tree = o.prefix + QStringLiteral("/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
+    QDir(prog).removeRecursively();
+    run({"cp", "-r", str(o.dist), str(prog)});
+    QDir(pristine).removeRecursively();
+    run({"cp", "-a", str(tree), str(pristine)});
+    // The package: 2,000 more P18 libraries, named by the main configuration file.
+    const QString libs = prog + QStringLiteral("/Libs/mP/P18");
+    const QStringList names = makeFiles(libs, 2000, QStringLiteral("__Lib_Setup%1.mcl"), 4096, 65536, 4);
+    {
+        QFile cfg(prog + QStringLiteral("/Morvane_mP.cfg"));
+        if (!cfg.open(QIODevice::Append))
+            fail("cannot extend the configuration file");
+        for (const QString &n : names)
+            cfg.write((QStringLiteral("Libs\\mP\\P18\\") + n + QStringLiteral("\r\n")).toLatin1());
+    }
+    const QByteArray settings = [&] {
+        QFile f(prog + QStringLiteral("/Tarvix.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    std::vector<std::string> cpArgs{"cp", "--preserve=timestamps", "-t", str(plain)};
+    for (const QString &n : names)
+        cpArgs.push_back(str(libs + QLatin1Char('/') + n));
+
+    applyVisualStyle(*qApp, *std::make_shared<BenchDialogs>());
+    setApplicationTitle();
+    auto setUp = [&] {
+        // Every sample is a first start on a compiler without the package.
+        QDir(tree).removeRecursively();
+        run({"cp", "-a", str(pristine), str(tree)});
+        QFile ini(prog + QStringLiteral("/Tarvix.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(settings) != settings.size())
+            fail("cannot reset the settings file");
+        ini.close();
+        sync();
+        Environment env = makeSystemEnvironment();
+        env.programFolder = prog;
+        env.desktopFolder = o.work + QStringLiteral("/e2e-desktop");
+        QDir().mkpath(env.desktopFolder);
+        TMainForm form(std::move(env));
+        form.show();
+        for (const double until = now() + 5; !(form.windowHandle() && form.windowHandle()->isExposed()) && now() < until;)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        BoxDriver driver;
+        qApp->installEventFilter(&driver);
+        form.ReplLibs->trigger();
+        qApp->removeEventFilter(&driver);
+        if (!driver.unexpected.isEmpty())
+            fail("e2e: unexpected box: " + str(driver.unexpected.join(QStringLiteral(" / "))));
+        if (driver.answered <= 0 || driver.shortcutAsked <= driver.answered)
+            fail("e2e: the set-up did not run: " + str(form.logText()));
+        if (!form.logLines().contains(QStringLiteral("All files copied successfully.")))
+            fail("e2e: the set-up failed: " + str(form.logText()));
+        const double s = driver.shortcutAsked - driver.answered;
+        form.ConfigButtCancel->click();
+        QApplication::processEvents();
+        return s;
+    };
+    std::map<std::string, std::function<double()>> variants{
+        {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
+        {"setup", setUp},
+    };
+    auto samples = alternate(variants, {"cp", "setup"}, o.reps);
+    QDir(tree).removeRecursively();
+    run({"cp", "-a", str(pristine), str(tree)});
+    addFigure("e2e, " + str(QGuiApplication::platformName()) + ": set-up of 2000 libs, Yes to shortcut box",
+              "cp --preserve=timestamps", samples["setup"], samples["cp"], 3);
+}
+
 // ---------------------------------------------------------------- start-up
 
 void benchStartup(const Options &o)
@@ -590,13 +742,13 @@ int main(int argc, char *argv[])
     if (o.work.isEmpty() || o.reps < 1)
         fail("usage: tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]");
     auto want = [&](const char *name) { return o.only.isEmpty() || o.only == QLatin1String(name); };
+    if (o.only == QLatin1String("e2e")) benchEndToEnd(o);
     if (want("copy")) benchCopy(o);
     if (want("install")) benchInstall(o);
     if (want("log")) benchLog(o);
     if (want("detect")) benchDetect(o);
     if (o.only == QLatin1String("logparts")) benchLogParts(o);
     if (want("startup")) benchStartup(o);
-
     std::printf("%-62s %-40s %12s %12s %7s %15s %7s  %s\n", "figure", "baseline", "program", "baseline", "ratio",
                 "paired min-max", "target", "");
     for (const Figure &f : figures) {

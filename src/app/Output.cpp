@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +18,10 @@
 #include <QTextEdit>
 
 namespace {
+// While lines come, the log pane is painted at least this often (ms); well under the 50 ms in which a
+// user still sees steady progress.
+constexpr qint64 kLogPaintInterval = 30;
+
 // The help document is read whole; a larger file is no help text.
 constexpr qint64 kMaxHelpBytes = 16 * 1024 * 1024;
 
@@ -38,35 +43,58 @@ std::optional<QByteArray> readHelpDocument(const QString &path)
 
 void TMainForm::typeLine(const QString &st)
 {
+    // The line waits until the pane is next brought up to date: painting a line costs far more than
+    // the copy it reports, so the pane is painted by elapsed time (every kLogPaintInterval while lines
+    // come) and whenever the program waits for the user (showLogNow's callers, and the event loop).
+    pendingLog_.append(st);
+    if (!logShown_.isValid() || logShown_.elapsed() >= kLogPaintInterval)
+        showLogNow();
+    else if (RichEdit->isVisible())
+        RichEdit->setFocus();
+}
+
+void TMainForm::showLogNow() { flushLog(true); }
+
+void TMainForm::flushLog(bool paintNow)
+{
+    // The clock runs from the last paint that brought lines: the first line after a quiet spell is
+    // painted at once.
+    if (pendingLog_.isEmpty())
+        return;
+    logShown_.start();
+    // One insertion for the whole batch; each '\n' starts a new line.
     QTextCursor cursor(RichEdit->document());
     cursor.movePosition(QTextCursor::End);
-    if (!logEmpty_)
-        cursor.insertBlock();
-    cursor.insertText(st);
-    logEmpty_ = false;
-    // Keep the newest line in view and paint it now, so progress shows during long operations.
+    cursor.insertText((paneEmpty_ ? QString() : QStringLiteral("\n")) + pendingLog_.join(QLatin1Char('\n')));
+    paneEmpty_ = false;
+    pendingLog_.clear();
+    // Keep the newest line in view.
     QScrollBar *bar = RichEdit->verticalScrollBar();
     bar->setValue(bar->maximum());
     if (RichEdit->isVisible()) {
-        RichEdit->viewport()->repaint();
+        if (paintNow)
+            RichEdit->viewport()->repaint();
         RichEdit->setFocus();
     }
 }
 
 void TMainForm::clearLog()
 {
+    pendingLog_.clear();
+    logShown_.invalidate();   // the first line of a fresh log is painted at once
     RichEdit->clear();
-    logEmpty_ = true;
+    paneEmpty_ = true;
 }
 
 QStringList TMainForm::logLines() const
 {
+    // While the help view is shown, the pane shows the help document.
     QStringList lines;
-    if (logEmpty_ && !helpMode_)
-        return lines;
-    for (QTextBlock b = RichEdit->document()->begin(); b.isValid(); b = b.next())
-        lines.append(b.text());
-    return lines;
+    const QTextDocument *doc = helpMode_ ? HelpView->document() : RichEdit->document();
+    if (!paneEmpty_ || helpMode_)
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            lines.append(b.text());
+    return helpMode_ ? lines : lines + pendingLog_;
 }
 
 QString TMainForm::logText() const { return logLines().join(QLatin1Char('\n')); }
@@ -89,13 +117,16 @@ MsgResult TMainForm::messageBox(const QString &text, MsgKind kind, MsgButtons bu
     request.buttons = buttons;
     // The window position of the start-up, not where the window has been moved since.
     request.position = QPoint(MainLeft + dx, MainTop + 100);
+    // The user reads the log while the box waits for the answer.
+    showLogNow();
     return Env.dialogs->messageBox(this, request);
 }
 
 void TMainForm::focusLog()
 {
-    if (RichEdit->isVisible())
-        RichEdit->setFocus();
+    QWidget *pane = helpMode_ ? static_cast<QWidget *>(HelpView) : RichEdit;
+    if (pane->isVisible())
+        pane->setFocus();
 }
 
 bool TMainForm::helpShown() const { return helpMode_; }
@@ -106,6 +137,7 @@ void TMainForm::HelpExecute(QObject *Sender)
         RichEditDblClick(Sender);
         return;
     }
+    showLogNow();
     if (isVisible())
         repaint();
     // Only the program folder holds the help document; a relative folder would name the current one.
@@ -124,38 +156,36 @@ void TMainForm::HelpExecute(QObject *Sender)
         focusLog();
         return;
     }
+    // The log stays in its pane, hidden behind the help view; pREbuffer keeps the copy of it that the
+    // help view's state holds.
     pREbuffer = logText();
-    savedLogEmpty_ = logEmpty_;
+    buildHelpView();
     helpMode_ = true;
-    RichEdit->setStyleSheet(kHelpPaneStyle);
     StatLabBuf = statusText();
     Help->setToolTip(QStringLiteral("Click to close Help window"));
     Help->setStatusTip(QStringLiteral("Click to close Help window"));
     setStatus(QStringLiteral("To exit Help, double-click on Help window or press any button."));
-    RichEdit->clear();
-    Rtf::read(*rtf, RichEdit->document());
-    RichEdit->moveCursor(QTextCursor::Start);
-    RichEdit->ensureCursorVisible();
-    RichEdit->setFocus();
+    HelpView->clear();
+    Rtf::read(*rtf, HelpView->document());
+    HelpView->moveCursor(QTextCursor::Start);
+    HelpView->setVisible(!RichEdit->isHidden());
+    RichEdit->hide();
+    HelpView->ensureCursorVisible();
+    HelpView->setFocus();
 }
 
 void TMainForm::RichEditDblClick(QObject *)
 {
+    showLogNow();
     if (isVisible())
         repaint();
     if (!helpMode_)
         return;
-    RichEdit->clear();
     helpMode_ = false;
-    RichEdit->setStyleSheet(kLogPaneStyle);
-    QTextDocument *doc = RichEdit->document();
-    doc->setDefaultFont(RichEdit->font());
-    RichEdit->setCurrentCharFormat(QTextCharFormat());
-    const QString saved = pREbuffer.value_or(QString());
     pREbuffer.reset();
-    if (!savedLogEmpty_)
-        RichEdit->setPlainText(saved);
-    logEmpty_ = savedLogEmpty_;
+    RichEdit->setVisible(!HelpView->isHidden());
+    HelpView->hide();
+    HelpView->clear();
     RichEdit->moveCursor(QTextCursor::End);
     RichEdit->ensureCursorVisible();
     Help->setToolTip(QString());

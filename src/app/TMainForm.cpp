@@ -4,6 +4,7 @@
 #include "app/SettingsPlace.h"
 #include "platform/FileOps.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QDesktopServices>
 #include <QToolBar>
@@ -24,12 +26,12 @@
 
 
 const QString kLogPaneStyle =
-    QStringLiteral("QTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
+    QStringLiteral("QPlainTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
                    " selection-color: black; border: 1px solid #3b4a5a; }"
-                   " QTextEdit#RichEdit:focus { border-color: #5cc3dc; }");
-const QString kHelpPaneStyle = QStringLiteral("QTextEdit#RichEdit { background: white; color: black;"
+                   " QPlainTextEdit#RichEdit:focus { border-color: #5cc3dc; }");
+const QString kHelpPaneStyle = QStringLiteral("QTextEdit#HelpView { background: white; color: black;"
                                               " border: 1px solid #a9b7c6; }"
-                                              " QTextEdit#RichEdit:focus { border-color: #1ba3c6; }");
+                                              " QTextEdit#HelpView:focus { border-color: #1ba3c6; }");
 
 namespace {
 
@@ -48,6 +50,27 @@ QIcon commandIcon(const QString &name)
     icon.addFile(QStringLiteral(":/icons/%1.svg").arg(name), QSize(), QIcon::Normal);
     icon.addFile(QStringLiteral(":/icons/%1_dis.svg").arg(name), QSize(), QIcon::Disabled);
     return icon;
+}
+
+// What the log pane and the help view share: a read-only text view with scroll bars, the arrow
+// cursor, the log's font and place, hidden until it is wanted.
+template <class Pane>
+void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, const QString &style)
+{
+    pane->setObjectName(QString::fromLatin1(name));
+    pane->setAccessibleName(accessibleName);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pane->setLineWrapMode(Pane::WidgetWidth);
+    pane->viewport()->setCursor(Qt::ArrowCursor);
+    pane->setReadOnly(true);
+    pane->setUndoRedoEnabled(false);
+    pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    pane->setFont(TMainFormFonts::courierNew(12));
+    pane->document()->setDefaultFont(pane->font());
+    pane->setGeometry(0, 48, kClientWidth, 258);
+    pane->setStyleSheet(style);
+    pane->hide();
 }
 
 } // namespace
@@ -191,23 +214,15 @@ void TMainForm::buildMainControls()
     // Only the user's choice runs the handler; selecting an item from the program does not.
     connect(CompilerCB, &QComboBox::activated, this, [this] { CompilerCBChange(CompilerCB); });
 
-    RichEdit = new QTextEdit(client);
-    RichEdit->setObjectName(QStringLiteral("RichEdit"));
-    RichEdit->setAccessibleName(QStringLiteral("Log"));
-    RichEdit->setReadOnly(true);
-    RichEdit->setAcceptRichText(false);
-    RichEdit->setUndoRedoEnabled(false);
-    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
-    RichEdit->viewport()->setCursor(Qt::ArrowCursor);
-    RichEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RichEdit->setFont(TMainFormFonts::courierNew(12));
-    RichEdit->document()->setDefaultFont(RichEdit->font());
-    RichEdit->setGeometry(0, 48, kClientWidth, 258);
-    RichEdit->setStyleSheet(kLogPaneStyle);
-    RichEdit->viewport()->installEventFilter(this);
-    RichEdit->hide();
+    // The log pane is a plain-text view: its lines are laid out only when they are shown, so a line
+    // costs little however long the log grows. The help document, which needs rich text, is shown in
+    // a view of its own in the same place, made when help is first asked for (buildHelpView).
+    RichEdit = new QPlainTextEdit(client);
+    setUpTextPane(RichEdit, "RichEdit", QStringLiteral("Log"), kLogPaneStyle);
+    // Whenever the program is about to wait (for the user, in the main loop or in a modal dialog's),
+    // every line typed so far goes into the log pane, and the loop paints it before it sleeps.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { flushLog(false); });
 
     StatusLabel = new QLabel(client);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
@@ -241,6 +256,18 @@ void TMainForm::buildMainControls()
     PageControl1->hide();
 }
 
+void TMainForm::buildHelpView()
+{
+    if (HelpView)
+        return;
+    HelpView = new QTextEdit(centralWidget());
+    setUpTextPane(HelpView, "HelpView", QStringLiteral("Help"), kHelpPaneStyle);
+    HelpView->setAcceptRichText(false);
+    HelpView->setGeometry(RichEdit->geometry());
+    HelpView->stackUnder(RichEdit);   // the log pane's place among the panels, too
+    HelpView->viewport()->installEventFilter(this);
+}
+
 void TMainForm::fitMinimumSizeToFrame()
 {
     // The smallest outer size is 260 x 200; Qt bounds the client area, so the frame is taken off.
@@ -262,11 +289,15 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     const QSize client = centralWidget()->size();
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
     RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258));
+    if (HelpView)
+        HelpView->setGeometry(RichEdit->geometry());
     StatusLabel->move(8, client.height() - kClientHeight + 312);
 }
 
 void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB)
 {
+    // A command starts or ends here: the log shows everything it has written so far.
+    showLogNow();
     InstPath->setEnabled(instPath);
     ReplLibs->setEnabled(replLibs);
     mELibs->setEnabled(meLibs);
@@ -355,6 +386,8 @@ void TMainForm::FormCreate(QObject *Sender)
     const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder);
     if (!settings.problem.isEmpty())
         typeLine(Settings::notWritableLine(settings));
+    // The first painted window shows the whole log.
+    showLogNow();
 }
 
 void TMainForm::FormClose(QObject *)
@@ -386,17 +419,19 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == this) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
             fitMinimumSizeToFrame();
+        if (event->type() == QEvent::Show)
+            flushLog(false);
         return false;
     }
-    if (RichEdit && watched == RichEdit->viewport()) {
+    if (HelpView && watched == HelpView->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick && helpMode_) {
-            RichEditDblClick(RichEdit);
+            RichEditDblClick(HelpView);
             return true;
         }
         // Links of the help document open in the browser; only web and mail links are followed.
         if (event->type() == QEvent::MouseButtonRelease && helpMode_) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const QString href = RichEdit->anchorAt(me->position().toPoint());
+            const QString href = HelpView->anchorAt(me->position().toPoint());
             const QUrl url(href);
             const QString scheme = url.scheme().toLower();
             if (me->button() == Qt::LeftButton && !href.isEmpty() && url.isValid() &&
@@ -408,8 +443,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::MouseMove && helpMode_) {
             auto *me = static_cast<QMouseEvent *>(event);
-            const bool onLink = !RichEdit->anchorAt(me->position().toPoint()).isEmpty();
-            RichEdit->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            const bool onLink = !HelpView->anchorAt(me->position().toPoint()).isEmpty();
+            HelpView->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
         }
         return false;
     }

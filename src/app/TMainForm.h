@@ -13,7 +13,9 @@
 #include "platform/Environment.h"
 
 #include <QLockFile>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPlainTextEdit>   // the log pane's type, which tests compare with the focus widget
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -52,7 +54,8 @@ public:
     QAction *Help = nullptr;
     QLabel *StaticText1 = nullptr;
     QComboBox *CompilerCB = nullptr;
-    QTextEdit *RichEdit = nullptr;
+    QPlainTextEdit *RichEdit = nullptr;  // the log pane
+    QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place (made at first Help)
     QLabel *StatusLabel = nullptr;
     QFrame *InstDirPanel = nullptr;
     QTabWidget *PageControl1 = nullptr;
@@ -119,10 +122,13 @@ public:
     void clearLog();
     // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
     MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
-    bool helpShown() const;                     // the log pane is in rich-text mode
+    bool helpShown() const;                     // the help document is shown in the log pane's place
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
     void focusLog();                            // gives the log pane the keyboard focus
+    // Puts every line typed so far into the log pane and paints it now. typeLine does this by elapsed
+    // time; the places where the program waits for the user do it always.
+    void showLogNow();
 
     // ---------------------------------------------------------------- app: settings file
     bool readIni();
@@ -222,17 +228,20 @@ protected:
 private:
     Environment Env;
     bool destroyed_ = false;
-    bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
-    bool logEmpty_ = true;
-    bool savedLogEmpty_ = true; // the log was empty when the help view was opened
     std::unique_ptr<QLockFile> treeLock_;   // the tree's lock while a library command runs
     bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
+    bool helpMode_ = false;     // the help view is shown in the log pane's place
+    bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
+    QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
+    QElapsedTimer logShown_;    // since the pane was last brought up to date
+    void flushLog(bool paintNow);
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app
     void buildInstDirPanel();   // discovery
     void buildStockLibsPanel(); // libfiles
     void buildConfigPages();    // config
+    void buildHelpView();       // app: made when help is first asked for
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
 
     // Enables or disables the four commands and the compiler selector together.

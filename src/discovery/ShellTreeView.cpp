@@ -138,10 +138,11 @@ QVariant TShellFolderModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return n->path;
     case Qt::DecorationRole: {
-        static const QFileIconProvider icons;
-        if (!n->parent && n->label.startsWith(QLatin1String("Drive ")))
-            return icons.icon(QFileIconProvider::Drive);
-        return icons.icon(QFileIconProvider::Folder);
+        const bool drive = !n->parent && n->label.startsWith(QLatin1String("Drive "));
+        QIcon &icon = drive ? driveIcon_ : folderIcon_;
+        if (icon.isNull())
+            icon = QFileIconProvider().icon(drive ? QFileIconProvider::Drive : QFileIconProvider::Folder);
+        return icon;
     }
     default:
         return QVariant();
@@ -264,10 +265,18 @@ TShellTreeView::TShellTreeView(QWidget *parent) : QTreeView(parent), model_(new 
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The column takes the width of its widest folder name once the tree is shown (showEvent): measuring
+    // every name of a tree nobody sees would only slow down the program's start.
     header()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setExtraTops(QStringList());
+}
+
+void TShellTreeView::showEvent(QShowEvent *event)
+{
+    if (header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
+        header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QTreeView::showEvent(event);
 }
 
 void TShellTreeView::setExtraTops(const QStringList &folders)

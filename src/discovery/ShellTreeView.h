@@ -8,6 +8,7 @@
 // selection by path is in place as soon as selectPath() returns.
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QStringList>
 #include <QTreeView>
 #include <memory>
@@ -56,6 +57,8 @@ private:
 
     std::vector<std::unique_ptr<Node>> tops_;
     bool showHidden_ = false;
+    // The pictures of a folder and a drive, made once: the icon provider reads them anew every time.
+    mutable QIcon folderIcon_, driveIcon_;
 };
 
 class TShellTreeView : public QTreeView {
@@ -78,6 +81,9 @@ public:
     QString selectedPath() const;
 
     TShellFolderModel *folderModel() const { return model_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     TShellFolderModel *model_;

@@ -215,7 +215,17 @@ bool copyFile(const QString &source, const QString &target)
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     const bool ok = replaceThroughTemp(
         target,
-        [in](int out) {
+        [in, size = st.st_size](int out) {
+            // The kernel copies the bytes itself where it can (no trip through this process); where
+            // it cannot (another file system, an old kernel), the rest goes through a buffer.
+            for (off_t left = size; left > 0;) {
+                const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                left -= n;
+            }
             static constexpr size_t kChunk = 1 << 16;
             QByteArray buffer(kChunk, Qt::Uninitialized);
             for (;;) {

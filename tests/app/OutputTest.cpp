@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTextTable>
 #include <QTimer>
@@ -24,6 +26,8 @@
 #include <QImage>
 
 #include <functional>
+#include <optional>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +52,41 @@ struct Snapshot {
 };
 
 Snapshot snapshot(TMainForm &form) { return {form.logLines(), form.statusText(), form.Help->statusTip()}; }
+
+// CPU time of this thread: the work done, whatever else the machine is doing meanwhile.
+qint64 threadCpuNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Records every paint of the log pane: when it happened and what the pane held at that moment.
+class PaintRecorder : public QObject {
+public:
+    struct Frame {
+        qint64 cpuNs;
+        int lines;          // lines in the pane's document
+        QString lastLine;   // its last line
+    };
+    explicit PaintRecorder(TMainForm &form) : form_(form) { form.RichEdit->viewport()->installEventFilter(this); }
+    ~PaintRecorder() override { form_.RichEdit->viewport()->removeEventFilter(this); }
+    QList<Frame> frames;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QTextDocument *doc = form_.RichEdit->document();
+            frames.append({threadCpuNs(), doc->isEmpty() ? 0 : doc->blockCount(), doc->lastBlock().text()});
+        }
+        return false;
+    }
+
+private:
+    TMainForm &form_;
+};
+
 
 } // namespace
 
@@ -82,11 +121,132 @@ TEST(Output, TypeLineCostDoesNotGrowWithTheLog)
     const double early = timeFor(200);
     form->clearLog();
     for (int i = 0; i < 5000; ++i)
-        form->RichEdit->append(QStringLiteral("filler line %1").arg(i));
+        form->RichEdit->appendPlainText(QStringLiteral("filler line %1").arg(i));
     form->typeLine(QStringLiteral("x"));
     const double late = timeFor(200);
     // Generous: a cost that grows with the log length would be many times larger here.
     EXPECT_LT(late, early * 4 + 2e6) << "early " << early << " ns, late " << late << " ns";
+}
+
+// While a long command types line after line, the pane is painted at least every 50 ms of work, and
+// each paint shows every line typed until then; in the end every line is there, in order.
+TEST(Output, LongWorkShowsProgressAtLeastEvery50ms)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->clearLog();
+    PaintRecorder recorder(*form);
+    QStringList typed;
+    QList<int> typedWhenPainted;   // how many lines had been typed at each paint
+    const qint64 start = threadCpuNs();
+    const qint64 workNs = 600'000'000;
+    for (int i = 0; threadCpuNs() - start < workNs; ++i) {
+        // A copy's worth of work (0.3 ms), then its log line.
+        const qint64 t = threadCpuNs();
+        while (threadCpuNs() - t < 300'000) {
+        }
+        const int framesBefore = int(recorder.frames.size());
+        typed << QStringLiteral("  replacement lib __Lib_Work%1.mcl").arg(i, 5, 10, QLatin1Char('0'));
+        form->typeLine(typed.constLast());
+        for (int k = framesBefore; k < recorder.frames.size(); ++k)
+            typedWhenPainted << int(typed.size());
+    }
+    const qint64 end = threadCpuNs();
+    const QList<PaintRecorder::Frame> &frames = recorder.frames;
+    ASSERT_GE(frames.size(), workNs / 50'000'000);
+    // Far fewer paints than lines: the pane is painted by time, not once per line.
+    EXPECT_LT(frames.size(), typed.size() / 4);
+    qint64 last = start;
+    for (int k = 0; k < frames.size(); ++k) {
+        EXPECT_LE(frames[k].cpuNs - last, 50'000'000) << "paint " << k;
+        last = frames[k].cpuNs;
+        EXPECT_EQ(frames[k].lines, typedWhenPainted[k]) << "paint " << k;
+        EXPECT_EQ(frames[k].lastLine, typed.at(typedWhenPainted[k] - 1)) << "paint " << k;
+    }
+    EXPECT_LE(end - last, 50'000'000);
+    EXPECT_EQ(form->logLines(), typed);
+    form->showLogNow();
+    EXPECT_EQ(form->RichEdit->toPlainText(), typed.join(QLatin1Char('\n')));
+}
+
+// Wherever the program waits for the user, the pane has been painted with every line: a box, the end
+// of a command, and the event loop (a panel shown, a command's handler done).
+TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
+{
+    FormEnv fx;
+    const std::shared_ptr<ScriptedDialogs> watch = fx.dialogs;
+    auto form = fx.makeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const struct {
+        const char *name;
+        bool box;   // judged at the moment the box is shown
+        std::function<void(TMainForm &)> wait;
+    } waits[] = {
+        {"message box", true,
+         [&](TMainForm &f) {
+             watch->answerNext(MsgResult::Yes);
+             f.messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
+         }},
+        {"end of a command", false, [](TMainForm &f) { f.ConfigButtCancelClick(f.ConfigButtCancel); }},
+        // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
+        {"event loop", false,
+         [](TMainForm &) {
+             QEventLoop loop;
+             QTimer::singleShot(20, &loop, &QEventLoop::quit);
+             loop.exec();
+         }},
+    };
+    for (const auto &w : waits) {
+        SCOPED_TRACE(w.name);
+        form->clearLog();
+        form->showLogNow();
+        PaintRecorder recorder(*form);
+        // Lines typed right after a paint wait for the next one.
+        QStringList typed;
+        for (int i = 0; i < 5; ++i) {
+            typed << QStringLiteral("  line %1 before the wait").arg(i);
+            form->typeLine(typed.constLast());
+        }
+        std::optional<PaintRecorder::Frame> atBox;
+        watch->onBox = [&] {
+            if (!recorder.frames.isEmpty())
+                atBox = recorder.frames.constLast();
+        };
+        w.wait(*form);
+        watch->onBox = nullptr;
+        ASSERT_FALSE(recorder.frames.isEmpty());
+        ASSERT_EQ(atBox.has_value(), w.box);
+        const PaintRecorder::Frame &shown = w.box ? *atBox : recorder.frames.constLast();
+        EXPECT_EQ(shown.lines, typed.size());
+        EXPECT_EQ(shown.lastLine, typed.constLast());
+        EXPECT_EQ(form->logLines(), typed);
+        EXPECT_TRUE(watch->allAnswersUsed());
+    }
+}
+
+// Lines typed while the window is hidden are all there, in order, when it is shown.
+TEST(Output, HiddenWindowKeepsEveryLine)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    form->clearLog();
+    QStringList typed;
+    for (int i = 0; i < 300; ++i) {
+        typed << QStringLiteral("line %1").arg(i);
+        form->typeLine(typed.constLast());
+    }
+    EXPECT_EQ(form->logLines(), typed);
+    PaintRecorder recorder(*form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    ASSERT_FALSE(recorder.frames.isEmpty());
+    EXPECT_EQ(recorder.frames.constFirst().lines, typed.size());
+    EXPECT_EQ(recorder.frames.constFirst().lastLine, typed.constLast());
+    EXPECT_EQ(form->RichEdit->toPlainText(), typed.join(QLatin1Char('\n')));
 }
 
 TEST(Output, MessageBoxesKeepTheirStartUpPlace)
@@ -245,7 +405,7 @@ TEST(HelpView, HelpTwiceRestoresLogStatusAndHint)
     EXPECT_EQ(form->StatLabBuf, before.status);
     ASSERT_TRUE(form->pREbuffer.has_value());
     EXPECT_EQ(*form->pREbuffer, before.log.join(QLatin1Char('\n')));
-    EXPECT_EQ(form->RichEdit->toPlainText(), QStringLiteral("Tarvix help\nSecond line"));
+    EXPECT_EQ(form->HelpView->toPlainText(), QStringLiteral("Tarvix help\nSecond line"));
 
     form->HelpExecute(form->Help);
     EXPECT_FALSE(form->helpShown());
@@ -294,10 +454,12 @@ TEST(HelpView, DoubleClickLeavesHelpAndDoesNothingWithoutIt)
 
     form->HelpExecute(form->Help);
     ASSERT_TRUE(form->helpShown());
-    // The help view paints on white.
-    const QImage shot = form->RichEdit->viewport()->grab().toImage();
+    // The help view paints on white, in the log pane's place.
+    EXPECT_TRUE(form->RichEdit->isHidden());
+    EXPECT_EQ(form->HelpView->geometry(), form->RichEdit->geometry());
+    const QImage shot = form->HelpView->viewport()->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(shot.width() - 5, shot.height() - 5)), QColor(Qt::white));
-    QTest::mouseDClick(form->RichEdit->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseDClick(form->HelpView->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_FALSE(form->helpShown());
     EXPECT_EQ(snapshot(*form), before);
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
@@ -362,7 +524,7 @@ TEST(HelpView, DamagedHelpDocumentShowsWhatCanBeRead)
     auto form = fx.makeForm();
     form->HelpExecute(form->Help);
     ASSERT_TRUE(form->helpShown());
-    EXPECT_TRUE(form->RichEdit->toPlainText().startsWith(QStringLiteral("readable part")));
+    EXPECT_TRUE(form->HelpView->toPlainText().startsWith(QStringLiteral("readable part")));
     form->HelpExecute(form->Help);
     EXPECT_FALSE(form->helpShown());
 }

@@ -4,6 +4,8 @@
 
 MsgResult ScriptedDialogs::messageBox(QWidget *, const MessageBoxRequest &request)
 {
+    if (onBox)
+        onBox();
     if (boxAnswers.empty()) {
         ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
         const MsgResult esc = msgEscapeButton(request.buttons);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 
 struct RecordedBox {
@@ -32,6 +33,8 @@ public:
     std::deque<MsgResult> boxAnswers;
     std::deque<QString> fileAnswers;
     std::deque<QString> folderAnswers;
+    // Runs, when set, as each box is shown (before it is answered).
+    std::function<void()> onBox;
     // Answers not used by the end of a test are a failure too; call this to check.
     bool allAnswersUsed() const { return boxAnswers.empty() && fileAnswers.empty() && folderAnswers.empty(); }
 };
