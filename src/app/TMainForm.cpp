@@ -231,9 +231,9 @@ void TMainForm::buildMainControls()
     StatusLabel->setFont(TMainFormFonts::tahoma(12));
     StatusLabel->setStyleSheet(QStringLiteral("QLabel#StatusLabel { color: black; }"));
     StatusLabel->setTextFormat(Qt::PlainText);
-    StatusLabel->setGeometry(8, 312, 605, 41);
-    // Fixed size: the label never grows with its text; what does not fit is not shown.
-    StatusLabel->setFixedSize(605, 41);
+    StatusLabel->setGeometry(8, 312, 605, kStatusHeight);
+    // Fixed width; the height grows only for a text that needs more lines (setStatus).
+    StatusLabel->setFixedSize(605, kStatusHeight);
 
     auto makePanel = [client](const char *name, QRect r) {
         auto *panel = new QFrame(client);
@@ -282,16 +282,23 @@ void TMainForm::fitMinimumSizeToFrame()
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    layOutPanes();
+}
+
+void TMainForm::layOutPanes()
+{
     if (!ActionToolBar)
         return;
     // Resizing rules: the toolbar along the top edge, the log pane follows all four edges, the status
-    // line keeps its distance to the left and bottom edges and its width; everything else stays.
+    // line keeps its distance to the left and bottom edges and its width; everything else stays. A
+    // status line taller than designed grows upwards into the log pane.
     const QSize client = centralWidget()->size();
+    const int extra = StatusLabel->height() - kStatusHeight;
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
-    RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258));
+    RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258 - extra));
     if (HelpView)
         HelpView->setGeometry(RichEdit->geometry());
-    StatusLabel->move(8, client.height() - kClientHeight + 312);
+    StatusLabel->move(8, client.height() - kClientHeight + 312 - extra);
 }
 
 void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB)

@@ -243,6 +243,8 @@ private:
     void buildConfigPages();    // config
     void buildHelpView();       // app: made when help is first asked for
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
+    static constexpr int kStatusHeight = 41;  // the status line's designed height
+    void layOutPanes();         // app: toolbar, log pane and status line after a resize or a taller status
 
     // Enables or disables the four commands and the compiler selector together.
     void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB);

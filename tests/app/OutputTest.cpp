@@ -556,3 +556,35 @@ TEST(HelpView, TheDistributedHelpText)
     EXPECT_GT(links, 0);
     EXPECT_EQ(images, 5);
 }
+
+// A status text longer than the designed three lines (a compiler folder deep in a Wine prefix, with its
+// Windows form) keeps its last sentence: the line grows upwards into the log pane, and a short text
+// gives the room back.
+TEST(Output, LongStatusTextKeepsItsLastSentence)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    form->show();
+    const QRect logBefore = form->RichEdit->geometry();
+    const QRect statusBefore = form->StatusLabel->geometry();
+    const QString folder = QStringLiteral("/home/somebody/.local/share/bottles/bottles/Mikro Tools/drive_c/"
+                                          "Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
+    const QString last = QStringLiteral("In case of multiple installations another installation path may be chosen.");
+    form->setStatus(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") + folder +
+                    QStringLiteral(" (C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC).\r") + last);
+    const QLabel *status = form->StatusLabel;
+    const int needed = status->fontMetrics()
+                           .boundingRect(QRect(0, 0, status->width(), 10000), Qt::TextWordWrap, status->text())
+                           .height();
+    ASSERT_GT(needed, statusBefore.height()) << "the text must need more than the designed height";
+    EXPECT_GE(status->height(), needed);
+    EXPECT_EQ(status->geometry().bottom(), statusBefore.bottom());
+    EXPECT_EQ(status->width(), statusBefore.width());
+    EXPECT_LE(form->RichEdit->geometry().bottom(), status->geometry().top());
+    EXPECT_EQ(form->RichEdit->geometry().top(), logBefore.top());
+    EXPECT_TRUE(status->toolTip().endsWith(last));
+
+    form->setStatus(QStringLiteral("Action abandoned."));
+    EXPECT_EQ(status->geometry(), statusBefore);
+    EXPECT_EQ(form->RichEdit->geometry(), logBefore);
+}
