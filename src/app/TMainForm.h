@@ -8,6 +8,7 @@
 //   src/config     configuration pages, detection of the active set, activation
 
 #include "app/ProgramState.h"
+#include "libfiles/StockLibs.h"
 #include "package/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -143,7 +144,11 @@ public:
     void ReplLibsExecute(QObject *Sender);
     bool CheckLibs(QObject *Sender);
     bool CheckDirs(QObject *Sender);
-    bool createShortcut();      // the desktop shortcut to the installed copy of the program
+    bool createShortcut();
+    // Before an upgrade replaces the package: the families that run replacement libs of the installed
+    // package get their stock libs back (after the question about changed stock libs, when there are
+    // any), and the set in force is remembered for the pages. False when the upgrade must not go on.
+    bool restoreStockForUpgrade(QObject *Sender);      // the desktop shortcut to the installed copy of the program
 
     // ---------------------------------------------------------------- libfiles
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
@@ -156,9 +161,34 @@ public:
     void mElibsButtP16eClick(QObject *Sender);
     void mElibsButtAllClick(QObject *Sender);
     void mELibsLabClick(QObject *Sender);
+    // Every replacement lib of the package tree and of the distribution beside the program.
+    StockLibs::ReplacementIndex replacementIndex() const;
+    // The stock libs of a family library folder that differ from their saved copy in bytes and are no
+    // replacement lib (a new compiler version, or a stock lib edited by the user).
+    struct StockLibRef {
+        Family family;
+        QString entry;
+    };
+    QList<StockLibRef> changedStockLibs(const StockLibs::ReplacementIndex &replacements);
+    // Saves these stock libs, each under the backup rule, with the family headings; true when all were.
+    bool saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements);
+    // Reads the installation state from disk again, without a log line, before a command acts: another
+    // window may have set the package up, upgraded or switched it. A state that changed drops the
+    // loaded configuration lists.
+    void refreshInstallState();
+    void noteOwnInstallState() { installStamp_ = installStamp(); }
+    // The question about changed stock libs, and the status after it was not answered Yes.
+    static const QString kChangedQuestion;
+    static const QString kChangedCanceledStatus;
 
     // ---------------------------------------------------------------- config
     bool ReplLibsActive(const QString &lext, QObject *Sender);
+    // The replacement entries of a family in force, by time first and by bytes where time cannot
+    // decide; the pages are not touched. Empty for P16enh below the package version that has them.
+    QStringList replacementsInForce(Family f);
+    // The set in force before an upgrade, per family, shown once more on the pages after it.
+    QStringList carriedOverP18, carriedOverP16e;
+    void showCarriedOverSet();
     void ConfigCBsystemClick(QObject *Sender);
     void ConfigCBfpmathClick(QObject *Sender);
     void ConfigCBfpmathEnhClick(QObject *Sender);
@@ -202,6 +232,10 @@ private:
     bool destroyed_ = false;
     bool helpMode_ = false;     // the log pane is in rich-text mode (the help view is shown)
     bool logEmpty_ = true;
+    bool quietCheck_ = false;   // the installation check writes no log line
+    // What the installation check last saw of the compiler tree, or what this window's own set-up left.
+    std::optional<QString> installStamp_;
+    QString installStamp() const;
     bool savedLogEmpty_ = true; // the log was empty when the help view was opened
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).

@@ -52,6 +52,7 @@ void TMainForm::mELibsExecute(QObject *Sender)
 {
     if (helpShown())
         RichEditDblClick(Sender);
+    refreshInstallState();
     // The library check always runs for the mE Libs command, whoever asked for the restore.
     if (!CheckLibs(mELibs))
         return;

@@ -5,9 +5,18 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+const QString TMainForm::kChangedQuestion = QStringLiteral(
+    "At least some of mE libs seem to have changed.\r"
+    "They should be saved if new compiler version have been installed.\r"
+    "Do you agree? (If not, current mE libs will be overwritten.)");
+const QString TMainForm::kChangedCanceledStatus = QStringLiteral(
+    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
+    "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
+
 void TMainForm::ReplLibsExecute(QObject *Sender)
 {
     RichEditDblClick(Sender);
+    refreshInstallState();
     if (!CheckLibs(ReplLibs))
         return;
     if (TabSheetP18)
@@ -30,19 +39,23 @@ bool TMainForm::CheckLibs(QObject *Sender)
 
     if (CheckDirs(Sender)) {
         setCommandsEnabled(false, false, false, false, false);
-        if (ReplLibsActive(lext, Sender)) {
-            answer = true;
-        } else if (mELibsChanged(lext, Sender)) {
-            const MsgResult reply = messageBox(
-                QStringLiteral("At least some of mE libs seem to have changed.\r"
-                               "They should be saved if new compiler version have been installed.\r"
-                               "Do you agree? (If not, current mE libs will be overwritten.)"),
-                MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+        const bool replacementsActive = ReplLibsActive(lext, Sender);
+        // After an upgrade the pages show the set that was in force before it.
+        if (replLibsCommand)
+            showCarriedOverSet();
+        carriedOverP18.clear();
+        carriedOverP16e.clear();
+        // Changed stock libs are looked for whatever is in force: a restore or an activation would
+        // overwrite them.
+        const StockLibs::ReplacementIndex replacements = replacementIndex();
+        const QList<StockLibRef> changed = changedStockLibs(replacements);
+        if (!changed.isEmpty()) {
+            const MsgResult reply = messageBox(kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
             if (reply == MsgResult::Yes) {
                 typeLine(QStringLiteral("Saving mE libs..."));
-                if (mELibscopy(false, Sender)) {
+                if (saveStockLibs(changed, replacements)) {
                     typeLine(QStringLiteral("All files copied successfully."));
-                    if (replLibsCommand) {
+                    if (replLibsCommand || (meLibsCommand && replacementsActive)) {
                         answer = true;
                     } else if (meLibsCommand) {
                         typeLine(QStringLiteral("Current mE libs are active."));
@@ -67,13 +80,11 @@ bool TMainForm::CheckLibs(QObject *Sender)
                         enableMeLibs();
                 } else {
                     typeLine(QStringLiteral("Operation canceled"));
-                    setStatus(QStringLiteral("If you modified pertinent mE libs (for example Delays) or installed new "
-                                             "compiler version then let the program save new libs. To do that or to "
-                                             "overwrite changed libs click on \"mE Libs\" button"));
+                    setStatus(kChangedCanceledStatus);
                     enableMeLibs();
                 }
             }
-        } else if (replLibsCommand) {
+        } else if (replacementsActive || replLibsCommand) {
             answer = true;
         } else if (meLibsCommand) {
             if (messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"), MsgKind::Confirmation,

@@ -15,14 +15,20 @@ const QDateTime kOldTime(QDate(2022, 1, 1), QTime(8, 0), Qt::UTC);
 class ActivationTest : public ConfigFixture {
 public:
     // Every library file of the family library folder replaced by an "old" file that is neither a
-    // stock nor a replacement file, so each outcome (copied, restored, untouched, deleted) shows.
+    // stock nor a replacement file, so each outcome (copied, restored, untouched, deleted) shows. A file
+    // that has a saved copy shares that copy's time, so it does not count as a changed stock lib (which
+    // the activation would first offer to save).
     void makeOld(Family f)
     {
         const QString dir = Layout::familyLibDir(inst, f);
         QStringList names = QDir(dir).entryList(QDir::Files);
         names << Layout::kAdditionalStringLib;
-        for (const QString &name : names)
+        for (const QString &name : names) {
             TestTree::writeFile(Layout::join(dir, name), "old " + name.toUtf8(), kOldTime);
+            const QString saved = Layout::join(Layout::familyBackupDir(inst, f), name);
+            if (QFileInfo::exists(saved))
+                TestTree::setMTime(saved, kOldTime);
+        }
     }
 
     void showPages(Family f)
@@ -365,6 +371,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         prepare();
         form->MainLeft = 200;
         form->MainTop = 50;
+        // A replacement in force in the family, as its flag says.
+        putInForce(f, QStringLiteral("__Lib_Trigonometry.mcl"), QStringLiteral("__Lib_Trigonometry.mcl"));
         form->MeLibsActiveP18 = f != Family::P18;
         form->MeLibsActiveP16e = f != Family::P16enh;
         showPages(f);

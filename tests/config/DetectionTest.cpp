@@ -113,15 +113,22 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
     }
 }
 
+// The time decides to the millisecond; a file whose time differs is in force only when its bytes are
+// those of the replacement (its time lost in a copy).
 TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
 {
-    const struct { int offsetMs; bool inForce; } cases[] = {{0, true}, {1, false}, {-1, false}, {1000, false}};
+    const struct { int offsetMs; bool sameBytes; bool inForce; } cases[] = {
+        {0, true, true}, {1, false, false}, {-1, false, false}, {1000, false, false},
+        {0, false, true}, {1, true, true}, {-3600000, true, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.offsetMs);
+        SCOPED_TRACE(std::to_string(c.offsetMs) + (c.sameBytes ? " same bytes" : " other bytes"));
         prepare();
         const QString name = QStringLiteral("__Lib_EEPROM_18.mcl");
         putInForce(Family::P18, name, name);
-        TestTree::setMTime(lib(Family::P18, name), TestTree::mtime(repl(Family::P18, name)).addMSecs(c.offsetMs));
+        const QDateTime t = TestTree::mtime(repl(Family::P18, name)).addMSecs(c.offsetMs);
+        if (!c.sameBytes)
+            TestTree::writeFile(lib(Family::P18, name), "a stock lib changed by the user");
+        TestTree::setMTime(lib(Family::P18, name), t);
         form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         EXPECT_EQ(form->ConfigCBEEPROM->isChecked(), c.inForce);
         EXPECT_EQ(form->MeLibsActiveP18, !c.inForce);
