@@ -19,6 +19,7 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
 {
     const TMainForm::FamilyInfo fam = form.familyInfo(family);
     const bool choice = Catalogue::hasChoice(fam.page->choice());
+    (family == Family::P18 ? form.carriedOverP18 : form.carriedOverP16e).clear();
 
     // The pages were filled from the state of the package when they opened; another window may have
     // switched it since.

@@ -12,8 +12,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <utility>
-
 namespace {
 
 // The version above which the P16enh family has replacement libraries worth detecting.
@@ -144,8 +142,8 @@ bool TMainForm::ReplLibsActive(const QString &, QObject *Sender)
 
 void TMainForm::showCarriedOverSet()
 {
-    for (const QString &name : std::exchange(carriedOverP18, {}))
+    for (const QString &name : carriedOverP18)
         showInForce(PageP18, name);
-    for (const QString &name : std::exchange(carriedOverP16e, {}))
+    for (const QString &name : carriedOverP16e)
         showInForce(PageEnh, name);
 }

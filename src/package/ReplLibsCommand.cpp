@@ -40,11 +40,14 @@ bool TMainForm::CheckLibs(QObject *Sender)
     if (CheckDirs(Sender)) {
         setCommandsEnabled(false, false, false, false, false);
         const bool replacementsActive = ReplLibsActive(lext, Sender);
-        // After an upgrade the pages show the set that was in force before it.
-        if (replLibsCommand)
+        // After an upgrade the pages show the set that was in force before it, until the family's page
+        // is accepted or the pages are cancelled; a restore ends it.
+        if (replLibsCommand) {
             showCarriedOverSet();
-        carriedOverP18.clear();
-        carriedOverP16e.clear();
+        } else {
+            carriedOverP18.clear();
+            carriedOverP16e.clear();
+        }
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
         const StockLibs::ReplacementIndex replacements = replacementIndex();
