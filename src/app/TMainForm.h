@@ -189,6 +189,7 @@ public:
     // The set in force before an upgrade, per family, shown once more on the pages after it.
     QStringList carriedOverP18, carriedOverP16e;
     void showCarriedOverSet();
+    void closePagesKeepingCarriedSet(QObject *Sender);
     void ConfigCBsystemClick(QObject *Sender);
     void ConfigCBfpmathClick(QObject *Sender);
     void ConfigCBfpmathEnhClick(QObject *Sender);

@@ -25,7 +25,8 @@ struct Candidate {
 };
 
 // The entries of one stem (the variants of one library) that are in force in the file under the stem.
-// The time decides first: one entry of the stem's time is in force. Where two or more share it (a file
+// The time decides first: one entry of the stem's time (and size: a copy that gave many files one
+// time must not make a stock lib look like a replacement) is in force. Where two or more share it (a file
 // system that keeps whole seconds), the bytes decide among them; where none has it (times lost in a
 // copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree.
 QStringList inForceOfStem(const QString &libPath, const QList<Candidate> &candidates)
@@ -35,7 +36,7 @@ QStringList inForceOfStem(const QString &libPath, const QList<Candidate> &candid
         return {};
     QList<const Candidate *> byTime;
     for (const Candidate &c : candidates)
-        if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime))
+        if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size)
             byTime.append(&c);
     if (byTime.size() == 1)
         return {byTime.front()->name};
@@ -142,6 +143,12 @@ bool TMainForm::ReplLibsActive(const QString &, QObject *Sender)
 
 void TMainForm::showCarriedOverSet()
 {
+    // A family that runs replacement libs again (switched since, in this window or another) shows
+    // those instead.
+    if (!MeLibsActiveP18)
+        carriedOverP18.clear();
+    if (!MeLibsActiveP16e)
+        carriedOverP16e.clear();
     for (const QString &name : carriedOverP18)
         showInForce(PageP18, name);
     for (const QString &name : carriedOverP16e)

@@ -120,6 +120,14 @@ bool backUpOne(TMainForm &form, const QString &libDir, const QString &backupDir,
             form.typeLine(StockLibs::refusedLine(label, entry, verdict));
             return verdict == StockLibs::BackupVerdict::KeepSaved;
         }
+        // The same stock lib with another time (a copy of the tree that lost the times): the saved one
+        // keeps its time, which the restore gives back.
+        const QString lib = Layout::join(libDir, entry), saved = Layout::join(backupDir, entry);
+        const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
+        if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
+            form.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
+            return true;
+        }
     }
     return form.fileCopy(libDir, backupDir, entry, entry, label);
 }
@@ -174,8 +182,10 @@ bool TMainForm::mELibscopy(bool restore, QObject *Sender)
         // The marker of the stock set goes into the library folder in both directions.
         fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
 
-        if (restore && result)
+        if (restore && result) {
             *fam.stockActive = true;
+            (f == Family::P18 ? carriedOverP18 : carriedOverP16e).clear();
+        }
     }
     return result;
 }
@@ -189,15 +199,18 @@ QList<TMainForm::StockLibRef> TMainForm::changedStockLibs(const StockLibs::Repla
         for (const QString &entry : Cfg::stockEntries(*familyInfo(f).list)) {
             if (!Cfg::isPlainFileName(entry))
                 continue;
-            // Only a file present in both folders is compared; the times first, the bytes only where
-            // the times differ (a copy that lost them).
+            // Only a file present in both folders is compared; the times first (with the sizes, which
+            // the same look gives: a copy that lost the times may have given many files one time), the
+            // bytes only where the times differ.
             const QString lib = Layout::join(libDir, entry);
             const QString saved = Layout::join(backupDir, entry);
-            const auto a = FileOps::fileLastWriteTime(lib);
+            const auto a = FileOps::fileFacts(lib);
             if (!a)
                 continue;
-            const auto b = FileOps::fileLastWriteTime(saved);
-            if (!b || FileOps::sameMillisecond(*a, *b) || FileOps::sameBytes(lib, saved))
+            const auto b = FileOps::fileFacts(saved);
+            if (!b)
+                continue;
+            if (FileOps::sameMillisecond(a->mtime, b->mtime) ? a->size == b->size : FileOps::sameBytes(lib, saved))
                 continue;
             // A replacement lib under the stock name is no changed stock lib.
             if (replacements.match(lib))

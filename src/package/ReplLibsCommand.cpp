@@ -27,6 +27,16 @@ void TMainForm::ReplLibsExecute(QObject *Sender)
         ConfigCBstrings->setEnabled(Compiler != 2);
 }
 
+// The Cancel of the pages, run when the command stops before they open: the set in force before an
+// upgrade stays offered, since the user has not seen it yet.
+void TMainForm::closePagesKeepingCarriedSet(QObject *Sender)
+{
+    const QStringList p18 = carriedOverP18, p16 = carriedOverP16e;
+    ConfigButtCancelClick(Sender);
+    carriedOverP18 = p18;
+    carriedOverP16e = p16;
+}
+
 bool TMainForm::CheckLibs(QObject *Sender)
 {
     bool answer = false;
@@ -41,13 +51,9 @@ bool TMainForm::CheckLibs(QObject *Sender)
         setCommandsEnabled(false, false, false, false, false);
         const bool replacementsActive = ReplLibsActive(lext, Sender);
         // After an upgrade the pages show the set that was in force before it, until the family's page
-        // is accepted or the pages are cancelled; a restore ends it.
-        if (replLibsCommand) {
+        // is accepted, the pages are cancelled or the family's stock libs are restored.
+        if (replLibsCommand)
             showCarriedOverSet();
-        } else {
-            carriedOverP18.clear();
-            carriedOverP16e.clear();
-        }
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
         const StockLibs::ReplacementIndex replacements = replacementIndex();
@@ -68,13 +74,13 @@ bool TMainForm::CheckLibs(QObject *Sender)
                 } else {
                     typeLine(QStringLiteral("Failed to copy all mE libs!"));
                     if (replLibsCommand)
-                        ConfigButtCancelClick(Sender);
+                        closePagesKeepingCarriedSet(Sender);
                     setStatus(QStringLiteral("Fatal error!"));
                     enableMeLibs();
                 }
             } else {
                 if (replLibsCommand)
-                    ConfigButtCancelClick(Sender);
+                    closePagesKeepingCarriedSet(Sender);
                 if (meLibsCommand && reply == MsgResult::No) {
                     if (messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"),
                                    MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes)

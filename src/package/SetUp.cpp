@@ -127,9 +127,11 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     // The lists and the version of the installed package tell what is in force.
     if (!readCfg(false, Sender))
         return false;
-    carriedOverP18 = replacementsInForce(Family::P18);
-    carriedOverP16e = replacementsInForce(Family::P16enh);
-    const bool p18 = !carriedOverP18.isEmpty(), p16 = !carriedOverP16e.isEmpty();
+    const QStringList inForceP18 = replacementsInForce(Family::P18);
+    const QStringList inForceP16e = replacementsInForce(Family::P16enh);
+    const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
+    carriedOverP18.clear();
+    carriedOverP16e.clear();
     if (!p18 && !p16)
         return true;
 
@@ -144,8 +146,6 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
         if (reply == MsgResult::Cancel) {
             typeLine(QStringLiteral("Operation canceled"));
             setStatus(kAbandoned);
-            carriedOverP18.clear();
-            carriedOverP16e.clear();
             return false;
         }
         if (reply == MsgResult::Yes) {
@@ -153,8 +153,6 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
             if (!saveStockLibs(changed, replacements)) {
                 typeLine(QStringLiteral("Failed to copy all mE libs!"));
                 setStatus(QStringLiteral("Fatal error!"));
-                carriedOverP18.clear();
-                carriedOverP16e.clear();
                 return false;
             }
             typeLine(QStringLiteral("All files copied successfully."));
@@ -167,11 +165,11 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     if (!mELibscopy(true, selector)) {
         typeLine(QStringLiteral("Failure!"));
         setStatus(QStringLiteral("Fatal error - could not restore all mE libs!"));
-        carriedOverP18.clear();
-        carriedOverP16e.clear();
         return false;
     }
     typeLine(QStringLiteral("All files copied successfully."));
+    carriedOverP18 = inForceP18;
+    carriedOverP16e = inForceP16e;
     return true;
 }
 

@@ -206,6 +206,11 @@ public:
     {
         f()->PageControl1->setCurrentWidget(fam == Family::P18 ? f()->TabSheetP18 : f()->TabSheetEnh);
     }
+    // Cancel on the page shown.
+    void cancelPages()
+    {
+        click(f()->PageControl1->currentWidget() == f()->TabSheetEnh ? f()->ConfigButtCancelEnh : f()->ConfigButtCancel);
+    }
     void click(QPushButton *b)
     {
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();

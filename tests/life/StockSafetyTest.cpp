@@ -60,7 +60,7 @@ void setUp(Tree &t)
     t.dialogs().answerNext(MsgResult::No);
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->ConfigButtCancel);
+    t.cancelPages();
     ASSERT_TRUE(t.installed());
 }
 
@@ -84,7 +84,7 @@ void expectPagesInForce(Tree &t)
     EXPECT_EQ(t.dialogs().boxes.size(), boxes);
     ASSERT_TRUE(t.pagesShown());
     t.expectPages(t.inForce[0], t.inForce[1]);
-    t.click(t.f()->ConfigButtCancel);
+    t.cancelPages();
 }
 
 // The family folder holds exactly the latest stock libs.
@@ -389,7 +389,7 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
     t.inForce[0] = choiceText(p18Choice(), Family::P18);
     ASSERT_TRUE(t.pagesShown());
     t.expectPages(t.inForce[0], "");
-    t.click(t.f()->ConfigButtCancel);
+    t.cancelPages();
     EXPECT_SOUND(t);
     t.f()->mELibs->trigger();
     // The P18 replacement libs in force were restored, not saved.
@@ -435,7 +435,7 @@ TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
         // The leftover is known by its bytes and shown.
         t.inForce[0] = "M/no";
         t.expectPages(t.inForce[0], "");
-        t.click(t.f()->ConfigButtCancel);
+        t.cancelPages();
         EXPECT_SOUND(t);
         t.f()->mELibs->trigger();
         expectStock(t, Family::P18);
