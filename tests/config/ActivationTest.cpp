@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <map>
+
 using namespace ConfigTest;
 
 namespace {
@@ -16,7 +18,7 @@ class ActivationTest : public ConfigFixture {
 public:
     // Every library file of the family library folder replaced by an "old" file that is neither a
     // stock nor a replacement file, so each outcome (copied, restored, untouched, deleted) shows. A file
-    // that has a saved copy shares that copy's time, so it does not count as a changed stock lib (which
+    // that has a saved copy shares that copy's time and size, so it does not count as a changed stock lib (which
     // the activation would first offer to save).
     void makeOld(Family f)
     {
@@ -24,11 +26,21 @@ public:
         QStringList names = QDir(dir).entryList(QDir::Files);
         names << Layout::kAdditionalStringLib;
         for (const QString &name : names) {
-            TestTree::writeFile(Layout::join(dir, name), "old " + name.toUtf8(), kOldTime);
+            const QFileInfo savedInfo(Layout::join(Layout::familyBackupDir(inst, f), name));
+            const QByteArray bytes = "old " + name.toUtf8();
+            old_[dir + name] = savedInfo.exists() ? bytes.leftJustified(savedInfo.size(), '.', true) : bytes;
+            TestTree::writeFile(Layout::join(dir, name), oldBytes(f, name), kOldTime);
             const QString saved = Layout::join(Layout::familyBackupDir(inst, f), name);
             if (QFileInfo::exists(saved))
                 TestTree::setMTime(saved, kOldTime);
         }
+    }
+    // An old file: its own bytes, of the size of its saved copy where there was one.
+    std::map<QString, QByteArray> old_;
+    QByteArray oldBytes(Family f, const QString &name) const
+    {
+        const auto it = old_.find(Layout::familyLibDir(inst, f) + name);
+        return it == old_.end() ? "old " + name.toUtf8() : it->second;
     }
 
     void showPages(Family f)
@@ -67,7 +79,7 @@ public:
             else if (origin == QLatin1String("S"))
                 source = backup(f, name);
             if (source.isEmpty()) {
-                EXPECT_EQ(TestTree::readFile(path), "old " + name.toUtf8());
+                EXPECT_EQ(TestTree::readFile(path), oldBytes(f, name));
                 EXPECT_EQ(TestTree::mtime(path), kOldTime);
             } else {
                 EXPECT_EQ(TestTree::readFile(path), TestTree::readFile(source));

@@ -268,13 +268,14 @@ TEST_F(StockLibsTest, HostileStockEntries)
 TEST_F(StockLibsTest, ChangeDetection)
 {
     enum Edit { Nothing, NewerBy1ms, OlderBy1ms, SameTimeOtherBytes, OnlyInCompiler, OnlyInBackup,
-                NoVersionLine, SubMillisecond, AcrossMillisecond, P16Touched, EmptyBackup, TouchedSameBytes,
+                NoVersionLine, SubMillisecond, AcrossMillisecond, P16Touched, EmptyBackup, TouchedSameBytes, SameTimeOtherSize,
                 ReplacementUnderStockName };
     const struct { Edit edit; bool changed; const char *what; } cases[] = {
         {Nothing, false, "fresh backup"},
         {NewerBy1ms, true, "compiler file 1 ms newer"},
         {OlderBy1ms, true, "compiler file 1 ms older"},
-        {SameTimeOtherBytes, false, "contents differ, times equal"},
+        {SameTimeOtherBytes, false, "contents differ, times and sizes equal"},
+        {SameTimeOtherSize, true, "times equal, sizes differ"},
         {OnlyInCompiler, false, "file only in the compiler tree"},
         {OnlyInBackup, false, "file only in the backup"},
         {NoVersionLine, false, "list without version line"},
@@ -307,7 +308,10 @@ TEST_F(StockLibsTest, ChangeDetection)
             writeFile(Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl")), "a replacement lib", t);
             writeFile(inLib, "a replacement lib", t.addSecs(60));
             break;
-        case SameTimeOtherBytes: writeFile(inLib, "edited but same time", t); break;
+        case SameTimeOtherBytes:
+            writeFile(inLib, QByteArray("edited but same time").leftJustified(QFileInfo(inLib).size(), '.', true), t);
+            break;
+        case SameTimeOtherSize: writeFile(inLib, "edited, same time, another size", t); break;
         case OnlyInCompiler: QFile::remove(inBackup); writeFile(inLib, "x", t.addSecs(5)); break;
         case OnlyInBackup: QFile::remove(inLib); setMTime(inBackup, t.addSecs(5)); break;
         case NoVersionLine:
