@@ -26,7 +26,8 @@ struct Candidate {
 
 // The entries of one stem (the variants of one library) that are in force in the file under the stem.
 // The time decides first: one entry of the stem's time (and size: a copy that gave many files one
-// time must not make a stock lib look like a replacement) is in force. Where two or more share it (a file
+// time must not make a stock lib look like a replacement; and where the time is whole seconds, as a
+// coarse file system keeps it, the bytes as well) is in force. Where two or more share it (a file
 // system that keeps whole seconds), the bytes decide among them; where none has it (times lost in a
 // copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree.
 QStringList inForceOfStem(const QString &libPath, const QList<Candidate> &candidates)
@@ -36,7 +37,8 @@ QStringList inForceOfStem(const QString &libPath, const QList<Candidate> &candid
         return {};
     QList<const Candidate *> byTime;
     for (const Candidate &c : candidates)
-        if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size)
+        if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size &&
+            (!FileOps::wholeSecond(lib->mtime) || FileOps::sameBytes(c.replPath, libPath)))
             byTime.append(&c);
     if (byTime.size() == 1)
         return {byTime.front()->name};

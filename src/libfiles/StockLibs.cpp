@@ -23,14 +23,20 @@ std::optional<QString> compiledCounterpart(const QString &entry, const QString &
     return name;
 }
 
-void ReplacementIndex::addFolder(const QString &folder)
+void ReplacementIndex::load() const
 {
-    for (const QString &name : FileOps::listEntries(folder, QStringLiteral("*"), true))
-        if (name != Layout::kMarkerFile)
-            addFile(Layout::join(folder, name));
+    if (loaded_)
+        return;
+    loaded_ = true;
+    for (const QString &folder : folders_)
+        for (const QString &name : FileOps::listEntries(folder, QStringLiteral("*"), true))
+            if (name != Layout::kMarkerFile)
+                known(Layout::join(folder, name));
+    for (const QString &path : files_)
+        known(path);
 }
 
-void ReplacementIndex::addFile(const QString &path)
+void ReplacementIndex::known(const QString &path) const
 {
     const auto facts = FileOps::fileFacts(path);
     if (!facts)
@@ -44,6 +50,7 @@ void ReplacementIndex::addFile(const QString &path)
 
 std::optional<QString> ReplacementIndex::match(const QString &path) const
 {
+    load();
     const auto facts = FileOps::fileFacts(path);
     if (!facts)
         return std::nullopt;
@@ -201,7 +208,7 @@ QList<TMainForm::StockLibRef> TMainForm::changedStockLibs(const StockLibs::Repla
                 continue;
             // Only a file present in both folders is compared; the times first (with the sizes, which
             // the same look gives: a copy that lost the times may have given many files one time), the
-            // bytes only where the times differ.
+            // bytes only where the times differ or are whole seconds (a coarse file system).
             const QString lib = Layout::join(libDir, entry);
             const QString saved = Layout::join(backupDir, entry);
             const auto a = FileOps::fileFacts(lib);
@@ -210,7 +217,10 @@ QList<TMainForm::StockLibRef> TMainForm::changedStockLibs(const StockLibs::Repla
             const auto b = FileOps::fileFacts(saved);
             if (!b)
                 continue;
-            if (FileOps::sameMillisecond(a->mtime, b->mtime) ? a->size == b->size : FileOps::sameBytes(lib, saved))
+            const bool sameTime = FileOps::sameMillisecond(a->mtime, b->mtime) && a->size == b->size;
+            if (sameTime && !FileOps::wholeSecond(a->mtime))
+                continue;
+            if (FileOps::sameBytes(lib, saved))
                 continue;
             // A replacement lib under the stock name is no changed stock lib.
             if (replacements.match(lib))

@@ -19,22 +19,26 @@ std::optional<QString> compiledCounterpart(const QString &entry, const QString &
 // Every replacement library the package knows of: the files of the package tree's replacement folders
 // and the replacement files of the distribution that is being installed. A file is known by its size
 // first; its bytes are read only when a file of the same size is asked about, and then kept.
+// The folders are looked at only when the first file is asked about.
 class ReplacementIndex {
 public:
     // Every regular file of a folder (the active-set marker left out).
-    void addFolder(const QString &folder);
+    void addFolder(const QString &folder) { folders_ << folder; }
     // One file; a missing one is left out.
-    void addFile(const QString &path);
+    void addFile(const QString &path) { files_ << path; }
     // The path of a replacement library whose bytes equal those of the file, if any.
     std::optional<QString> match(const QString &path) const;
-    bool isEmpty() const { return bySize_.empty(); }
 
 private:
     struct Known {
         QString path;
         mutable std::optional<QByteArray> bytes;
     };
-    std::multimap<qint64, Known> bySize_;
+    QStringList folders_, files_;
+    mutable bool loaded_ = false;
+    mutable std::multimap<qint64, Known> bySize_;
+    void load() const;
+    void known(const QString &path) const;
 };
 
 // What the backup does with one stock lib of a family library folder.

@@ -165,6 +165,8 @@ bool sameBytes(const QString &a, const QString &b)
     }
 }
 
+bool wholeSecond(const QDateTime &t) { return t.toUTC().time().msec() == 0; }
+
 bool sameMillisecond(const QDateTime &a, const QDateTime &b)
 {
     const QDateTime ua = a.toUTC();

@@ -328,7 +328,10 @@ private:
                 t.latest[it->first] = *saved;
                 it = t.pending.erase(it);
             } else if (!here || here->bytes != it->second.bytes) {
-                EXPECT_TRUE(overwriteAgreed_) << "changed stock lib overwritten unasked: " << it->first.toStdString();
+                EXPECT_TRUE(overwriteAgreed_) << "changed stock lib overwritten unasked: " << it->first.toStdString()
+                                              << "\n  changed: " << it->second.bytes.toStdString()
+                                              << "  now:     " << (here ? here->bytes.toStdString() : "(none)\n")
+                                              << "  saved:   " << (saved ? saved->bytes.toStdString() : "(none)\n");
                 it = t.pending.erase(it);
             } else {
                 ++it;
