@@ -12,7 +12,8 @@ using namespace ConfigTest;
 
 namespace {
 
-const QDateTime kOldTime(QDate(2022, 1, 1), QTime(8, 0), Qt::UTC);
+// A time with milliseconds, as file systems that keep them give it.
+const QDateTime kOldTime(QDate(2022, 1, 1), QTime(8, 0, 0, 123), Qt::UTC);
 
 class ActivationTest : public ConfigFixture {
 public:
