@@ -130,10 +130,12 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     const QStringList inForceP18 = replacementsInForce(Family::P18);
     const QStringList inForceP16e = replacementsInForce(Family::P16enh);
     const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
-    carriedOverP18.clear();
-    carriedOverP16e.clear();
-    if (!p18 && !p16)
+    // What an upgrade that stops before its restore would offer stays as it was.
+    if (!p18 && !p16) {
+        carriedOverP18.clear();
+        carriedOverP16e.clear();
         return true;
+    }
 
     // A changed stock lib of a family about to be restored is offered for saving first.
     const StockLibs::ReplacementIndex replacements = replacementIndex();
