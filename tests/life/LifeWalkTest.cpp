@@ -250,6 +250,7 @@ private:
             return;
         }
         note(QStringLiteral("mE Libs in window %1").arg(t.current));
+        const qsizetype mark = t.f()->logLines().size();
         t.f()->mELibs->trigger();
         if (t.panelShown()) {
             const int b = pick(4);
@@ -260,7 +261,11 @@ private:
                 t.click(b == 0 ? t.f()->mElibsButtP18 : b == 1 ? t.f()->mElibsButtP16e : t.f()->mElibsButtAll);
         }
         const QString status = t.f()->statusText();
-        if (status.startsWith(QStringLiteral("mE libs for "))) {
+        // A restore ran in this step (the status may be left from an earlier one).
+        const QStringList log = t.f()->logLines().mid(mark);
+        const bool restored = log.contains(QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")) &&
+                              !log.isEmpty() && log.last() == QStringLiteral("All files copied successfully.");
+        if (restored && status.startsWith(QStringLiteral("mE libs for "))) {
             const bool both = status.startsWith(QStringLiteral("mE libs for P18 and P16enh "));
             const bool p18 = both || status.startsWith(QStringLiteral("mE libs for P18 "));
             const bool p16 = both || status.startsWith(QStringLiteral("mE libs for P16enh "));
