@@ -8,6 +8,7 @@
 //   src/config     configuration pages, detection of the active set, activation
 
 #include "app/ProgramState.h"
+#include "libfiles/StockLibs.h"
 #include "package/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -165,6 +166,10 @@ public:
     bool lockTree();
     void unlockTree();
     bool holdsTreeLock() const { return treeLock_ != nullptr; }
+    // Before an upgrade replaces the package: the families that run replacement libs of the installed
+    // package get their stock libs back (after the question about changed stock libs, when there are
+    // any), and the set in force is remembered for the pages. False when the upgrade must not go on.
+    bool restoreStockForUpgrade(QObject *Sender);
 
     // ---------------------------------------------------------------- libfiles
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
@@ -184,9 +189,35 @@ public:
     void mElibsButtP16eClick(QObject *Sender);
     void mElibsButtAllClick(QObject *Sender);
     void mELibsLabClick(QObject *Sender);
+    // Every replacement lib of the package tree and of the distribution beside the program.
+    StockLibs::ReplacementIndex replacementIndex() const;
+    // The stock libs of a family library folder that differ from their saved copy in bytes and are no
+    // replacement lib (a new compiler version, or a stock lib edited by the user).
+    struct StockLibRef {
+        Family family;
+        QString entry;
+    };
+    QList<StockLibRef> changedStockLibs(const StockLibs::ReplacementIndex &replacements);
+    // Saves these stock libs, each under the backup rule, with the family headings; true when all were.
+    bool saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements);
+    // Reads the installation state from disk again, without a log line, before a command acts: another
+    // window may have set the package up, upgraded or switched it. A state that changed drops the
+    // loaded configuration lists.
+    void refreshInstallState();
+    void noteOwnInstallState() { installStamp_ = installStamp(); }
+    // The question about changed stock libs, and the status after it was not answered Yes.
+    static const QString kChangedQuestion;
+    static const QString kChangedCanceledStatus;
 
     // ---------------------------------------------------------------- config
     bool ReplLibsActive(const QString &lext, QObject *Sender);
+    // The replacement entries of a family in force, by time first and by bytes where time cannot
+    // decide; the pages are not touched. Empty for P16enh below the package version that has them.
+    QStringList replacementsInForce(Family f);
+    // The set in force before an upgrade, per family, shown once more on the pages after it.
+    QStringList carriedOverP18, carriedOverP16e;
+    void showCarriedOverSet();
+    void closePagesKeepingCarriedSet(QObject *Sender);
     void ConfigCBsystemClick(QObject *Sender);
     void ConfigCBfpmathClick(QObject *Sender);
     void ConfigCBfpmathEnhClick(QObject *Sender);
@@ -235,6 +266,10 @@ private:
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
     QElapsedTimer logShown_;    // since the pane was last brought up to date
     void flushLog(bool paintNow);
+    bool quietCheck_ = false;   // the installation check writes no log line
+    // What the installation check last saw of the compiler tree, or what this window's own set-up left.
+    std::optional<QString> installStamp_;
+    QString installStamp() const;
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app

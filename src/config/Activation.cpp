@@ -19,6 +19,11 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
 {
     const TMainForm::FamilyInfo fam = form.familyInfo(family);
     const bool choice = Catalogue::hasChoice(fam.page->choice());
+    (family == Family::P18 ? form.carriedOverP18 : form.carriedOverP16e).clear();
+
+    // The pages were filled from the state of the package when they opened; another window may have
+    // switched it since.
+    *fam.stockActive = form.replacementsInForce(family).isEmpty();
 
     if (!choice && !*fam.stockActive) {
         const MsgResult answer = form.messageBox(QStringLiteral("No replacement lib for ") + fam.name +
@@ -33,6 +38,38 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
         form.PageControl1->hide();
         form.mELibsExecute(Sender);
         return;
+    }
+
+    // A stock lib that changed since it was saved is offered for saving before the activation
+    // overwrites it.
+    if (choice) {
+        const StockLibs::ReplacementIndex replacements = form.replacementIndex();
+        QList<TMainForm::StockLibRef> changed;
+        for (const TMainForm::StockLibRef &lib : form.changedStockLibs(replacements))
+            if (lib.family == family)
+                changed.append(lib);
+        if (!changed.isEmpty()) {
+            const MsgResult reply = form.messageBox(TMainForm::kChangedQuestion, MsgKind::Confirmation,
+                                                    MsgButtons::YesNoCancel, 80);
+            bool saved = false;
+            if (reply == MsgResult::Yes) {
+                form.typeLine(QStringLiteral("Saving mE libs..."));
+                saved = form.saveStockLibs(changed, replacements);
+                form.typeLine(saved ? QStringLiteral("All files copied successfully.")
+                                    : QStringLiteral("Failed to copy all mE libs!"));
+            }
+            if (!saved) {
+                form.PageControl1->hide();
+                if (reply == MsgResult::Yes) {
+                    form.setStatus(QStringLiteral("Fatal error!"));
+                } else {
+                    form.typeLine(QStringLiteral("Operation canceled"));
+                    form.setStatus(TMainForm::kChangedCanceledStatus);
+                }
+                form.enableCommandsAfterPage();
+                return;
+            }
+        }
     }
 
     form.PageControl1->hide();

@@ -93,6 +93,9 @@ void TMainForm::ConfigButtCancelClick(QObject *)
 {
     PageControl1->hide();
     unlockTree();
+    // The set in force before an upgrade is not offered again once the pages are cancelled.
+    carriedOverP18.clear();
+    carriedOverP16e.clear();
     setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
     if (MeLibsActiveP18 || MeLibsActiveP16e) {
         const QString families = MeLibsActiveP18 && MeLibsActiveP16e ? QStringLiteral("P18 and P16enh")

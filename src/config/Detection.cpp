@@ -1,6 +1,7 @@
 // Which replacement libraries are in force in each family library folder: a library is in force when
 // the family library folder holds a file under its stem name with the replacement file's last-write
-// time, to the millisecond. The pages are set to match and the two family flags recorded.
+// time, to the millisecond, or, where the time cannot decide, with the replacement file's bytes. The
+// pages are set to match and the two family flags recorded.
 #include "app/TMainForm.h"
 #include "config/Catalogue.h"
 #include "config/ConfigPage.h"
@@ -8,27 +9,48 @@
 #include "platform/FileOps.h"
 
 #include <QCheckBox>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
 // The version above which the P16enh family has replacement libraries worth detecting.
 constexpr qint64 kFirstP16enhDetection = 1010;
 
-// A library name from a configuration list is in force. Names that are no plain file names never form
-// a path and count as missing.
-bool inForce(const QString &name, Family family, const QString &replDir, const QString &libDir)
+// One replacement entry as detection sees it.
+struct Candidate {
+    QString name;
+    QString replPath;
+    FileOps::FileFacts repl;
+};
+
+// The entries of one stem (the variants of one library) that are in force in the file under the stem.
+// The time decides first: one entry of the stem's time (and size: a copy that gave many files one
+// time must not make a stock lib look like a replacement; and where the time is whole seconds, as a
+// coarse file system keeps it, the bytes as well) is in force. Where two or more share it (a file
+// system that keeps whole seconds), the bytes decide among them; where none has it (times lost in a
+// copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree.
+QStringList inForceOfStem(const QString &libPath, const QList<Candidate> &candidates)
 {
-    if (!Cfg::isPlainFileName(name))
-        return false;
-    const auto replTime = FileOps::lastWriteTime(Layout::join(replDir, name));
-    if (!replTime)
-        return false;
-    const QString stem = Catalogue::detectionStem(name, family);
-    if (!Cfg::isPlainFileName(stem))
-        return false;
-    // A folder under the stem name is no library, whatever its time.
-    const auto libTime = FileOps::fileLastWriteTime(Layout::join(libDir, stem));
-    return libTime && FileOps::sameMillisecond(*replTime, *libTime);
+    const auto lib = FileOps::fileFacts(libPath);
+    if (!lib)
+        return {};
+    QList<const Candidate *> byTime;
+    for (const Candidate &c : candidates)
+        if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size &&
+            (!FileOps::wholeSecond(lib->mtime) || FileOps::sameBytes(c.replPath, libPath)))
+            byTime.append(&c);
+    if (byTime.size() == 1)
+        return {byTime.front()->name};
+    QList<const Candidate *> pool = byTime;
+    if (pool.isEmpty())
+        for (const Candidate &c : candidates)
+            pool.append(&c);
+    QStringList out;
+    for (const Candidate *c : pool)
+        if (c->repl.size == lib->size && FileOps::sameBytes(c->replPath, libPath))
+            out.append(c->name);
+    return out;
 }
 
 bool contains(const QString &name, const char *fragment)
@@ -58,34 +80,79 @@ void showInForce(TConfigPage *page, const QString &name)
         page->fpmath->setChecked(true);
 }
 
-// Walks a family's replacement entries and answers whether any of them is in force.
-bool detectFamily(TMainForm &form, Family family, const QStringList &list, TConfigPage *page)
-{
-    const QString replDir = Layout::familyReplDir(form.InstDir, family);
-    const QString libDir = Layout::familyLibDir(form.InstDir, family);
-    bool any = false;
-    for (const QString &name : Catalogue::replacementNames(list)) {
-        if (!inForce(name, family, replDir, libDir))
-            continue;
-        any = true;
-        showInForce(page, name);
-    }
-    return any;
-}
-
 } // namespace
+
+QStringList TMainForm::replacementsInForce(Family f)
+{
+    if (f == Family::P16enh) {
+        const auto version = Cfg::versionNumber(RLver);
+        if (!version || *version <= kFirstP16enhDetection)
+            return {};
+    }
+    const QString replDir = Layout::familyReplDir(InstDir, f);
+    const QString libDir = Layout::familyLibDir(InstDir, f);
+    const QStringList names = Catalogue::replacementNames(*familyInfo(f).list);
+
+    // The entries grouped by stem, in list order. Names that are no plain file names never form a path.
+    QStringList stems;
+    QHash<QString, QList<Candidate>> byStem;
+    for (const QString &name : names) {
+        if (!Cfg::isPlainFileName(name))
+            continue;
+        const QString stem = Catalogue::detectionStem(name, f);
+        if (!Cfg::isPlainFileName(stem))
+            continue;
+        const QString replPath = Layout::join(replDir, name);
+        const auto repl = FileOps::fileFacts(replPath);
+        if (!repl)
+            continue;
+        if (!byStem.contains(stem))
+            stems.append(stem);
+        byStem[stem].append({name, replPath, *repl});
+    }
+    QSet<QString> inForce;
+    for (const QString &stem : stems)
+        for (const QString &name : inForceOfStem(Layout::join(libDir, stem), byStem.value(stem)))
+            inForce.insert(name);
+
+    QStringList out;
+    for (const QString &name : names)
+        if (inForce.contains(name) && !out.contains(name))
+            out.append(name);
+    return out;
+}
 
 bool TMainForm::ReplLibsActive(const QString &, QObject *Sender)
 {
     ConfigButtNoneClick(Sender);
-    MeLibsActiveP18 = !detectFamily(*this, Family::P18, *LibList, PageP18);
+    const QStringList p18 = replacementsInForce(Family::P18);
+    for (const QString &name : p18)
+        showInForce(PageP18, name);
+    MeLibsActiveP18 = p18.isEmpty();
 
     const auto version = Cfg::versionNumber(RLver);
     if (version && *version > kFirstP16enhDetection) {
         ConfigButtNoneEnhClick(Sender);
-        MeLibsActiveP16e = !detectFamily(*this, Family::P16enh, *LibList16e, PageEnh);
+        const QStringList p16 = replacementsInForce(Family::P16enh);
+        for (const QString &name : p16)
+            showInForce(PageEnh, name);
+        MeLibsActiveP16e = p16.isEmpty();
     } else {
         MeLibsActiveP16e = true;
     }
     return !(MeLibsActiveP18 && MeLibsActiveP16e);
+}
+
+void TMainForm::showCarriedOverSet()
+{
+    // A family that runs replacement libs again (switched since, in this window or another) shows
+    // those instead.
+    if (!MeLibsActiveP18)
+        carriedOverP18.clear();
+    if (!MeLibsActiveP16e)
+        carriedOverP16e.clear();
+    for (const QString &name : carriedOverP18)
+        showInForce(PageP18, name);
+    for (const QString &name : carriedOverP16e)
+        showInForce(PageEnh, name);
 }

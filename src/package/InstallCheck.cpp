@@ -17,6 +17,11 @@ QString installedVersionText(const QString &path)
 
 bool TMainForm::CheckInstall(QObject *)
 {
+    installStamp_ = installStamp();
+    auto typeLine = [this](const QString &line) {
+        if (!quietCheck_)
+            this->typeLine(line);
+    };
     PackageInstalled = false;
     UpgradeAvailable = false;
     // Without a path every name would start at the file-system root.
@@ -61,4 +66,39 @@ bool TMainForm::CheckInstall(QObject *)
     else
         typeLine(QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'"));
     return true;
+}
+
+QString TMainForm::installStamp() const
+{
+    // What the installation check reads: the package tree's folders and main file, and the main file
+    // beside the program, with their times and sizes.
+    auto facts = [](const QString &path) {
+        const auto f = FileOps::fileFacts(path);
+        return f ? QString::number(f->mtime.toMSecsSinceEpoch()) + QLatin1Char(':') + QString::number(f->size)
+                 : QStringLiteral("-");
+    };
+    const QString mainName = CfgFileName(2);
+    return InstDir + QLatin1Char('|') + QString::number(Compiler) + QLatin1Char('|') +
+           QString::number(FileOps::dirExists(Layout::backupP18(InstDir))) +
+           QString::number(FileOps::dirExists(Layout::replP18(InstDir))) + QLatin1Char('|') +
+           facts(Layout::join(Layout::packageRoot(InstDir), mainName)) + QLatin1Char('|') +
+           facts(Layout::join(SciezkaExe, mainName));
+}
+
+void TMainForm::refreshInstallState()
+{
+    // Only a tree this window has looked at is looked at again, and only when it changed since: what
+    // this window did itself (a set-up that stopped half way included) it knows already.
+    if (!installStamp_ || installStamp_->section(QLatin1Char('|'), 0, 0) != InstDir || *installStamp_ == installStamp())
+        return;
+    const bool installed = PackageInstalled, upgrade = UpgradeAvailable;
+    const QString version = RLver, cfgDir = CfgDir;
+    quietCheck_ = true;
+    CheckInstall(nullptr);
+    quietCheck_ = false;
+    // The lists loaded before belong to another state of the package: the next step loads them again.
+    if (installed != PackageInstalled || upgrade != UpgradeAvailable || version != RLver || cfgDir != CfgDir) {
+        LibList->clear();
+        LibList16e->clear();
+    }
 }

@@ -5,6 +5,14 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+const QString TMainForm::kChangedQuestion = QStringLiteral(
+    "At least some of mE libs seem to have changed.\r"
+    "They should be saved if new compiler version have been installed.\r"
+    "Do you agree? (If not, current mE libs will be overwritten.)");
+const QString TMainForm::kChangedCanceledStatus = QStringLiteral(
+    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
+    "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
+
 void TMainForm::ReplLibsExecute(QObject *Sender)
 {
     RichEditDblClick(Sender);
@@ -21,6 +29,16 @@ void TMainForm::ReplLibsExecute(QObject *Sender)
         ConfigCBdelays->setFocus();
 }
 
+// The Cancel of the pages, run when the command stops before they open: the set in force before an
+// upgrade stays offered, since the user has not seen it yet.
+void TMainForm::closePagesKeepingCarriedSet(QObject *Sender)
+{
+    const QStringList p18 = carriedOverP18, p16 = carriedOverP16e;
+    ConfigButtCancelClick(Sender);
+    carriedOverP18 = p18;
+    carriedOverP16e = p16;
+}
+
 bool TMainForm::CheckLibs(QObject *Sender)
 {
     bool answer = false;
@@ -32,21 +50,29 @@ bool TMainForm::CheckLibs(QObject *Sender)
     auto enableReplLibs = [this] { ReplLibs->setEnabled(true); };
 
     // One command at a time on a tree: another window's command may be writing it or showing its pages.
-    if (lockTree() && CheckDirs(Sender)) {
+    // Once this window holds the tree, it reads the installation state again: another window may have
+    // set the package up, upgraded or switched it since.
+    const bool locked = lockTree();
+    if (locked)
+        refreshInstallState();
+    if (locked && CheckDirs(Sender)) {
         setCommandsEnabled(false, false, false, false, false);
-        if (ReplLibsActive(lext, Sender)) {
-            answer = true;
-        } else if (mELibsChanged(lext, Sender)) {
-            const MsgResult reply = messageBox(
-                QStringLiteral("At least some of mE libs seem to have changed.\r"
-                               "They should be saved if new compiler version have been installed.\r"
-                               "Do you agree? (If not, current mE libs will be overwritten.)"),
-                MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+        const bool replacementsActive = ReplLibsActive(lext, Sender);
+        // After an upgrade the pages show the set that was in force before it, until the family's page
+        // is accepted, the pages are cancelled or the family's stock libs are restored.
+        if (replLibsCommand)
+            showCarriedOverSet();
+        // Changed stock libs are looked for whatever is in force: a restore or an activation would
+        // overwrite them.
+        const StockLibs::ReplacementIndex replacements = replacementIndex();
+        const QList<StockLibRef> changed = changedStockLibs(replacements);
+        if (!changed.isEmpty()) {
+            const MsgResult reply = messageBox(kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
             if (reply == MsgResult::Yes) {
                 typeLine(QStringLiteral("Saving mE libs..."));
-                if (mELibscopy(false, Sender)) {
+                if (saveStockLibs(changed, replacements)) {
                     typeLine(QStringLiteral("All files copied successfully."));
-                    if (replLibsCommand) {
+                    if (replLibsCommand || (meLibsCommand && replacementsActive)) {
                         answer = true;
                     } else if (meLibsCommand) {
                         typeLine(QStringLiteral("Current mE libs are active."));
@@ -56,13 +82,13 @@ bool TMainForm::CheckLibs(QObject *Sender)
                 } else {
                     typeLine(QStringLiteral("Failed to copy all mE libs!"));
                     if (replLibsCommand)
-                        ConfigButtCancelClick(Sender);
+                        closePagesKeepingCarriedSet(Sender);
                     setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
                     enableMeLibs();
                 }
             } else {
                 if (replLibsCommand)
-                    ConfigButtCancelClick(Sender);
+                    closePagesKeepingCarriedSet(Sender);
                 if (meLibsCommand && reply == MsgResult::No) {
                     if (messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"),
                                    MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes)
@@ -71,13 +97,11 @@ bool TMainForm::CheckLibs(QObject *Sender)
                         enableMeLibs();
                 } else {
                     typeLine(QStringLiteral("Operation canceled"));
-                    setStatus(QStringLiteral("If you modified pertinent mE libs (for example Delays) or installed new "
-                                             "compiler version then let the program save new libs. To do that or to "
-                                             "overwrite changed libs click on \"mE Libs\" button"));
+                    setStatus(kChangedCanceledStatus);
                     enableMeLibs();
                 }
             }
-        } else if (replLibsCommand) {
+        } else if (replacementsActive || replLibsCommand) {
             answer = true;
         } else if (meLibsCommand) {
             if (messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"), MsgKind::Confirmation,

@@ -58,7 +58,11 @@ bool TMainForm::CheckDirs(QObject *Sender)
         return false;
     }
 
-    // 4. Set the package up: first installation or upgrade.
+    // 4. Set the package up: first installation or upgrade. Whatever it leaves, this window knows of.
+    struct NoteState {
+        TMainForm *form;
+        ~NoteState() { form->noteOwnInstallState(); }
+    } noteState{this};
     setStatus(kWarningStatus);
     if (!PackageInstalled &&
         messageBox(QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)"),
@@ -72,6 +76,9 @@ bool TMainForm::CheckDirs(QObject *Sender)
         setStatus(kAbandoned);
         return false;
     }
+    // The backup below must find the stock libs in the family library folders, never replacement libs.
+    if (UpgradeAvailable && !restoreStockForUpgrade(Sender))
+        return false;
     if (!readCfg(true, Sender))
         return false;
 
@@ -120,6 +127,59 @@ bool TMainForm::CheckDirs(QObject *Sender)
     }
     UpgradeAvailable = false;
     PackageInstalled = true;
+    return true;
+}
+
+bool TMainForm::restoreStockForUpgrade(QObject *Sender)
+{
+    // The lists and the version of the installed package tell what is in force.
+    if (!readCfg(false, Sender))
+        return false;
+    const QStringList inForceP18 = replacementsInForce(Family::P18);
+    const QStringList inForceP16e = replacementsInForce(Family::P16enh);
+    const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
+    // What an upgrade that stops before its restore would offer stays as it was.
+    if (!p18 && !p16) {
+        carriedOverP18.clear();
+        carriedOverP16e.clear();
+        return true;
+    }
+
+    // A changed stock lib of a family about to be restored is offered for saving first.
+    const StockLibs::ReplacementIndex replacements = replacementIndex();
+    QList<StockLibRef> changed;
+    for (const StockLibRef &lib : changedStockLibs(replacements))
+        if ((lib.family == Family::P18 && p18) || (lib.family == Family::P16enh && p16))
+            changed.append(lib);
+    if (!changed.isEmpty()) {
+        const MsgResult reply = messageBox(kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+        if (reply == MsgResult::Cancel) {
+            typeLine(QStringLiteral("Operation canceled"));
+            setStatus(kAbandoned);
+            return false;
+        }
+        if (reply == MsgResult::Yes) {
+            typeLine(QStringLiteral("Saving mE libs..."));
+            if (!saveStockLibs(changed, replacements)) {
+                typeLine(QStringLiteral("Failed to copy all mE libs!"));
+                setStatus(QStringLiteral("Fatal error!"));
+                return false;
+            }
+            typeLine(QStringLiteral("All files copied successfully."));
+        }
+    }
+
+    typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
+    QObject *selector = p18 && p16 ? static_cast<QObject *>(mElibsButtAll)
+                                   : (p18 ? static_cast<QObject *>(ConfigButtAccept) : ConfigButtAcceptEnh);
+    if (!mELibscopy(true, selector)) {
+        typeLine(QStringLiteral("Failure!"));
+        setStatus(QStringLiteral("Fatal error - could not restore all mE libs!"));
+        return false;
+    }
+    typeLine(QStringLiteral("All files copied successfully."));
+    carriedOverP18 = inForceP18;
+    carriedOverP16e = inForceP16e;
     return true;
 }
 

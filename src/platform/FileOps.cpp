@@ -168,6 +168,36 @@ std::optional<QDateTime> fileLastWriteTime(const QString &path)
     return mtimeOf(st);
 }
 
+std::optional<FileFacts> fileFacts(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileFacts{mtimeOf(st), qint64(st.st_size)};
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    const auto fa = fileFacts(a);
+    const auto fb = fileFacts(b);
+    if (!fa || !fb || fa->size != fb->size)
+        return false;
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 64 * 1024;
+    for (;;) {
+        const QByteArray bx = x.read(kChunk);
+        const QByteArray by = y.read(kChunk);
+        if (bx != by)
+            return false;
+        if (bx.isEmpty())
+            return x.atEnd() && y.atEnd();
+    }
+}
+
+bool wholeSecond(const QDateTime &t) { return t.toUTC().time().msec() == 0; }
+
 bool sameMillisecond(const QDateTime &a, const QDateTime &b)
 {
     const QDateTime ua = a.toUTC();

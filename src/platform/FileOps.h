@@ -23,6 +23,18 @@ std::optional<QDateTime> lastWriteTime(const QString &path);
 // The same for a regular file only (symbolic links followed): nothing for a folder or a missing file.
 // One look at the file where fileExists and lastWriteTime would take two.
 std::optional<QDateTime> fileLastWriteTime(const QString &path);
+// A regular file's last-write time and size, from one look at it (symbolic links followed).
+struct FileFacts {
+    QDateTime mtime;
+    qint64 size = 0;
+};
+std::optional<FileFacts> fileFacts(const QString &path);
+// Two regular files hold the same bytes. Sizes are compared first; the bytes are read only when the
+// sizes agree. A file that is missing or cannot be read holds no bytes equal to anything.
+bool sameBytes(const QString &a, const QString &b);
+// A time in whole seconds: what a file system that keeps whole seconds (or 2-second steps) gives. Two
+// such times are the same far more often than two files are.
+bool wholeSecond(const QDateTime &t);
 // Two times are the same when they agree in day number and in milliseconds since midnight.
 bool sameMillisecond(const QDateTime &a, const QDateTime &b);
 // The packed date-time stamp of two-second resolution (DOS format, local time).

@@ -7,23 +7,42 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <map>
+
 using namespace ConfigTest;
 
 namespace {
 
-const QDateTime kOldTime(QDate(2022, 1, 1), QTime(8, 0), Qt::UTC);
+// A time with milliseconds, as file systems that keep them give it.
+const QDateTime kOldTime(QDate(2022, 1, 1), QTime(8, 0, 0, 123), Qt::UTC);
 
 class ActivationTest : public ConfigFixture {
 public:
     // Every library file of the family library folder replaced by an "old" file that is neither a
-    // stock nor a replacement file, so each outcome (copied, restored, untouched, deleted) shows.
+    // stock nor a replacement file, so each outcome (copied, restored, untouched, deleted) shows. A file
+    // that has a saved copy shares that copy's time and size, so it does not count as a changed stock lib (which
+    // the activation would first offer to save).
     void makeOld(Family f)
     {
         const QString dir = Layout::familyLibDir(inst, f);
         QStringList names = QDir(dir).entryList(QDir::Files);
         names << Layout::kAdditionalStringLib;
-        for (const QString &name : names)
-            TestTree::writeFile(Layout::join(dir, name), "old " + name.toUtf8(), kOldTime);
+        for (const QString &name : names) {
+            const QFileInfo savedInfo(Layout::join(Layout::familyBackupDir(inst, f), name));
+            const QByteArray bytes = "old " + name.toUtf8();
+            old_[dir + name] = savedInfo.exists() ? bytes.leftJustified(savedInfo.size(), '.', true) : bytes;
+            TestTree::writeFile(Layout::join(dir, name), oldBytes(f, name), kOldTime);
+            const QString saved = Layout::join(Layout::familyBackupDir(inst, f), name);
+            if (QFileInfo::exists(saved))
+                TestTree::setMTime(saved, kOldTime);
+        }
+    }
+    // An old file: its own bytes, of the size of its saved copy where there was one.
+    std::map<QString, QByteArray> old_;
+    QByteArray oldBytes(Family f, const QString &name) const
+    {
+        const auto it = old_.find(Layout::familyLibDir(inst, f) + name);
+        return it == old_.end() ? "old " + name.toUtf8() : it->second;
     }
 
     void showPages(Family f)
@@ -62,7 +81,7 @@ public:
             else if (origin == QLatin1String("S"))
                 source = backup(f, name);
             if (source.isEmpty()) {
-                EXPECT_EQ(TestTree::readFile(path), "old " + name.toUtf8());
+                EXPECT_EQ(TestTree::readFile(path), oldBytes(f, name));
                 EXPECT_EQ(TestTree::mtime(path), kOldTime);
             } else {
                 EXPECT_EQ(TestTree::readFile(path), TestTree::readFile(source));
@@ -376,6 +395,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         prepare();
         form->MainLeft = 200;
         form->MainTop = 50;
+        // A replacement in force in the family, as its flag says.
+        putInForce(f, QStringLiteral("__Lib_Trigonometry.mcl"), QStringLiteral("__Lib_Trigonometry.mcl"));
         form->MeLibsActiveP18 = f != Family::P18;
         form->MeLibsActiveP16e = f != Family::P16enh;
         showPages(f);

@@ -113,15 +113,22 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
     }
 }
 
+// The time decides to the millisecond (with the size, from the same look at the file); a file whose
+// time differs is in force only when its bytes are those of the replacement (its time lost in a copy).
 TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
 {
-    const struct { int offsetMs; bool inForce; } cases[] = {{0, true}, {1, false}, {-1, false}, {1000, false}};
+    const struct { int offsetMs; bool sameBytes; bool inForce; } cases[] = {
+        {0, true, true}, {1, false, false}, {-1, false, false}, {1000, false, false},
+        {0, false, false}, {1, true, true}, {-3600000, true, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.offsetMs);
+        SCOPED_TRACE(std::to_string(c.offsetMs) + (c.sameBytes ? " same bytes" : " other bytes"));
         prepare();
         const QString name = QStringLiteral("__Lib_EEPROM_18.mcl");
         putInForce(Family::P18, name, name);
-        TestTree::setMTime(lib(Family::P18, name), TestTree::mtime(repl(Family::P18, name)).addMSecs(c.offsetMs));
+        const QDateTime t = TestTree::mtime(repl(Family::P18, name)).addMSecs(c.offsetMs);
+        if (!c.sameBytes)
+            TestTree::writeFile(lib(Family::P18, name), "a stock lib changed by the user");
+        TestTree::setMTime(lib(Family::P18, name), t);
         form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         EXPECT_EQ(form->ConfigCBEEPROM->isChecked(), c.inForce);
         EXPECT_EQ(form->MeLibsActiveP18, !c.inForce);
@@ -170,4 +177,31 @@ TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
     form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RichEdit));
     EXPECT_TRUE(form->ConfigCBEEPROM->isChecked());
+}
+
+// Variants of one library that share their time (a file system of whole seconds) and even their size:
+// the bytes of the file in force decide which variant the pages show.
+TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
+{
+    const struct { const char *a; const char *b; const char *stem; bool second; } rows[] = {
+        {"__Lib_Math_exc.mcl", "__Lib_Math_no_exc.mcl", "__Lib_Math.mcl", false},
+        {"__Lib_Math_exc.mcl", "__Lib_Math_no_exc.mcl", "__Lib_Math.mcl", true},
+        {"__Lib_System.mcl", "__Lib_System_mElike.mcl", "__Lib_System.mcl", false},
+        {"__Lib_System.mcl", "__Lib_System_mElike.mcl", "__Lib_System.mcl", true},
+    };
+    const QDateTime t(QDate(2024, 6, 1), QTime(8, 0, 2), Qt::UTC);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.stem) + (r.second ? " second variant" : " first variant"));
+        prepare();
+        const QString a = QString::fromLatin1(r.a), b = QString::fromLatin1(r.b);
+        TestTree::writeFile(repl(Family::P18, a), "variant A of the library, same size", t);
+        TestTree::writeFile(repl(Family::P18, b), "variant B of the library, same size", t);
+        ASSERT_TRUE(FileOps::copyFile(repl(Family::P18, r.second ? b : a), lib(Family::P18, QString::fromLatin1(r.stem))));
+        EXPECT_TRUE(form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+        EXPECT_EQ(form->replacementsInForce(Family::P18), QStringList{r.second ? b : a});
+        if (QString::fromLatin1(r.stem).contains(QStringLiteral("Math")))
+            EXPECT_EQ(form->ConfigRB1->isChecked(), !r.second);   // "math exceptions" for the _exc file
+        else
+            EXPECT_EQ(form->ConfigCBsysmE->isChecked(), r.second);
+    }
 }

@@ -766,9 +766,9 @@ void JourneyTest::stage7ChangedStockLibs()
     dialogs().answerNext(MsgResult::Yes);
     f()->ReplLibs->trigger();
     expectBoxes({{kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80}});
+    // Only the stock lib that changed is saved.
     expectLog(QStringList{QStringLiteral("Saving mE libs..."), QStringLiteral("   P18 family")} +
-              copied(QStringLiteral("mE lib "), stock18) + QStringList{QStringLiteral("   Enhanced family")} +
-              copied(QStringLiteral("mE lib "), stock16) + QStringList{kAllCopied});
+              copied(QStringLiteral("mE lib "), {QStringLiteral("__Lib_String.mcl")}) + QStringList{kAllCopied});
     EXPECT_EQ(f()->statusText(), kChooseStatus);
     EXPECT_TRUE(f()->PageControl1->isVisible());
     EXPECT_EQ(enabled(), kNone);

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include "support/Texts.h"
 
@@ -369,11 +371,17 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
         if (HasFatalFailure())
             return;
         // The compiler's copy of the math library differs from the backup in content; in time only in
-        // the rows of a changed lib.
+        // the rows of a changed lib (elsewhere it keeps its size too: the time and the size are one
+        // look at the file, and that look finds nothing changed).
+        std::map<Family, QByteArray> edited;
         for (Family fam : {Family::P18, Family::P16enh}) {
             const QString path = lib(fam, QStringLiteral("__Lib_Math.mcl"));
             const QDateTime time = r.changed ? newTime : TestTree::mtime(path);
-            TestTree::writeFile(path, QByteArray("edited by the user\n"), time);
+            QByteArray bytes("edited by the user\n");
+            if (!r.changed)
+                bytes = bytes.leftJustified(QFileInfo(path).size(), '.', true);
+            edited[fam] = bytes;
+            TestTree::writeFile(path, bytes, time);
         }
         if (r.backupFails)
             ASSERT_TRUE(QFile::setPermissions(backup(Family::P18, QStringLiteral("__Lib_Math.mcl")),
@@ -399,7 +407,7 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
             if (r.restored) {
                 expectStockInForce(fam);
             } else {
-                EXPECT_EQ(math, QByteArray("edited by the user\n"));
+                EXPECT_EQ(math, edited[fam]);
             }
         }
         if (r.restored)

@@ -269,12 +269,14 @@ TEST_F(StockLibsTest, HostileStockEntries)
 TEST_F(StockLibsTest, ChangeDetection)
 {
     enum Edit { Nothing, NewerBy1ms, OlderBy1ms, SameTimeOtherBytes, OnlyInCompiler, OnlyInBackup,
-                NoVersionLine, SubMillisecond, AcrossMillisecond, P16Touched, EmptyBackup };
+                NoVersionLine, SubMillisecond, AcrossMillisecond, P16Touched, EmptyBackup, TouchedSameBytes, SameTimeOtherSize,
+                ReplacementUnderStockName };
     const struct { Edit edit; bool changed; const char *what; } cases[] = {
         {Nothing, false, "fresh backup"},
         {NewerBy1ms, true, "compiler file 1 ms newer"},
         {OlderBy1ms, true, "compiler file 1 ms older"},
-        {SameTimeOtherBytes, false, "contents differ, times equal"},
+        {SameTimeOtherBytes, false, "contents differ, times and sizes equal"},
+        {SameTimeOtherSize, true, "times equal, sizes differ"},
         {OnlyInCompiler, false, "file only in the compiler tree"},
         {OnlyInBackup, false, "file only in the backup"},
         {NoVersionLine, false, "list without version line"},
@@ -282,6 +284,10 @@ TEST_F(StockLibsTest, ChangeDetection)
         {AcrossMillisecond, true, "differ by 2 ns across a millisecond"},
         {P16Touched, true, "P16enh file touched"},
         {EmptyBackup, false, "nothing saved yet"},
+        // The bytes are read where the times differ: a copy that lost the times changes nothing, and a
+        // replacement lib under the stock name is no stock lib.
+        {TouchedSameBytes, false, "same bytes, another time"},
+        {ReplacementUnderStockName, false, "a replacement lib under the stock name"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,9 +302,17 @@ TEST_F(StockLibsTest, ChangeDetection)
         case Nothing:
         case EmptyBackup:
             break;
-        case NewerBy1ms: setMTime(inLib, t.addMSecs(1)); break;
-        case OlderBy1ms: setMTime(inLib, t.addMSecs(-1)); break;
-        case SameTimeOtherBytes: writeFile(inLib, "edited but same time", t); break;
+        case NewerBy1ms: writeFile(inLib, "new compiler version", t.addMSecs(1)); break;
+        case OlderBy1ms: writeFile(inLib, "new compiler version", t.addMSecs(-1)); break;
+        case TouchedSameBytes: setMTime(inLib, t.addSecs(3600)); break;
+        case ReplacementUnderStockName:
+            writeFile(Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl")), "a replacement lib", t);
+            writeFile(inLib, "a replacement lib", t.addSecs(60));
+            break;
+        case SameTimeOtherBytes:
+            writeFile(inLib, QByteArray("edited but same time").leftJustified(QFileInfo(inLib).size(), '.', true), t);
+            break;
+        case SameTimeOtherSize: writeFile(inLib, "edited, same time, another size", t); break;
         case OnlyInCompiler: QFile::remove(inBackup); writeFile(inLib, "x", t.addSecs(5)); break;
         case OnlyInBackup: QFile::remove(inLib); setMTime(inBackup, t.addSecs(5)); break;
         case NoVersionLine:
@@ -311,12 +325,13 @@ TEST_F(StockLibsTest, ChangeDetection)
             setNs(inBackup, 1700000000, 5999999);
             break;
         case AcrossMillisecond:
+            writeFile(inLib, "new compiler version");
             setNs(inLib, 1700000000, 5999999);
             setNs(inBackup, 1700000000, 6000001);
             break;
         case P16Touched: {
             const QString p = lib(Family::P16enh, stock(Family::P16enh).last());
-            setMTime(p, mtime(p).addSecs(-3600));
+            writeFile(p, "new compiler version", mtime(p).addSecs(-3600));
             break;
         }
         }

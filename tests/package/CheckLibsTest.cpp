@@ -54,11 +54,12 @@ void activateP18Delays(PackageForm &f)
     ASSERT_TRUE(FileOps::copyFile(Layout::join(Layout::replP18(f.inst), name), Layout::join(Layout::p18Dir(f.inst), name)));
 }
 
-// A stock lib of the family that differs in time from its backup.
+// A stock lib of the family that differs in time and bytes from its backup, as a new compiler version
+// leaves it.
 void touchStock(PackageForm &f, Family fam, const QString &name)
 {
-    TestTree::setMTime(Layout::join(Layout::familyLibDir(f.inst, fam), name),
-                       QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
+    TestTree::writeFile(Layout::join(Layout::familyLibDir(f.inst, fam), name), "stock lib of a newer compiler",
+                        QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
 }
 
 // The log lines of the check itself, without the per-file lines of the copies it runs.
@@ -104,7 +105,17 @@ TEST(CheckLibs, OutcomeTable)
         bool answer;
         Enabled enabled;
     } rows[] = {
-        {"Repl: replacement libs active", Repl, true, true, false, {}, {}, {}, kChoose, true, none},
+        {"Repl: replacement libs active", Repl, true, false, false, {}, {}, {}, kChoose, true, none},
+        // A changed stock lib is offered for saving whatever is in force: an activation or a restore
+        // would overwrite it.
+        {"Repl: replacement libs active, changed; Yes", Repl, true, true, false, {MsgResult::Yes}, {changedBox},
+         {QStringLiteral("Saving mE libs..."), QStringLiteral("All files copied successfully.")}, kChoose, true, none},
+        {"Repl: replacement libs active, changed; No", Repl, true, true, false, {MsgResult::No}, {changedBox},
+         {QStringLiteral("Operation canceled")}, kModified, false, all},
+        {"mE: replacement libs active, changed; Yes", ME, true, true, false, {MsgResult::Yes}, {changedBox},
+         {QStringLiteral("Saving mE libs..."), QStringLiteral("All files copied successfully.")}, before, true, none},
+        {"mE: replacement libs active, changed; Cancel", ME, true, true, false, {MsgResult::Cancel}, {changedBox},
+         {QStringLiteral("Operation canceled")}, kModified, false, allButRepl},
         {"Repl: stock libs unchanged", Repl, false, false, false, {}, {}, {}, kChoose, true, none},
         {"Repl: changed; Yes; backup succeeds", Repl, false, true, false, {MsgResult::Yes}, {changedBox},
          {QStringLiteral("Saving mE libs..."), QStringLiteral("All files copied successfully.")}, kChoose, true, none},
@@ -115,7 +126,7 @@ TEST(CheckLibs, OutcomeTable)
          {QStringLiteral("Operation canceled")}, kModified, false, all},
         {"Repl: changed; Cancel", Repl, false, true, false, {MsgResult::Cancel}, {changedBox},
          {QStringLiteral("Operation canceled")}, kModified, false, all},
-        {"mE: replacement libs active", ME, true, true, false, {}, {}, {}, before, true, none},
+        {"mE: replacement libs active", ME, true, false, false, {}, {}, {}, before, true, none},
         {"mE: unchanged; Yes", ME, false, false, false, {MsgResult::Yes}, {activeBox}, {}, before, true, none},
         {"mE: unchanged; No", ME, false, false, false, {MsgResult::No}, {activeBox},
          {QStringLiteral("Operation canceled")}, before, false, allButMe},
@@ -176,16 +187,32 @@ TEST(CheckLibs, OutcomeTable)
     }
 }
 
-// With a replacement lib in force in the P18 family, a changed P16enh stock lib is not reported.
-TEST(CheckLibs, ActiveReplacementHidesChangesOfTheOtherFamily)
+// With a replacement lib in force in the P18 family, a changed P16enh stock lib is reported all the
+// same (an activation or a restore would overwrite it), and Yes saves that stock lib alone.
+TEST(CheckLibs, ChangedStockLibIsReportedWhateverIsInForce)
 {
     PackageForm f;
     installedPackage(f);
     activateP18Delays(f);
+    const QString backup16 = Layout::backupP16(f.inst), backup18 = Layout::backupP18(f.inst);
+    const QStringList before18 = TestTree::listFiles(backup18);
+    const QByteArray savedSystem = TestTree::readFile(Layout::join(backup16, QStringLiteral("__Lib_System.mcl")));
     touchStock(f, Family::P16enh, QStringLiteral("__Lib_Math.mcl"));
+    f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_TRUE(f->CheckLibs(f->ReplLibs));
-    EXPECT_TRUE(f.dialogs().boxes.isEmpty());
-    EXPECT_TRUE(f->logLines().isEmpty());
+    ASSERT_EQ(f.dialogs().boxes.size(), 1);
+    EXPECT_EQ(f.dialogs().boxes[0].request.text, kChanged);
+    EXPECT_EQ(stdLines(f->logLines()),
+              stdLines({QStringLiteral("Saving mE libs..."), QStringLiteral("   Enhanced family"),
+                        QStringLiteral("  mE lib __Lib_Math.mcl has been copied"),
+                        QStringLiteral("All files copied successfully.")}));
+    EXPECT_EQ(TestTree::readFile(Layout::join(backup16, QStringLiteral("__Lib_Math.mcl"))),
+              QByteArray("stock lib of a newer compiler"));
+    EXPECT_EQ(TestTree::readFile(Layout::join(backup16, QStringLiteral("__Lib_System.mcl"))), savedSystem);
+    // The P18 replacement in force never reaches the backup.
+    EXPECT_EQ(TestTree::listFiles(backup18), before18);
+    EXPECT_NE(TestTree::readFile(Layout::join(backup18, QStringLiteral("__Lib_Delays.mpas"))),
+              TestTree::readFile(Layout::join(Layout::p18Dir(f.inst), QStringLiteral("__Lib_Delays.mpas"))));
 }
 
 // A failing set-up check: the library commands stay as it left them, the other three are enabled.

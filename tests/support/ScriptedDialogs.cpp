@@ -6,6 +6,11 @@ MsgResult ScriptedDialogs::messageBox(QWidget *, const MessageBoxRequest &reques
 {
     if (onBox)
         onBox();
+    if (boxAnswers.empty() && respond) {
+        const MsgResult answer = respond(request);
+        boxes.append({request, answer});
+        return answer;
+    }
     if (boxAnswers.empty()) {
         ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
         const MsgResult esc = msgEscapeButton(request.buttons);

@@ -31,6 +31,9 @@ public:
     QList<RecordedBox> boxes;               // every box shown, in order
     QList<OpenFileRequest> fileDialogs;     // every open-file dialog shown
     std::deque<MsgResult> boxAnswers;
+    // Answers a box when the queue is empty (a test that decides as the boxes come); without it such a
+    // box fails the test.
+    std::function<MsgResult(const MessageBoxRequest &)> respond;
     std::deque<QString> fileAnswers;
     std::deque<QString> folderAnswers;
     // Runs, when set, as each box is shown (before it is answered).

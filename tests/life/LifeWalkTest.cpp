@@ -1,0 +1,363 @@
+// A walk over the package's whole life: seeded random sequences of set-ups (answered either way),
+// activations of random choices in either family, restores, upgrades to newer distributions, stock libs
+// changed as a compiler update changes them (the question answered either way), restarts, a second
+// window acting on stale state, a tree copied without its times and times cut to 2-second steps. After
+// every step: a restore now would give exactly the latest stock libs (bytes and times) of both
+// families, the backups hold only stock libs, no changed stock lib was overwritten unasked, and the
+// pages, whenever they open, show what is in force. A failure prints the seed and the steps.
+//
+// TARVIX_WALK_STEPS (steps per seed, default 40), TARVIX_WALK_SEED (first seed, default 1) and
+// TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
+#include "LifeFixture.h"
+
+#include "app/Widgets.h"
+
+#include <QLabel>
+
+#include <random>
+
+using namespace Life;
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+class Walk {
+public:
+    explicit Walk(unsigned seed) : seed_(seed), rng_(seed)
+    {
+        t.openWindow(0);
+        // Every other walk has a second window from the start, before the package is set up.
+        if (seed % 2)
+            t.openWindow(1);
+        t.dialogs().respond = [this](const MessageBoxRequest &r) { return respond(r); };
+    }
+
+    // Runs the walk; false after the first step that broke something.
+    bool run(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            step();
+            check();
+            if (testing::Test::HasFailure()) {
+                ADD_FAILURE() << "seed " << seed_ << ", steps:\n  " << t.trail.join(QStringLiteral("\n  ")).toStdString()
+                              << "\nfiles now:\n" << filesNow().toStdString();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Tree t;
+
+    // The library folders of the compiler tree as they are: name, size, time, first bytes.
+    QString filesNow() const
+    {
+        QString out;
+        for (const QString &dir : {Layout::p18Dir(t.inst), Layout::p16Dir(t.inst), Layout::replP18(t.inst), Layout::replP16(t.inst)}) {
+            out += QStringLiteral("  ") + dir.mid(t.inst.size() + 1) + QLatin1Char('\n');
+            for (const QString &name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
+                const QString p = Layout::join(dir, name);
+                out += QStringLiteral("    %1 %2 %3 %4\n")
+                           .arg(name, -32)
+                           .arg(QFileInfo(p).size())
+                           .arg(QString::fromStdString(timeText(TestTree::mtime(p).toMSecsSinceEpoch())))
+                           .arg(QString::fromUtf8(TestTree::readFile(p).left(50)).trimmed());
+            }
+        }
+        return out;
+    }
+
+private:
+    unsigned seed_;
+    std::mt19937 rng_;
+    int serial_ = 0;
+    // Per window: the set in force before its last upgrade, still offered on the pages.
+    std::string carried_[2][2];
+    // What happened inside the step that runs now.
+    bool overwriteAgreed_ = false;
+    bool upgradeAgreed_ = false;
+    bool inUpgrade_ = false;
+    MsgResult noChoiceAnswer_ = MsgResult::Ok;
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    bool chance(int percent) { return pick(100) < percent; }
+    void note(const QString &s) { t.trail << s; }
+
+    MsgResult respond(const MessageBoxRequest &r)
+    {
+        MsgResult a;
+        if (r.text == kInstallQuestion) {
+            a = chance(80) ? MsgResult::Yes : MsgResult::No;
+        } else if (r.text == kShortcutQuestion) {
+            a = chance(50) ? MsgResult::Yes : MsgResult::No;
+        } else if (r.text == kUpgradeQuestion) {
+            a = chance(85) ? MsgResult::Yes : MsgResult::No;
+            upgradeAgreed_ = a == MsgResult::Yes;
+            inUpgrade_ = upgradeAgreed_;
+        } else if (r.text == TMainForm::kChangedQuestion) {
+            const MsgResult answers[] = {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+            a = answers[pick(3)];
+            // In an upgrade No lets the restore overwrite the changed stock libs.
+            if (inUpgrade_ && a == MsgResult::No)
+                overwriteAgreed_ = true;
+        } else if (r.text == kSureQuestion) {
+            a = chance(50) ? MsgResult::Yes : MsgResult::No;
+            overwriteAgreed_ = overwriteAgreed_ || a == MsgResult::Yes;
+        } else if (r.text == kOverwriteQuestion) {
+            a = chance(50) ? MsgResult::Yes : MsgResult::No;
+        } else if (r.text.startsWith(QStringLiteral("No replacement lib for "))) {
+            a = noChoiceAnswer_ = chance(70) ? MsgResult::Ok : MsgResult::Cancel;
+        } else if (r.text.startsWith(QStringLiteral("Replacement libs are not installed yet."))) {
+            a = MsgResult::Ok;
+        } else {
+            ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
+            a = msgEscapeButton(r.buttons);
+        }
+        note(QStringLiteral("    box \"%1\": %2").arg(r.text.left(40).replace(QLatin1Char('\r'), QLatin1Char(' ')))
+                 .arg(a == MsgResult::Yes ? "Yes" : a == MsgResult::No ? "No" : a == MsgResult::Ok ? "OK" : "Cancel"));
+        return a;
+    }
+
+    // ---- steps
+
+    void step()
+    {
+        overwriteAgreed_ = upgradeAgreed_ = inUpgrade_ = false;
+        const int r = pick(100);
+        if (r < 34)
+            replLibs();
+        else if (r < 50)
+            restore();
+        else if (r < 58)
+            upgrade();
+        else if (r < 67)
+            changeStock();
+        else if (r < 75) {
+            note(QStringLiteral("restart window %1").arg(t.current));
+            t.restart();
+            carried_[t.current][0].clear();
+            carried_[t.current][1].clear();
+        } else if (r < 85) {
+            const bool fresh = !t.windows[1 - t.current];
+            t.switchWindow();
+            note(QStringLiteral("switch to window %1%2").arg(t.current).arg(fresh ? " (new)" : ""));
+        } else if (r < 92) {
+            note(QStringLiteral("tree copied without times"));
+            t.loseTimes();
+        } else {
+            note(QStringLiteral("times cut to 2-second steps"));
+            t.coarseTimes();
+        }
+        settle();
+    }
+
+    Catalogue::PageChoice randomChoice(Family fam)
+    {
+        Catalogue::PageChoice c;
+        c.delays = chance(40);
+        c.eeprom = chance(40);
+        c.system = chance(40);
+        c.mElike = fam == Family::P18 && chance(50);
+        c.math = chance(40);
+        c.strings = chance(30);
+        c.fpmath = chance(25);
+        c.mathExceptions = chance(50);
+        // The page rules: Floating Point Math needs String and Conversions, which needs Math.
+        c.strings = c.strings || c.fpmath;
+        c.math = c.math || c.strings;
+        return c;
+    }
+
+    std::string expectedPage(Family fam) const
+    {
+        const std::string &c = carried_[t.current][Tree::idx(fam)];
+        return c.empty() ? t.inForce[Tree::idx(fam)] : c;
+    }
+
+    void replLibs()
+    {
+        if (!t.f()->ReplLibs->isEnabled()) {
+            note(QStringLiteral("Replacement Libs not available in window %1").arg(t.current));
+            return;
+        }
+        const bool wasInstalled = t.installed();
+        note(QStringLiteral("Replacement Libs in window %1").arg(t.current));
+        const qsizetype mark = t.f()->logLines().size();
+        t.f()->ReplLibs->trigger();
+        const QStringList log = t.f()->logLines().mid(mark);
+        const bool copied = log.contains(QStringLiteral("Copying replacement libs files...")) &&
+                            !log.contains(QStringLiteral("Failed to install replacement libs!"));
+        if (copied && upgradeAgreed_ && wasInstalled) {
+            // The families are back on their stock libs; the pages offer the set in force before.
+            for (int i : {0, 1}) {
+                carried_[t.current][i] = t.inForce[i];
+                t.inForce[i].clear();
+            }
+        }
+        if (!t.pagesShown())
+            return;
+        // A family switched since the upgrade shows what is in force.
+        for (int i : {0, 1})
+            if (!t.inForce[i].empty())
+                carried_[t.current][i].clear();
+        {
+            SCOPED_TRACE("pages opened");
+            t.expectPages(expectedPage(Family::P18), expectedPage(Family::P16enh));
+        }
+        if (chance(15)) {
+            note(QStringLiteral("  Cancel"));
+            t.cancelPages();
+            carried_[t.current][0].clear();
+            carried_[t.current][1].clear();
+            return;
+        }
+        const Family fam = chance(50) ? Family::P18 : Family::P16enh;
+        t.showTab(fam);
+        // Keep what the page shows now and then (Accept on the carried set after an upgrade).
+        if (!chance(25))
+            t.setChoice(fam, chance(10) ? Catalogue::PageChoice{} : randomChoice(fam));
+        const std::string chosen = choiceText(t.page(fam)->choice(), fam);
+        note(QStringLiteral("  Accept %1: %2").arg(famName(fam), QString::fromStdString(chosen)));
+        const qsizetype acceptMark = t.f()->logLines().size();
+        noChoiceAnswer_ = MsgResult::Ok;
+        t.click(fam == Family::P18 ? t.f()->ConfigButtAccept : t.f()->ConfigButtAcceptEnh);
+        const QStringList after = t.f()->logLines().mid(acceptMark);
+        carried_[t.current][Tree::idx(fam)].clear();
+        if (after.contains(QStringLiteral("Chosen files copied successfully."))) {
+            t.inForce[Tree::idx(fam)] = chosen;
+        } else if (after.contains(QStringLiteral("All files copied successfully.")) &&
+                   t.f()->statusText().startsWith(QStringLiteral("mE libs for "))) {
+            t.inForce[Tree::idx(fam)].clear();
+        } else if (t.pagesShown()) {
+            // The restore question cancelled: the pages stay; the user closes them.
+            t.cancelPages();
+            carried_[t.current][0].clear();
+            carried_[t.current][1].clear();
+        }
+        note(QStringLiteral("    -> ") + (after.isEmpty() ? QString() : after.last()));
+    }
+
+    void restore()
+    {
+        if (!t.f()->mELibs->isEnabled()) {
+            note(QStringLiteral("mE Libs not available in window %1").arg(t.current));
+            return;
+        }
+        note(QStringLiteral("mE Libs in window %1").arg(t.current));
+        const qsizetype mark = t.f()->logLines().size();
+        t.f()->mELibs->trigger();
+        if (t.panelShown()) {
+            const int b = pick(4);
+            note(QStringLiteral("  panel: %1").arg(QStringList{"P18", "P16enh", "All", "x"}[b]));
+            if (b == 3)
+                QTest::mouseClick(t.f()->mELibsLab, Qt::LeftButton);
+            else
+                t.click(b == 0 ? t.f()->mElibsButtP18 : b == 1 ? t.f()->mElibsButtP16e : t.f()->mElibsButtAll);
+        }
+        const QString status = t.f()->statusText();
+        // A restore ran in this step (the status may be left from an earlier one).
+        const QStringList log = t.f()->logLines().mid(mark);
+        const bool restored = log.contains(QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")) &&
+                              !log.isEmpty() && log.last() == QStringLiteral("All files copied successfully.");
+        if (restored && status.startsWith(QStringLiteral("mE libs for "))) {
+            const bool both = status.startsWith(QStringLiteral("mE libs for P18 and P16enh "));
+            const bool p18 = both || status.startsWith(QStringLiteral("mE libs for P18 "));
+            const bool p16 = both || status.startsWith(QStringLiteral("mE libs for P16enh "));
+            for (int i : {0, 1}) {
+                if (i == 0 ? !p18 : !p16)
+                    continue;
+                t.inForce[i].clear();
+                carried_[t.current][i].clear();
+            }
+        }
+        note(QStringLiteral("    -> ") + status.left(60).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+    }
+
+    void upgrade()
+    {
+        const int stepMs = chance(30) ? 400 : 3000;
+        t.newDistribution(stepMs);
+        note(QStringLiteral("distribution 1.%1 beside the program (files %2 ms apart)").arg(t.minor).arg(stepMs));
+        if (chance(70))
+            replLibs();
+    }
+
+    void changeStock()
+    {
+        // A stock lib that is in the family folder now (not a replacement lib in force, not changed yet).
+        QStringList keys;
+        for (const auto &[key, st] : t.latest)
+            if (!t.pending.count(key) && TestTree::readFile(t.path(key)) == st.bytes)
+                keys << key;
+        if (keys.isEmpty())
+            return;
+        const QString key = keys[pick(int(keys.size()))];
+        note(QStringLiteral("compiler update changes ") + key);
+        const bool saved = QFileInfo::exists(t.backupOf(key)) && t.installed();
+        t.changeStockLib(key, ++serial_);
+        // Before the package keeps a backup the new file simply is the stock lib.
+        if (!saved) {
+            t.latest[key] = t.pending.at(key);
+            t.pending.erase(key);
+        }
+    }
+
+    // Leaves the window idle: no pages, no panel.
+    void settle()
+    {
+        if (t.pagesShown()) {
+            t.cancelPages();
+            carried_[t.current][0].clear();
+            carried_[t.current][1].clear();
+        }
+        if (t.panelShown())
+            QTest::mouseClick(t.f()->mELibsLab, Qt::LeftButton);
+    }
+
+    // ---- the invariants
+
+    void check()
+    {
+        // The changed stock libs: saved (the backup holds them now), overwritten (only where the user
+        // agreed), or still there.
+        for (auto it = t.pending.begin(); it != t.pending.end();) {
+            const auto saved = stateOf(t.backupOf(it->first));
+            const auto here = stateOf(t.path(it->first));
+            if (saved && saved->bytes == it->second.bytes) {
+                t.latest[it->first] = *saved;
+                it = t.pending.erase(it);
+            } else if (!here || here->bytes != it->second.bytes) {
+                EXPECT_TRUE(overwriteAgreed_) << "changed stock lib overwritten unasked: " << it->first.toStdString()
+                                              << "\n  changed: " << it->second.bytes.toStdString()
+                                              << "  now:     " << (here ? here->bytes.toStdString() : "(none)\n")
+                                              << "  saved:   " << (saved ? saved->bytes.toStdString() : "(none)\n");
+                it = t.pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const QStringList b = t.broken();
+        EXPECT_TRUE(b.isEmpty()) << b.join(QStringLiteral("\n")).toStdString();
+    }
+};
+
+} // namespace
+
+TEST(LifeWalk, SeededRandomWalks)
+{
+    const int steps = envInt("TARVIX_WALK_STEPS", 40);
+    const int first = envInt("TARVIX_WALK_SEED", 1);
+    const int seeds = envInt("TARVIX_WALK_SEEDS", 3);
+    for (int s = first; s < first + seeds; ++s) {
+        SCOPED_TRACE("seed " + std::to_string(s));
+        Walk walk{unsigned(s)};
+        if (!walk.run(steps))
+            return;
+    }
+}

@@ -1,0 +1,445 @@
+// The stock libs survive the package's life through the real window: an upgrade over replacement libs
+// in force, a second window on stale state, a tree copied without its times, stock libs that change
+// while a replacement of another group is in force, file times in whole seconds, the "save them"
+// answer after a package change, and a set-up over the leftovers of an earlier installation.
+#include "LifeFixture.h"
+
+using namespace Life;
+
+namespace {
+
+Catalogue::PageChoice p18Choice()
+{
+    Catalogue::PageChoice c;
+    c.delays = true;       // with Math: the math variant of Delays
+    c.system = true;       // plain System, not the mE-like one
+    c.mElike = false;
+    c.math = true;
+    c.mathExceptions = true;
+    return c;
+}
+Catalogue::PageChoice p16Choice()
+{
+    Catalogue::PageChoice c;
+    c.eeprom = true;
+    c.fpmath = c.strings = c.math = true;
+    c.mathExceptions = false;
+    return c;
+}
+Catalogue::PageChoice mathOnly()
+{
+    Catalogue::PageChoice c;
+    c.math = true;
+    return c;
+}
+
+// Lines of the log that are not per-file lines.
+QStringList headLines(const QStringList &log)
+{
+    QStringList out;
+    for (const QString &l : log)
+        if (!l.startsWith(QStringLiteral("  ")) || l.startsWith(QStringLiteral("   ")))
+            out << l;
+    return out;
+}
+
+std::vector<std::string> str(const QStringList &lines)
+{
+    std::vector<std::string> out;
+    for (const QString &l : lines)
+        out.push_back(l.toStdString());
+    return out;
+}
+
+// The log from a mark on.
+QStringList logSince(Tree &t, qsizetype mark) { return t.f()->logLines().mid(mark); }
+
+void setUp(Tree &t)
+{
+    t.dialogs().answerNext(MsgResult::Yes);
+    t.dialogs().answerNext(MsgResult::No);
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.cancelPages();
+    ASSERT_TRUE(t.installed());
+}
+
+// Replacement Libs, the choice on one page, Accept.
+void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
+{
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.showTab(fam);
+    t.setChoice(fam, c);
+    t.click(fam == Family::P18 ? t.f()->ConfigButtAccept : t.f()->ConfigButtAcceptEnh);
+    ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
+    t.inForce[Tree::idx(fam)] = choiceText(c, fam);
+}
+
+// Replacement Libs with nothing to answer: the pages open and show what is in force; Cancel.
+void expectPagesInForce(Tree &t)
+{
+    const qsizetype boxes = t.dialogs().boxes.size();
+    t.f()->ReplLibs->trigger();
+    EXPECT_EQ(t.dialogs().boxes.size(), boxes);
+    ASSERT_TRUE(t.pagesShown());
+    t.expectPages(t.inForce[0], t.inForce[1]);
+    t.cancelPages();
+}
+
+// The family folder holds exactly the latest stock libs.
+void expectStock(const Tree &t, Family fam)
+{
+    for (const QString &e : t.stock[Tree::idx(fam)]) {
+        const QString key = famDir(fam) + QLatin1Char('/') + e;
+        const auto have = stateOf(t.path(key));
+        ASSERT_TRUE(have) << key.toStdString();
+        EXPECT_EQ(have->bytes, t.latest.at(key).bytes) << key.toStdString();
+        EXPECT_EQ(timeText(have->mtime), timeText(t.latest.at(key).mtime)) << key.toStdString();
+    }
+}
+
+#define EXPECT_SOUND(t)                                                                                      \
+    do {                                                                                                     \
+        const QStringList b_ = (t).broken();                                                                 \
+        EXPECT_TRUE(b_.isEmpty()) << b_.join(QStringLiteral("\n")).toStdString();                            \
+    } while (0)
+
+} // namespace
+
+// An upgrade while replacement libs are in force in one family or both: the stock libs come back from
+// the backup first, the backup runs, the package is installed; the pages show the set in force before,
+// Accept makes its new versions active, and a later mE Libs brings back the original stock libs.
+TEST(StockSafety, UpgradeOverReplacementLibsInForce)
+{
+    const struct { const char *name; bool p18, p16; } rows[] = {{"P18", true, false}, {"P16enh", false, true}, {"both", true, true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        Tree t;
+        t.openWindow(0);
+        setUp(t);
+        if (r.p18)
+            activate(t, Family::P18, p18Choice());
+        if (r.p16)
+            activate(t, Family::P16enh, p16Choice());
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        t.newDistribution();
+        t.restart();
+        const qsizetype mark = t.f()->logLines().size();
+        const qsizetype boxes = t.dialogs().boxes.size();
+        t.dialogs().answerNext(MsgResult::Yes);
+        t.f()->ReplLibs->trigger();
+        // Only the upgrade question: no stock lib changed.
+        ASSERT_EQ(t.dialogs().boxes.size(), boxes + 1);
+        EXPECT_EQ(t.dialogs().boxes.last().request.text, kUpgradeQuestion);
+        QStringList heads{QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")};
+        if (r.p18)
+            heads << QStringLiteral("   P18 family");
+        if (r.p16)
+            heads << QStringLiteral("   Enhanced family");
+        heads << QStringLiteral("All files copied successfully.")
+              << QStringLiteral("Needed subdirectories have been created in ...\\Packages directory")
+              << QStringLiteral("Copying mE libs...") << QStringLiteral("   P18 family") << QStringLiteral("   Enhanced family")
+              << QStringLiteral("All files copied successfully.") << QStringLiteral("Copying replacement libs files...")
+              << QStringLiteral("   Enhanced family") << QStringLiteral("   P18 family") << QStringLiteral("All files copied successfully.");
+        EXPECT_EQ(str(headLines(logSince(t, mark))), str(heads));
+        // The backup saved stock libs, and the stock libs are what the family folders hold now.
+        EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("is a replacement lib")));
+        expectStock(t, Family::P18);
+        expectStock(t, Family::P16enh);
+        EXPECT_SOUND(t);
+        EXPECT_EQ(t.f()->statusText(), kUpgradedStatus);
+        ASSERT_TRUE(t.pagesShown());
+        t.expectPages(t.inForce[0], t.inForce[1]);
+
+        // Accept, page by page: the new versions of the set become active.
+        for (Family fam : {Family::P18, Family::P16enh}) {
+            if (t.inForce[Tree::idx(fam)].empty())
+                continue;
+            if (!t.pagesShown()) {
+                t.f()->ReplLibs->trigger();
+                ASSERT_TRUE(t.pagesShown());
+                t.expectPages(t.inForce[0], fam == Family::P18 ? t.inForce[1] : t.inForce[1]);
+            }
+            t.showTab(fam);
+            t.click(fam == Family::P18 ? t.f()->ConfigButtAccept : t.f()->ConfigButtAcceptEnh);
+            EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
+        }
+        const QByteArray newMath = TestTree::readFile(Layout::join(Layout::replP18(t.inst), QStringLiteral("__Lib_Math_exc.mcl")));
+        if (r.p18) {
+            EXPECT_TRUE(newMath.contains("package version 1.12"));
+            EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_Math.mcl"))), newMath);
+        }
+        expectPagesInForce(t);
+        EXPECT_SOUND(t);
+
+        // A later mE Libs brings back the original stock libs in both families.
+        if (r.p18 && r.p16) {
+            t.f()->mELibs->trigger();
+            ASSERT_TRUE(t.panelShown());
+            t.click(t.f()->mElibsButtAll);
+        } else {
+            t.f()->mELibs->trigger();
+        }
+        EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("All files copied successfully."));
+        expectStock(t, Family::P18);
+        expectStock(t, Family::P16enh);
+        EXPECT_SOUND(t);
+        EXPECT_TRUE(t.dialogs().allAnswersUsed());
+    }
+}
+
+// Two windows started before the package was set up: the first sets it up and activates everything;
+// the second, on stale state, neither sets it up again nor backs up the replacement libs, shows what
+// is in force, and its mE Libs brings back the stock libs.
+TEST(StockSafety, SecondWindowOnStaleState)
+{
+    Tree t;
+    t.openWindow(0);
+    t.openWindow(1);
+    setUp(t);
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.click(t.f()->ConfigButtAll);
+    t.click(t.f()->ConfigButtAccept);
+    t.inForce[0] = choiceText(t.page(Family::P18)->choice(), Family::P18);
+    EXPECT_EQ(t.inForce[0], "DEYLSMF/no");
+
+    t.switchWindow();
+    EXPECT_FALSE(t.f()->PackageInstalled);   // what it knew at its start
+    const qsizetype mark = t.f()->logLines().size();
+    expectPagesInForce(t);
+    EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("Copying mE libs")));
+    EXPECT_SOUND(t);
+
+    t.f()->mELibs->trigger();
+    EXPECT_EQ(t.f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager."));
+    expectStock(t, Family::P18);
+    EXPECT_SOUND(t);
+}
+
+// Replacement libs in force, then the tree copied without its times: the libs in force are known by
+// their bytes, no stock lib counts as changed, and mE Libs brings back the stock libs.
+TEST(StockSafety, TreeCopiedWithoutTimes)
+{
+    Tree t;
+    t.openWindow(0);
+    setUp(t);
+    activate(t, Family::P18, p18Choice());
+    activate(t, Family::P16enh, p16Choice());
+    t.loseTimes();
+    t.restart();
+    expectPagesInForce(t);
+    EXPECT_SOUND(t);
+
+    t.f()->mELibs->trigger();
+    ASSERT_TRUE(t.panelShown());
+    t.click(t.f()->mElibsButtAll);
+    EXPECT_EQ(t.f()->statusText(),
+              QStringLiteral("mE libs for P18 and P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager."));
+    expectStock(t, Family::P18);
+    expectStock(t, Family::P16enh);
+    EXPECT_SOUND(t);
+    EXPECT_TRUE(t.dialogs().allAnswersUsed());
+}
+
+// Only Math's replacement is in force; a compiler update changes two other stock libs. The question
+// comes before anything could overwrite them: at Replacement Libs, at mE Libs and at Accept, and Yes
+// saves those two alone.
+TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
+{
+    const QString delays = QStringLiteral("Uses/P18/__Lib_Delays.mpas"), string = QStringLiteral("Uses/P18/__Lib_String.mcl");
+    const QStringList saved{QStringLiteral("Saving mE libs..."), QStringLiteral("   P18 family"),
+                            QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
+                            QStringLiteral("  mE lib __Lib_String.mcl has been copied"), QStringLiteral("All files copied successfully.")};
+    enum Where { AtReplLibs, AtMeLibs, AtAccept };
+    for (Where where : {AtReplLibs, AtMeLibs, AtAccept}) {
+        SCOPED_TRACE(int(where));
+        Tree t;
+        t.openWindow(0);
+        setUp(t);
+        activate(t, Family::P18, mathOnly());
+        const QByteArray otherBackup = TestTree::readFile(t.backupOf(QStringLiteral("Uses/P18/__Lib_System.mcl")));
+
+        // No: nothing is overwritten, the command stops.
+        if (where != AtAccept) {
+            t.changeStockLib(delays, 1);
+            t.changeStockLib(string, 2);
+        } else {
+            t.f()->ReplLibs->trigger();   // the pages are open when the compiler update comes
+            ASSERT_TRUE(t.pagesShown());
+            t.changeStockLib(delays, 1);
+            t.changeStockLib(string, 2);
+        }
+        qsizetype mark = t.f()->logLines().size();
+        const qsizetype boxes = t.dialogs().boxes.size();
+        t.dialogs().answerNext(MsgResult::Cancel);
+        if (where == AtReplLibs)
+            t.f()->ReplLibs->trigger();
+        else if (where == AtMeLibs)
+            t.f()->mELibs->trigger();
+        else
+            t.click(t.f()->ConfigButtAccept);
+        ASSERT_EQ(t.dialogs().boxes.size(), boxes + 1);
+        EXPECT_EQ(t.dialogs().boxes.last().request.text, TMainForm::kChangedQuestion);
+        EXPECT_EQ(str(logSince(t, mark)), str({QStringLiteral("Operation canceled")}));
+        EXPECT_EQ(t.f()->statusText(), TMainForm::kChangedCanceledStatus);
+        EXPECT_FALSE(t.pagesShown());
+        EXPECT_EQ(*stateOf(t.path(delays)), t.pending.at(delays));
+        EXPECT_EQ(*stateOf(t.path(string)), t.pending.at(string));
+        EXPECT_SOUND(t);
+
+        // Yes: the two changed stock libs are saved, nothing else.
+        mark = t.f()->logLines().size();
+        t.dialogs().answerNext(MsgResult::Yes);
+        if (where == AtReplLibs || where == AtAccept) {
+            t.f()->ReplLibs->trigger();
+            ASSERT_TRUE(t.pagesShown());
+            t.expectPages("M/no", "");
+            t.click(t.f()->ConfigButtAccept);
+            EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
+        } else {
+            t.f()->mELibs->trigger();
+        }
+        EXPECT_EQ(str(logSince(t, mark).mid(0, saved.size())), str(saved));
+        for (const QString &key : {delays, string}) {
+            t.latest[key] = t.pending.at(key);
+            EXPECT_EQ(*stateOf(t.backupOf(key)), t.latest.at(key)) << key.toStdString();
+        }
+        t.pending.clear();
+        EXPECT_EQ(TestTree::readFile(t.backupOf(QStringLiteral("Uses/P18/__Lib_System.mcl"))), otherBackup);
+        EXPECT_SOUND(t);
+
+        // A restore now brings back the new stock libs.
+        if (where != AtMeLibs)
+            t.f()->mELibs->trigger();
+        expectStock(t, Family::P18);
+        EXPECT_SOUND(t);
+        EXPECT_TRUE(t.dialogs().allAnswersUsed());
+    }
+}
+
+// File times in 2-second steps (FAT) with variant files less than that apart: the bytes decide which
+// variant is in force, the pages show the variants chosen, and Accept keeps them.
+TEST(StockSafety, CoarseTimesVariantsWithinOneStep)
+{
+    Tree t;
+    t.stampDistribution(150);
+    t.openWindow(0);
+    setUp(t);
+    activate(t, Family::P18, p18Choice());
+    Catalogue::PageChoice p16 = p16Choice();
+    p16.mathExceptions = true;
+    activate(t, Family::P16enh, p16);
+    t.coarseTimes();
+    // The variants now share their times: the precondition of the case.
+    const QString repl = Layout::replP18(t.inst);
+    ASSERT_EQ(TestTree::mtime(Layout::join(repl, QStringLiteral("__Lib_Math_exc.mcl"))),
+              TestTree::mtime(Layout::join(repl, QStringLiteral("__Lib_Math_no_exc.mcl"))));
+    ASSERT_EQ(TestTree::mtime(Layout::join(repl, QStringLiteral("__Lib_System.mcl"))),
+              TestTree::mtime(Layout::join(repl, QStringLiteral("__Lib_System_mElike.mcl"))));
+    t.restart();
+    expectPagesInForce(t);
+
+    // Accept on what the pages show keeps the same files in force.
+    const QByteArray math = TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_Math.mcl")));
+    const QByteArray system = TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_System.mcl")));
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.click(t.f()->ConfigButtAccept);
+    EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_Math.mcl"))), math);
+    EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_System.mcl"))), system);
+    EXPECT_TRUE(math.contains("__Lib_Math_exc.mcl"));
+    EXPECT_TRUE(system.contains("__Lib_System.mcl"));
+    expectPagesInForce(t);
+    EXPECT_SOUND(t);
+}
+
+// The "save them" answer after a package change: a window on stale state finds a changed stock lib
+// while the other window has upgraded the package and activated its new replacement libs. Yes saves
+// the changed stock lib only; a restore gives the stock libs.
+TEST(StockSafety, SaveThemAfterAPackageChange)
+{
+    Tree t;
+    t.openWindow(0);
+    t.openWindow(1);
+    setUp(t);
+    activate(t, Family::P18, p18Choice());
+    t.newDistribution();
+    t.restart();
+    t.dialogs().answerNext(MsgResult::Yes);
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.click(t.f()->ConfigButtAccept);
+    t.changeStockLib(QStringLiteral("Uses/P16_Enh/__Lib_Math.mcl"), 7);
+
+    // The other window was started before the set-up: Replacement Libs is all it offers.
+    t.switchWindow();
+    EXPECT_FALSE(t.f()->mELibs->isEnabled());
+    const qsizetype mark = t.f()->logLines().size();
+    t.dialogs().answerNext(MsgResult::Yes);
+    t.f()->ReplLibs->trigger();
+    EXPECT_EQ(str(logSince(t, mark).mid(0, 4)),
+              str(QStringList{QStringLiteral("Saving mE libs..."), QStringLiteral("   Enhanced family"),
+                           QStringLiteral("  mE lib __Lib_Math.mcl has been copied"), QStringLiteral("All files copied successfully.")}));
+    t.latest[QStringLiteral("Uses/P16_Enh/__Lib_Math.mcl")] = t.pending.begin()->second;
+    t.pending.clear();
+    t.inForce[0] = choiceText(p18Choice(), Family::P18);
+    ASSERT_TRUE(t.pagesShown());
+    t.expectPages(t.inForce[0], "");
+    t.cancelPages();
+    EXPECT_SOUND(t);
+    t.f()->mELibs->trigger();
+    // The P18 replacement libs in force were restored, not saved.
+    EXPECT_EQ(t.f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager."));
+    expectStock(t, Family::P18);
+    expectStock(t, Family::P16enh);
+    EXPECT_SOUND(t);
+    EXPECT_TRUE(t.dialogs().allAnswersUsed());
+}
+
+// A first set-up over the leftovers of an earlier installation, whose replacement lib still stands
+// under a stock name: without a saved stock lib the set-up refuses to save the replacement lib and
+// stops; with the earlier backup still there it keeps the saved stock lib, and mE Libs brings it back.
+TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
+{
+    for (bool backupKept : {false, true}) {
+        SCOPED_TRACE(backupKept ? "earlier backup kept" : "no backup");
+        Tree t;
+        const QString key = QStringLiteral("Uses/P18/__Lib_Math.mcl");
+        if (backupKept) {
+            TestTree::mkdirs(Layout::backupP18(t.inst));
+            ASSERT_TRUE(QFile::copy(t.path(key), t.backupOf(key)));
+            TestTree::setMTime(t.backupOf(key), QDateTime::fromMSecsSinceEpoch(t.latest.at(key).mtime, Qt::UTC));
+        }
+        ASSERT_TRUE(FileOps::copyFile(Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl")), t.path(key)));
+        t.openWindow(0);
+        const qsizetype mark = t.f()->logLines().size();
+        t.dialogs().answerNext(MsgResult::Yes);
+        if (backupKept)
+            t.dialogs().answerNext(MsgResult::No);
+        t.f()->ReplLibs->trigger();
+        const QStringList log = logSince(t, mark);
+        if (!backupKept) {
+            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, not saved!")));
+            EXPECT_EQ(log.last(), QStringLiteral("Failed to copy all of specified files!"));
+            EXPECT_FALSE(t.installed());
+            EXPECT_FALSE(QFileInfo::exists(t.backupOf(key)));
+            EXPECT_SOUND(t);
+            continue;
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+        ASSERT_TRUE(t.pagesShown());
+        // The leftover is known by its bytes and shown.
+        t.inForce[0] = "M/no";
+        t.expectPages(t.inForce[0], "");
+        t.cancelPages();
+        EXPECT_SOUND(t);
+        t.f()->mELibs->trigger();
+        expectStock(t, Family::P18);
+        EXPECT_SOUND(t);
+        EXPECT_TRUE(t.dialogs().allAnswersUsed());
+    }
+}
