@@ -61,7 +61,7 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
             if (!saved) {
                 form.PageControl1->hide();
                 if (reply == MsgResult::Yes) {
-                    form.setStatus(QStringLiteral("Fatal error!"));
+                    form.setStatus(form.withWriteAdvice(QStringLiteral("Fatal error!")));
                 } else {
                     form.typeLine(QStringLiteral("Operation canceled"));
                     form.setStatus(TMainForm::kChangedCanceledStatus);

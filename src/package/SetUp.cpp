@@ -162,7 +162,7 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
             typeLine(QStringLiteral("Saving mE libs..."));
             if (!saveStockLibs(changed, replacements)) {
                 typeLine(QStringLiteral("Failed to copy all mE libs!"));
-                setStatus(QStringLiteral("Fatal error!"));
+                setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
                 return false;
             }
             typeLine(QStringLiteral("All files copied successfully."));
@@ -174,7 +174,7 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
                                    : (p18 ? static_cast<QObject *>(ConfigButtAccept) : ConfigButtAcceptEnh);
     if (!mELibscopy(true, selector)) {
         typeLine(QStringLiteral("Failure!"));
-        setStatus(QStringLiteral("Fatal error - could not restore all mE libs!"));
+        setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
         return false;
     }
     typeLine(QStringLiteral("All files copied successfully."));
