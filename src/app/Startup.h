@@ -1,6 +1,8 @@
 #pragma once
 // What the program sets up before its window exists: the resources, the visual style and the
-// application title; and the look the window shares between its files.
+// application title; and the look the window shares between its files (the fonts are in core/Fonts.h).
+
+#include "core/Fonts.h"
 
 #include <QFont>
 #include <QPalette>
@@ -39,7 +41,3 @@ void closeOnTerminationSignals(QWidget *window);
 extern const QString kLogPaneStyle;
 extern const QString kHelpPaneStyle;
 
-namespace TMainFormFonts {
-QFont tahoma(int pixels, bool bold = false);
-QFont courierNew(int pixels);
-} // namespace TMainFormFonts

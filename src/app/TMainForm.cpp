@@ -1,5 +1,5 @@
 #include "app/TMainForm.h"
-#include "app/Widgets.h"
+#include "core/Widgets.h"
 #include "app/Startup.h"
 #include "app/SettingsPlace.h"
 #include "platform/FileOps.h"
@@ -74,30 +74,6 @@ void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, 
 }
 
 } // namespace
-
-// The window's fonts. Tahoma and Courier New are the designed faces; where they are missing the nearest
-// common faces stand in, so that the texts keep about their designed widths.
-QFont TMainFormFonts::tahoma(int pixels, bool bold)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-QFont TMainFormFonts::courierNew(int pixels)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                   QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Nimbus Mono PS")});
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setPixelSize(pixels);
-    return f;
-}
 
 TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), Env(std::move(env))
 {

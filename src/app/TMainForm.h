@@ -7,7 +7,7 @@
 //   src/libfiles   reported copy, backup/restore, change detection, installation, mE Libs command
 //   src/config     configuration pages, detection of the active set, activation
 
-#include "app/ProgramState.h"
+#include "core/Shell.h"
 #include "libfiles/StockLibs.h"
 #include "package/Layout.h"
 #include "platform/Dialogs.h"
@@ -38,14 +38,14 @@ class TClickLabel;
 class TConfigPage;
 class TShellTreeView;
 
-class TMainForm : public QMainWindow, public TProgramState {
+class TMainForm : public QMainWindow, public Shell {
     Q_OBJECT
 
 public:
     explicit TMainForm(Environment env, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    const Environment &env() const { return Env; }
+    const Environment &env() const override { return Env; }
 
     // ---------------------------------------------------------------- controls (window)
     QToolBar *ActionToolBar = nullptr;
@@ -98,16 +98,9 @@ public:
                 *ConfigButtCancelEnh = nullptr;
 
     // ---------------------------------------------------------------- fields
-    QString SciezkaExe;                 // the program folder
     QString TempPath;                   // folder panel: starting folder, then the chosen one
     QString StatLabBuf;                 // status line saved while the help view is shown
-    std::unique_ptr<QStringList> LibList;     // main configuration file (P18)
-    std::unique_ptr<QStringList> LibList16e;  // P16enh configuration file
     std::optional<QString> pREbuffer;   // the log text saved while the help view is shown
-
-    // ---------------------------------------------------------------- app: program state (Part of the shell)
-    QString CompilerName() const { return compilerNameOf(Compiler); }
-    QString CfgFileName(int kind) const { return cfgFileNameOf(kind, Compiler); }
 
     // ---------------------------------------------------------------- app: window life
     void FormCreate(QObject *Sender);
@@ -115,21 +108,21 @@ public:
     void FormDestroy(QObject *Sender);
 
     // ---------------------------------------------------------------- app: output channels
-    void typeLine(const QString &st);
-    void setStatus(const QString &text);        // replaces the status line; "\r" breaks the line
-    QString statusText() const;
+    void typeLine(const QString &st) override;
+    void setStatus(const QString &text) override;
+    QString statusText() const override;
     QString logText() const;                    // the log pane's lines joined by '\n'
-    QStringList logLines() const;
+    QStringList logLines() const override;
     void clearLog();
-    // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
-    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
-    bool helpShown() const;                     // the help document is shown in the log pane's place
+    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx) override;
+    bool helpShown() const override;
+    void closeHelp(QObject *Sender) override { RichEditDblClick(Sender); }
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
-    void focusLog();                            // gives the log pane the keyboard focus
-    // Puts every line typed so far into the log pane and paints it now. typeLine does this by elapsed
-    // time; the places where the program waits for the user do it always.
-    void showLogNow();
+    void focusLog() override;                   // gives the log pane the keyboard focus
+    // typeLine puts lines into the pane by elapsed time; the places where the program waits for the
+    // user do it always.
+    void showLogNow() override;
 
     // ---------------------------------------------------------------- app: settings file
     bool readIni();
@@ -163,9 +156,9 @@ public:
     bool createShortcut();      // the desktop shortcut to the installed copy of the program
     // The compiler tree's lock, held by a library command from its start until it ends (TreeLock.h).
     // lockTree answers false, having told the user, while another window's command holds it.
-    bool lockTree();
-    void unlockTree();
-    bool holdsTreeLock() const { return treeLock_ != nullptr; }
+    bool lockTree() override;
+    void unlockTree() override;
+    bool holdsTreeLock() const override { return treeLock_ != nullptr; }
     // Before an upgrade replaces the package: the families that run replacement libs of the installed
     // package get their stock libs back (after the question about changed stock libs, when there are
     // any), and the set in force is remembered for the pages. False when the upgrade must not go on.
@@ -281,12 +274,7 @@ private:
     static constexpr int kStatusHeight = 41;  // the status line's designed height
     void layOutPanes();         // app: toolbar, log pane and status line after a resize or a taller status
 
-    // Enables or disables the four commands and the compiler selector together.
-    void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB);
-
 public:
-    // The restore rule: mE Libs is available exactly when not both families run stock libs.
-    bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
-    // Enables InstPath, ReplLibs, Help and CompilerCB, mE Libs by the restore rule, and focuses the log.
-    void enableCommandsAfterPage();
+    void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) override;
+    void enableCommandsAfterPage() override;
 };

@@ -1,5 +1,5 @@
 #include "config/ConfigPage.h"
-#include "app/Startup.h"
+#include "core/Fonts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
 // with the small panel that asks which when both do.
 #include "app/TMainForm.h"
-#include "app/Startup.h"
-#include "app/Widgets.h"
+#include "core/Fonts.h"
+#include "core/Widgets.h"
 
 #include <QAction>
 #include <QComboBox>

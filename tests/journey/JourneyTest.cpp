@@ -6,7 +6,7 @@
 // last-write time) with what that stage should have left, and the log lines, status texts, enabled
 // commands and message boxes are checked exactly.
 #include "app/TMainForm.h"
-#include "app/Widgets.h"
+#include "core/Widgets.h"
 #include "config/ConfigPage.h"
 #include "package/Layout.h"
 #include "platform/WineRegistry.h"

@@ -1,6 +1,6 @@
 // The mE Libs command's panel: its controls as laid out, and its close mark.
 #include "LibFixture.h"
-#include "app/Widgets.h"
+#include "core/Widgets.h"
 
 #include <QAction>
 #include <QComboBox>

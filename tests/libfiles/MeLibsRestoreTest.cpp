@@ -1,7 +1,7 @@
 // The mE Libs command end to end: a package set up by the program itself in a compiler tree, replacement
 // libs activated through the configuration pages, and the stock libs brought back family by family.
 #include "app/TMainForm.h"
-#include "app/Widgets.h"
+#include "core/Widgets.h"
 #include "package/CfgFile.h"
 #include "package/Layout.h"
 #include "platform/FileOps.h"

@@ -10,7 +10,7 @@
 // TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
 #include "LifeFixture.h"
 
-#include "app/Widgets.h"
+#include "core/Widgets.h"
 
 #include <QLabel>
 

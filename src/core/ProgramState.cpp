@@ -1,4 +1,4 @@
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 
 QString compilerNameOf(uint8_t compiler)
 {

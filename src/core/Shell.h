@@ -1,0 +1,57 @@
+#pragma once
+// What a panel or a command may ask of the window it sits in, and nothing more: the log, the status
+// line, message boxes, the program state, the configuration lists, the availability of the commands and
+// the compiler tree's lock. The window (app/TMainForm) implements it and composes the panels; a panel
+// holds a Shell & and so cannot reach another panel's controls.
+
+#include "core/ProgramState.h"
+#include "platform/Dialogs.h"
+#include "platform/Environment.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QObject;
+
+class Shell : public TProgramState {
+public:
+    virtual ~Shell() = default;
+
+    virtual const Environment &env() const = 0;
+
+    // ---- the log pane and the status line
+    virtual void typeLine(const QString &st) = 0;
+    virtual QStringList logLines() const = 0;
+    // Puts every line typed so far into the log pane and paints it now (before the program waits).
+    virtual void showLogNow() = 0;
+    virtual void setStatus(const QString &text) = 0;   // replaces the status line; "\r" breaks the line
+    virtual QString statusText() const = 0;
+    // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
+    virtual MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx) = 0;
+    // The help document shown in the log pane's place; closeHelp brings the log back.
+    virtual bool helpShown() const = 0;
+    virtual void closeHelp(QObject *Sender) = 0;
+    virtual void focusLog() = 0;
+
+    // ---- the commands' availability
+    // Enables or disables the four commands and the compiler selector together.
+    virtual void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) = 0;
+    // Enables InstPath, ReplLibs, Help and CompilerCB, mE Libs by the restore rule, and focuses the log.
+    virtual void enableCommandsAfterPage() = 0;
+    // The restore rule: mE Libs is available exactly when not both families run stock libs.
+    bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
+
+    // ---- the compiler tree's lock, held by a library command from its start until it ends
+    // lockTree answers false, having told the user, while another window's command holds it.
+    virtual bool lockTree() = 0;
+    virtual void unlockTree() = 0;
+    virtual bool holdsTreeLock() const = 0;
+
+    // ---- program values beside the state
+    QString CompilerName() const { return compilerNameOf(Compiler); }
+    QString CfgFileName(int kind) const { return cfgFileNameOf(kind, Compiler); }
+    QString SciezkaExe;                               // the program folder
+    std::unique_ptr<QStringList> LibList;             // main configuration file (P18)
+    std::unique_ptr<QStringList> LibList16e;          // P16enh configuration file
+};
