@@ -2,6 +2,7 @@
 #include "core/Widgets.h"
 #include "app/Startup.h"
 #include "app/SettingsPlace.h"
+#include "discovery/InstDirPanel.h"
 #include "platform/FileOps.h"
 
 #include <QAbstractEventDispatcher>
@@ -81,7 +82,6 @@ TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), En
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
     buildMainControls();
-    buildInstDirPanel();
     buildStockLibsPanel();
     buildConfigPages();
     FormCreate(this);
@@ -162,7 +162,7 @@ void TMainForm::buildMainControls()
     ReplLibs->setEnabled(false);
     mELibs->setEnabled(false);
 
-    connect(InstPath, &QAction::triggered, this, [this] { InstPathExecute(InstPath); });
+    connect(InstPath, &QAction::triggered, this, [this] { InstDirPanel->InstPathExecute(InstPath); });
     connect(ReplLibs, &QAction::triggered, this, [this] { ReplLibsExecute(ReplLibs); });
     connect(mELibs, &QAction::triggered, this, [this] { mELibsExecute(mELibs); });
     connect(Help, &QAction::triggered, this, [this] { HelpExecute(Help); });
@@ -221,7 +221,8 @@ void TMainForm::buildMainControls()
         panel->hide();
         return panel;
     };
-    InstDirPanel = makePanel("InstDirPanel", QRect(72, 56, 473, 239));
+    InstDirPanel = new class InstDirPanel(*this, client);
+    InstDirPanel->checkInstall = [this](QObject *Sender) { return CheckInstall(Sender); };
     Panel_mELibs = makePanel("Panel_mELibs", QRect(188, 125, 245, 98));
     Panel_mELibs->setLineWidth(2);
 

@@ -58,16 +58,9 @@ public:
     QPlainTextEdit *RichEdit = nullptr;  // the log pane
     QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place (made at first Help)
     QLabel *StatusLabel = nullptr;
-    QFrame *InstDirPanel = nullptr;
+    class InstDirPanel *InstDirPanel = nullptr;  // the folder panel (discovery/InstDirPanel.h)
     QTabWidget *PageControl1 = nullptr;
     QFrame *Panel_mELibs = nullptr;
-
-    // ---------------------------------------------------------------- controls (folder panel)
-    TShellTreeView *StShellTreeView1 = nullptr;
-    QPushButton *InstDirButtonOK = nullptr;
-    QPushButton *InstDirButtonCancel = nullptr;
-    QCheckBox *InstDirHidden = nullptr;         // lists hidden folders (Ctrl+H)
-    QLineEdit *InstDirPathEdit = nullptr;       // a Linux path or a Windows path of the current prefix
 
     // ---------------------------------------------------------------- controls (stock-libs panel)
     QLabel *Label1 = nullptr;
@@ -98,7 +91,6 @@ public:
                 *ConfigButtCancelEnh = nullptr;
 
     // ---------------------------------------------------------------- fields
-    QString TempPath;                   // folder panel: starting folder, then the chosen one
     QString StatLabBuf;                 // status line saved while the help view is shown
     std::optional<QString> pREbuffer;   // the log text saved while the help view is shown
 
@@ -134,18 +126,8 @@ public:
     // ---------------------------------------------------------------- discovery
     bool FindInstDir(QObject *Sender);
     void UpdateVer();
-    void InstPathExecute(QObject *Sender);
-    void InstDirButtonOKClick(QObject *Sender);
-    void InstDirButtonCancelClick(QObject *Sender);
-    // Enter in the path field: selects the folder it names in the tree. False, with the reason in
-    // the status line, when it names none.
-    bool InstDirPathEditReturn(QObject *Sender);
     void CompilerCBChange(QObject *Sender);
-    // A compiler folder as the log and the status line name it: the path, and its Windows form in
-    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
-    QString compilerFolderText(const QString &path) const;
-    // Selects an item of CompilerCB without running CompilerCBChange.
-    void selectCompilerItem(int index);
+    void selectCompilerItem(int index) override;
 
     // ---------------------------------------------------------------- package
     bool readCfg(bool install, QObject *Sender);
@@ -266,7 +248,6 @@ private:
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app
-    void buildInstDirPanel();   // discovery
     void buildStockLibsPanel(); // libfiles
     void buildConfigPages();    // config
     void buildHelpView();       // app: made when help is first asked for

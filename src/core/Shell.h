@@ -33,12 +33,17 @@ public:
     virtual bool helpShown() const = 0;
     virtual void closeHelp(QObject *Sender) = 0;
     virtual void focusLog() = 0;
+    // A compiler folder as the log and the status line name it: the path, and its Windows form in
+    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
+    QString compilerFolderText(const QString &path) const;
 
     // ---- the commands' availability
     // Enables or disables the four commands and the compiler selector together.
     virtual void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) = 0;
     // Enables InstPath, ReplLibs, Help and CompilerCB, mE Libs by the restore rule, and focuses the log.
     virtual void enableCommandsAfterPage() = 0;
+    // Selects an item of the compiler selector without running its change handler.
+    virtual void selectCompilerItem(int index) = 0;
     // The restore rule: mE Libs is available exactly when not both families run stock libs.
     bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
 

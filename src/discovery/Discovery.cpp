@@ -93,12 +93,6 @@ bool TMainForm::FindInstDir(QObject *)
     return found;
 }
 
-QString TMainForm::compilerFolderText(const QString &path) const
-{
-    const QString windows = Env.registry ? Env.registry->windowsPath(path) : QString();
-    return windows.isEmpty() ? path : path + QStringLiteral(" (") + windows + QLatin1Char(')');
-}
-
 void TMainForm::UpdateVer()
 {
     // Without an installation directory there is no version file to look at (the path would name
@@ -116,4 +110,24 @@ void TMainForm::UpdateVer()
     }
     if (Discovery::versionLess(Ver, candidate))
         Ver = candidate;
+}
+
+void TMainForm::CompilerCBChange(QObject *Sender)
+{
+    const int chosen = CompilerCB->currentIndex();
+    if (chosen < 0 || chosen == Compiler)
+        return;
+    if (chosen == 2) {
+        messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."), MsgKind::Information,
+                   MsgButtons::Ok, 120);
+        selectCompilerItem(Compiler);
+        focusLog();
+        return;
+    }
+    if (helpShown())
+        RichEditDblClick(Sender);
+    Compiler = uint8_t(chosen);
+    // The discovery drops the previous compiler's path whatever it finds.
+    if (FindInstDir(Sender) && CheckInstall(Sender))
+        LibList->clear();
 }

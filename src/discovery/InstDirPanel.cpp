@@ -1,6 +1,7 @@
 // The Installation Path command with its folder panel, and the compiler selector: the two ways the user
 // changes the compiler tree the program works on.
-#include "app/TMainForm.h"
+#include "discovery/InstDirPanel.h"
+#include "core/Shell.h"
 #include "discovery/ShellTreeView.h"
 #include "package/Layout.h"
 #include "platform/FileOps.h"
@@ -16,9 +17,17 @@
 #include <QPushButton>
 #include <QShortcut>
 
-void TMainForm::buildInstDirPanel()
+InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell)
 {
-    StShellTreeView1 = new TShellTreeView(InstDirPanel);
+    setObjectName(QStringLiteral("InstDirPanel"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    setGeometry(72, 56, 473, 239);
+    hide();
+
+    const Environment &Env = shell_.env();
+    StShellTreeView1 = new TShellTreeView(this);
     StShellTreeView1->setObjectName(QStringLiteral("StShellTreeView1"));
     StShellTreeView1->setAccessibleName(QStringLiteral("Folders"));
     StShellTreeView1->setGeometry(8, 9, 361, 190);
@@ -31,18 +40,18 @@ void TMainForm::buildInstDirPanel()
     StShellTreeView1->hide();
     StShellTreeView1->setEnabled(false);
 
-    InstDirButtonOK = new QPushButton(QStringLiteral("OK"), InstDirPanel);
+    InstDirButtonOK = new QPushButton(QStringLiteral("OK"), this);
     InstDirButtonOK->setObjectName(QStringLiteral("InstDirButtonOK"));
     InstDirButtonOK->setGeometry(383, 39, 75, 25);
 
-    InstDirButtonCancel = new QPushButton(QStringLiteral("Cancel"), InstDirPanel);
+    InstDirButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
     InstDirButtonCancel->setObjectName(QStringLiteral("InstDirButtonCancel"));
     InstDirButtonCancel->setGeometry(383, 85, 75, 25);
     // Cancel is the panel's default button: Enter closes the panel without taking a folder, unless a
     // button of the panel has the focus, which Enter then presses.
     InstDirButtonCancel->setDefault(true);
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(QKeySequence(key), InstDirPanel);
+        auto *enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
         connect(enter, &QShortcut::activated, this, [this] {
             if (QApplication::focusWidget() == InstDirPathEdit) {
@@ -50,7 +59,7 @@ void TMainForm::buildInstDirPanel()
                 return;
             }
             auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
-            if (focused && focused->parentWidget() == InstDirPanel && focused->isEnabled())
+            if (focused && focused->parentWidget() == this && focused->isEnabled())
                 focused->click();
             else
                 InstDirButtonCancel->click();
@@ -58,10 +67,10 @@ void TMainForm::buildInstDirPanel()
     }
 
     // Escape closes the panel as Cancel does.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), InstDirPanel);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, InstDirButtonCancel, &QPushButton::click);
-    InstDirPathEdit = new QLineEdit(InstDirPanel);
+    InstDirPathEdit = new QLineEdit(this);
     InstDirPathEdit->setObjectName(QStringLiteral("InstDirPathEdit"));
     InstDirPathEdit->setAccessibleName(QStringLiteral("Folder path"));
     InstDirPathEdit->setPlaceholderText(QStringLiteral("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
@@ -69,12 +78,12 @@ void TMainForm::buildInstDirPanel()
                                                "Enter selects the folder"));
     InstDirPathEdit->setGeometry(8, 206, 361, 25);
 
-    InstDirHidden = new QCheckBox(QStringLiteral("Hidden"), InstDirPanel);
+    InstDirHidden = new QCheckBox(QStringLiteral("Hidden"), this);
     InstDirHidden->setObjectName(QStringLiteral("InstDirHidden"));
     InstDirHidden->setToolTip(QStringLiteral("Show hidden folders (Ctrl+H)"));
     InstDirHidden->setGeometry(383, 131, 85, 21);
     connect(InstDirHidden, &QCheckBox::toggled, this, [this](bool on) { StShellTreeView1->setShowHidden(on); });
-    auto *hiddenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), InstDirPanel);
+    auto *hiddenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     hiddenKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(hiddenKey, &QShortcut::activated, InstDirHidden, &QCheckBox::toggle);
 
@@ -83,15 +92,15 @@ void TMainForm::buildInstDirPanel()
             [this] { InstDirButtonCancelClick(InstDirButtonCancel); });
 }
 
-void TMainForm::InstPathExecute(QObject *Sender)
+void InstDirPanel::InstPathExecute(QObject *Sender)
 {
-    if (helpShown())
-        RichEditDblClick(Sender);
-    setCommandsEnabled(false, false, false, false, false);
-    TempPath = InstDir.isEmpty() ? SciezkaExe : InstDir;
-    InstDirPanel->show();
-    InstDirPanel->raise();
-    InstDirPanel->repaint();
+    if (shell_.helpShown())
+        shell_.closeHelp(Sender);
+    shell_.setCommandsEnabled(false, false, false, false, false);
+    TempPath = shell_.InstDir.isEmpty() ? shell_.SciezkaExe : shell_.InstDir;
+    show();
+    raise();
+    repaint();
     StShellTreeView1->setEnabled(true);
     StShellTreeView1->show();
     StShellTreeView1->selectPath(TempPath);
@@ -113,13 +122,13 @@ const QString kLineBreakStatus = QStringLiteral(
 
 } // namespace
 
-bool TMainForm::InstDirPathEditReturn(QObject *)
+bool InstDirPanel::InstDirPathEditReturn(QObject *)
 {
     const QString typed = InstDirPathEdit->text().trimmed();
     if (typed.isEmpty())
         return false;
     if (holdsLineBreak(typed)) {
-        setStatus(kLineBreakStatus);
+        shell_.setStatus(kLineBreakStatus);
         return false;
     }
     QString path;
@@ -127,11 +136,11 @@ bool TMainForm::InstDirPathEditReturn(QObject *)
         path = QDir::homePath() + typed.mid(1);
     else if (typed.startsWith(QLatin1Char('/')))
         path = typed;
-    else if (typed.size() >= 2 && typed.at(1) == QLatin1Char(':') && typed.at(0).isLetter() && Env.registry)
+    else if (typed.size() >= 2 && typed.at(1) == QLatin1Char(':') && typed.at(0).isLetter() && shell_.env().registry)
         // A Windows path is placed in the Wine prefix of the folder the panel started from.
-        path = Env.registry->localPathNear(typed, TempPath);
+        path = shell_.env().registry->localPathNear(typed, TempPath);
     if (path.isEmpty() || !FileOps::dirExists(path)) {
-        setStatus(QStringLiteral("There is no folder ") + typed +
+        shell_.setStatus(QStringLiteral("There is no folder ") + typed +
                   QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
         return false;
     }
@@ -140,14 +149,14 @@ bool TMainForm::InstDirPathEditReturn(QObject *)
     return true;
 }
 
-void TMainForm::InstDirButtonOKClick(QObject *Sender)
+void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
 {
     // The tree names a folder as it reached it; the program keeps the canonical form.
-    QString chosen = Env.dialogs->chosenFolder(StShellTreeView1);
+    QString chosen = shell_.env().dialogs->chosenFolder(StShellTreeView1);
     if (holdsLineBreak(chosen)) {
-        typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
+        shell_.typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
                  QString(chosen).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r")));
-        setStatus(kLineBreakStatus);
+        shell_.setStatus(kLineBreakStatus);
         chosen.clear();
     }
     chosen = FileOps::canonicalPath(chosen);
@@ -156,8 +165,8 @@ void TMainForm::InstDirButtonOKClick(QObject *Sender)
         const QString p18 = Layout::p18Dir(chosen);
         bool accepted = false;
         if (!FileOps::dirExists(p18)) {
-            typeLine(p18 + QStringLiteral(" path has not been found!"));
-            setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
+            shell_.typeLine(p18 + QStringLiteral(" path has not been found!"));
+            shell_.setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
                                      "It is not possible to proceed with chosen path!"));
         } else {
             // The library folder tells the compiler: the first marker file found decides.
@@ -167,62 +176,38 @@ void TMainForm::InstDirButtonOKClick(QObject *Sender)
                     found = c;
             }
             if (found < 0) {
-                setStatus(QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
+                shell_.setStatus(QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
             } else if (found == 2) {
-                typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + compilerFolderText(chosen));
-                typeLine(QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
+                shell_.typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + shell_.compilerFolderText(chosen));
+                shell_.typeLine(QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
             } else {
                 accepted = true;
-                Compiler = uint8_t(found);
-                InstDir = chosen;
-                selectCompilerItem(Compiler);
-                typeLine(QStringLiteral("---") + CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                         compilerFolderText(InstDir));
-                setStatus(CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                          compilerFolderText(InstDir));
+                shell_.Compiler = uint8_t(found);
+                shell_.InstDir = chosen;
+                shell_.selectCompilerItem(shell_.Compiler);
+                shell_.typeLine(QStringLiteral("---") + shell_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
+                         shell_.compilerFolderText(shell_.InstDir));
+                shell_.setStatus(shell_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
+                          shell_.compilerFolderText(shell_.InstDir));
                 // The next command loads the configuration files of the new tree.
-                if (CheckInstall(Sender))
-                    LibList->clear();
+                if (checkInstall && checkInstall(Sender))
+                    shell_.LibList->clear();
             }
         }
-        if (!accepted && PackageInstalled)
-            setStatus(statusText() + QStringLiteral(" Previous path remains in effect."));
+        if (!accepted && shell_.PackageInstalled)
+            shell_.setStatus(shell_.statusText() + QStringLiteral(" Previous path remains in effect."));
     }
     InstDirButtonCancelClick(Sender);
 }
 
-void TMainForm::InstDirButtonCancelClick(QObject *)
+void InstDirPanel::InstDirButtonCancelClick(QObject *)
 {
     StShellTreeView1->hide();
     StShellTreeView1->setEnabled(false);
-    InstDirPanel->hide();
-    InstPath->setEnabled(true);
-    Help->setEnabled(true);
-    CompilerCB->setEnabled(true);
-    if (PackageInstalled)
-        mELibs->setEnabled(true);
-    ReplLibs->setEnabled(true);
-    focusLog();
-}
-
-void TMainForm::CompilerCBChange(QObject *Sender)
-{
-    const int chosen = CompilerCB->currentIndex();
-    if (chosen < 0 || chosen == Compiler)
-        return;
-    if (chosen == 2) {
-        messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."), MsgKind::Information,
-                   MsgButtons::Ok, 120);
-        selectCompilerItem(Compiler);
-        focusLog();
-        return;
-    }
-    if (helpShown())
-        RichEditDblClick(Sender);
-    Compiler = uint8_t(chosen);
-    // The discovery drops the previous compiler's path whatever it finds.
-    if (FindInstDir(Sender) && CheckInstall(Sender))
-        LibList->clear();
+    hide();
+    // The panel opened with every command disabled; mE Libs comes back when the package is installed.
+    shell_.setCommandsEnabled(true, true, shell_.PackageInstalled, true, true);
+    shell_.focusLog();
 }
 
 QString QtDialogs::chosenFolder(TShellTreeView *tree)

@@ -2,6 +2,7 @@
 // before the program applies its visual style) every text of the window and of its panels stays
 // readable: the real widgets are painted, and the text pixels of each are measured against their
 // ground by the WCAG contrast ratio.
+#include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "config/ConfigPage.h"
 #include "discovery/ShellTreeView.h"
@@ -193,10 +194,10 @@ TEST_F(DarkPaletteTest, MainWindow)
 
 TEST_F(DarkPaletteTest, FolderPanelTree)
 {
-    form->InstPathExecute(form->InstPath);
+    form->InstDirPanel->InstPathExecute(form->InstPath);
     ASSERT_TRUE(form->InstDirPanel->isVisible());
     QApplication::processEvents();
-    QTreeView *tree = form->StShellTreeView1;
+    QTreeView *tree = form->InstDirPanel->StShellTreeView1;
     // The selected folder in the middle, so that it is measured whole.
     tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
@@ -226,7 +227,7 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
     }
     EXPECT_GE(items, 3);
     EXPECT_TRUE(selectedSeen);
-    expectReadable({form->InstDirButtonOK, form->InstDirButtonCancel});
+    expectReadable({form->InstDirPanel->InstDirButtonOK, form->InstDirPanel->InstDirButtonCancel});
 }
 
 TEST_F(DarkPaletteTest, ConfigurationPages)

@@ -1,5 +1,6 @@
 // The window from the keyboard: the focus at start-up, the focus a panel takes when it opens, Escape
 // on each panel doing exactly what its Cancel button (or close mark) does, and the focus mark.
+#include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
@@ -136,8 +137,8 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
         std::function<void(Window &)> cancel;
     } panels[] = {
         {"folder panel", [](Window &w) { w.form->InstPath->trigger(); },
-         [](Window &w) -> QWidget * { return w.form->StShellTreeView1; },
-         [](Window &w) { QTest::mouseClick(w.form->InstDirButtonCancel, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->InstDirPanel->StShellTreeView1; },
+         [](Window &w) { QTest::mouseClick(w.form->InstDirPanel->InstDirButtonCancel, Qt::LeftButton); }},
         {"P18 page", [](Window &w) { w.openPages(); },
          [](Window &w) -> QWidget * { return w.form->ConfigCBdelays; },
          [](Window &w) { QTest::mouseClick(w.form->ConfigButtCancel, Qt::LeftButton); }},
@@ -195,10 +196,10 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         w.form->ConfigButtCancel->click();
         // The folder panel's tree and buttons.
         f.InstPath->trigger();
-        for (QWidget *control : std::initializer_list<QWidget *>{f.StShellTreeView1, f.InstDirButtonOK,
-                                                                  f.InstDirButtonCancel})
+        for (QWidget *control : std::initializer_list<QWidget *>{f.InstDirPanel->StShellTreeView1, f.InstDirPanel->InstDirButtonOK,
+                                                                  f.InstDirPanel->InstDirButtonCancel})
             expectMarked(f, control);
-        f.InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel->click();
     }
     qApp->setStyleSheet(sheet);
     QApplication::setPalette(palette);

@@ -1,4 +1,5 @@
 // The Installation Path command, its folder panel and the compiler selector, through the real window.
+#include "discovery/InstDirPanel.h"
 #include "discovery/ShellTreeView.h"
 #include "package/Layout.h"
 #include "platform/WineRegistry.h"
@@ -71,9 +72,9 @@ struct Panel {
     }
     void chooseWithOk(const QString &folder)
     {
-        f->InstPathExecute(f->InstPath);
+        f->InstDirPanel->InstPathExecute(f->InstPath);
         fe.dialogs->chooseFolderNext(folder);
-        f->InstDirButtonOK->click();
+        f->InstDirPanel->InstDirButtonOK->click();
     }
     bool panelOpen() const { return !f->InstDirPanel->isHidden(); }
 };
@@ -84,28 +85,28 @@ TEST(InstDirPanel, Layout)
     TMainForm &f = *p.f;
     EXPECT_EQ(f.InstDirPanel->geometry(), QRect(72, 56, 473, 239));
     EXPECT_TRUE(f.InstDirPanel->isHidden());
-    ASSERT_NE(f.StShellTreeView1, nullptr);
-    EXPECT_EQ(f.StShellTreeView1->parentWidget(), f.InstDirPanel);
+    ASSERT_NE(f.InstDirPanel->StShellTreeView1, nullptr);
+    EXPECT_EQ(f.InstDirPanel->StShellTreeView1->parentWidget(), f.InstDirPanel);
     // The tree leaves room below it for the path field.
-    EXPECT_EQ(f.StShellTreeView1->geometry(), QRect(8, 9, 361, 190));
-    EXPECT_EQ(f.InstDirPathEdit->parentWidget(), f.InstDirPanel);
-    EXPECT_EQ(f.InstDirPathEdit->geometry(), QRect(8, 206, 361, 25));
-    EXPECT_EQ(f.InstDirHidden->parentWidget(), f.InstDirPanel);
-    EXPECT_FALSE(f.InstDirHidden->isChecked());
-    EXPECT_EQ(f.StShellTreeView1->indentation(), 19);
-    EXPECT_TRUE(f.StShellTreeView1->isHidden());
-    EXPECT_FALSE(f.StShellTreeView1->isEnabled());
-    EXPECT_EQ(s(f.StShellTreeView1->objectName()), "StShellTreeView1");
-    EXPECT_EQ(f.InstDirButtonOK->parentWidget(), f.InstDirPanel);
-    EXPECT_EQ(s(f.InstDirButtonOK->text()), "OK");
-    EXPECT_EQ(f.InstDirButtonOK->geometry(), QRect(383, 39, 75, 25));
-    EXPECT_EQ(s(f.InstDirButtonCancel->text()), "Cancel");
-    EXPECT_EQ(f.InstDirButtonCancel->geometry(), QRect(383, 85, 75, 25));
-    EXPECT_TRUE(f.InstDirButtonCancel->isDefault());
-    EXPECT_FALSE(f.InstDirButtonOK->isDefault());
+    EXPECT_EQ(f.InstDirPanel->StShellTreeView1->geometry(), QRect(8, 9, 361, 190));
+    EXPECT_EQ(f.InstDirPanel->InstDirPathEdit->parentWidget(), f.InstDirPanel);
+    EXPECT_EQ(f.InstDirPanel->InstDirPathEdit->geometry(), QRect(8, 206, 361, 25));
+    EXPECT_EQ(f.InstDirPanel->InstDirHidden->parentWidget(), f.InstDirPanel);
+    EXPECT_FALSE(f.InstDirPanel->InstDirHidden->isChecked());
+    EXPECT_EQ(f.InstDirPanel->StShellTreeView1->indentation(), 19);
+    EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->isHidden());
+    EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isEnabled());
+    EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1->objectName()), "StShellTreeView1");
+    EXPECT_EQ(f.InstDirPanel->InstDirButtonOK->parentWidget(), f.InstDirPanel);
+    EXPECT_EQ(s(f.InstDirPanel->InstDirButtonOK->text()), "OK");
+    EXPECT_EQ(f.InstDirPanel->InstDirButtonOK->geometry(), QRect(383, 39, 75, 25));
+    EXPECT_EQ(s(f.InstDirPanel->InstDirButtonCancel->text()), "Cancel");
+    EXPECT_EQ(f.InstDirPanel->InstDirButtonCancel->geometry(), QRect(383, 85, 75, 25));
+    EXPECT_TRUE(f.InstDirPanel->InstDirButtonCancel->isDefault());
+    EXPECT_FALSE(f.InstDirPanel->InstDirButtonOK->isDefault());
     // The prefix's drive is a top node of the tree, beside the root and the home folder, by the
     // folder its link leads to.
-    const QStringList tops = f.StShellTreeView1->topPaths();
+    const QStringList tops = f.InstDirPanel->StShellTreeView1->topPaths();
     EXPECT_TRUE(tops.contains(QStringLiteral("/")));
     EXPECT_TRUE(tops.contains(QDir::homePath()));
     EXPECT_TRUE(tops.contains(p.prefix.driveC()));
@@ -118,18 +119,18 @@ TEST(InstDirPanel, OpeningDisablesEverythingAndSelectsTheStartingFolder)
         TMainForm &f = *p.f;
         if (!known)
             f.InstDir.clear();
-        f.InstPathExecute(f.InstPath);
+        f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_TRUE(p.panelOpen());
-        EXPECT_FALSE(f.StShellTreeView1->isHidden());
-        EXPECT_TRUE(f.StShellTreeView1->isEnabled());
+        EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isHidden());
+        EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->isEnabled());
         for (QAction *a : {f.InstPath, f.ReplLibs, f.mELibs, f.Help})
             EXPECT_FALSE(a->isEnabled()) << s(a->objectName());
         EXPECT_FALSE(f.CompilerCB->isEnabled());
         const QString start = known ? p.pascalTree : p.fe.programFolder;
-        EXPECT_EQ(s(f.TempPath), s(start));
-        EXPECT_EQ(s(f.StShellTreeView1->selectedPath()), s(start));
-        EXPECT_TRUE(f.StShellTreeView1->hasFocus());
-        f.InstDirButtonCancel->click();
+        EXPECT_EQ(s(f.InstDirPanel->TempPath), s(start));
+        EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1->selectedPath()), s(start));
+        EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->hasFocus());
+        f.InstDirPanel->InstDirButtonCancel->click();
     }
 }
 
@@ -139,8 +140,8 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     TMainForm &f = *p.f;
     const QString status = f.statusText();
     f.clearLog();
-    f.InstPathExecute(f.InstPath);
-    f.InstDirButtonOK->click();   // the tree's own selection: the starting folder
+    f.InstDirPanel->InstPathExecute(f.InstPath);
+    f.InstDirPanel->InstDirButtonOK->click();   // the tree's own selection: the starting folder
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
@@ -149,8 +150,8 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     EXPECT_TRUE(f.ReplLibs->isEnabled());
     EXPECT_TRUE(f.Help->isEnabled());
     EXPECT_TRUE(f.CompilerCB->isEnabled());
-    EXPECT_TRUE(f.StShellTreeView1->isHidden());
-    EXPECT_FALSE(f.StShellTreeView1->isEnabled());
+    EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->isHidden());
+    EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isEnabled());
 }
 
 TEST(InstDirPanel, RefusedFolders)
@@ -201,7 +202,7 @@ TEST(InstDirPanel, RefusedFolders)
         EXPECT_EQ(s(f.InstDir), s(p.pascalTree)) << c.name;
         EXPECT_EQ(int(f.Compiler), 0) << c.name;
         EXPECT_EQ(f.CompilerCB->currentIndex(), 0) << c.name;
-        EXPECT_EQ(s(f.TempPath), s(chosen)) << c.name;
+        EXPECT_EQ(s(f.InstDirPanel->TempPath), s(chosen)) << c.name;
         EXPECT_EQ(f.LibList->size(), 1) << c.name;
         EXPECT_FALSE(p.panelOpen()) << c.name;
         EXPECT_TRUE(f.ReplLibs->isEnabled()) << c.name;
@@ -255,9 +256,9 @@ TEST(InstDirPanel, CancelEnablesByTheClosingRule)
         Panel p;
         TMainForm &f = *p.f;
         f.PackageInstalled = installed;
-        f.InstPathExecute(f.InstPath);
+        f.InstDirPanel->InstPathExecute(f.InstPath);
         p.fe.dialogs->chooseFolderNext(p.fe.path(QStringLiteral("never tried")));
-        f.InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel->click();
         EXPECT_FALSE(p.panelOpen());
         EXPECT_TRUE(f.InstPath->isEnabled());
         EXPECT_TRUE(f.ReplLibs->isEnabled());
@@ -276,9 +277,9 @@ TEST(InstDirPanel, EnterClosesThePanelWithoutTakingAFolder)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.clearLog();
-    f.InstPathExecute(f.InstPath);
-    ASSERT_TRUE(f.StShellTreeView1->selectPath(other));
-    QTest::keyClick(f.StShellTreeView1, Qt::Key_Return);
+    f.InstDirPanel->InstPathExecute(f.InstPath);
+    ASSERT_TRUE(f.InstDirPanel->StShellTreeView1->selectPath(other));
+    QTest::keyClick(f.InstDirPanel->StShellTreeView1, Qt::Key_Return);
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.InstDir), s(p.pascalTree));
@@ -290,9 +291,9 @@ TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
     TMainForm &f = *p.f;
     const QString other = p.libFolder(QStringLiteral("Other"), {QStringLiteral("__Lib_Delays.mbas")});
     f.clearLog();
-    f.InstPathExecute(f.InstPath);
+    f.InstDirPanel->InstPathExecute(f.InstPath);
     // The user picks another folder in the tree with the mouse.
-    TShellTreeView *tree = f.StShellTreeView1;
+    TShellTreeView *tree = f.InstDirPanel->StShellTreeView1;
     const QModelIndex idx = tree->folderModel()->indexForPath(other);
     ASSERT_TRUE(idx.isValid());
     for (QModelIndex a = idx.parent(); a.isValid(); a = a.parent())
@@ -300,7 +301,7 @@ TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
     tree->scrollTo(idx);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(idx).center());
     EXPECT_EQ(s(tree->selectedPath()), s(other));
-    f.InstDirButtonOK->click();
+    f.InstDirPanel->InstDirButtonOK->click();
     EXPECT_EQ(s(f.InstDir), s(other));
     EXPECT_EQ(int(f.Compiler), 1);
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
@@ -363,9 +364,9 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
         EXPECT_EQ(f.LibList->size(), 1);
         EXPECT_EQ(f.PackageInstalled, installed);
 
-        f.InstPathExecute(f.InstPath);
-        EXPECT_EQ(s(f.TempPath), s(p.fe.programFolder));
-        f.InstDirButtonCancel->click();
+        f.InstDirPanel->InstPathExecute(f.InstPath);
+        EXPECT_EQ(s(f.InstDirPanel->TempPath), s(p.fe.programFolder));
+        f.InstDirPanel->InstDirButtonCancel->click();
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), installed);
         EXPECT_TRUE(f.InstDir.isEmpty());

@@ -1,6 +1,7 @@
 // The Installation Path command and the compiler selector with the real installation check: the
 // package state of each tree decides what the log shows, whether the configuration lists are dropped
 // and which library commands come back when the folder panel closes.
+#include "discovery/InstDirPanel.h"
 #include "app/TMainForm.h"
 #include "package/Layout.h"
 #include "platform/WineRegistry.h"
@@ -69,9 +70,9 @@ struct Flow {
 
     void chooseWithOk(const QString &folder)
     {
-        f->InstPathExecute(f->InstPath);
+        f->InstDirPanel->InstPathExecute(f->InstPath);
         fe.dialogs->chooseFolderNext(folder);
-        f->InstDirButtonOK->click();
+        f->InstDirPanel->InstDirButtonOK->click();
     }
 };
 
@@ -221,9 +222,9 @@ TEST(PathPanelFlow, UnknownCompilerThenCancel)
         EXPECT_EQ(f.LibList->size(), 2);
         EXPECT_EQ(f.PackageInstalled, previousPackage);   // the check did not run
 
-        f.InstPathExecute(f.InstPath);
+        f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_FALSE(f.ReplLibs->isEnabled() || f.mELibs->isEnabled() || f.InstPath->isEnabled());
-        f.InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel->click();
 
         EXPECT_TRUE(f.InstDirPanel->isHidden());
         EXPECT_TRUE(f.ReplLibs->isEnabled());

@@ -4,6 +4,7 @@
 // files hard-linked, its registry files copied), so the run stays short.
 //
 // Without wine the tests are skipped; scripts/setup installs it.
+#include "discovery/InstDirPanel.h"
 #include "package/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/WineRegistry.h"
@@ -198,18 +199,18 @@ TEST_F(RealWine, FolderPanelReachesEveryPrefix)
     const QString tree = treeIn(place(withPascal, QStringLiteral(".wine-mikro")));
     auto f = start();
     f->show();
-    f->InstPathExecute(f->InstPath);
+    f->InstDirPanel->InstPathExecute(f->InstPath);
     QStringList labels;
-    for (const auto &t : f->StShellTreeView1->folderModel()->tops())
+    for (const auto &t : f->InstDirPanel->StShellTreeView1->folderModel()->tops())
         labels << t.label;
     EXPECT_EQ(v(labels), v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"),
                                        QStringLiteral("Drive C: (~/.wine)"), QStringLiteral("Drive Z: (~/.wine)"),
                                        QStringLiteral("Drive C: (~/.wine-mikro)"), QStringLiteral("Drive Z: (~/.wine-mikro)")}));
-    f->StShellTreeView1->selectPath(QStringLiteral("/"));
-    f->InstDirPathEdit->setText(kPascalDir);
-    EXPECT_TRUE(f->InstDirPathEditReturn(f->InstDirPathEdit));
-    EXPECT_EQ(s(f->StShellTreeView1->selectedPath()), s(tree));
-    f->InstDirButtonCancelClick(f->InstDirButtonCancel);
+    f->InstDirPanel->StShellTreeView1->selectPath(QStringLiteral("/"));
+    f->InstDirPanel->InstDirPathEdit->setText(kPascalDir);
+    EXPECT_TRUE(f->InstDirPanel->InstDirPathEditReturn(f->InstDirPanel->InstDirPathEdit));
+    EXPECT_EQ(s(f->InstDirPanel->StShellTreeView1->selectedPath()), s(tree));
+    f->InstDirPanel->InstDirButtonCancelClick(f->InstDirPanel->InstDirButtonCancel);
 }
 
 // The compiler tree belongs to root and the program runs as an ordinary user (nobody): the set-up

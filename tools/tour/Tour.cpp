@@ -7,6 +7,7 @@
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER folder-panel
 //       only the folder panel on the prefixes of the home folder, saved as folder-panel-prefixes.png
 
+#include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
@@ -128,12 +129,12 @@ int main(int argc, char *argv[])
     if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("folder-panel")) {
         step("The folder panel with the drives of every Wine prefix");
         form.InstPath->trigger();
-        TShellTreeView *tree = form.StShellTreeView1;
+        TShellTreeView *tree = form.InstDirPanel->StShellTreeView1;
         tree->collapseAll();
         tree->selectPath(form.InstDir);
         tree->scrollToTop();
         shot(QStringLiteral("folder-panel-prefixes"));
-        form.InstDirButtonCancel->click();
+        form.InstDirPanel->InstDirButtonCancel->click();
         form.close();
         return 0;
     }
@@ -181,7 +182,7 @@ int main(int argc, char *argv[])
     step("8. Installation Path: the folder panel");
     form.InstPath->trigger();
     shot(QStringLiteral("12-folder-panel"));
-    form.InstDirButtonCancel->click();
+    form.InstDirPanel->InstDirButtonCancel->click();
     shot(QStringLiteral("13-end"));
 
     if (!expected.empty()) {

@@ -1,0 +1,41 @@
+#pragma once
+// The folder panel of the Installation Path command: a folder tree, a path field and OK / Cancel, shown
+// over the log pane while the user chooses the compiler's installation folder.
+
+#include <QFrame>
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class Shell;
+class TShellTreeView;
+
+class InstDirPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    // Builds the panel, hidden, inside parent; the controls keep their names as object names.
+    InstDirPanel(Shell &shell, QWidget *parent);
+
+    TShellTreeView *StShellTreeView1 = nullptr;
+    QPushButton *InstDirButtonOK = nullptr;
+    QPushButton *InstDirButtonCancel = nullptr;
+    QCheckBox *InstDirHidden = nullptr;         // lists hidden folders (Ctrl+H)
+    QLineEdit *InstDirPathEdit = nullptr;       // a Linux path or a Windows path of the current prefix
+    QString TempPath;                           // the starting folder, then the chosen one
+
+    // The installation check of a newly chosen tree (the window passes the package's check); true when
+    // the tree holds the package.
+    std::function<bool(QObject *Sender)> checkInstall;
+
+    void InstPathExecute(QObject *Sender);
+    void InstDirButtonOKClick(QObject *Sender);
+    void InstDirButtonCancelClick(QObject *Sender);
+    // Enter in the path field: selects the folder it names in the tree. False, with the reason in
+    // the status line, when it names none.
+    bool InstDirPathEditReturn(QObject *Sender);
+
+private:
+    Shell &shell_;
+};
