@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/SettingsPlace.h"
 #include "discovery/InstDirPanel.h"
+#include "libfiles/MeLibsPanel.h"
 #include "platform/FileOps.h"
 
 #include <QAbstractEventDispatcher>
@@ -82,8 +83,9 @@ TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), En
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
     buildMainControls();
-    buildStockLibsPanel();
     buildConfigPages();
+    Panel_mELibs->selectorP18 = ConfigButtAccept;
+    Panel_mELibs->selectorP16e = ConfigButtAcceptEnh;
     FormCreate(this);
 }
 
@@ -164,7 +166,7 @@ void TMainForm::buildMainControls()
 
     connect(InstPath, &QAction::triggered, this, [this] { InstDirPanel->InstPathExecute(InstPath); });
     connect(ReplLibs, &QAction::triggered, this, [this] { ReplLibsExecute(ReplLibs); });
-    connect(mELibs, &QAction::triggered, this, [this] { mELibsExecute(mELibs); });
+    connect(mELibs, &QAction::triggered, this, [this] { Panel_mELibs->mELibsExecute(mELibs); });
     connect(Help, &QAction::triggered, this, [this] { HelpExecute(Help); });
 
     // The label and the selector sit on the right of the toolbar, the label ending where the selector
@@ -211,20 +213,12 @@ void TMainForm::buildMainControls()
     // Fixed width; the height grows only for a text that needs more lines (setStatus).
     StatusLabel->setFixedSize(605, kStatusHeight);
 
-    auto makePanel = [client](const char *name, QRect r) {
-        auto *panel = new QFrame(client);
-        panel->setObjectName(QString::fromLatin1(name));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Raised);
-        panel->setAutoFillBackground(true);
-        panel->setGeometry(r);
-        panel->hide();
-        return panel;
-    };
     InstDirPanel = new class InstDirPanel(*this, client);
     InstDirPanel->checkInstall = [this](QObject *Sender) { return CheckInstall(Sender); };
-    Panel_mELibs = makePanel("Panel_mELibs", QRect(188, 125, 245, 98));
-    Panel_mELibs->setLineWidth(2);
+    Panel_mELibs = new MeLibsPanel(*this, client);
+    Panel_mELibs->command = mELibs;
+    Panel_mELibs->checkLibs = [this](QObject *Sender) { return CheckLibs(Sender); };
+    Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return mELibscopy(restore, Sender); };
 
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -60,14 +60,7 @@ public:
     QLabel *StatusLabel = nullptr;
     class InstDirPanel *InstDirPanel = nullptr;  // the folder panel (discovery/InstDirPanel.h)
     QTabWidget *PageControl1 = nullptr;
-    QFrame *Panel_mELibs = nullptr;
-
-    // ---------------------------------------------------------------- controls (stock-libs panel)
-    QLabel *Label1 = nullptr;
-    TClickLabel *mELibsLab = nullptr;
-    QPushButton *mElibsButtP18 = nullptr;
-    QPushButton *mElibsButtP16e = nullptr;
-    QPushButton *mElibsButtAll = nullptr;
+    class MeLibsPanel *Panel_mELibs = nullptr;  // the stock-libs panel and the mE Libs command (libfiles/MeLibsPanel.h)
 
     // ---------------------------------------------------------------- controls (configuration pages)
     TConfigPage *PageP18 = nullptr;   // TabSheetP18
@@ -149,21 +142,9 @@ public:
     // ---------------------------------------------------------------- libfiles
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname);
-    // Where the system refused a write: one log line naming the file or folder and the system's
-    // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
-    // forStatus, the next withWriteAdvice adds what the user can do.
-    void logWriteReason(bool forStatus = true);
-    // The status text with, when a refusal was logged since the last call, a line saying what the user
-    // can do about it.
-    QString withWriteAdvice(const QString &status);
     bool mELibscopy(bool restore, QObject *Sender);
     bool mELibsChanged(const QString &lext, QObject *Sender);
     bool MorvaneInstall(QObject *Sender);
-    void mELibsExecute(QObject *Sender);
-    void mElibsButtP18Click(QObject *Sender);
-    void mElibsButtP16eClick(QObject *Sender);
-    void mElibsButtAllClick(QObject *Sender);
-    void mELibsLabClick(QObject *Sender);
     // Every replacement lib of the package tree and of the distribution beside the program.
     StockLibs::ReplacementIndex replacementIndex() const;
     // The stock libs of a family library folder that differ from their saved copy in bytes and are no
@@ -235,7 +216,6 @@ private:
     Environment Env;
     bool destroyed_ = false;
     std::unique_ptr<QLockFile> treeLock_;   // the tree's lock while a library command runs
-    bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
     bool helpMode_ = false;     // the help view is shown in the log pane's place
     bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
@@ -248,7 +228,6 @@ private:
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app
-    void buildStockLibsPanel(); // libfiles
     void buildConfigPages();    // config
     void buildHelpView();       // app: made when help is first asked for
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known

@@ -2,6 +2,7 @@
 // folder under their stock names, the stock libraries of the groups not chosen are restored, and the
 // compiled counterparts of library sources are removed so that the compiler rebuilds them.
 #include "app/TMainForm.h"
+#include "libfiles/MeLibsPanel.h"
 #include "config/Catalogue.h"
 #include "config/ConfigPage.h"
 #include "package/CfgFile.h"
@@ -36,7 +37,7 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
             return;
         }
         form.PageControl1->hide();
-        form.mELibsExecute(Sender);
+        form.Panel_mELibs->mELibsExecute(Sender);
         return;
     }
 

@@ -1,7 +1,28 @@
 #include "core/Shell.h"
+#include "platform/FileOps.h"
 
 QString Shell::compilerFolderText(const QString &path) const
 {
     const QString windows = env().registry ? env().registry->windowsPath(path) : QString();
     return windows.isEmpty() ? path : path + QStringLiteral(" (") + windows + QLatin1Char(')');
+}
+
+void Shell::logWriteReason(bool forStatus)
+{
+    const auto failure = FileOps::lastWriteFailure();
+    if (!failure)
+        return;
+    FileOps::clearWriteFailure();
+    typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
+             failure->path + QStringLiteral(": ") + failure->reason);
+    writeRefused_ = writeRefused_ || forStatus;
+}
+
+QString Shell::withWriteAdvice(const QString &status)
+{
+    if (!writeRefused_)
+        return status;
+    writeRefused_ = false;
+    return status + QStringLiteral("\rThe system refused a write (see the log): make the compiler folder writable "
+                                   "for your user, or free disk space, then try again.");
 }

@@ -33,6 +33,13 @@ public:
     virtual bool helpShown() const = 0;
     virtual void closeHelp(QObject *Sender) = 0;
     virtual void focusLog() = 0;
+    // Where the system refused a write: one log line naming the file or folder and the system's
+    // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
+    // forStatus, the next withWriteAdvice adds what the user can do.
+    void logWriteReason(bool forStatus = true);
+    // The status text with, when a refusal was logged since the last call, a line saying what the user
+    // can do about it.
+    QString withWriteAdvice(const QString &status);
     // A compiler folder as the log and the status line name it: the path, and its Windows form in
     // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
     QString compilerFolderText(const QString &path) const;
@@ -59,4 +66,7 @@ public:
     QString SciezkaExe;                               // the program folder
     std::unique_ptr<QStringList> LibList;             // main configuration file (P18)
     std::unique_ptr<QStringList> LibList16e;          // P16enh configuration file
+
+private:
+    bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
 };

@@ -42,23 +42,3 @@ bool TMainForm::fileCopy(QString source, QString dest, const QString &sfilename,
     }
     return ok;
 }
-
-void TMainForm::logWriteReason(bool forStatus)
-{
-    const auto failure = FileOps::lastWriteFailure();
-    if (!failure)
-        return;
-    FileOps::clearWriteFailure();
-    typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
-             failure->path + QStringLiteral(": ") + failure->reason);
-    writeRefused_ = writeRefused_ || forStatus;
-}
-
-QString TMainForm::withWriteAdvice(const QString &status)
-{
-    if (!writeRefused_)
-        return status;
-    writeRefused_ = false;
-    return status + QStringLiteral("\rThe system refused a write (see the log): make the compiler folder writable "
-                                   "for your user, or free disk space, then try again.");
-}

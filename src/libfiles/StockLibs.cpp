@@ -1,6 +1,7 @@
 // The stock libs ("mE libs"): their backup into the package tree, their restore into the compiler's
 // library folders, and the check whether the compiler's copies have changed since the backup.
 #include "app/TMainForm.h"
+#include "libfiles/MeLibsPanel.h"
 #include "libfiles/StockLibs.h"
 #include "package/CfgFile.h"
 #include "platform/FileOps.h"
@@ -144,7 +145,7 @@ bool backUpOne(TMainForm &form, const QString &libDir, const QString &backupDir,
 bool TMainForm::mELibscopy(bool restore, QObject *Sender)
 {
     bool result = true;
-    const bool both = !restore || (Sender && Sender == mElibsButtAll);
+    const bool both = !restore || (Sender && Sender == Panel_mELibs->mElibsButtAll);
     const std::optional<Family> alone = familyOfSelector(Sender);
     const QString ext = Layout::sourceExt(Compiler);
     const QString label = QStringLiteral("mE lib ");

@@ -2,6 +2,7 @@
 // have its library root, the configuration files must be loaded, and for Replacement Libs the package
 // is set up (first installation or upgrade) when needed.
 #include "app/TMainForm.h"
+#include "libfiles/MeLibsPanel.h"
 #include "platform/FileOps.h"
 #include "platform/Shortcut.h"
 
@@ -170,7 +171,7 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     }
 
     typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
-    QObject *selector = p18 && p16 ? static_cast<QObject *>(mElibsButtAll)
+    QObject *selector = p18 && p16 ? static_cast<QObject *>(Panel_mELibs->mElibsButtAll)
                                    : (p18 ? static_cast<QObject *>(ConfigButtAccept) : ConfigButtAcceptEnh);
     if (!mELibscopy(true, selector)) {
         typeLine(QStringLiteral("Failure!"));

@@ -2,6 +2,7 @@
 // before the program applies its visual style) every text of the window and of its panels stays
 // readable: the real widgets are painted, and the text pixels of each are measured against their
 // ground by the WCAG contrast ratio.
+#include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "config/ConfigPage.h"
@@ -256,7 +257,7 @@ TEST_F(DarkPaletteTest, StockLibsPanel)
 {
     form->Panel_mELibs->show();
     form->Panel_mELibs->raise();
-    expectReadable({form->Label1, form->mElibsButtP18, form->mElibsButtP16e, form->mElibsButtAll});
+    expectReadable({form->Panel_mELibs->Label1, form->Panel_mELibs->mElibsButtP18, form->Panel_mELibs->mElibsButtP16e, form->Panel_mELibs->mElibsButtAll});
     // The close mark is a single small letter.
     QApplication::processEvents();
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);

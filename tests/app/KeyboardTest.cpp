@@ -1,5 +1,6 @@
 // The window from the keyboard: the focus at start-up, the focus a panel takes when it opens, Escape
 // on each panel doing exactly what its Cancel button (or close mark) does, and the focus mark.
+#include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
@@ -151,7 +152,7 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
          [](Window &w) -> QWidget * { return w.form->ConfigCBEEPROMEnh; },
          [](Window &w) { QTest::mouseClick(w.form->ConfigButtCancelEnh, Qt::LeftButton); }},
         {"stock-libs panel", [](Window &w) { w.openStockLibsPanel(); },
-         [](Window &w) -> QWidget * { return w.form->mElibsButtP18; },
+         [](Window &w) -> QWidget * { return w.form->Panel_mELibs->mElibsButtP18; },
          [](Window &w) {
              QWidget *x = w.form->Panel_mELibs->findChild<QLabel *>(QStringLiteral("mELibsLab"));
              QTest::mouseClick(x, Qt::LeftButton);

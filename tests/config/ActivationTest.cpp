@@ -1,5 +1,6 @@
 // Accept on the configuration pages: the copy walk on real trees, file by file, its reports, and the
 // question when nothing is chosen.
+#include "libfiles/MeLibsPanel.h"
 #include "ConfigFixture.h"
 #include "support/Texts.h"
 
@@ -487,7 +488,7 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     const QStringList before = snapshot();
     form->MeLibsActiveP18 = true;
     form->MeLibsActiveP16e = true;
-    for (QObject *sender : {static_cast<QObject *>(form->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
+    for (QObject *sender : {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
                             static_cast<QObject *>(form->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
         EXPECT_TRUE(form->MorvaneCopy(sender));
     }

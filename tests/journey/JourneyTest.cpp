@@ -5,6 +5,7 @@
 // mikroBasic and back. After every stage the compiler trees are compared file by file (content and
 // last-write time) with what that stage should have left, and the log lines, status texts, enabled
 // commands and message boxes are checked exactly.
+#include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "core/Widgets.h"
 #include "config/ConfigPage.h"
@@ -688,7 +689,7 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_TRUE(f()->Panel_mELibs->isVisible());
     EXPECT_EQ(enabled(), kNone);
-    QTest::mouseClick(f()->mELibsLab, Qt::LeftButton);
+    QTest::mouseClick(f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     EXPECT_EQ(enabled(), kAll);
     EXPECT_EQ(f()->statusText(), statusBefore);
@@ -697,7 +698,7 @@ void JourneyTest::stage6Restore()
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
-    press(f()->mElibsButtP18);
+    press(f()->Panel_mELibs->mElibsButtP18);
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     expectLog(QStringList{kRestoring, QStringLiteral("   P18 family")} + copied(QStringLiteral("mE lib "), stock18) +
               QStringList{kAllCopied});
@@ -736,7 +737,7 @@ void JourneyTest::stage6Restore()
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
     expectLog({});
-    press(f()->mElibsButtAll);
+    press(f()->Panel_mELibs->mElibsButtAll);
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     expectLog(QStringList{kRestoring, QStringLiteral("   P18 family")} + copied(QStringLiteral("mE lib "), stock18) +
               QStringList{QStringLiteral("   Enhanced family")} + copied(QStringLiteral("mE lib "), stock16) +

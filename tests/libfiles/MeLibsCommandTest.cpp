@@ -1,4 +1,5 @@
 // The mE Libs command's panel: its controls as laid out, and its close mark.
+#include "libfiles/MeLibsPanel.h"
 #include "LibFixture.h"
 #include "core/Widgets.h"
 
@@ -17,11 +18,11 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
     EXPECT_TRUE(form->Panel_mELibs->isHidden());
     EXPECT_EQ(form->Panel_mELibs->geometry(), QRect(188, 125, 245, 98));
     const struct { QWidget *w; const char *name, *text; QRect geometry; int pixels; } controls[] = {
-        {form->Label1, "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
-        {form->mELibsLab, "mELibsLab", "x", {232, 2, 7, 16}, 13},
-        {form->mElibsButtP18, "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
-        {form->mElibsButtP16e, "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
-        {form->mElibsButtAll, "mElibsButtAll", "All", {167, 48, 58, 30}, 12},
+        {form->Panel_mELibs->Label1, "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
+        {form->Panel_mELibs->mELibsLab, "mELibsLab", "x", {232, 2, 7, 16}, 13},
+        {form->Panel_mELibs->mElibsButtP18, "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
+        {form->Panel_mELibs->mElibsButtP16e, "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
+        {form->Panel_mELibs->mElibsButtAll, "mElibsButtAll", "All", {167, 48, 58, 30}, 12},
     };
     for (const auto &c : controls) {
         ASSERT_TRUE(c.w) << c.name;
@@ -35,7 +36,7 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
                                                          : qobject_cast<QPushButton *>(c.w)->text();
         EXPECT_EQ(text, c.text);
     }
-    EXPECT_EQ(form->Label1->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(form->Panel_mELibs->Label1->alignment(), Qt::AlignCenter);
 }
 
 // The close mark hides the panel and gives the commands back: mE Libs by the restore rule; nothing is
@@ -56,7 +57,7 @@ TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
         form->CompilerCB->setEnabled(false);
         form->Panel_mELibs->show();
 
-        QTest::mouseClick(form->mELibsLab, Qt::LeftButton);
+        QTest::mouseClick(form->Panel_mELibs->mELibsLab, Qt::LeftButton);
 
         EXPECT_TRUE(form->Panel_mELibs->isHidden());
         EXPECT_TRUE(form->InstPath->isEnabled());

@@ -1,5 +1,6 @@
 // The mE Libs command end to end: a package set up by the program itself in a compiler tree, replacement
 // libs activated through the configuration pages, and the stock libs brought back family by family.
+#include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "core/Widgets.h"
 #include "package/CfgFile.h"
@@ -297,10 +298,10 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
             f->MeLibsActiveP18 = true;
             f->MeLibsActiveP16e = true;
         }
-        QWidget *button = c.button == P18 ? static_cast<QWidget *>(f->mElibsButtP18)
-                          : c.button == P16 ? static_cast<QWidget *>(f->mElibsButtP16e)
-                          : c.button == All ? static_cast<QWidget *>(f->mElibsButtAll)
-                                            : static_cast<QWidget *>(f->mELibsLab);
+        QWidget *button = c.button == P18 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18)
+                          : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e)
+                          : c.button == All ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtAll)
+                                            : static_cast<QWidget *>(f->Panel_mELibs->mELibsLab);
         QTest::mouseClick(button, Qt::LeftButton);
 
         EXPECT_TRUE(f->Panel_mELibs->isHidden());

@@ -1,4 +1,5 @@
 // Backup and restore of the stock libs, and the detection of changed stock libs, on real trees.
+#include "libfiles/MeLibsPanel.h"
 #include "LibFixture.h"
 #include "libfiles/StockLibs.h"
 #include "platform/FileOps.h"
@@ -118,7 +119,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.sel));
         prepare(0);
-        form->mElibsButtAll = form->mElibsButtAll ? form->mElibsButtAll : new QPushButton(form.get());
+        form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
         ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
         writeBackupMarkers();
         writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
@@ -136,7 +137,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
 
         QObject *sender = c.sel == P18 ? static_cast<QObject *>(form->ConfigButtAccept)
                           : c.sel == P16 ? static_cast<QObject *>(form->ConfigButtAcceptEnh)
-                          : c.sel == All ? static_cast<QObject *>(form->mElibsButtAll)
+                          : c.sel == All ? static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll)
                           : c.sel == Action ? static_cast<QObject *>(form->mELibs) : nullptr;
         EXPECT_TRUE(form->mELibscopy(true, sender));
 
@@ -180,13 +181,13 @@ TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
-    form->mElibsButtAll = form->mElibsButtAll ? form->mElibsButtAll : new QPushButton(form.get());
+    form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
     ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
     const QString gone = stock(Family::P18).at(2);
     ASSERT_TRUE(QFile::remove(backup(Family::P18, gone)));
     form->clearLog();
 
-    EXPECT_FALSE(form->mELibscopy(true, form->mElibsButtAll));
+    EXPECT_FALSE(form->mELibscopy(true, form->Panel_mELibs->mElibsButtAll));
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.

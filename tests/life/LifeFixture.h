@@ -3,6 +3,7 @@
 // distribution beside the program (which can be replaced by a newer one), one or two windows on the
 // tree, and a model of what must hold: the latest stock libs of both families (bytes and times), the
 // stock libs changed and not saved yet, and the set of replacement libs in force per family.
+#include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
 #include "package/Layout.h"

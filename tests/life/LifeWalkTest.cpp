@@ -8,6 +8,7 @@
 //
 // TARVIX_WALK_STEPS (steps per seed, default 40), TARVIX_WALK_SEED (first seed, default 1) and
 // TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
+#include "libfiles/MeLibsPanel.h"
 #include "LifeFixture.h"
 
 #include "core/Widgets.h"
@@ -256,9 +257,9 @@ private:
             const int b = pick(4);
             note(QStringLiteral("  panel: %1").arg(QStringList{"P18", "P16enh", "All", "x"}[b]));
             if (b == 3)
-                QTest::mouseClick(t.f()->mELibsLab, Qt::LeftButton);
+                QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
             else
-                t.click(b == 0 ? t.f()->mElibsButtP18 : b == 1 ? t.f()->mElibsButtP16e : t.f()->mElibsButtAll);
+                t.click(b == 0 ? t.f()->Panel_mELibs->mElibsButtP18 : b == 1 ? t.f()->Panel_mELibs->mElibsButtP16e : t.f()->Panel_mELibs->mElibsButtAll);
         }
         const QString status = t.f()->statusText();
         // A restore ran in this step (the status may be left from an earlier one).
@@ -317,7 +318,7 @@ private:
             carried_[t.current][1].clear();
         }
         if (t.panelShown())
-            QTest::mouseClick(t.f()->mELibsLab, Qt::LeftButton);
+            QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
     }
 
     // ---- the invariants

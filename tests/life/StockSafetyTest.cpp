@@ -2,6 +2,7 @@
 // in force, a second window on stale state, a tree copied without its times, stock libs that change
 // while a replacement of another group is in force, file times in whole seconds, the "save them"
 // answer after a package change, and a set-up over the leftovers of an earlier installation.
+#include "libfiles/MeLibsPanel.h"
 #include "LifeFixture.h"
 
 using namespace Life;
@@ -179,7 +180,7 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
         if (r.p18 && r.p16) {
             t.f()->mELibs->trigger();
             ASSERT_TRUE(t.panelShown());
-            t.click(t.f()->mElibsButtAll);
+            t.click(t.f()->Panel_mELibs->mElibsButtAll);
         } else {
             t.f()->mELibs->trigger();
         }
@@ -236,7 +237,7 @@ TEST(StockSafety, TreeCopiedWithoutTimes)
 
     t.f()->mELibs->trigger();
     ASSERT_TRUE(t.panelShown());
-    t.click(t.f()->mElibsButtAll);
+    t.click(t.f()->Panel_mELibs->mElibsButtAll);
     EXPECT_EQ(t.f()->statusText(),
               QStringLiteral("mE libs for P18 and P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager."));
     expectStock(t, Family::P18);

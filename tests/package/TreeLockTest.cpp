@@ -2,6 +2,7 @@
 // runs (its pages or panel open included), another window's command on the same tree, in this process
 // or another, is refused with a clear message and changes nothing; a lock left by a killed program is
 // taken over.
+#include "libfiles/MeLibsPanel.h"
 #include "package/TreeLock.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
@@ -179,7 +180,7 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     ASSERT_TRUE(second->Panel_mELibs->isVisible()) << second->logText().toStdString();
     EXPECT_TRUE(second->holdsTreeLock());
     expectRefused(t.fe, *first, first->mELibs, t.inst);
-    QTest::mouseClick(second->mElibsButtAll, Qt::LeftButton);
+    QTest::mouseClick(second->Panel_mELibs->mElibsButtAll, Qt::LeftButton);
     EXPECT_FALSE(second->holdsTreeLock());
     first->ReplLibs->trigger();
     EXPECT_TRUE(first->PageControl1->isVisible());

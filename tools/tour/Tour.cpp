@@ -7,6 +7,7 @@
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER folder-panel
 //       only the folder panel on the prefixes of the home folder, saved as folder-panel-prefixes.png
 
+#include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
@@ -171,7 +172,7 @@ int main(int argc, char *argv[])
     step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");
     form.mELibs->trigger();
     shot(QStringLiteral("09-stock-libs-panel"));
-    form.mElibsButtP18->click();
+    form.Panel_mELibs->mElibsButtP18->click();
     shot(QStringLiteral("10-p18-restored"));
 
     step("7. Help");

@@ -1,7 +1,8 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
 // with the small panel that asks which when both do.
-#include "app/TMainForm.h"
+#include "libfiles/MeLibsPanel.h"
 #include "core/Fonts.h"
+#include "core/Shell.h"
 #include "core/Widgets.h"
 
 #include <QAction>
@@ -17,16 +18,24 @@ QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
 
 } // namespace
 
-void TMainForm::buildStockLibsPanel()
+MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell)
 {
-    Label1 = new QLabel(QStringLiteral("Which mE libs to restore?"), Panel_mELibs);
+    setObjectName(QStringLiteral("Panel_mELibs"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    setGeometry(188, 125, 245, 98);
+    hide();
+    setLineWidth(2);
+
+    Label1 = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(12, 14, 221, 19);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(tahomaFont(16));
     Label1->setStyleSheet(QStringLiteral("color: black;"));
 
-    mELibsLab = new TClickLabel(QStringLiteral("x"), Panel_mELibs);
+    mELibsLab = new TClickLabel(QStringLiteral("x"), this);
     mELibsLab->setObjectName(QStringLiteral("mELibsLab"));
     mELibsLab->setAccessibleName(QStringLiteral("Close"));
     mELibsLab->setGeometry(232, 2, 7, 16);
@@ -35,7 +44,7 @@ void TMainForm::buildStockLibsPanel()
     connect(mELibsLab, &TClickLabel::clicked, this, [this] { mELibsLabClick(mELibsLab); });
 
     auto makeButton = [this](const char *name, const QString &caption, int left) {
-        auto *b = new QPushButton(caption, Panel_mELibs);
+        auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(left, 48, 58, 30);
         b->setFont(tahomaFont(12));
@@ -45,7 +54,7 @@ void TMainForm::buildStockLibsPanel()
     mElibsButtP16e = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
     mElibsButtAll = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
     // Escape closes the panel as its close mark does.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), Panel_mELibs);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { mELibsLabClick(mELibsLab); });
     connect(mElibsButtP18, &QPushButton::clicked, this, [this] { mElibsButtP18Click(mElibsButtP18); });
@@ -53,79 +62,75 @@ void TMainForm::buildStockLibsPanel()
     connect(mElibsButtAll, &QPushButton::clicked, this, [this] { mElibsButtAllClick(mElibsButtAll); });
 }
 
-void TMainForm::mELibsExecute(QObject *Sender)
+void MeLibsPanel::mELibsExecute(QObject *Sender)
 {
-    if (helpShown())
-        RichEditDblClick(Sender);
+    if (shell_.helpShown())
+        shell_.closeHelp(Sender);
     // The library check always runs for the mE Libs command, whoever asked for the restore.
-    if (!CheckLibs(mELibs))
+    if (!checkLibs || !checkLibs(command))
         return;
 
     QObject *selector = Sender;
-    if (Sender == mELibs) {
-        if (!MeLibsActiveP18 && !MeLibsActiveP16e) {
+    if (Sender == command) {
+        if (!shell_.MeLibsActiveP18 && !shell_.MeLibsActiveP16e) {
             // Replacement libs in both families: the user chooses; the commands stay disabled.
-            Panel_mELibs->show();
-            Panel_mELibs->raise();
+            show();
+            raise();
             mElibsButtP18->setFocus();
             return;
         }
-        if (!MeLibsActiveP18)
-            selector = ConfigButtAccept;
-        else if (!MeLibsActiveP16e)
-            selector = ConfigButtAcceptEnh;
+        if (!shell_.MeLibsActiveP18)
+            selector = selectorP18;
+        else if (!shell_.MeLibsActiveP16e)
+            selector = selectorP16e;
         else
             selector = mElibsButtAll;
     }
 
-    typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
-    if (mELibscopy(true, selector)) {
+    shell_.typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
+    if (copyStockLibs && copyStockLibs(true, selector)) {
         QString family;
-        if (selector && selector == ConfigButtAccept)
+        if (selector && selector == selectorP18)
             family = QStringLiteral("for P18 ");
-        else if (selector && selector == ConfigButtAcceptEnh)
+        else if (selector && selector == selectorP16e)
             family = QStringLiteral("for P16enh ");
         else if (selector && selector == mElibsButtAll)
             family = QStringLiteral("for P18 and P16enh ");
-        typeLine(QStringLiteral("All files copied successfully."));
-        setStatus(QStringLiteral("mE libs ") + family + QStringLiteral("have been restored.") + QStringLiteral("\r") +
+        shell_.typeLine(QStringLiteral("All files copied successfully."));
+        shell_.setStatus(QStringLiteral("mE libs ") + family + QStringLiteral("have been restored.") + QStringLiteral("\r") +
                   QStringLiteral("If compiler is running then click Refresh in Library Manager."));
-        mELibs->setEnabled(restoreRuleAllows());
+        shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
     } else {
-        typeLine(QStringLiteral("Failure!"));
-        setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
-        mELibs->setEnabled(true);
+        shell_.typeLine(QStringLiteral("Failure!"));
+        shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
+        shell_.setCommandsEnabled(true, true, true, true, true);
     }
-    InstPath->setEnabled(true);
-    ReplLibs->setEnabled(true);
-    Help->setEnabled(true);
-    CompilerCB->setEnabled(true);
-    unlockTree();
-    focusLog();
+    shell_.unlockTree();
+    shell_.focusLog();
 }
 
-void TMainForm::mElibsButtP18Click(QObject *)
+void MeLibsPanel::mElibsButtP18Click(QObject *)
 {
-    Panel_mELibs->hide();
-    mELibsExecute(ConfigButtAccept);
+    hide();
+    mELibsExecute(selectorP18);
 }
 
-void TMainForm::mElibsButtP16eClick(QObject *)
+void MeLibsPanel::mElibsButtP16eClick(QObject *)
 {
-    Panel_mELibs->hide();
-    mELibsExecute(ConfigButtAcceptEnh);
+    hide();
+    mELibsExecute(selectorP16e);
 }
 
-void TMainForm::mElibsButtAllClick(QObject *)
+void MeLibsPanel::mElibsButtAllClick(QObject *)
 {
-    Panel_mELibs->hide();
+    hide();
     mELibsExecute(mElibsButtAll);
 }
 
-void TMainForm::mELibsLabClick(QObject *)
+void MeLibsPanel::mELibsLabClick(QObject *)
 {
-    Panel_mELibs->hide();
-    setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
-    unlockTree();
-    focusLog();
+    hide();
+    shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
+    shell_.unlockTree();
+    shell_.focusLog();
 }
