@@ -275,7 +275,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->fileCopy(src, dst, n, n, label))
+                 if (!form->libFiles->fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              return now() - t0;
          }},
@@ -284,7 +284,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->fileCopy(src, dst, n, n, label))
+                 if (!form->libFiles->fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              const double s = now() - t0;
              form->show();
@@ -345,7 +345,7 @@ void benchInstall(const Options &o)
         form->RLver = QStringLiteral("1.11");
         form->clearLog();
         const double t0 = now();
-        if (!form->MorvaneInstall(form->ReplLibs))
+        if (!form->libFiles->MorvaneInstall(form->ReplLibs))
             fail("MorvaneInstall failed: " + str(form->logText()));
         const double s = now() - t0;
         if (!shown) {
@@ -533,7 +533,7 @@ void benchDetect(const Options &o)
     auto changed = [&] {
         *form->LibList = stockList;
         const double t0 = now();
-        const bool ch = form->mELibsChanged(QStringLiteral(".mpas"), form->ReplLibs);
+        const bool ch = form->libFiles->mELibsChanged(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
         if (ch)
             fail("change detection found a change");

@@ -82,10 +82,13 @@ TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), En
     setObjectName(QStringLiteral("MainForm"));
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
+    libFiles = std::make_unique<LibFiles>(*this);
+    libFiles->familyOfSelector = [this](QObject *Sender) { return familyOfSelector(Sender); };
     buildMainControls();
     buildConfigPages();
     Panel_mELibs->selectorP18 = ConfigButtAccept;
     Panel_mELibs->selectorP16e = ConfigButtAcceptEnh;
+    libFiles->bothSelector = Panel_mELibs->mElibsButtAll;
     FormCreate(this);
 }
 
@@ -218,7 +221,7 @@ void TMainForm::buildMainControls()
     Panel_mELibs = new MeLibsPanel(*this, client);
     Panel_mELibs->command = mELibs;
     Panel_mELibs->checkLibs = [this](QObject *Sender) { return CheckLibs(Sender); };
-    Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return mELibscopy(restore, Sender); };
+    Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return libFiles->mELibscopy(restore, Sender); };
 
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -440,15 +443,6 @@ void TMainForm::selectCompilerItem(int index)
 {
     // setCurrentIndex never emits activated(), which is the only signal the handler listens to.
     CompilerCB->setCurrentIndex(index);
-}
-
-TMainForm::FamilyInfo TMainForm::familyInfo(Family f)
-{
-    if (f == Family::P18)
-        return {Family::P18, LibList.get(), &MeLibsActiveP18, ConfigButtAccept, PageP18,
-                QStringLiteral("   P18 family"), QStringLiteral("P18")};
-    return {Family::P16enh, LibList16e.get(), &MeLibsActiveP16e, ConfigButtAcceptEnh, PageEnh,
-            QStringLiteral("   Enhanced family"), QStringLiteral("P16enh")};
 }
 
 std::optional<Family> TMainForm::familyOfSelector(QObject *Sender) const

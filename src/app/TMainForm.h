@@ -8,7 +8,7 @@
 //   src/config     configuration pages, detection of the active set, activation
 
 #include "core/Shell.h"
-#include "libfiles/StockLibs.h"
+#include "libfiles/LibFiles.h"
 #include "package/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -111,7 +111,7 @@ public:
 
     // ---------------------------------------------------------------- app: settings file
     bool readIni();
-    void saveIni();
+    void saveIni() override;
     bool jest(const QString &nazwa, QString &wart) const;
     bool liczba(const QString &nazwa, int32_t &iparam) const;
     QStringList IniLines;                       // the lines of the settings file read by readIni
@@ -140,38 +140,18 @@ public:
     bool restoreStockForUpgrade(QObject *Sender);
 
     // ---------------------------------------------------------------- libfiles
-    bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
-                  const QString &libname);
-    bool mELibscopy(bool restore, QObject *Sender);
-    bool mELibsChanged(const QString &lext, QObject *Sender);
-    bool MorvaneInstall(QObject *Sender);
-    // Every replacement lib of the package tree and of the distribution beside the program.
-    StockLibs::ReplacementIndex replacementIndex() const;
-    // The stock libs of a family library folder that differ from their saved copy in bytes and are no
-    // replacement lib (a new compiler version, or a stock lib edited by the user).
-    struct StockLibRef {
-        Family family;
-        QString entry;
-    };
-    QList<StockLibRef> changedStockLibs(const StockLibs::ReplacementIndex &replacements);
-    // Saves these stock libs, each under the backup rule, with the family headings; true when all were.
-    bool saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements);
+    std::unique_ptr<LibFiles> libFiles;     // the library files of the tree (libfiles/LibFiles.h)
     // Reads the installation state from disk again, without a log line, before a command acts: another
     // window may have set the package up, upgraded or switched it. A state that changed drops the
     // loaded configuration lists.
     void refreshInstallState();
     void noteOwnInstallState() { installStamp_ = installStamp(); }
-    // The question about changed stock libs, and the status after it was not answered Yes.
-    static const QString kChangedQuestion;
-    static const QString kChangedCanceledStatus;
 
     // ---------------------------------------------------------------- config
     bool ReplLibsActive(const QString &lext, QObject *Sender);
     // The replacement entries of a family in force, by time first and by bytes where time cannot
     // decide; the pages are not touched. Empty for P16enh below the package version that has them.
     QStringList replacementsInForce(Family f);
-    // The set in force before an upgrade, per family, shown once more on the pages after it.
-    QStringList carriedOverP18, carriedOverP16e;
     void showCarriedOverSet();
     void closePagesKeepingCarriedSet(QObject *Sender);
     void ConfigCBsystemClick(QObject *Sender);
@@ -193,17 +173,6 @@ public:
     bool MorvaneCopy(QObject *Sender);
 
     // ---------------------------------------------------------------- families
-    // What tells the P18 and the P16enh family apart, so that each walk is written once.
-    struct FamilyInfo {
-        Family family;
-        QStringList *list;          // LibList or LibList16e
-        bool *stockActive;          // MeLibsActiveP18 or MeLibsActiveP16e
-        QPushButton *selector;      // ConfigButtAccept or ConfigButtAcceptEnh
-        TConfigPage *page;
-        QString heading;            // "   P18 family" / "   Enhanced family"
-        QString name;               // "P18" / "P16enh"
-    };
-    FamilyInfo familyInfo(Family f);
     // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
     std::optional<Family> familyOfSelector(QObject *Sender) const;
 

@@ -18,8 +18,8 @@ const QString kStockLabel = QStringLiteral("mE lib ");
 
 void acceptPage(TMainForm &form, Family family, QObject *Sender)
 {
-    const TMainForm::FamilyInfo fam = form.familyInfo(family);
-    const bool choice = Catalogue::hasChoice(fam.page->choice());
+    const Shell::FamilyInfo fam = form.familyInfo(family);
+    const bool choice = Catalogue::hasChoice((family == Family::P18 ? form.PageP18 : form.PageEnh)->choice());
     (family == Family::P18 ? form.carriedOverP18 : form.carriedOverP16e).clear();
 
     // The pages were filled from the state of the package when they opened; another window may have
@@ -44,18 +44,18 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
     // A stock lib that changed since it was saved is offered for saving before the activation
     // overwrites it.
     if (choice) {
-        const StockLibs::ReplacementIndex replacements = form.replacementIndex();
-        QList<TMainForm::StockLibRef> changed;
-        for (const TMainForm::StockLibRef &lib : form.changedStockLibs(replacements))
+        const StockLibs::ReplacementIndex replacements = form.libFiles->replacementIndex();
+        QList<LibFiles::StockLibRef> changed;
+        for (const LibFiles::StockLibRef &lib : form.libFiles->changedStockLibs(replacements))
             if (lib.family == family)
                 changed.append(lib);
         if (!changed.isEmpty()) {
-            const MsgResult reply = form.messageBox(TMainForm::kChangedQuestion, MsgKind::Confirmation,
+            const MsgResult reply = form.messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation,
                                                     MsgButtons::YesNoCancel, 80);
             bool saved = false;
             if (reply == MsgResult::Yes) {
                 form.typeLine(QStringLiteral("Saving mE libs..."));
-                saved = form.saveStockLibs(changed, replacements);
+                saved = form.libFiles->saveStockLibs(changed, replacements);
                 form.typeLine(saved ? QStringLiteral("All files copied successfully.")
                                     : QStringLiteral("Failed to copy all mE libs!"));
             }
@@ -65,7 +65,7 @@ void acceptPage(TMainForm &form, Family family, QObject *Sender)
                     form.setStatus(form.withWriteAdvice(QStringLiteral("Fatal error!")));
                 } else {
                     form.typeLine(QStringLiteral("Operation canceled"));
-                    form.setStatus(TMainForm::kChangedCanceledStatus);
+                    form.setStatus(LibFiles::kChangedCanceledStatus);
                 }
                 form.enableCommandsAfterPage();
                 return;
@@ -106,7 +106,7 @@ bool TMainForm::MorvaneCopy(QObject *Sender)
     const QString libDir = Layout::familyLibDir(InstDir, *family);
     const QString replDir = Layout::familyReplDir(InstDir, *family);
     const QString backupDir = Layout::familyBackupDir(InstDir, *family);
-    const Catalogue::PageChoice choice = fam.page->choice();
+    const Catalogue::PageChoice choice = (*family == Family::P18 ? PageP18 : PageEnh)->choice();
 
     typeLine(QStringLiteral("Copying chosen libs to \"") +
              (*family == Family::P18 ? QStringLiteral("Uses\\P18") : QStringLiteral("Uses\\P16_Enh")) +
@@ -122,9 +122,9 @@ bool TMainForm::MorvaneCopy(QObject *Sender)
 
         bool placed = true;
         if (d.copy)
-            placed = fileCopy(replDir, libDir, name, d.target, kReplacementLabel);
+            placed = libFiles->fileCopy(replDir, libDir, name, d.target, kReplacementLabel);
         else if (d.restore)
-            placed = fileCopy(backupDir, libDir, d.target, d.target, kStockLabel);
+            placed = libFiles->fileCopy(backupDir, libDir, d.target, d.target, kStockLabel);
         if (!placed)
             return false;
 
@@ -137,10 +137,10 @@ bool TMainForm::MorvaneCopy(QObject *Sender)
     }
 
     if (*family == Family::P18) {
-        fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
-        fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+        libFiles->fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
+        libFiles->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
     } else {
-        fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+        libFiles->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
     }
     *fam.stockActive = false;
     return true;

@@ -26,3 +26,11 @@ QString Shell::withWriteAdvice(const QString &status)
     return status + QStringLiteral("\rThe system refused a write (see the log): make the compiler folder writable "
                                    "for your user, or free disk space, then try again.");
 }
+
+Shell::FamilyInfo Shell::familyInfo(Family f)
+{
+    if (f == Family::P18)
+        return {Family::P18, LibList.get(), &MeLibsActiveP18, QStringLiteral("   P18 family"), QStringLiteral("P18")};
+    return {Family::P16enh, LibList16e.get(), &MeLibsActiveP16e, QStringLiteral("   Enhanced family"),
+            QStringLiteral("P16enh")};
+}

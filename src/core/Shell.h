@@ -4,6 +4,7 @@
 // the compiler tree's lock. The window (app/TMainForm) implements it and composes the panels; a panel
 // holds a Shell & and so cannot reach another panel's controls.
 
+#include "core/Family.h"
 #include "core/ProgramState.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -60,12 +61,27 @@ public:
     virtual void unlockTree() = 0;
     virtual bool holdsTreeLock() const = 0;
 
+    // ---- the settings file, written with the program state
+    virtual void saveIni() = 0;
+
     // ---- program values beside the state
     QString CompilerName() const { return compilerNameOf(Compiler); }
     QString CfgFileName(int kind) const { return cfgFileNameOf(kind, Compiler); }
+    // What tells the P18 and the P16enh family apart, so that each walk is written once.
+    struct FamilyInfo {
+        Family family;
+        QStringList *list;          // LibList or LibList16e
+        bool *stockActive;          // MeLibsActiveP18 or MeLibsActiveP16e
+        QString heading;            // "   P18 family" / "   Enhanced family"
+        QString name;               // "P18" / "P16enh"
+    };
+    FamilyInfo familyInfo(Family f);
+
     QString SciezkaExe;                               // the program folder
     std::unique_ptr<QStringList> LibList;             // main configuration file (P18)
     std::unique_ptr<QStringList> LibList16e;          // P16enh configuration file
+    // The set in force before an upgrade, per family, shown once more on the pages after it.
+    QStringList carriedOverP18, carriedOverP16e;
 
 private:
     bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)

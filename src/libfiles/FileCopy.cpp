@@ -1,5 +1,7 @@
 // The reported file copy: one file from one folder into another, one log line about it, a Boolean.
-#include "app/TMainForm.h"
+#include "libfiles/LibFiles.h"
+#include "core/Shell.h"
+#include "package/Layout.h"
 #include "package/CfgFile.h"
 #include "platform/FileOps.h"
 
@@ -15,8 +17,8 @@ QString folderPrefix(const QString &folder)
 
 } // namespace
 
-bool TMainForm::fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
-                         const QString &libname)
+bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
+                        const QString &libname)
 {
     const bool quiet = libname.isEmpty();
     source = folderPrefix(source);
@@ -27,7 +29,7 @@ bool TMainForm::fileCopy(QString source, QString dest, const QString &sfilename,
     if (!Cfg::isPlainFileName(sfilename) || !Cfg::isPlainFileName(dfilename) ||
         !FileOps::fileExists(source + sfilename)) {
         if (!quiet)
-            typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" not found!"));
+            shell_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" not found!"));
         return false;
     }
 
@@ -35,10 +37,10 @@ bool TMainForm::fileCopy(QString source, QString dest, const QString &sfilename,
     if (quiet)
         return ok;
     if (ok) {
-        typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" has been copied"));
+        shell_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" has been copied"));
     } else {
-        typeLine(QStringLiteral("  Could not copy ") + libname + sfilename + QStringLiteral(" !"));
-        logWriteReason();
+        shell_.typeLine(QStringLiteral("  Could not copy ") + libname + sfilename + QStringLiteral(" !"));
+        shell_.logWriteReason();
     }
     return ok;
 }

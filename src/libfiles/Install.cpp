@@ -1,6 +1,8 @@
 // The package installation: the copy phase from the distribution into the package tree, and the
 // registration (the installed copy's settings, the active-set markers, the compiler's package list).
-#include "app/TMainForm.h"
+#include "libfiles/LibFiles.h"
+#include "core/Shell.h"
+#include "package/Layout.h"
 #include "libfiles/Install.h"
 #include "package/CfgFile.h"
 #include "platform/FileOps.h"
@@ -99,11 +101,11 @@ QString notWrittenLine(const QString &path)
 
 } // namespace
 
-bool TMainForm::MorvaneInstall(QObject *)
+bool LibFiles::MorvaneInstall(QObject *)
 {
-    const QString source = CfgDir;
-    const QString root = Layout::packageRoot(InstDir);
-    const QString suffix = Layout::docSuffix(Compiler);
+    const QString source = shell_.CfgDir;
+    const QString root = Layout::packageRoot(shell_.InstDir);
+    const QString suffix = Layout::docSuffix(shell_.Compiler);
     const QString replLabel = QStringLiteral("replacement lib ");
     const QString cfgLabel = QStringLiteral("configuration file ");
     const QString docLabel = QStringLiteral("document ");
@@ -114,7 +116,7 @@ bool TMainForm::MorvaneInstall(QObject *)
         const QString name = Cfg::entryFileName(entry);
         const auto folder = Cfg::entrySourceFolder(source, entry);
         if (!folder) {
-            typeLine(QStringLiteral("  ") + replLabel + name + QStringLiteral(" not found!"));
+            shell_.typeLine(QStringLiteral("  ") + replLabel + name + QStringLiteral(" not found!"));
             return false;
         }
         return fileCopy(*folder, target, name, name, replLabel);
@@ -134,17 +136,17 @@ bool TMainForm::MorvaneInstall(QObject *)
     };
 
     // P16enh replacement libs and their configuration file.
-    typeLine(QStringLiteral("   Enhanced family"));
-    for (const QString &entry : Cfg::replacementEntries(*LibList16e))
-        if (!copyReplacement(entry, Layout::replP16(InstDir)))
+    shell_.typeLine(QStringLiteral("   Enhanced family"));
+    for (const QString &entry : Cfg::replacementEntries(*shell_.LibList16e))
+        if (!copyReplacement(entry, Layout::replP16(shell_.InstDir)))
             return false;
-    if (!fileCopy(source, root, CfgFileName(1), CfgFileName(1), cfgLabel))
+    if (!fileCopy(source, root, shell_.CfgFileName(1), shell_.CfgFileName(1), cfgLabel))
         return false;
 
     // P18 replacement libs, each with the document of its folder.
-    typeLine(QStringLiteral("   P18 family"));
-    for (const QString &entry : Cfg::replacementEntries(*LibList)) {
-        if (!copyReplacement(entry, Layout::replP18(InstDir)))
+    shell_.typeLine(QStringLiteral("   P18 family"));
+    for (const QString &entry : Cfg::replacementEntries(*shell_.LibList)) {
+        if (!copyReplacement(entry, Layout::replP18(shell_.InstDir)))
             return false;
         const auto folder = Cfg::entrySourceFolder(source, entry);
         if (!folder)
@@ -155,31 +157,31 @@ bool TMainForm::MorvaneInstall(QObject *)
         if (doc.isEmpty())
             continue;
         // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
-        const auto installed = FileOps::fileExists(Layout::join(Layout::packageHelp(InstDir), doc))
-                                   ? FileOps::packedLastWriteTime(Layout::join(Layout::packageHelp(InstDir), doc))
+        const auto installed = FileOps::fileExists(Layout::join(Layout::packageHelp(shell_.InstDir), doc))
+                                   ? FileOps::packedLastWriteTime(Layout::join(Layout::packageHelp(shell_.InstDir), doc))
                                    : std::nullopt;
         const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
         if (!(installed && offered && *installed == *offered))
-            fileCopy(*folder, Layout::packageHelp(InstDir), doc, doc, docLabel);
+            fileCopy(*folder, Layout::packageHelp(shell_.InstDir), doc, doc, docLabel);
     }
 
     // Examples of the selected language: the ordinary files of the folder, no subfolders.
-    const QString examples = Layout::examplesDir(source, Compiler);
+    const QString examples = Layout::examplesDir(source, shell_.Compiler);
     if (FileOps::dirExists(examples)) {
         for (const QString &name : FileOps::listEntries(examples, QStringLiteral("*"), true))
             if (FileOps::fileExists(Layout::join(examples, name)))
-                fileCopy(examples, Layout::packageExamples(InstDir), name, name, QStringLiteral("example "));
+                fileCopy(examples, Layout::packageExamples(shell_.InstDir), name, name, QStringLiteral("example "));
     }
 
-    fileCopy(source, Layout::replP18(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
+    fileCopy(source, Layout::replP18(shell_.InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
 
-    if (!fileCopy(source, root, CfgFileName(2), CfgFileName(2), cfgLabel))
+    if (!fileCopy(source, root, shell_.CfgFileName(2), shell_.CfgFileName(2), cfgLabel))
         return false;
 
     // The program file: another running instance may hold it; the user closes it and we try once more.
     const QString &program = Layout::kProgramFile;
     if (!fileCopy(source, root, program, program, QStringLiteral("program "))) {
-        messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error, MsgButtons::Ok,
+        shell_.messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error, MsgButtons::Ok,
                    160);
         if (!fileCopy(source, root, program, program, QStringLiteral("program ")))
             return false;
@@ -193,12 +195,12 @@ bool TMainForm::MorvaneInstall(QObject *)
     const QString helpSource = Layout::helpSourceDir(source);
     const QString chm = firstMatch(helpSource, QStringLiteral("*") + suffix + QStringLiteral(".chm"));
     if (!chm.isEmpty()) {
-        const QString installedChm = Layout::join(Layout::packageHelp(InstDir), chm);
+        const QString installedChm = Layout::join(Layout::packageHelp(shell_.InstDir), chm);
         const auto installed =
             FileOps::fileExists(installedChm) ? FileOps::packedLastWriteTime(installedChm) : std::nullopt;
         const auto offered = FileOps::packedLastWriteTime(Layout::join(helpSource, chm));
         if (!(installed && offered && *installed >= *offered))
-            fileCopy(helpSource, Layout::packageHelp(InstDir), chm, chm, docLabel);
+            fileCopy(helpSource, Layout::packageHelp(shell_.InstDir), chm, chm, docLabel);
     }
 
     // Registration. Each file is written whole or not at all; a file that cannot be written is
@@ -212,44 +214,44 @@ bool TMainForm::MorvaneInstall(QObject *)
         if (ok) {
             QStringList lines = content->lines;
             lines = Install::setIniValue(lines, QStringLiteral("CfgDir"), root);
-            lines = Install::setIniValue(lines, QStringLiteral("InstDir"), InstDir);
-            lines = Install::setIniValue(lines, QStringLiteral("Compiler"), QString::number(Compiler));
-            lines = Install::setIniValue(lines, QStringLiteral("Ver"), Ver);
-            lines = Install::setIniValue(lines, QStringLiteral("RLver"), RLver);
+            lines = Install::setIniValue(lines, QStringLiteral("InstDir"), shell_.InstDir);
+            lines = Install::setIniValue(lines, QStringLiteral("Compiler"), QString::number(shell_.Compiler));
+            lines = Install::setIniValue(lines, QStringLiteral("Ver"), shell_.Ver);
+            lines = Install::setIniValue(lines, QStringLiteral("RLver"), shell_.RLver);
             ok = writeTextFile(settings, lines, content->encoding);
         }
         if (!ok) {
-            typeLine(notWrittenLine(settings));
-            logWriteReason();
+            shell_.typeLine(notWrittenLine(settings));
+            shell_.logWriteReason();
             registered = false;
         }
     } else {
-        saveIni();
+        shell_.saveIni();
     }
 
     const struct { QString path; QString line; } markers[] = {
-        {Layout::join(Layout::backupP18(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::p18Dir(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::backupP16(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::p16Dir(InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::replP18(InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
-        {Layout::join(Layout::replP16(InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
+        {Layout::join(Layout::backupP18(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::p18Dir(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::backupP16(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::p16Dir(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::replP18(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
+        {Layout::join(Layout::replP16(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
     };
     for (const auto &m : markers) {
         if (!writeTextFile(m.path, {m.line})) {
-            typeLine(notWrittenLine(m.path));
-            logWriteReason();
+            shell_.typeLine(notWrittenLine(m.path));
+            shell_.logWriteReason();
             registered = false;
         }
     }
 
-    const QString list = Layout::packagesIni(InstDir);
+    const QString list = Layout::packagesIni(shell_.InstDir);
     if (!FileOps::exists(list)) {
         const QStringList fresh{QStringLiteral("[PackageCount]"), QStringLiteral("Value=1"),
                                 QStringLiteral("[Packages]"), QStringLiteral("Package1=") + Layout::kPackageName};
         if (!writeTextFile(list, fresh)) {
-            typeLine(notWrittenLine(list));
-            logWriteReason();
+            shell_.typeLine(notWrittenLine(list));
+            shell_.logWriteReason();
             registered = false;
         }
     } else {
@@ -260,8 +262,8 @@ bool TMainForm::MorvaneInstall(QObject *)
                 ok = writeTextFile(list, *edited, content->encoding);
         }
         if (!ok) {
-            typeLine(notWrittenLine(list));
-            logWriteReason();
+            shell_.typeLine(notWrittenLine(list));
+            shell_.logWriteReason();
             registered = false;
         }
     }

@@ -1,7 +1,8 @@
 // The stock libs ("mE libs"): their backup into the package tree, their restore into the compiler's
 // library folders, and the check whether the compiler's copies have changed since the backup.
-#include "app/TMainForm.h"
-#include "libfiles/MeLibsPanel.h"
+#include "libfiles/LibFiles.h"
+#include "core/Shell.h"
+#include "package/Layout.h"
 #include "libfiles/StockLibs.h"
 #include "package/CfgFile.h"
 #include "platform/FileOps.h"
@@ -93,20 +94,28 @@ QString refusedLine(const QString &label, const QString &name, BackupVerdict ver
 
 } // namespace StockLibs
 
-StockLibs::ReplacementIndex TMainForm::replacementIndex() const
+const QString LibFiles::kChangedQuestion = QStringLiteral(
+    "At least some of mE libs seem to have changed.\r"
+    "They should be saved if new compiler version have been installed.\r"
+    "Do you agree? (If not, current mE libs will be overwritten.)");
+const QString LibFiles::kChangedCanceledStatus = QStringLiteral(
+    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
+    "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
+
+StockLibs::ReplacementIndex LibFiles::replacementIndex() const
 {
     StockLibs::ReplacementIndex index;
     // What the package tree holds: the version installed (or half installed).
-    index.addFolder(Layout::replP18(InstDir));
-    index.addFolder(Layout::replP16(InstDir));
+    index.addFolder(Layout::replP18(shell_.InstDir));
+    index.addFolder(Layout::replP16(shell_.InstDir));
     // What the distribution beside the program holds: the version being installed.
     for (int kind : {2, 1}) {
-        const std::optional<QStringList> lines = Cfg::readCfgFile(Layout::join(SciezkaExe, CfgFileName(kind)));
+        const std::optional<QStringList> lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
         if (!lines)
             continue;
         for (const QString &entry : Cfg::replacementEntries(*lines)) {
             const QString name = Cfg::entryFileName(entry);
-            const std::optional<QString> folder = Cfg::entrySourceFolder(SciezkaExe, entry);
+            const std::optional<QString> folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
             if (folder && Cfg::isPlainFileName(name))
                 index.addFile(Layout::join(*folder, name));
         }
@@ -118,14 +127,14 @@ namespace {
 
 // Saves one stock lib of a family library folder into the stock backup folder under the backup rule.
 // Answers whether the backup holds a stock lib of that name afterwards.
-bool backUpOne(TMainForm &form, const QString &libDir, const QString &backupDir, const QString &entry,
+bool backUpOne(LibFiles &form, const QString &libDir, const QString &backupDir, const QString &entry,
                const QString &label, const StockLibs::ReplacementIndex &replacements)
 {
     if (Cfg::isPlainFileName(entry)) {
         const auto verdict = StockLibs::backupVerdict(Layout::join(libDir, entry), Layout::join(backupDir, entry),
                                                       replacements);
         if (verdict != StockLibs::BackupVerdict::Copy) {
-            form.typeLine(StockLibs::refusedLine(label, entry, verdict));
+            form.shell().typeLine(StockLibs::refusedLine(label, entry, verdict));
             return verdict == StockLibs::BackupVerdict::KeepSaved;
         }
         // The same stock lib with another time (a copy of the tree that lost the times): the saved one
@@ -133,7 +142,7 @@ bool backUpOne(TMainForm &form, const QString &libDir, const QString &backupDir,
         const QString lib = Layout::join(libDir, entry), saved = Layout::join(backupDir, entry);
         const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
         if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
-            form.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
+            form.shell().typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
             return true;
         }
     }
@@ -142,12 +151,12 @@ bool backUpOne(TMainForm &form, const QString &libDir, const QString &backupDir,
 
 } // namespace
 
-bool TMainForm::mELibscopy(bool restore, QObject *Sender)
+bool LibFiles::mELibscopy(bool restore, QObject *Sender)
 {
     bool result = true;
-    const bool both = !restore || (Sender && Sender == Panel_mELibs->mElibsButtAll);
-    const std::optional<Family> alone = familyOfSelector(Sender);
-    const QString ext = Layout::sourceExt(Compiler);
+    const bool both = !restore || (Sender && Sender == bothSelector);
+    const std::optional<Family> alone = familyOfSelector ? familyOfSelector(Sender) : std::nullopt;
+    const QString ext = Layout::sourceExt(shell_.Compiler);
     const QString label = QStringLiteral("mE lib ");
     std::optional<StockLibs::ReplacementIndex> replacements;
     if (!restore)
@@ -156,11 +165,11 @@ bool TMainForm::mELibscopy(bool restore, QObject *Sender)
     for (Family f : {Family::P18, Family::P16enh}) {
         if (!both && alone != f)
             continue;
-        const FamilyInfo fam = familyInfo(f);
-        const QString libDir = Layout::familyLibDir(InstDir, f);
-        const QString backupDir = Layout::familyBackupDir(InstDir, f);
+        const Shell::FamilyInfo fam = shell_.familyInfo(f);
+        const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+        const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
 
-        typeLine(fam.heading);
+        shell_.typeLine(fam.heading);
         for (const QString &entry : Cfg::stockEntries(*fam.list)) {
             const bool ok = restore ? fileCopy(backupDir, libDir, entry, entry, label)
                                     : backUpOne(*this, libDir, backupDir, entry, label, *replacements);
@@ -185,26 +194,26 @@ bool TMainForm::mELibscopy(bool restore, QObject *Sender)
             backUpOne(*this, libDir, backupDir, extra, fileLabel, *replacements);
         }
         if (f == Family::P18)
-            FileOps::removeFile(Layout::join(Layout::packageUses(InstDir), Layout::kButtonLib));
+            FileOps::removeFile(Layout::join(Layout::packageUses(shell_.InstDir), Layout::kButtonLib));
 
         // The marker of the stock set goes into the library folder in both directions.
         fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
 
         if (restore && result) {
             *fam.stockActive = true;
-            (f == Family::P18 ? carriedOverP18 : carriedOverP16e).clear();
+            (f == Family::P18 ? shell_.carriedOverP18 : shell_.carriedOverP16e).clear();
         }
     }
     return result;
 }
 
-QList<TMainForm::StockLibRef> TMainForm::changedStockLibs(const StockLibs::ReplacementIndex &replacements)
+QList<LibFiles::StockLibRef> LibFiles::changedStockLibs(const StockLibs::ReplacementIndex &replacements)
 {
     QList<StockLibRef> changed;
     for (Family f : {Family::P18, Family::P16enh}) {
-        const QString libDir = Layout::familyLibDir(InstDir, f);
-        const QString backupDir = Layout::familyBackupDir(InstDir, f);
-        for (const QString &entry : Cfg::stockEntries(*familyInfo(f).list)) {
+        const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+        const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+        for (const QString &entry : Cfg::stockEntries(*shell_.familyInfo(f).list)) {
             if (!Cfg::isPlainFileName(entry))
                 continue;
             // Only a file present in both folders is compared; the times first (with the sizes, which
@@ -232,24 +241,24 @@ QList<TMainForm::StockLibRef> TMainForm::changedStockLibs(const StockLibs::Repla
     return changed;
 }
 
-bool TMainForm::mELibsChanged(const QString &, QObject *)
+bool LibFiles::mELibsChanged(const QString &, QObject *)
 {
     return !changedStockLibs(replacementIndex()).isEmpty();
 }
 
-bool TMainForm::saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements)
+bool LibFiles::saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements)
 {
     bool result = true;
-    const QString ext = Layout::sourceExt(Compiler);
+    const QString ext = Layout::sourceExt(shell_.Compiler);
     for (Family f : {Family::P18, Family::P16enh}) {
         bool headed = false;
-        const QString libDir = Layout::familyLibDir(InstDir, f);
-        const QString backupDir = Layout::familyBackupDir(InstDir, f);
+        const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+        const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
         for (const StockLibRef &lib : libs) {
             if (lib.family != f)
                 continue;
             if (!headed)
-                typeLine(familyInfo(f).heading);
+                shell_.typeLine(shell_.familyInfo(f).heading);
             headed = true;
             if (!backUpOne(*this, libDir, backupDir, lib.entry, QStringLiteral("mE lib "), replacements))
                 result = false;

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 
-enum class Family { P18, P16enh };
+#include "core/Family.h"
 
 namespace Layout {
 

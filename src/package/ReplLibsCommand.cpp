@@ -5,14 +5,6 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
-const QString TMainForm::kChangedQuestion = QStringLiteral(
-    "At least some of mE libs seem to have changed.\r"
-    "They should be saved if new compiler version have been installed.\r"
-    "Do you agree? (If not, current mE libs will be overwritten.)");
-const QString TMainForm::kChangedCanceledStatus = QStringLiteral(
-    "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
-    "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
-
 void TMainForm::ReplLibsExecute(QObject *Sender)
 {
     RichEditDblClick(Sender);
@@ -64,13 +56,13 @@ bool TMainForm::CheckLibs(QObject *Sender)
             showCarriedOverSet();
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
-        const StockLibs::ReplacementIndex replacements = replacementIndex();
-        const QList<StockLibRef> changed = changedStockLibs(replacements);
+        const StockLibs::ReplacementIndex replacements = libFiles->replacementIndex();
+        const QList<LibFiles::StockLibRef> changed = libFiles->changedStockLibs(replacements);
         if (!changed.isEmpty()) {
-            const MsgResult reply = messageBox(kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+            const MsgResult reply = messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
             if (reply == MsgResult::Yes) {
                 typeLine(QStringLiteral("Saving mE libs..."));
-                if (saveStockLibs(changed, replacements)) {
+                if (libFiles->saveStockLibs(changed, replacements)) {
                     typeLine(QStringLiteral("All files copied successfully."));
                     if (replLibsCommand || (meLibsCommand && replacementsActive)) {
                         answer = true;
@@ -97,7 +89,7 @@ bool TMainForm::CheckLibs(QObject *Sender)
                         enableMeLibs();
                 } else {
                     typeLine(QStringLiteral("Operation canceled"));
-                    setStatus(kChangedCanceledStatus);
+                    setStatus(LibFiles::kChangedCanceledStatus);
                     enableMeLibs();
                 }
             }

@@ -93,7 +93,7 @@ bool TMainForm::CheckDirs(QObject *Sender)
     }
     typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
     typeLine(QStringLiteral("Copying mE libs..."));
-    if (!mELibscopy(false, Sender)) {
+    if (!libFiles->mELibscopy(false, Sender)) {
         typeLine(QStringLiteral("Failed to copy all of specified files!"));
         setStatus(withWriteAdvice(kWarningStatus));
         return false;
@@ -102,7 +102,7 @@ bool TMainForm::CheckDirs(QObject *Sender)
 
     typeLine(QStringLiteral("Copying replacement libs files..."));
     CfgDir = SciezkaExe;
-    if (!MorvaneInstall(Sender)) {
+    if (!libFiles->MorvaneInstall(Sender)) {
         typeLine(QStringLiteral("Failed to install replacement libs!"));
         setStatus(withWriteAdvice(kWarningStatus));
         return false;
@@ -147,13 +147,13 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     }
 
     // A changed stock lib of a family about to be restored is offered for saving first.
-    const StockLibs::ReplacementIndex replacements = replacementIndex();
-    QList<StockLibRef> changed;
-    for (const StockLibRef &lib : changedStockLibs(replacements))
+    const StockLibs::ReplacementIndex replacements = libFiles->replacementIndex();
+    QList<LibFiles::StockLibRef> changed;
+    for (const LibFiles::StockLibRef &lib : libFiles->changedStockLibs(replacements))
         if ((lib.family == Family::P18 && p18) || (lib.family == Family::P16enh && p16))
             changed.append(lib);
     if (!changed.isEmpty()) {
-        const MsgResult reply = messageBox(kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+        const MsgResult reply = messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
         if (reply == MsgResult::Cancel) {
             typeLine(QStringLiteral("Operation canceled"));
             setStatus(kAbandoned);
@@ -161,7 +161,7 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
         }
         if (reply == MsgResult::Yes) {
             typeLine(QStringLiteral("Saving mE libs..."));
-            if (!saveStockLibs(changed, replacements)) {
+            if (!libFiles->saveStockLibs(changed, replacements)) {
                 typeLine(QStringLiteral("Failed to copy all mE libs!"));
                 setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
                 return false;
@@ -173,7 +173,7 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
     QObject *selector = p18 && p16 ? static_cast<QObject *>(Panel_mELibs->mElibsButtAll)
                                    : (p18 ? static_cast<QObject *>(ConfigButtAccept) : ConfigButtAcceptEnh);
-    if (!mELibscopy(true, selector)) {
+    if (!libFiles->mELibscopy(true, selector)) {
         typeLine(QStringLiteral("Failure!"));
         setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
         return false;

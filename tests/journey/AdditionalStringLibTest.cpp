@@ -33,7 +33,7 @@ struct Tree {
         *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
         *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
         // The stock libs saved, as the set-up leaves them.
-        EXPECT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        EXPECT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
         form->clearLog();
     }
     QString lib(Family f) const { return Layout::join(Layout::familyLibDir(inst, f), kAddl); }
@@ -67,7 +67,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         ASSERT_TRUE(t.form->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         ASSERT_FALSE(c.family == Family::P18 ? t.form->MeLibsActiveP18 : t.form->MeLibsActiveP16e);
 
-        EXPECT_TRUE(t.form->mELibscopy(true, t.selector(c.family)));
+        EXPECT_TRUE(t.form->libFiles->mELibscopy(true, t.selector(c.family)));
         EXPECT_EQ(t.form->logLines().contains(kLine), c.backupHasIt);
         if (c.backupHasIt) {
             EXPECT_EQ(TestTree::readFile(t.lib(c.family)), QByteArray("stock additional"));
@@ -87,7 +87,7 @@ TEST(AdditionalStringLib, BackupSavesTheStockCopyOfEachFamily)
     Tree t;
     const QDateTime p16Time(QDate(2023, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
     TestTree::writeFile(t.lib(Family::P16enh), "stock P16enh additional", p16Time);
-    EXPECT_TRUE(t.form->mELibscopy(false, t.form->ReplLibs));
+    EXPECT_TRUE(t.form->libFiles->mELibscopy(false, t.form->ReplLibs));
     // Only the P16enh family has one: one line, under its heading.
     const QStringList log = t.form->logLines();
     EXPECT_EQ(log.count(kLine), 1);

@@ -79,7 +79,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         form->MeLibsActiveP18 = false;
         form->MeLibsActiveP16e = true;
 
-        EXPECT_TRUE(form->mELibscopy(false, sender));
+        EXPECT_TRUE(form->libFiles->mELibscopy(false, sender));
 
         QStringList expected{"   P18 family"};
         expected << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
@@ -105,7 +105,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 {
     prepare(0);
-    EXPECT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    EXPECT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
     EXPECT_FALSE(QFile::exists(backup(Family::P18, kAddl)));
 }
@@ -120,7 +120,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
         SCOPED_TRACE(int(c.sel));
         prepare(0);
         form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
-        ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
         writeBackupMarkers();
         writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
         // Replacement files in the library folders, as after an activation.
@@ -139,7 +139,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
                           : c.sel == P16 ? static_cast<QObject *>(form->ConfigButtAcceptEnh)
                           : c.sel == All ? static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll)
                           : c.sel == Action ? static_cast<QObject *>(form->mELibs) : nullptr;
-        EXPECT_TRUE(form->mELibscopy(true, sender));
+        EXPECT_TRUE(form->libFiles->mELibscopy(true, sender));
 
         QStringList expected;
         if (c.p18)
@@ -170,10 +170,10 @@ TEST_F(StockLibsTest, RestorePerSelector)
 TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 {
     prepare(0);
-    ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
     writeFile(lib(Family::P18, kAddl), "replacement additional");
     form->clearLog();
-    EXPECT_TRUE(form->mELibscopy(true, form->ConfigButtAccept));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->ConfigButtAccept));
     EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
 }
@@ -182,12 +182,12 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
     form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
-    ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
     const QString gone = stock(Family::P18).at(2);
     ASSERT_TRUE(QFile::remove(backup(Family::P18, gone)));
     form->clearLog();
 
-    EXPECT_FALSE(form->mELibscopy(true, form->Panel_mELibs->mElibsButtAll));
+    EXPECT_FALSE(form->libFiles->mELibscopy(true, form->Panel_mELibs->mElibsButtAll));
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.
@@ -199,7 +199,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 
     // The P16enh family alone succeeds and gets its flag.
     form->clearLog();
-    EXPECT_TRUE(form->mELibscopy(true, form->ConfigButtAcceptEnh));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->ConfigButtAcceptEnh));
     EXPECT_FALSE(form->MeLibsActiveP18);
     EXPECT_TRUE(form->MeLibsActiveP16e);
 }
@@ -207,12 +207,12 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
 {
     prepare(0);
-    ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+    ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
     const QString locked = stock(Family::P16enh).at(1);
     writeFile(lib(Family::P16enh, locked), "replacement");
     ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
     form->clearLog();
-    EXPECT_FALSE(form->mELibscopy(true, form->ConfigButtAcceptEnh));
+    EXPECT_FALSE(form->libFiles->mELibscopy(true, form->ConfigButtAcceptEnh));
     EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
     EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
     EXPECT_FALSE(form->MeLibsActiveP16e);
@@ -231,7 +231,7 @@ TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
         writeFile(lib(Family::P18, "__Lib_System.mcl.keep"), "keep");
         ASSERT_TRUE(stock(Family::P18).contains(QString::fromUtf8(c.source)));
         ASSERT_TRUE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl")));
-        EXPECT_TRUE(form->mELibscopy(false, form->ReplLibs));
+        EXPECT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
         EXPECT_FALSE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_FALSE(QFile::exists(lib(Family::P16enh, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl")));
@@ -253,7 +253,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     *form->LibList = list;
     *form->LibList16e = QStringList{"ReplLibsVer=1.11"};
     form->clearLog();
-    EXPECT_FALSE(form->mELibscopy(false, form->ReplLibs));
+    EXPECT_FALSE(form->libFiles->mELibscopy(false, form->ReplLibs));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
         if (!h.isEmpty())   // a blank line names no library: nothing to report
@@ -262,7 +262,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     EXPECT_EQ(form->logLines(), expected);
     EXPECT_EQ(readFile(fx.path("outside.mcl")), QByteArray("outside compiled"));
     EXPECT_EQ(readFile(Layout::join(Layout::usesDir(inst), "up.mcl")), QByteArray("uses compiled"));
-    EXPECT_FALSE(form->mELibsChanged(".mpas", form->ReplLibs));
+    EXPECT_FALSE(form->libFiles->mELibsChanged(".mpas", form->ReplLibs));
 }
 
 // ---------------------------------------------------------------- change detection
@@ -294,7 +294,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         SCOPED_TRACE(c.what);
         prepare(0);
         if (c.edit != EmptyBackup)
-            ASSERT_TRUE(form->mELibscopy(false, form->ReplLibs));
+            ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
         const QString e = stock(Family::P18).at(3);
         const QString inLib = lib(Family::P18, e);
         const QString inBackup = backup(Family::P18, e);
@@ -339,8 +339,8 @@ TEST_F(StockLibsTest, ChangeDetection)
         form->clearLog();
         const bool before18 = form->MeLibsActiveP18, before16 = form->MeLibsActiveP16e;
         for (const QString &lext : {QStringLiteral(".mpas"), QStringLiteral(".c"), QString()}) {
-            EXPECT_EQ(form->mELibsChanged(lext, form->ReplLibs), c.changed);
-            EXPECT_EQ(form->mELibsChanged(lext, nullptr), c.changed);
+            EXPECT_EQ(form->libFiles->mELibsChanged(lext, form->ReplLibs), c.changed);
+            EXPECT_EQ(form->libFiles->mELibsChanged(lext, nullptr), c.changed);
         }
         EXPECT_TRUE(form->logLines().isEmpty());
         EXPECT_EQ(form->MeLibsActiveP18, before18);

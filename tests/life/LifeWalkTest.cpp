@@ -101,7 +101,7 @@ private:
             a = chance(85) ? MsgResult::Yes : MsgResult::No;
             upgradeAgreed_ = a == MsgResult::Yes;
             inUpgrade_ = upgradeAgreed_;
-        } else if (r.text == TMainForm::kChangedQuestion) {
+        } else if (r.text == LibFiles::kChangedQuestion) {
             const MsgResult answers[] = {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
             a = answers[pick(3)];
             // In an upgrade No lets the restore overwrite the changed stock libs.

@@ -284,9 +284,9 @@ TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
         else
             t.click(t.f()->ConfigButtAccept);
         ASSERT_EQ(t.dialogs().boxes.size(), boxes + 1);
-        EXPECT_EQ(t.dialogs().boxes.last().request.text, TMainForm::kChangedQuestion);
+        EXPECT_EQ(t.dialogs().boxes.last().request.text, LibFiles::kChangedQuestion);
         EXPECT_EQ(str(logSince(t, mark)), str({QStringLiteral("Operation canceled")}));
-        EXPECT_EQ(t.f()->statusText(), TMainForm::kChangedCanceledStatus);
+        EXPECT_EQ(t.f()->statusText(), LibFiles::kChangedCanceledStatus);
         EXPECT_FALSE(t.pagesShown());
         EXPECT_EQ(*stateOf(t.path(delays)), t.pending.at(delays));
         EXPECT_EQ(*stateOf(t.path(string)), t.pending.at(string));

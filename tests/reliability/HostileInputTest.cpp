@@ -191,7 +191,7 @@ TEST_F(LibFixture, PackageListThatCannotBeReadFailsTheInstallation)
     form->RLver = QStringLiteral("1.11");
     const QString list = Layout::packagesIni(inst);
     writeSparse(list, "[PackageCount]\r\nValue=", k100MB, "1\r\n");
-    EXPECT_FALSE(form->MorvaneInstall(nullptr));
+    EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  Could not write ") + list + QStringLiteral(" !"));
     EXPECT_EQ(QFileInfo(list).size(), 22 + k100MB + 3);
     EXPECT_TRUE(noTempFiles());
