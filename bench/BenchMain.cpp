@@ -3,6 +3,7 @@
 //   tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]
 // NAME: copy, install, log, detect, startup; e2e (the real window on a real X server, run on its own by
 // bench/run under xvfb-run). Needs QT_QPA_PLATFORM=offscreen (or a display).
+#include "config/ConfigPages.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "package/Layout.h"
@@ -524,7 +525,7 @@ void benchDetect(const Options &o)
     auto detect = [&] {
         *form->LibList = replList;
         const double t0 = now();
-        const bool any = form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        const bool any = form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
         if (!any || form->MeLibsActiveP18)
             fail("detection found nothing in force");
@@ -657,7 +658,7 @@ void benchEndToEnd(const Options &o)
         if (!form.logLines().contains(QStringLiteral("All files copied successfully.")))
             fail("e2e: the set-up failed: " + str(form.logText()));
         const double s = driver.shortcutAsked - driver.answered;
-        form.ConfigButtCancel->click();
+        form.PageControl1->ConfigButtCancel->click();
         QApplication::processEvents();
         return s;
     };

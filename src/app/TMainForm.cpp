@@ -4,6 +4,7 @@
 #include "app/SettingsPlace.h"
 #include "discovery/InstDirPanel.h"
 #include "libfiles/MeLibsPanel.h"
+#include "config/ConfigPages.h"
 #include "platform/FileOps.h"
 
 #include <QAbstractEventDispatcher>
@@ -83,11 +84,11 @@ TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), En
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
     libFiles = std::make_unique<LibFiles>(*this);
-    libFiles->familyOfSelector = [this](QObject *Sender) { return familyOfSelector(Sender); };
+    libFiles->familyOfSelector = [this](QObject *Sender) { return PageControl1->familyOfSelector(Sender); };
     buildMainControls();
-    buildConfigPages();
-    Panel_mELibs->selectorP18 = ConfigButtAccept;
-    Panel_mELibs->selectorP16e = ConfigButtAcceptEnh;
+    Panel_mELibs->selectorP18 = PageControl1->ConfigButtAccept;
+    Panel_mELibs->selectorP16e = PageControl1->ConfigButtAcceptEnh;
+    PageControl1->stockPanel = Panel_mELibs;
     libFiles->bothSelector = Panel_mELibs->mElibsButtAll;
     FormCreate(this);
 }
@@ -223,11 +224,7 @@ void TMainForm::buildMainControls()
     Panel_mELibs->checkLibs = [this](QObject *Sender) { return CheckLibs(Sender); };
     Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return libFiles->mELibscopy(restore, Sender); };
 
-    PageControl1 = new QTabWidget(client);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(132, 56, 360, 240);
-    PageControl1->setFont(TMainFormFonts::tahoma(16, true));
-    PageControl1->hide();
+    PageControl1 = new ConfigPages(*this, *libFiles, client);
 }
 
 void TMainForm::buildHelpView()
@@ -445,11 +442,3 @@ void TMainForm::selectCompilerItem(int index)
     CompilerCB->setCurrentIndex(index);
 }
 
-std::optional<Family> TMainForm::familyOfSelector(QObject *Sender) const
-{
-    if (Sender && Sender == ConfigButtAccept)
-        return Family::P18;
-    if (Sender && Sender == ConfigButtAcceptEnh)
-        return Family::P16enh;
-    return std::nullopt;
-}

@@ -59,29 +59,8 @@ public:
     QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place (made at first Help)
     QLabel *StatusLabel = nullptr;
     class InstDirPanel *InstDirPanel = nullptr;  // the folder panel (discovery/InstDirPanel.h)
-    QTabWidget *PageControl1 = nullptr;
+    class ConfigPages *PageControl1 = nullptr;  // the configuration pages (config/ConfigPages.h)
     class MeLibsPanel *Panel_mELibs = nullptr;  // the stock-libs panel and the mE Libs command (libfiles/MeLibsPanel.h)
-
-    // ---------------------------------------------------------------- controls (configuration pages)
-    TConfigPage *PageP18 = nullptr;   // TabSheetP18
-    TConfigPage *PageEnh = nullptr;   // TabSheetEnh
-    QWidget *TabSheetP18 = nullptr;
-    QWidget *TabSheetEnh = nullptr;
-    // P18 page
-    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr,
-              *ConfigCBsysmE = nullptr, *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr,
-              *ConfigCBfpmath = nullptr;
-    QGroupBox *ConfigRG = nullptr;
-    QRadioButton *ConfigRB1 = nullptr, *ConfigRB2 = nullptr;
-    QPushButton *ConfigButtAll = nullptr, *ConfigButtNone = nullptr, *ConfigButtAccept = nullptr,
-                *ConfigButtCancel = nullptr;
-    // P16enh page
-    QCheckBox *ConfigCBdelaysEnh = nullptr, *ConfigCBEEPROMEnh = nullptr, *ConfigCBsystemEnh = nullptr,
-              *ConfigCBstringsEnh = nullptr, *ConfigCBmathEnh = nullptr, *ConfigCBfpmathEnh = nullptr;
-    QGroupBox *ConfigRGEnh = nullptr;
-    QRadioButton *ConfigRB1Enh = nullptr, *ConfigRB2Enh = nullptr;
-    QPushButton *ConfigButtAllEnh = nullptr, *ConfigButtNoneEnh = nullptr, *ConfigButtAcceptEnh = nullptr,
-                *ConfigButtCancelEnh = nullptr;
 
     // ---------------------------------------------------------------- fields
     QString StatLabBuf;                 // status line saved while the help view is shown
@@ -147,34 +126,8 @@ public:
     void refreshInstallState();
     void noteOwnInstallState() { installStamp_ = installStamp(); }
 
-    // ---------------------------------------------------------------- config
-    bool ReplLibsActive(const QString &lext, QObject *Sender);
-    // The replacement entries of a family in force, by time first and by bytes where time cannot
-    // decide; the pages are not touched. Empty for P16enh below the package version that has them.
-    QStringList replacementsInForce(Family f);
-    void showCarriedOverSet();
+    // The pages keep the set in force before an upgrade while they close (package flow).
     void closePagesKeepingCarriedSet(QObject *Sender);
-    void ConfigCBsystemClick(QObject *Sender);
-    void ConfigCBfpmathClick(QObject *Sender);
-    void ConfigCBfpmathEnhClick(QObject *Sender);
-    void ConfigCBmathClick(QObject *Sender);
-    void ConfigCBmathEnhClick(QObject *Sender);
-    void ConfigCBstringsClick(QObject *Sender);
-    void ConfigCBstringsEnhClick(QObject *Sender);
-    void ConfigButtAllClick(QObject *Sender);
-    void ConfigButtAllEnhClick(QObject *Sender);
-    void ConfigButtNoneClick(QObject *Sender);
-    void ConfigButtNoneEnhClick(QObject *Sender);
-    void ConfigButtCancelClick(QObject *Sender);
-    void ConfigButtCancelEnhClick(QObject *Sender);
-    void PageControl1Change(QObject *Sender);
-    void ConfigButtAcceptClick(QObject *Sender);
-    void ConfigButtAcceptEnhClick(QObject *Sender);
-    bool MorvaneCopy(QObject *Sender);
-
-    // ---------------------------------------------------------------- families
-    // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
-    std::optional<Family> familyOfSelector(QObject *Sender) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -197,7 +150,6 @@ private:
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app
-    void buildConfigPages();    // config
     void buildHelpView();       // app: made when help is first asked for
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
     static constexpr int kStatusHeight = 41;  // the status line's designed height

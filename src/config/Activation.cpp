@@ -1,7 +1,9 @@
 // Accept on a configuration page: the chosen replacement libraries are copied into the family library
 // folder under their stock names, the stock libraries of the groups not chosen are restored, and the
 // compiled counterparts of library sources are removed so that the compiler rebuilds them.
-#include "app/TMainForm.h"
+#include "config/ConfigPages.h"
+#include "core/Shell.h"
+#include "libfiles/LibFiles.h"
 #include "libfiles/MeLibsPanel.h"
 #include "config/Catalogue.h"
 #include "config/ConfigPage.h"
@@ -16,99 +18,99 @@ namespace {
 const QString kReplacementLabel = QStringLiteral("replacement lib ");
 const QString kStockLabel = QStringLiteral("mE lib ");
 
-void acceptPage(TMainForm &form, Family family, QObject *Sender)
+void acceptPage(ConfigPages &form, Family family, QObject *Sender)
 {
-    const Shell::FamilyInfo fam = form.familyInfo(family);
-    const bool choice = Catalogue::hasChoice((family == Family::P18 ? form.PageP18 : form.PageEnh)->choice());
-    (family == Family::P18 ? form.carriedOverP18 : form.carriedOverP16e).clear();
+    const Shell::FamilyInfo fam = form.shell().familyInfo(family);
+    const bool choice = Catalogue::hasChoice(form.page(family)->choice());
+    (family == Family::P18 ? form.shell().carriedOverP18 : form.shell().carriedOverP16e).clear();
 
     // The pages were filled from the state of the package when they opened; another window may have
     // switched it since.
     *fam.stockActive = form.replacementsInForce(family).isEmpty();
 
     if (!choice && !*fam.stockActive) {
-        const MsgResult answer = form.messageBox(QStringLiteral("No replacement lib for ") + fam.name +
+        const MsgResult answer = form.shell().messageBox(QStringLiteral("No replacement lib for ") + fam.name +
                                                      QStringLiteral(" was chosen. Do you wish to activate mE libs?"),
                                                  MsgKind::Confirmation, MsgButtons::OkCancel, 116);
         if (answer != MsgResult::Ok) {
             // The pages stay shown and the commands disabled: the user may choose again.
-            form.typeLine(QStringLiteral("Operation canceled."));
-            form.setStatus(QString());
+            form.shell().typeLine(QStringLiteral("Operation canceled."));
+            form.shell().setStatus(QString());
             return;
         }
-        form.PageControl1->hide();
-        form.Panel_mELibs->mELibsExecute(Sender);
+        form.hide();
+        form.stockPanel->mELibsExecute(Sender);
         return;
     }
 
     // A stock lib that changed since it was saved is offered for saving before the activation
     // overwrites it.
     if (choice) {
-        const StockLibs::ReplacementIndex replacements = form.libFiles->replacementIndex();
+        const StockLibs::ReplacementIndex replacements = form.files().replacementIndex();
         QList<LibFiles::StockLibRef> changed;
-        for (const LibFiles::StockLibRef &lib : form.libFiles->changedStockLibs(replacements))
+        for (const LibFiles::StockLibRef &lib : form.files().changedStockLibs(replacements))
             if (lib.family == family)
                 changed.append(lib);
         if (!changed.isEmpty()) {
-            const MsgResult reply = form.messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation,
+            const MsgResult reply = form.shell().messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation,
                                                     MsgButtons::YesNoCancel, 80);
             bool saved = false;
             if (reply == MsgResult::Yes) {
-                form.typeLine(QStringLiteral("Saving mE libs..."));
-                saved = form.libFiles->saveStockLibs(changed, replacements);
-                form.typeLine(saved ? QStringLiteral("All files copied successfully.")
+                form.shell().typeLine(QStringLiteral("Saving mE libs..."));
+                saved = form.files().saveStockLibs(changed, replacements);
+                form.shell().typeLine(saved ? QStringLiteral("All files copied successfully.")
                                     : QStringLiteral("Failed to copy all mE libs!"));
             }
             if (!saved) {
-                form.PageControl1->hide();
+                form.hide();
                 if (reply == MsgResult::Yes) {
-                    form.setStatus(form.withWriteAdvice(QStringLiteral("Fatal error!")));
+                    form.shell().setStatus(form.shell().withWriteAdvice(QStringLiteral("Fatal error!")));
                 } else {
-                    form.typeLine(QStringLiteral("Operation canceled"));
-                    form.setStatus(LibFiles::kChangedCanceledStatus);
+                    form.shell().typeLine(QStringLiteral("Operation canceled"));
+                    form.shell().setStatus(LibFiles::kChangedCanceledStatus);
                 }
-                form.enableCommandsAfterPage();
+                form.shell().enableCommandsAfterPage();
                 return;
             }
         }
     }
 
-    form.PageControl1->hide();
+    form.hide();
     if (!choice) {
-        form.typeLine(QStringLiteral("No replacement lib for ") + fam.name + QStringLiteral(" is active."));
-        form.setStatus(QStringLiteral("No replacement lib was chosen. mE libs remain active for ") + fam.name +
+        form.shell().typeLine(QStringLiteral("No replacement lib for ") + fam.name + QStringLiteral(" is active."));
+        form.shell().setStatus(QStringLiteral("No replacement lib was chosen. mE libs remain active for ") + fam.name +
                        QStringLiteral("."));
     } else if (form.MorvaneCopy(Sender)) {
-        form.typeLine(QStringLiteral("Chosen files copied successfully."));
-        form.setStatus(QStringLiteral("Chosen replacement libs for ") + fam.name +
+        form.shell().typeLine(QStringLiteral("Chosen files copied successfully."));
+        form.shell().setStatus(QStringLiteral("Chosen replacement libs for ") + fam.name +
                        QStringLiteral(" have been activated.\rIf compiler is running then click Refresh in "
                                       "Library Manager."));
     } else {
-        form.typeLine(QStringLiteral("Failure!"));
-        form.setStatus(form.withWriteAdvice(QStringLiteral("Fatal error - could not copy all chosen libs for ") +
+        form.shell().typeLine(QStringLiteral("Failure!"));
+        form.shell().setStatus(form.shell().withWriteAdvice(QStringLiteral("Fatal error - could not copy all chosen libs for ") +
                                             fam.name + QStringLiteral("!")));
     }
-    form.enableCommandsAfterPage();
+    form.shell().enableCommandsAfterPage();
 }
 
 } // namespace
 
-void TMainForm::ConfigButtAcceptClick(QObject *Sender) { acceptPage(*this, Family::P18, Sender); }
-void TMainForm::ConfigButtAcceptEnhClick(QObject *Sender) { acceptPage(*this, Family::P16enh, Sender); }
+void ConfigPages::ConfigButtAcceptClick(QObject *Sender) { acceptPage(*this, Family::P18, Sender); }
+void ConfigPages::ConfigButtAcceptEnhClick(QObject *Sender) { acceptPage(*this, Family::P16enh, Sender); }
 
-bool TMainForm::MorvaneCopy(QObject *Sender)
+bool ConfigPages::MorvaneCopy(QObject *Sender)
 {
     const std::optional<Family> family = familyOfSelector(Sender);
     if (!family)
         return true;
-    const FamilyInfo fam = familyInfo(*family);
-    const QString lext = Catalogue::sourceExt(Compiler);
-    const QString libDir = Layout::familyLibDir(InstDir, *family);
-    const QString replDir = Layout::familyReplDir(InstDir, *family);
-    const QString backupDir = Layout::familyBackupDir(InstDir, *family);
-    const Catalogue::PageChoice choice = (*family == Family::P18 ? PageP18 : PageEnh)->choice();
+    const Shell::FamilyInfo fam = shell_.familyInfo(*family);
+    const QString lext = Catalogue::sourceExt(shell_.Compiler);
+    const QString libDir = Layout::familyLibDir(shell_.InstDir, *family);
+    const QString replDir = Layout::familyReplDir(shell_.InstDir, *family);
+    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, *family);
+    const Catalogue::PageChoice choice = page(*family)->choice();
 
-    typeLine(QStringLiteral("Copying chosen libs to \"") +
+    shell_.typeLine(QStringLiteral("Copying chosen libs to \"") +
              (*family == Family::P18 ? QStringLiteral("Uses\\P18") : QStringLiteral("Uses\\P16_Enh")) +
              QStringLiteral("\" directory..."));
 
@@ -122,9 +124,9 @@ bool TMainForm::MorvaneCopy(QObject *Sender)
 
         bool placed = true;
         if (d.copy)
-            placed = libFiles->fileCopy(replDir, libDir, name, d.target, kReplacementLabel);
+            placed = files_.fileCopy(replDir, libDir, name, d.target, kReplacementLabel);
         else if (d.restore)
-            placed = libFiles->fileCopy(backupDir, libDir, d.target, d.target, kStockLabel);
+            placed = files_.fileCopy(backupDir, libDir, d.target, d.target, kStockLabel);
         if (!placed)
             return false;
 
@@ -137,10 +139,10 @@ bool TMainForm::MorvaneCopy(QObject *Sender)
     }
 
     if (*family == Family::P18) {
-        libFiles->fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
-        libFiles->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+        files_.fileCopy(replDir, Layout::packageUses(shell_.InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
+        files_.fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
     } else {
-        libFiles->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+        files_.fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
     }
     *fam.stockActive = false;
     return true;

@@ -1,6 +1,8 @@
 // The two configuration pages on PageControl1 and the handlers of their buttons and boxes.
-#include "app/TMainForm.h"
+#include "config/ConfigPages.h"
 #include "config/ConfigPage.h"
+#include "core/Fonts.h"
+#include "core/Shell.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,15 +11,21 @@
 #include <QShortcut>
 #include <QTabWidget>
 
-void TMainForm::buildConfigPages()
+ConfigPages::ConfigPages(Shell &shell, LibFiles &files, QWidget *parent)
+    : QTabWidget(parent), shell_(shell), files_(files)
 {
-    PageP18 = new TConfigPage(Family::P18, PageControl1);
-    PageEnh = new TConfigPage(Family::P16enh, PageControl1);
+    setObjectName(QStringLiteral("PageControl1"));
+    setGeometry(132, 56, 360, 240);
+    setFont(TMainFormFonts::tahoma(16, true));
+    hide();
+
+    PageP18 = new TConfigPage(Family::P18, this);
+    PageEnh = new TConfigPage(Family::P16enh, this);
     TabSheetP18 = PageP18;
     TabSheetEnh = PageEnh;
-    PageControl1->addTab(PageP18, QStringLiteral("P18"));
-    PageControl1->addTab(PageEnh, QStringLiteral("P16enh"));
-    PageControl1->setCurrentWidget(PageP18);
+    addTab(PageP18, QStringLiteral("P18"));
+    addTab(PageEnh, QStringLiteral("P16enh"));
+    setCurrentWidget(PageP18);
 
     ConfigCBdelays = PageP18->delays;
     ConfigCBEEPROM = PageP18->eeprom;
@@ -59,62 +67,73 @@ void TMainForm::buildConfigPages()
     connect(ConfigButtAcceptEnh, &QPushButton::clicked, this,
             [this] { ConfigButtAcceptEnhClick(ConfigButtAcceptEnh); });
     // Escape leaves the pages as the Cancel button of the page shown does.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), PageControl1);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        (PageControl1->currentWidget() == TabSheetEnh ? ConfigButtCancelEnh : ConfigButtCancel)->click();
+        (currentWidget() == TabSheetEnh ? ConfigButtCancelEnh : ConfigButtCancel)->click();
     });
     // Only a page the user can see is switched by the user; the command flow picks the page before it
     // shows the page control.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl1->isVisible())
-            PageControl1Change(PageControl1);
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible())
+            PageControl1Change(this);
     });
 }
 
 // The box rules run by themselves on every change of a mark; these handlers run a rule for the mark
 // the box has now.
-void TMainForm::ConfigCBsystemClick(QObject *) { PageP18->systemRule(ConfigCBsystem->isChecked()); }
-void TMainForm::ConfigCBfpmathClick(QObject *) { PageP18->fpmathRule(ConfigCBfpmath->isChecked()); }
-void TMainForm::ConfigCBfpmathEnhClick(QObject *) { PageEnh->fpmathRule(ConfigCBfpmathEnh->isChecked()); }
-void TMainForm::ConfigCBmathClick(QObject *) { PageP18->mathRule(ConfigCBmath->isChecked()); }
-void TMainForm::ConfigCBmathEnhClick(QObject *) { PageEnh->mathRule(ConfigCBmathEnh->isChecked()); }
-void TMainForm::ConfigCBstringsClick(QObject *) { PageP18->stringsRule(ConfigCBstrings->isChecked()); }
-void TMainForm::ConfigCBstringsEnhClick(QObject *) { PageEnh->stringsRule(ConfigCBstringsEnh->isChecked()); }
+void ConfigPages::ConfigCBsystemClick(QObject *) { PageP18->systemRule(ConfigCBsystem->isChecked()); }
+void ConfigPages::ConfigCBfpmathClick(QObject *) { PageP18->fpmathRule(ConfigCBfpmath->isChecked()); }
+void ConfigPages::ConfigCBfpmathEnhClick(QObject *) { PageEnh->fpmathRule(ConfigCBfpmathEnh->isChecked()); }
+void ConfigPages::ConfigCBmathClick(QObject *) { PageP18->mathRule(ConfigCBmath->isChecked()); }
+void ConfigPages::ConfigCBmathEnhClick(QObject *) { PageEnh->mathRule(ConfigCBmathEnh->isChecked()); }
+void ConfigPages::ConfigCBstringsClick(QObject *) { PageP18->stringsRule(ConfigCBstrings->isChecked()); }
+void ConfigPages::ConfigCBstringsEnhClick(QObject *) { PageEnh->stringsRule(ConfigCBstringsEnh->isChecked()); }
 
-void TMainForm::ConfigButtAllClick(QObject *) { PageP18->selectAll(); }
-void TMainForm::ConfigButtAllEnhClick(QObject *) { PageEnh->selectAll(); }
+void ConfigPages::ConfigButtAllClick(QObject *) { PageP18->selectAll(); }
+void ConfigPages::ConfigButtAllEnhClick(QObject *) { PageEnh->selectAll(); }
 
 // Detection clears the pages while they are hidden; the focus moves only when the pages are shown.
-void TMainForm::ConfigButtNoneClick(QObject *) { PageP18->clearAll(!PageControl1->isHidden()); }
-void TMainForm::ConfigButtNoneEnhClick(QObject *) { PageEnh->clearAll(!PageControl1->isHidden()); }
+void ConfigPages::ConfigButtNoneClick(QObject *) { PageP18->clearAll(!isHidden()); }
+void ConfigPages::ConfigButtNoneEnhClick(QObject *) { PageEnh->clearAll(!isHidden()); }
 
-void TMainForm::ConfigButtCancelClick(QObject *)
+void ConfigPages::ConfigButtCancelClick(QObject *)
 {
-    PageControl1->hide();
-    unlockTree();
+    hide();
+    shell_.unlockTree();
     // The set in force before an upgrade is not offered again once the pages are cancelled.
-    carriedOverP18.clear();
-    carriedOverP16e.clear();
-    setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
-    if (MeLibsActiveP18 || MeLibsActiveP16e) {
-        const QString families = MeLibsActiveP18 && MeLibsActiveP16e ? QStringLiteral("P18 and P16enh")
-                                 : MeLibsActiveP18                   ? QStringLiteral("P18")
+    shell_.carriedOverP18.clear();
+    shell_.carriedOverP16e.clear();
+    shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
+    if (shell_.MeLibsActiveP18 || shell_.MeLibsActiveP16e) {
+        const QString families = shell_.MeLibsActiveP18 && shell_.MeLibsActiveP16e ? QStringLiteral("P18 and P16enh")
+                                 : shell_.MeLibsActiveP18                   ? QStringLiteral("P18")
                                                                      : QStringLiteral("P16enh");
-        setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") + families +
+        shell_.setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") + families +
                   QStringLiteral(" are active"));
     } else {
-        setStatus(QStringLiteral("No change to active replacement libraries configuration."));
+        shell_.setStatus(QStringLiteral("No change to active replacement libraries configuration."));
     }
-    focusLog();
+    shell_.focusLog();
 }
 
-void TMainForm::ConfigButtCancelEnhClick(QObject *Sender) { ConfigButtCancelClick(Sender); }
+void ConfigPages::ConfigButtCancelEnhClick(QObject *Sender) { ConfigButtCancelClick(Sender); }
 
-void TMainForm::PageControl1Change(QObject *)
+void ConfigPages::PageControl1Change(QObject *)
 {
-    if (PageControl1->currentWidget() == TabSheetP18)
+    if (currentWidget() == TabSheetP18)
         ConfigRG->setFocus();
     else
         ConfigRGEnh->setFocus();
+}
+
+TConfigPage *ConfigPages::page(Family f) const { return f == Family::P18 ? PageP18 : PageEnh; }
+
+std::optional<Family> ConfigPages::familyOfSelector(QObject *Sender) const
+{
+    if (Sender && Sender == ConfigButtAccept)
+        return Family::P18;
+    if (Sender && Sender == ConfigButtAcceptEnh)
+        return Family::P16enh;
+    return std::nullopt;
 }

@@ -2,7 +2,8 @@
 // the family library folder holds a file under its stem name with the replacement file's last-write
 // time, to the millisecond, or, where the time cannot decide, with the replacement file's bytes. The
 // pages are set to match and the two family flags recorded.
-#include "app/TMainForm.h"
+#include "config/ConfigPages.h"
+#include "core/Shell.h"
 #include "config/Catalogue.h"
 #include "config/ConfigPage.h"
 #include "package/CfgFile.h"
@@ -82,16 +83,16 @@ void showInForce(TConfigPage *page, const QString &name)
 
 } // namespace
 
-QStringList TMainForm::replacementsInForce(Family f)
+QStringList ConfigPages::replacementsInForce(Family f)
 {
     if (f == Family::P16enh) {
-        const auto version = Cfg::versionNumber(RLver);
+        const auto version = Cfg::versionNumber(shell_.RLver);
         if (!version || *version <= kFirstP16enhDetection)
             return {};
     }
-    const QString replDir = Layout::familyReplDir(InstDir, f);
-    const QString libDir = Layout::familyLibDir(InstDir, f);
-    const QStringList names = Catalogue::replacementNames(*familyInfo(f).list);
+    const QString replDir = Layout::familyReplDir(shell_.InstDir, f);
+    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+    const QStringList names = Catalogue::replacementNames(*shell_.familyInfo(f).list);
 
     // The entries grouped by stem, in list order. Names that are no plain file names never form a path.
     QStringList stems;
@@ -122,37 +123,37 @@ QStringList TMainForm::replacementsInForce(Family f)
     return out;
 }
 
-bool TMainForm::ReplLibsActive(const QString &, QObject *Sender)
+bool ConfigPages::ReplLibsActive(const QString &, QObject *Sender)
 {
     ConfigButtNoneClick(Sender);
     const QStringList p18 = replacementsInForce(Family::P18);
     for (const QString &name : p18)
         showInForce(PageP18, name);
-    MeLibsActiveP18 = p18.isEmpty();
+    shell_.MeLibsActiveP18 = p18.isEmpty();
 
-    const auto version = Cfg::versionNumber(RLver);
+    const auto version = Cfg::versionNumber(shell_.RLver);
     if (version && *version > kFirstP16enhDetection) {
         ConfigButtNoneEnhClick(Sender);
         const QStringList p16 = replacementsInForce(Family::P16enh);
         for (const QString &name : p16)
             showInForce(PageEnh, name);
-        MeLibsActiveP16e = p16.isEmpty();
+        shell_.MeLibsActiveP16e = p16.isEmpty();
     } else {
-        MeLibsActiveP16e = true;
+        shell_.MeLibsActiveP16e = true;
     }
-    return !(MeLibsActiveP18 && MeLibsActiveP16e);
+    return !(shell_.MeLibsActiveP18 && shell_.MeLibsActiveP16e);
 }
 
-void TMainForm::showCarriedOverSet()
+void ConfigPages::showCarriedOverSet()
 {
     // A family that runs replacement libs again (switched since, in this window or another) shows
     // those instead.
-    if (!MeLibsActiveP18)
-        carriedOverP18.clear();
-    if (!MeLibsActiveP16e)
-        carriedOverP16e.clear();
-    for (const QString &name : carriedOverP18)
+    if (!shell_.MeLibsActiveP18)
+        shell_.carriedOverP18.clear();
+    if (!shell_.MeLibsActiveP16e)
+        shell_.carriedOverP16e.clear();
+    for (const QString &name : shell_.carriedOverP18)
         showInForce(PageP18, name);
-    for (const QString &name : carriedOverP16e)
+    for (const QString &name : shell_.carriedOverP16e)
         showInForce(PageEnh, name);
 }

@@ -1,5 +1,6 @@
 // The Replacement Libs command, and the library check it shares with the mE Libs command.
 #include "app/TMainForm.h"
+#include "config/ConfigPages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,15 +11,15 @@ void TMainForm::ReplLibsExecute(QObject *Sender)
     RichEditDblClick(Sender);
     if (!CheckLibs(ReplLibs))
         return;
-    if (TabSheetP18)
-        PageControl1->setCurrentWidget(TabSheetP18);
+    if (PageControl1->TabSheetP18)
+        PageControl1->setCurrentWidget(PageControl1->TabSheetP18);
     PageControl1->show();
     // mikroC has no String and Conversions replacements.
-    if (ConfigCBstrings)
-        ConfigCBstrings->setEnabled(Compiler != 2);
+    if (PageControl1->ConfigCBstrings)
+        PageControl1->ConfigCBstrings->setEnabled(Compiler != 2);
     // The keyboard starts on the page's first box.
-    if (ConfigCBdelays)
-        ConfigCBdelays->setFocus();
+    if (PageControl1->ConfigCBdelays)
+        PageControl1->ConfigCBdelays->setFocus();
 }
 
 // The Cancel of the pages, run when the command stops before they open: the set in force before an
@@ -26,7 +27,7 @@ void TMainForm::ReplLibsExecute(QObject *Sender)
 void TMainForm::closePagesKeepingCarriedSet(QObject *Sender)
 {
     const QStringList p18 = carriedOverP18, p16 = carriedOverP16e;
-    ConfigButtCancelClick(Sender);
+    PageControl1->ConfigButtCancelClick(Sender);
     carriedOverP18 = p18;
     carriedOverP16e = p16;
 }
@@ -49,11 +50,11 @@ bool TMainForm::CheckLibs(QObject *Sender)
         refreshInstallState();
     if (locked && CheckDirs(Sender)) {
         setCommandsEnabled(false, false, false, false, false);
-        const bool replacementsActive = ReplLibsActive(lext, Sender);
+        const bool replacementsActive = PageControl1->ReplLibsActive(lext, Sender);
         // After an upgrade the pages show the set that was in force before it, until the family's page
         // is accepted, the pages are cancelled or the family's stock libs are restored.
         if (replLibsCommand)
-            showCarriedOverSet();
+            PageControl1->showCarriedOverSet();
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
         const StockLibs::ReplacementIndex replacements = libFiles->replacementIndex();

@@ -2,6 +2,7 @@
 // have its library root, the configuration files must be loaded, and for Replacement Libs the package
 // is set up (first installation or upgrade) when needed.
 #include "app/TMainForm.h"
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "platform/FileOps.h"
 #include "platform/Shortcut.h"
@@ -136,8 +137,8 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
     // The lists and the version of the installed package tell what is in force.
     if (!readCfg(false, Sender))
         return false;
-    const QStringList inForceP18 = replacementsInForce(Family::P18);
-    const QStringList inForceP16e = replacementsInForce(Family::P16enh);
+    const QStringList inForceP18 = PageControl1->replacementsInForce(Family::P18);
+    const QStringList inForceP16e = PageControl1->replacementsInForce(Family::P16enh);
     const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
     // What an upgrade that stops before its restore would offer stays as it was.
     if (!p18 && !p16) {
@@ -172,7 +173,7 @@ bool TMainForm::restoreStockForUpgrade(QObject *Sender)
 
     typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
     QObject *selector = p18 && p16 ? static_cast<QObject *>(Panel_mELibs->mElibsButtAll)
-                                   : (p18 ? static_cast<QObject *>(ConfigButtAccept) : ConfigButtAcceptEnh);
+                                   : (p18 ? static_cast<QObject *>(PageControl1->ConfigButtAccept) : PageControl1->ConfigButtAcceptEnh);
     if (!libFiles->mELibscopy(true, selector)) {
         typeLine(QStringLiteral("Failure!"));
         setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));

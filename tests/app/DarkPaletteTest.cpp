@@ -2,6 +2,7 @@
 // before the program applies its visual style) every text of the window and of its panels stays
 // readable: the real widgets are painted, and the text pixels of each are measured against their
 // ground by the WCAG contrast ratio.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
@@ -234,7 +235,7 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
 TEST_F(DarkPaletteTest, ConfigurationPages)
 {
     form->PageControl1->show();
-    for (TConfigPage *page : {form->PageP18, form->PageEnh}) {
+    for (TConfigPage *page : {form->PageControl1->PageP18, form->PageControl1->PageEnh}) {
         form->PageControl1->setCurrentWidget(page);
         QList<QWidget *> widgets{page->title, page->delays, page->eeprom, page->system, page->strings, page->math,
                                  page->fpmath, page->options, page->exceptions, page->noExceptions,

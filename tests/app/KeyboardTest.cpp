@@ -1,5 +1,6 @@
 // The window from the keyboard: the focus at start-up, the focus a panel takes when it opens, Escape
 // on each panel doing exactly what its Cancel button (or close mark) does, and the focus mark.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
@@ -61,12 +62,12 @@ struct Window {
     void openStockLibsPanel()
     {
         openPages();
-        form->ConfigCBdelays->setChecked(true);
-        form->ConfigButtAccept->click();
+        form->PageControl1->ConfigCBdelays->setChecked(true);
+        form->PageControl1->ConfigButtAccept->click();
         form->ReplLibs->trigger();
-        form->PageControl1->setCurrentWidget(form->TabSheetEnh);
-        form->ConfigCBdelaysEnh->setChecked(true);
-        form->ConfigButtAcceptEnh->click();
+        form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetEnh);
+        form->PageControl1->ConfigCBdelaysEnh->setChecked(true);
+        form->PageControl1->ConfigButtAcceptEnh->click();
         form->mELibs->trigger();
         ASSERT_TRUE(form->Panel_mELibs->isVisible());
     }
@@ -141,16 +142,16 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
          [](Window &w) -> QWidget * { return w.form->InstDirPanel->StShellTreeView1; },
          [](Window &w) { QTest::mouseClick(w.form->InstDirPanel->InstDirButtonCancel, Qt::LeftButton); }},
         {"P18 page", [](Window &w) { w.openPages(); },
-         [](Window &w) -> QWidget * { return w.form->ConfigCBdelays; },
-         [](Window &w) { QTest::mouseClick(w.form->ConfigButtCancel, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->PageControl1->ConfigCBdelays; },
+         [](Window &w) { QTest::mouseClick(w.form->PageControl1->ConfigButtCancel, Qt::LeftButton); }},
         {"P16enh page",
          [](Window &w) {
              w.openPages();
-             w.form->PageControl1->setCurrentWidget(w.form->TabSheetEnh);
-             w.form->ConfigCBEEPROMEnh->setFocus();
+             w.form->PageControl1->setCurrentWidget(w.form->PageControl1->TabSheetEnh);
+             w.form->PageControl1->ConfigCBEEPROMEnh->setFocus();
          },
-         [](Window &w) -> QWidget * { return w.form->ConfigCBEEPROMEnh; },
-         [](Window &w) { QTest::mouseClick(w.form->ConfigButtCancelEnh, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->PageControl1->ConfigCBEEPROMEnh; },
+         [](Window &w) { QTest::mouseClick(w.form->PageControl1->ConfigButtCancelEnh, Qt::LeftButton); }},
         {"stock-libs panel", [](Window &w) { w.openStockLibsPanel(); },
          [](Window &w) -> QWidget * { return w.form->Panel_mELibs->mElibsButtP18; },
          [](Window &w) {
@@ -190,11 +191,11 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         Window w;
         w.openPages();
         TMainForm &f = *w.form;
-        f.ConfigCBmath->setChecked(true);   // the radio buttons are enabled with Math
-        for (QWidget *control : std::initializer_list<QWidget *>{f.ConfigCBdelays, f.ConfigRB2, f.ConfigButtAll,
-                                                                  f.ConfigButtAccept, f.ConfigButtCancel, f.ConfigRG})
+        f.PageControl1->ConfigCBmath->setChecked(true);   // the radio buttons are enabled with Math
+        for (QWidget *control : std::initializer_list<QWidget *>{f.PageControl1->ConfigCBdelays, f.PageControl1->ConfigRB2, f.PageControl1->ConfigButtAll,
+                                                                  f.PageControl1->ConfigButtAccept, f.PageControl1->ConfigButtCancel, f.PageControl1->ConfigRG})
             expectMarked(f, control);
-        w.form->ConfigButtCancel->click();
+        w.form->PageControl1->ConfigButtCancel->click();
         // The folder panel's tree and buttons.
         f.InstPath->trigger();
         for (QWidget *control : std::initializer_list<QWidget *>{f.InstDirPanel->StShellTreeView1, f.InstDirPanel->InstDirButtonOK,

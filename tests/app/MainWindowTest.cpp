@@ -1,5 +1,6 @@
 // The window as the user meets it: controls, commands, pictures, fonts, resizing and the compiler
 // selector.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"

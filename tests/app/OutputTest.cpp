@@ -1,5 +1,6 @@
 // The output channels: log pane, status line, message boxes (through the dialogs seam and the real Qt
 // box) and the help view.
+#include "config/ConfigPages.h"
 #include "platform/RtfReader.h"
 #include "support/FormFixture.h"
 
@@ -190,7 +191,7 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
              watch->answerNext(MsgResult::Yes);
              f.messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
          }},
-        {"end of a command", false, [](TMainForm &f) { f.ConfigButtCancelClick(f.ConfigButtCancel); }},
+        {"end of a command", false, [](TMainForm &f) { f.PageControl1->ConfigButtCancelClick(f.PageControl1->ConfigButtCancel); }},
         // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
         {"event loop", false,
          [](TMainForm &) {

@@ -1,5 +1,6 @@
 // Accept on the configuration pages: the copy walk on real trees, file by file, its reports, and the
 // question when nothing is chosen.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "ConfigFixture.h"
 #include "support/Texts.h"
@@ -51,13 +52,13 @@ public:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentWidget(f == Family::P18 ? form->TabSheetP18 : form->TabSheetEnh);
+        form->PageControl1->setCurrentWidget(f == Family::P18 ? form->PageControl1->TabSheetP18 : form->PageControl1->TabSheetEnh);
         form->PageControl1->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(Family f) { return f == Family::P18 ? form->PageP18 : form->PageEnh; }
-    QPushButton *accept(Family f) { return f == Family::P18 ? form->ConfigButtAccept : form->ConfigButtAcceptEnh; }
+    TConfigPage *page(Family f) { return f == Family::P18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh; }
+    QPushButton *accept(Family f) { return f == Family::P18 ? form->PageControl1->ConfigButtAccept : form->PageControl1->ConfigButtAcceptEnh; }
 
     // Checks a family library folder against "name=origin" items separated by blanks: R:<file> a copy
     // of that replacement file, S a copy of the stock backup of the same name, O the old file, - absent.
@@ -212,10 +213,10 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         const QStringList otherBefore = familySnapshot(other);
         showPages(c.family);
         resetPage(page(c.family));
-        form->ConfigCBstrings->setEnabled(true);
+        form->PageControl1->ConfigCBstrings->setEnabled(true);
         run(page(c.family), c.ops);
         if (!c.stringsEnabled)
-            form->ConfigCBstrings->setEnabled(false);
+            form->PageControl1->ConfigCBstrings->setEnabled(false);
         const std::string chosen = stateOf(page(c.family));
 
         QTest::mouseClick(accept(c.family), Qt::LeftButton);
@@ -243,7 +244,7 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RichEdit));
 
         // Detection afterwards finds exactly the chosen libraries in force.
-        form->ReplLibsActive(Catalogue::sourceExt(c.compiler), form->ReplLibs);
+        form->PageControl1->ReplLibsActive(Catalogue::sourceExt(c.compiler), form->ReplLibs);
         EXPECT_EQ(stateOf(page(c.family)), c.detected ? std::string(c.detected) : chosen);
         EXPECT_EQ(form->MeLibsActiveP18, c.family != Family::P18);
         EXPECT_EQ(form->MeLibsActiveP16e, c.family != Family::P16enh);
@@ -257,9 +258,9 @@ TEST_F(ActivationTest, LogOfOneWalk)
     form->MeLibsActiveP18 = true;
     form->MeLibsActiveP16e = true;
     showPages(Family::P18);
-    run(form->PageP18, "C +E +M x");
+    run(form->PageControl1->PageP18, "C +E +M x");
     form->typeLine(QStringLiteral("before"));
-    QTest::mouseClick(form->ConfigButtAccept, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1->ConfigButtAccept, Qt::LeftButton);
     const QStringList expected = {
         QStringLiteral("before"),
         QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory..."),
@@ -446,9 +447,9 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     form->MeLibsActiveP18 = false;
     form->MeLibsActiveP16e = true;
     showPages(Family::P18);
-    run(form->PageP18, "C");
+    run(form->PageControl1->PageP18, "C");
     fe.dialogs->answerNext(MsgResult::Ok);
-    QTest::mouseClick(form->ConfigButtAccept, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1->ConfigButtAccept, Qt::LeftButton);
     EXPECT_EQ(fe.dialogs->boxes.size(), 1);
     EXPECT_TRUE(form->PageControl1->isHidden());
     // The walk does not run: the stock libs command restores P18 and reports for itself.
@@ -472,8 +473,8 @@ TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
     *form->LibList = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
     QFile::remove(repl(Family::P18, Layout::kButtonLib));
     form->MeLibsActiveP18 = true;
-    run(form->PageP18, "A");
-    EXPECT_TRUE(form->MorvaneCopy(form->ConfigButtAccept));
+    run(form->PageControl1->PageP18, "A");
+    EXPECT_TRUE(form->PageControl1->MorvaneCopy(form->PageControl1->ConfigButtAccept));
     EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")});
     EXPECT_FALSE(form->MeLibsActiveP18);
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, Layout::kMarkerFile)),
@@ -489,8 +490,8 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     form->MeLibsActiveP18 = true;
     form->MeLibsActiveP16e = true;
     for (QObject *sender : {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
-                            static_cast<QObject *>(form->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
-        EXPECT_TRUE(form->MorvaneCopy(sender));
+                            static_cast<QObject *>(form->PageControl1->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
+        EXPECT_TRUE(form->PageControl1->MorvaneCopy(sender));
     }
     EXPECT_TRUE(form->logLines().join(QString()).isEmpty());
     EXPECT_EQ(snapshot(), before);
@@ -505,8 +506,8 @@ TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
     const QString name = QStringLiteral("__Lib_EEPROM.c.mcl");
     TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
     *form->LibList16e = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\mC\\P16e\\") + name};
-    run(form->PageEnh, "C +E");
-    EXPECT_TRUE(form->MorvaneCopy(form->ConfigButtAcceptEnh));
+    run(form->PageControl1->PageEnh, "C +E");
+    EXPECT_TRUE(form->PageControl1->MorvaneCopy(form->PageControl1->ConfigButtAcceptEnh));
     EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  replacement lib __Lib_EEPROM.c.mcl has been copied"));
 }

@@ -1,4 +1,5 @@
 // Detection of the replacement libs in force, on real trees whose file times differ by milliseconds.
+#include "config/ConfigPages.h"
 #include "ConfigFixture.h"
 
 #include <QApplication>
@@ -92,18 +93,18 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
             putInForce(Family::P18, QString::fromLatin1(f.name), QString::fromLatin1(f.as));
         for (const InForce &f : c.p16)
             putInForce(Family::P16enh, QString::fromLatin1(f.name), QString::fromLatin1(f.as));
-        resetPage(form->PageP18);
-        resetPage(form->PageEnh);
-        run(form->PageP18, "x");
-        run(form->PageEnh, "x");
+        resetPage(form->PageControl1->PageP18);
+        resetPage(form->PageControl1->PageEnh);
+        run(form->PageControl1->PageP18, "x");
+        run(form->PageControl1->PageEnh, "x");
         form->MeLibsActiveP18 = !c.stockP18;   // detection sets both flags whatever they were
         form->MeLibsActiveP16e = !c.stockP16;
         const QStringList before = snapshot();
 
-        const bool result = form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        const bool result = form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
 
-        EXPECT_EQ(stateOf(form->PageP18), c.p18State);
-        EXPECT_EQ(stateOf(form->PageEnh), c.p16State);
+        EXPECT_EQ(stateOf(form->PageControl1->PageP18), c.p18State);
+        EXPECT_EQ(stateOf(form->PageControl1->PageEnh), c.p16State);
         EXPECT_EQ(form->MeLibsActiveP18, c.stockP18);
         EXPECT_EQ(form->MeLibsActiveP16e, c.stockP16);
         EXPECT_EQ(result, !(c.stockP18 && c.stockP16));
@@ -129,8 +130,8 @@ TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
         if (!c.sameBytes)
             TestTree::writeFile(lib(Family::P18, name), "a stock lib changed by the user");
         TestTree::setMTime(lib(Family::P18, name), t);
-        form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
-        EXPECT_EQ(form->ConfigCBEEPROM->isChecked(), c.inForce);
+        form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        EXPECT_EQ(form->PageControl1->ConfigCBEEPROM->isChecked(), c.inForce);
         EXPECT_EQ(form->MeLibsActiveP18, !c.inForce);
     }
 }
@@ -144,11 +145,11 @@ TEST_F(DetectionTest, MissingReplacementFileIsIgnored)
     putInForce(Family::P16enh, QStringLiteral("__Lib_EEPROM.mcl"), QStringLiteral("__Lib_EEPROM.mcl"));
     ASSERT_TRUE(QFile::remove(repl(Family::P18, QStringLiteral("__Lib_Math_exc.mcl"))));
     ASSERT_TRUE(QFile::remove(repl(Family::P16enh, QStringLiteral("__Lib_EEPROM.mcl"))));
-    EXPECT_FALSE(form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+    EXPECT_FALSE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->MeLibsActiveP18);
     EXPECT_TRUE(form->MeLibsActiveP16e);
-    EXPECT_FALSE(form->ConfigCBmath->isChecked());
-    EXPECT_FALSE(form->ConfigCBEEPROMEnh->isChecked());
+    EXPECT_FALSE(form->PageControl1->ConfigCBmath->isChecked());
+    EXPECT_FALSE(form->PageControl1->ConfigCBEEPROMEnh->isChecked());
 }
 
 TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
@@ -161,9 +162,9 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
     TestTree::mkdirs(lib(Family::P18, QStringLiteral("sub")));
     *form->LibList = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
                       QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
-    EXPECT_FALSE(form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+    EXPECT_FALSE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->MeLibsActiveP18);
-    EXPECT_FALSE(form->ConfigCBEEPROM->isChecked());
+    EXPECT_FALSE(form->PageControl1->ConfigCBEEPROM->isChecked());
 }
 
 TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
@@ -174,9 +175,9 @@ TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->focusLog();
-    form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+    form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RichEdit));
-    EXPECT_TRUE(form->ConfigCBEEPROM->isChecked());
+    EXPECT_TRUE(form->PageControl1->ConfigCBEEPROM->isChecked());
 }
 
 // Variants of one library that share their time (a file system of whole seconds) and even their size:
@@ -197,11 +198,11 @@ TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
         TestTree::writeFile(repl(Family::P18, a), "variant A of the library, same size", t);
         TestTree::writeFile(repl(Family::P18, b), "variant B of the library, same size", t);
         ASSERT_TRUE(FileOps::copyFile(repl(Family::P18, r.second ? b : a), lib(Family::P18, QString::fromLatin1(r.stem))));
-        EXPECT_TRUE(form->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
-        EXPECT_EQ(form->replacementsInForce(Family::P18), QStringList{r.second ? b : a});
+        EXPECT_TRUE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+        EXPECT_EQ(form->PageControl1->replacementsInForce(Family::P18), QStringList{r.second ? b : a});
         if (QString::fromLatin1(r.stem).contains(QStringLiteral("Math")))
-            EXPECT_EQ(form->ConfigRB1->isChecked(), !r.second);   // "math exceptions" for the _exc file
+            EXPECT_EQ(form->PageControl1->ConfigRB1->isChecked(), !r.second);   // "math exceptions" for the _exc file
         else
-            EXPECT_EQ(form->ConfigCBsysmE->isChecked(), r.second);
+            EXPECT_EQ(form->PageControl1->ConfigCBsysmE->isChecked(), r.second);
     }
 }

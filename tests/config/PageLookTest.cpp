@@ -1,5 +1,6 @@
 // How the pages look: every caption fits its control in the fonts the machine has. With
 // TARVIX_PAGE_SHOTS set to a folder, pictures of the window showing each page are saved there.
+#include "config/ConfigPages.h"
 #include "ConfigFixture.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ TEST(PageLook, CaptionsFitTheirControls)
     form->PageControl1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::processEvents();
-    for (TConfigPage *page : {form->PageP18, form->PageEnh}) {
+    for (TConfigPage *page : {form->PageControl1->PageP18, form->PageControl1->PageEnh}) {
         form->PageControl1->setCurrentWidget(page);
         QApplication::processEvents();
         for (QAbstractButton *b : page->panel->findChildren<QAbstractButton *>()) {
@@ -74,7 +75,7 @@ TEST(PageLook, CaptionsFitTheirControls)
     if (shots.isEmpty())
         return;
     form->activateWindow();
-    for (auto [sheet, file] : {std::pair{form->TabSheetP18, "pages-p18.png"}, std::pair{form->TabSheetEnh, "pages-p16enh.png"}}) {
+    for (auto [sheet, file] : {std::pair{form->PageControl1->TabSheetP18, "pages-p18.png"}, std::pair{form->PageControl1->TabSheetEnh, "pages-p16enh.png"}}) {
         form->PageControl1->setCurrentWidget(sheet);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();

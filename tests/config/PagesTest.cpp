@@ -1,5 +1,6 @@
 // The configuration pages on the real window: controls, box rules, Select All, Clear All, Cancel,
 // focus and the default button.
+#include "config/ConfigPages.h"
 #include "ConfigFixture.h"
 
 #include <QAction>
@@ -31,12 +32,12 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentWidget(form->TabSheetP18);
+        form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetP18);
         form->PageControl1->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(bool p18) { return p18 ? form->PageP18 : form->PageEnh; }
+    TConfigPage *page(bool p18) { return p18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh; }
 
     FormEnv fe;
     std::unique_ptr<TMainForm> form;
@@ -125,21 +126,21 @@ TEST_F(PagesTest, ControlsOfBothPages)
 
     // The window's pointers are the page's controls, found by name.
     const struct { QWidget *member; const char *name; } members[] = {
-        {form->ConfigCBdelays, "ConfigCBdelays"},   {form->ConfigCBEEPROM, "ConfigCBEEPROM"},
-        {form->ConfigCBsystem, "ConfigCBsystem"},   {form->ConfigCBsysmE, "ConfigCBsysmE"},
-        {form->ConfigCBstrings, "ConfigCBstrings"}, {form->ConfigCBmath, "ConfigCBmath"},
-        {form->ConfigCBfpmath, "ConfigCBfpmath"},   {form->ConfigRG, "ConfigRG"},
-        {form->ConfigRB1, "ConfigRB1"},             {form->ConfigRB2, "ConfigRB2"},
-        {form->ConfigButtAll, "ConfigButtAll"},     {form->ConfigButtNone, "ConfigButtNone"},
-        {form->ConfigButtAccept, "ConfigButtAccept"}, {form->ConfigButtCancel, "ConfigButtCancel"},
-        {form->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"}, {form->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
-        {form->ConfigCBsystemEnh, "ConfigCBsystemEnh"}, {form->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
-        {form->ConfigCBmathEnh, "ConfigCBmathEnh"},     {form->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
-        {form->ConfigRGEnh, "ConfigRGEnh"},             {form->ConfigRB1Enh, "ConfigRB1Enh"},
-        {form->ConfigRB2Enh, "ConfigRB2Enh"},           {form->ConfigButtAllEnh, "ConfigButtAllEnh"},
-        {form->ConfigButtNoneEnh, "ConfigButtNoneEnh"}, {form->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
-        {form->ConfigButtCancelEnh, "ConfigButtCancelEnh"},
-        {form->TabSheetP18, "TabSheetP18"},             {form->TabSheetEnh, "TabSheetEnh"},
+        {form->PageControl1->ConfigCBdelays, "ConfigCBdelays"},   {form->PageControl1->ConfigCBEEPROM, "ConfigCBEEPROM"},
+        {form->PageControl1->ConfigCBsystem, "ConfigCBsystem"},   {form->PageControl1->ConfigCBsysmE, "ConfigCBsysmE"},
+        {form->PageControl1->ConfigCBstrings, "ConfigCBstrings"}, {form->PageControl1->ConfigCBmath, "ConfigCBmath"},
+        {form->PageControl1->ConfigCBfpmath, "ConfigCBfpmath"},   {form->PageControl1->ConfigRG, "ConfigRG"},
+        {form->PageControl1->ConfigRB1, "ConfigRB1"},             {form->PageControl1->ConfigRB2, "ConfigRB2"},
+        {form->PageControl1->ConfigButtAll, "ConfigButtAll"},     {form->PageControl1->ConfigButtNone, "ConfigButtNone"},
+        {form->PageControl1->ConfigButtAccept, "ConfigButtAccept"}, {form->PageControl1->ConfigButtCancel, "ConfigButtCancel"},
+        {form->PageControl1->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"}, {form->PageControl1->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
+        {form->PageControl1->ConfigCBsystemEnh, "ConfigCBsystemEnh"}, {form->PageControl1->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
+        {form->PageControl1->ConfigCBmathEnh, "ConfigCBmathEnh"},     {form->PageControl1->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
+        {form->PageControl1->ConfigRGEnh, "ConfigRGEnh"},             {form->PageControl1->ConfigRB1Enh, "ConfigRB1Enh"},
+        {form->PageControl1->ConfigRB2Enh, "ConfigRB2Enh"},           {form->PageControl1->ConfigButtAllEnh, "ConfigButtAllEnh"},
+        {form->PageControl1->ConfigButtNoneEnh, "ConfigButtNoneEnh"}, {form->PageControl1->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
+        {form->PageControl1->ConfigButtCancelEnh, "ConfigButtCancelEnh"},
+        {form->PageControl1->TabSheetP18, "TabSheetP18"},             {form->PageControl1->TabSheetEnh, "TabSheetEnh"},
     };
     for (const auto &m : members) {
         ASSERT_TRUE(m.member) << m.name;
@@ -151,28 +152,28 @@ TEST_F(PagesTest, ControlsOfBothPages)
     ASSERT_EQ(pc->count(), 2);
     EXPECT_EQ(pc->tabText(0), QStringLiteral("P18"));
     EXPECT_EQ(pc->tabText(1), QStringLiteral("P16enh"));
-    EXPECT_EQ(pc->widget(0), form->TabSheetP18);
-    EXPECT_EQ(pc->widget(1), form->TabSheetEnh);
-    EXPECT_EQ(pc->currentWidget(), form->TabSheetP18);
+    EXPECT_EQ(pc->widget(0), form->PageControl1->TabSheetP18);
+    EXPECT_EQ(pc->widget(1), form->PageControl1->TabSheetEnh);
+    EXPECT_EQ(pc->currentWidget(), form->PageControl1->TabSheetP18);
     EXPECT_TRUE(pc->isHidden());
-    EXPECT_EQ(stateOf(form->PageP18), "DEYLSMF L:on rb:on no");
-    EXPECT_EQ(stateOf(form->PageEnh), "DEYSMF rb:on no");
-    EXPECT_TRUE(form->ConfigButtAccept->isDefault());
-    EXPECT_TRUE(form->ConfigButtAcceptEnh->isDefault());
-    EXPECT_FALSE(form->ConfigButtCancel->isDefault());
+    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
+    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
+    EXPECT_TRUE(form->PageControl1->ConfigButtAccept->isDefault());
+    EXPECT_TRUE(form->PageControl1->ConfigButtAcceptEnh->isDefault());
+    EXPECT_FALSE(form->PageControl1->ConfigButtCancel->isDefault());
 }
 
 TEST_F(PagesTest, RadioButtonsFormOneExclusivePairPerPage)
 {
     showPages();
-    QTest::mouseClick(form->ConfigRB1, Qt::LeftButton, {}, QPoint(7, 8));
-    EXPECT_TRUE(form->ConfigRB1->isChecked());
-    EXPECT_FALSE(form->ConfigRB2->isChecked());
+    QTest::mouseClick(form->PageControl1->ConfigRB1, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_TRUE(form->PageControl1->ConfigRB1->isChecked());
+    EXPECT_FALSE(form->PageControl1->ConfigRB2->isChecked());
     // The other page keeps its own selection.
-    EXPECT_TRUE(form->ConfigRB2Enh->isChecked());
-    QTest::mouseClick(form->ConfigRB2, Qt::LeftButton, {}, QPoint(7, 8));
-    EXPECT_FALSE(form->ConfigRB1->isChecked());
-    EXPECT_TRUE(form->ConfigRB2->isChecked());
+    EXPECT_TRUE(form->PageControl1->ConfigRB2Enh->isChecked());
+    QTest::mouseClick(form->PageControl1->ConfigRB2, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_FALSE(form->PageControl1->ConfigRB1->isChecked());
+    EXPECT_TRUE(form->PageControl1->ConfigRB2->isChecked());
 }
 
 TEST_F(PagesTest, BoxRules)
@@ -268,35 +269,35 @@ TEST_F(PagesTest, SelectAllAndClearAllEndStates)
         EXPECT_EQ(QApplication::focusWidget(), p->options);
     }
     // The other page is untouched by a page's buttons.
-    run(form->PageEnh, "A x");
-    run(form->PageP18, "C");
-    EXPECT_EQ(stateOf(form->PageEnh), "DEYSMF rb:on exc");
+    run(form->PageControl1->PageEnh, "A x");
+    run(form->PageControl1->PageP18, "C");
+    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on exc");
 }
 
 TEST_F(PagesTest, NamedHandlersActOnTheirOwnPage)
 {
-    form->ConfigButtNoneEnhClick(form->ConfigButtNoneEnh);
-    EXPECT_EQ(stateOf(form->PageEnh), " rb:off no");
-    EXPECT_EQ(stateOf(form->PageP18), "DEYLSMF L:on rb:on no");
-    form->ConfigButtNoneClick(form->ConfigButtNone);
-    EXPECT_EQ(stateOf(form->PageP18), "L L:off rb:off no");
-    form->ConfigButtAllClick(form->ConfigButtAll);
-    EXPECT_EQ(stateOf(form->PageP18), "DEYLSMF L:on rb:on no");
-    EXPECT_EQ(stateOf(form->PageEnh), " rb:off no");
-    form->ConfigButtAllEnhClick(form->ConfigButtAllEnh);
-    EXPECT_EQ(stateOf(form->PageEnh), "DEYSMF rb:on no");
+    form->PageControl1->ConfigButtNoneEnhClick(form->PageControl1->ConfigButtNoneEnh);
+    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), " rb:off no");
+    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
+    form->PageControl1->ConfigButtNoneClick(form->PageControl1->ConfigButtNone);
+    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "L L:off rb:off no");
+    form->PageControl1->ConfigButtAllClick(form->PageControl1->ConfigButtAll);
+    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
+    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), " rb:off no");
+    form->PageControl1->ConfigButtAllEnhClick(form->PageControl1->ConfigButtAllEnh);
+    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
 
     // A handler runs its rule for the mark the box has now.
-    form->ConfigCBsysmE->setChecked(false);
-    form->ConfigCBsystemClick(form->ConfigCBsystem);
-    EXPECT_TRUE(form->ConfigCBsysmE->isChecked());
-    form->ConfigCBfpmathEnh->blockSignals(true);
-    form->ConfigCBstringsEnh->blockSignals(true);
-    form->ConfigCBstringsEnh->setChecked(false);
-    form->ConfigCBfpmathEnh->blockSignals(false);
-    form->ConfigCBstringsEnh->blockSignals(false);
-    form->ConfigCBfpmathEnhClick(form->ConfigCBfpmathEnh);
-    EXPECT_TRUE(form->ConfigCBstringsEnh->isChecked());
+    form->PageControl1->ConfigCBsysmE->setChecked(false);
+    form->PageControl1->ConfigCBsystemClick(form->PageControl1->ConfigCBsystem);
+    EXPECT_TRUE(form->PageControl1->ConfigCBsysmE->isChecked());
+    form->PageControl1->ConfigCBfpmathEnh->blockSignals(true);
+    form->PageControl1->ConfigCBstringsEnh->blockSignals(true);
+    form->PageControl1->ConfigCBstringsEnh->setChecked(false);
+    form->PageControl1->ConfigCBfpmathEnh->blockSignals(false);
+    form->PageControl1->ConfigCBstringsEnh->blockSignals(false);
+    form->PageControl1->ConfigCBfpmathEnhClick(form->PageControl1->ConfigCBfpmathEnh);
+    EXPECT_TRUE(form->PageControl1->ConfigCBstringsEnh->isChecked());
 }
 
 TEST_F(PagesTest, ClearAllWhileThePagesAreHiddenMovesNoFocus)
@@ -306,10 +307,10 @@ TEST_F(PagesTest, ClearAllWhileThePagesAreHiddenMovesNoFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->focusLog();
     ASSERT_EQ(QApplication::focusWidget(), form->RichEdit);
-    form->ConfigButtNoneClick(form.get());
-    form->ConfigButtNoneEnhClick(form.get());
+    form->PageControl1->ConfigButtNoneClick(form.get());
+    form->PageControl1->ConfigButtNoneEnhClick(form.get());
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
-    EXPECT_EQ(stateOf(form->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "L L:off rb:off no");
 }
 
 TEST_F(PagesTest, CancelTextsAndCommands)
@@ -333,10 +334,10 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             form->MeLibsActiveP16e = c.p16;
             form->PageControl1->show();
             disableCommands(*form);
-            run(form->PageP18, "x -D");
+            run(form->PageControl1->PageP18, "x -D");
             const QStringList logBefore = form->logLines();
-            const std::string pageBefore = stateOf(form->PageP18);
-            QTest::mouseClick(enhButton ? form->ConfigButtCancelEnh : form->ConfigButtCancel, Qt::LeftButton);
+            const std::string pageBefore = stateOf(form->PageControl1->PageP18);
+            QTest::mouseClick(enhButton ? form->PageControl1->ConfigButtCancelEnh : form->PageControl1->ConfigButtCancel, Qt::LeftButton);
             EXPECT_TRUE(form->PageControl1->isHidden());
             EXPECT_EQ(form->statusText().toStdString(), c.status);
             EXPECT_TRUE(form->InstPath->isEnabled());
@@ -349,7 +350,7 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             EXPECT_EQ(form->logLines(), logBefore);
             EXPECT_EQ(form->MeLibsActiveP18, c.p18);
             EXPECT_EQ(form->MeLibsActiveP16e, c.p16);
-            EXPECT_EQ(stateOf(form->PageP18), pageBefore);
+            EXPECT_EQ(stateOf(form->PageControl1->PageP18), pageBefore);
         }
     }
 }
@@ -360,16 +361,16 @@ TEST_F(PagesTest, SwitchingPagesFocusesTheOptionsFrame)
     form->focusLog();
     QTabBar *bar = form->PageControl1->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheetEnh);
-    EXPECT_EQ(QApplication::focusWidget(), form->ConfigRGEnh);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->PageControl1->TabSheetEnh);
+    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1->ConfigRGEnh);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheetP18);
-    EXPECT_EQ(QApplication::focusWidget(), form->ConfigRG);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->PageControl1->TabSheetP18);
+    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1->ConfigRG);
 
     // The program choosing the page while the pages are hidden moves no focus.
     form->PageControl1->hide();
     form->focusLog();
-    form->PageControl1->setCurrentWidget(form->TabSheetEnh);
+    form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetEnh);
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
 }
 
@@ -378,23 +379,23 @@ TEST_F(PagesTest, EnterPressesAcceptOfThePageShown)
     showPages();
     form->MeLibsActiveP18 = true;
     form->MeLibsActiveP16e = true;
-    run(form->PageP18, "C");
-    form->ConfigCBdelays->setFocus();
-    QTest::keyClick(form->ConfigCBdelays, Qt::Key_Return);
+    run(form->PageControl1->PageP18, "C");
+    form->PageControl1->ConfigCBdelays->setFocus();
+    QTest::keyClick(form->PageControl1->ConfigCBdelays, Qt::Key_Return);
     EXPECT_TRUE(form->PageControl1->isHidden());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("No replacement lib for P18 is active."));
 
     // Enter on a focused button presses that button, not Accept.
     form->PageControl1->show();
-    form->PageControl1->setCurrentWidget(form->TabSheetEnh);
-    run(form->PageEnh, "C");
-    form->ConfigButtAllEnh->setFocus();
-    QTest::keyClick(form->ConfigButtAllEnh, Qt::Key_Return);
+    form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetEnh);
+    run(form->PageControl1->PageEnh, "C");
+    form->PageControl1->ConfigButtAllEnh->setFocus();
+    QTest::keyClick(form->PageControl1->ConfigButtAllEnh, Qt::Key_Return);
     EXPECT_FALSE(form->PageControl1->isHidden());
-    EXPECT_EQ(stateOf(form->PageEnh), "DEYSMF rb:on no");
-    run(form->PageEnh, "C");
-    form->ConfigRB1Enh->setFocus();
-    QTest::keyClick(form->ConfigRB1Enh, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
+    run(form->PageControl1->PageEnh, "C");
+    form->PageControl1->ConfigRB1Enh->setFocus();
+    QTest::keyClick(form->PageControl1->ConfigRB1Enh, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(form->PageControl1->isHidden());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("No replacement lib for P16enh is active."));
 }

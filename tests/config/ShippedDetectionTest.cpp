@@ -2,6 +2,7 @@
 // gives its files), not on a fixture whose files have kind times: for every pair of variants of one
 // library, in both families and both languages, a choice is activated through the real window and the
 // pages opened again must show exactly that choice.
+#include "config/ConfigPages.h"
 #include "ConfigFixture.h"
 
 #include <QTabWidget>
@@ -72,7 +73,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         ASSERT_TRUE(fe.dialogs->allAnswersUsed());
 
         for (Family family : {Family::P18, Family::P16enh}) {
-            TConfigPage *page = family == Family::P18 ? form->PageP18 : form->PageEnh;
+            TConfigPage *page = family == Family::P18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh;
             for (const VariantCase &c : kCases) {
                 if (c.p18Only && family != Family::P18)
                     continue;
@@ -80,7 +81,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
                     continue;
                 SCOPED_TRACE(std::string(family == Family::P18 ? "P18 " : "P16enh ") + c.name);
                 ASSERT_TRUE(form->PageControl1->isVisible());
-                form->PageControl1->setCurrentWidget(family == Family::P18 ? form->TabSheetP18 : form->TabSheetEnh);
+                form->PageControl1->setCurrentWidget(family == Family::P18 ? form->PageControl1->TabSheetP18 : form->PageControl1->TabSheetEnh);
                 run(page, std::string("C ") + c.ops);
                 const std::string chosen = stateOf(page);
                 QTest::mouseClick(page->acceptButton, Qt::LeftButton);

@@ -1,6 +1,7 @@
 // The additional string library, which the package offers for both families and the stock set may
 // lack, on the stock libs' backup and restore: a restore leaves the family folder with the backup's
 // copy or with none, so that detection sees the family on its stock libs again.
+#include "config/ConfigPages.h"
 #include "app/TMainForm.h"
 #include "package/Layout.h"
 #include "support/Fixtures.h"
@@ -41,7 +42,7 @@ struct Tree {
     QString repl(Family f) const { return Layout::join(Layout::familyReplDir(inst, f), kAddl); }
     QObject *selector(Family f) const
     {
-        return f == Family::P18 ? static_cast<QObject *>(form->ConfigButtAccept) : form->ConfigButtAcceptEnh;
+        return f == Family::P18 ? static_cast<QObject *>(form->PageControl1->ConfigButtAccept) : form->PageControl1->ConfigButtAcceptEnh;
     }
 };
 
@@ -64,7 +65,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         TestTree::writeFile(t.lib(c.family), "replacement additional", replTime);
         if (c.backupHasIt)
             TestTree::writeFile(t.backup(c.family), "stock additional", stockTime);
-        ASSERT_TRUE(t.form->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
+        ASSERT_TRUE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         ASSERT_FALSE(c.family == Family::P18 ? t.form->MeLibsActiveP18 : t.form->MeLibsActiveP16e);
 
         EXPECT_TRUE(t.form->libFiles->mELibscopy(true, t.selector(c.family)));
@@ -76,7 +77,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
             EXPECT_FALSE(QFile::exists(t.lib(c.family)));
         }
         // Both families are on their stock libs again.
-        EXPECT_FALSE(t.form->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
+        EXPECT_FALSE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         EXPECT_TRUE(t.form->MeLibsActiveP18);
         EXPECT_TRUE(t.form->MeLibsActiveP16e);
     }

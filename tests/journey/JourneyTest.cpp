@@ -5,6 +5,7 @@
 // mikroBasic and back. After every stage the compiler trees are compared file by file (content and
 // last-write time) with what that stage should have left, and the log lines, status texts, enabled
 // commands and message boxes are checked exactly.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "core/Widgets.h"
@@ -478,12 +479,12 @@ void JourneyTest::stage2SetUp()
     EXPECT_EQ(f()->RLver, QStringLiteral("1.11"));
     EXPECT_EQ(f()->CfgDir, prog);
     EXPECT_TRUE(f()->PageControl1->isVisible());
-    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->TabSheetP18);
+    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
     EXPECT_TRUE(f()->MeLibsActiveP18);
     EXPECT_TRUE(f()->MeLibsActiveP16e);
-    EXPECT_EQ(pageState(f()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
 
     // The package tree, file by file.
     const QString pkg = QStringLiteral("Packages/Morvane/");
@@ -536,13 +537,13 @@ void JourneyTest::stage2SetUp()
 // 3. On the P18 page: Delays with Math, math exceptions, the mE-like System. Accept.
 void JourneyTest::stage3ActivateP18()
 {
-    TConfigPage *p = f()->PageP18;
+    TConfigPage *p = f()->PageControl1->PageP18;
     click(p->delays);
     click(p->system);
     click(p->math);
     click(p->exceptions);
     EXPECT_EQ(pageState(p), "DYLM L:on rb:on exc");
-    press(f()->ConfigButtAccept);
+    press(f()->PageControl1->ConfigButtAccept);
 
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  mE lib __Lib_EEPROM_18.mcl has been copied"),
@@ -584,20 +585,20 @@ void JourneyTest::stage4ActivateP16()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), kChooseStatus);
     EXPECT_TRUE(f()->PageControl1->isVisible());
-    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->TabSheetP18);
+    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
 
     QTabBar *tabs = f()->PageControl1->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(f()->PageControl1->currentWidget(), f()->TabSheetEnh);
-    TConfigPage *p = f()->PageEnh;
+    ASSERT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetEnh);
+    TConfigPage *p = f()->PageControl1->PageEnh;
     click(p->eeprom);
     click(p->system);
     click(p->fpmath);
     EXPECT_EQ(pageState(p), "EYSMF rb:on no");
-    press(f()->ConfigButtAcceptEnh);
+    press(f()->PageControl1->ConfigButtAcceptEnh);
 
     expectLog({kHeadingP16, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM.mcl has been copied"),
@@ -637,18 +638,18 @@ void JourneyTest::stage5ChangeP18()
     f()->ReplLibs->trigger();
     expectLog({});
     expectBoxes({});
-    EXPECT_EQ(pageState(f()->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageEnh), "EYSMF rb:on no");
-    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->TabSheetP18);
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), "EYSMF rb:on no");
+    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
 
-    TConfigPage *p = f()->PageP18;
+    TConfigPage *p = f()->PageControl1->PageP18;
     click(p->delays);
     click(p->system);
     click(p->eeprom);
     click(p->strings);
     click(p->noExceptions);
     EXPECT_EQ(pageState(p), "ELSM L:off rb:on no");
-    press(f()->ConfigButtAccept);
+    press(f()->PageControl1->ConfigButtAccept);
 
     expectLog({kHeadingP18, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
@@ -716,11 +717,11 @@ void JourneyTest::stage6Restore()
     // P18 replacement libs once more: every group.
     f()->ReplLibs->trigger();
     expectLog({});
-    EXPECT_EQ(pageState(f()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageEnh), "EYSMF rb:on no");
-    press(f()->ConfigButtAll);
-    EXPECT_EQ(pageState(f()->PageP18), "DEYLSMF L:on rb:on no");
-    press(f()->ConfigButtAccept);
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), "EYSMF rb:on no");
+    press(f()->PageControl1->ConfigButtAll);
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
+    press(f()->PageControl1->ConfigButtAccept);
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_System_mElike.mcl has been copied"),
@@ -773,12 +774,12 @@ void JourneyTest::stage7ChangedStockLibs()
     EXPECT_EQ(f()->statusText(), kChooseStatus);
     EXPECT_TRUE(f()->PageControl1->isVisible());
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
     modelP[QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")] = newStock;
     EXPECT_TREE(instP, modelP);
 
-    press(f()->ConfigButtCancel);
+    press(f()->PageControl1->ConfigButtCancel);
     EXPECT_FALSE(f()->PageControl1->isVisible());
     EXPECT_EQ(f()->statusText(),
               QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
@@ -855,9 +856,9 @@ void JourneyTest::stage9SwitchCompiler()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), kChooseStatus);
     EXPECT_TRUE(f()->PageControl1->isVisible());
-    EXPECT_EQ(pageState(f()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageEnh), " rb:off no");
-    press(f()->ConfigButtCancel);
+    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
+    press(f()->PageControl1->ConfigButtCancel);
     EXPECT_EQ(f()->statusText(),
               QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
     EXPECT_EQ(enabled(), kAllButStockLibs);

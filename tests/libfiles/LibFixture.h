@@ -2,6 +2,7 @@
 // A window on a compiler tree made from the distribution, with the package folders created and the
 // configuration lists loaded, for the tests of the library file operations.
 
+#include "config/ConfigPages.h"
 #include "app/TMainForm.h"
 #include "package/CfgFile.h"
 #include "package/Layout.h"
@@ -41,10 +42,10 @@ struct LibFixture : ::testing::Test {
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         // The selector buttons are made by the configuration pages; stand-ins until they exist.
-        if (!form->ConfigButtAccept)
-            form->ConfigButtAccept = new QPushButton(form.get());
-        if (!form->ConfigButtAcceptEnh)
-            form->ConfigButtAcceptEnh = new QPushButton(form.get());
+        if (!form->PageControl1->ConfigButtAccept)
+            form->PageControl1->ConfigButtAccept = new QPushButton(form.get());
+        if (!form->PageControl1->ConfigButtAcceptEnh)
+            form->PageControl1->ConfigButtAcceptEnh = new QPushButton(form.get());
         form->clearLog();
     }
 

@@ -1,5 +1,6 @@
 // The mE Libs command end to end: a package set up by the program itself in a compiler tree, replacement
 // libs activated through the configuration pages, and the stock libs brought back family by family.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "core/Widgets.h"
@@ -108,7 +109,7 @@ struct Restore : ::testing::Test {
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->PackageInstalled);
         ASSERT_TRUE(f->PageControl1->isVisible());
-        QTest::mouseClick(f->ConfigButtCancel, Qt::LeftButton);
+        QTest::mouseClick(f->PageControl1->ConfigButtCancel, Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1->isHidden());
         start();
         ASSERT_TRUE(f->PackageInstalled);
@@ -124,10 +125,10 @@ struct Restore : ::testing::Test {
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->PageControl1->isVisible());
         const bool p18 = fam == Family::P18;
-        f->PageControl1->setCurrentWidget(p18 ? f->TabSheetP18 : f->TabSheetEnh);
-        (p18 ? f->ConfigCBdelays : f->ConfigCBdelaysEnh)->setChecked(true);
-        (p18 ? f->ConfigCBEEPROM : f->ConfigCBEEPROMEnh)->setChecked(true);
-        QTest::mouseClick(p18 ? f->ConfigButtAccept : f->ConfigButtAcceptEnh, Qt::LeftButton);
+        f->PageControl1->setCurrentWidget(p18 ? f->PageControl1->TabSheetP18 : f->PageControl1->TabSheetEnh);
+        (p18 ? f->PageControl1->ConfigCBdelays : f->PageControl1->ConfigCBdelaysEnh)->setChecked(true);
+        (p18 ? f->PageControl1->ConfigCBEEPROM : f->PageControl1->ConfigCBEEPROMEnh)->setChecked(true);
+        QTest::mouseClick(p18 ? f->PageControl1->ConfigButtAccept : f->PageControl1->ConfigButtAcceptEnh, Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1->isHidden());
         ASSERT_EQ(f->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         ASSERT_EQ(replaced(fam), QStringList({delays(), eeprom(fam)}));

@@ -1,4 +1,5 @@
 // Backup and restore of the stock libs, and the detection of changed stock libs, on real trees.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "LibFixture.h"
 #include "libfiles/StockLibs.h"
@@ -69,7 +70,7 @@ struct StockLibsTest : LibFixture {
 TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 {
     prepare(0);
-    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr, form->ConfigButtAccept};
+    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr, form->PageControl1->ConfigButtAccept};
     for (QObject *sender : selectors) {
         prepare(0);
         writeBackupMarkers();
@@ -135,8 +136,8 @@ TEST_F(StockLibsTest, RestorePerSelector)
         form->MeLibsActiveP16e = false;
         form->clearLog();
 
-        QObject *sender = c.sel == P18 ? static_cast<QObject *>(form->ConfigButtAccept)
-                          : c.sel == P16 ? static_cast<QObject *>(form->ConfigButtAcceptEnh)
+        QObject *sender = c.sel == P18 ? static_cast<QObject *>(form->PageControl1->ConfigButtAccept)
+                          : c.sel == P16 ? static_cast<QObject *>(form->PageControl1->ConfigButtAcceptEnh)
                           : c.sel == All ? static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll)
                           : c.sel == Action ? static_cast<QObject *>(form->mELibs) : nullptr;
         EXPECT_TRUE(form->libFiles->mELibscopy(true, sender));
@@ -173,7 +174,7 @@ TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
     ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
     writeFile(lib(Family::P18, kAddl), "replacement additional");
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->ConfigButtAccept));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAccept));
     EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
 }
@@ -199,7 +200,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 
     // The P16enh family alone succeeds and gets its flag.
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->ConfigButtAcceptEnh));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAcceptEnh));
     EXPECT_FALSE(form->MeLibsActiveP18);
     EXPECT_TRUE(form->MeLibsActiveP16e);
 }
@@ -212,7 +213,7 @@ TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
     writeFile(lib(Family::P16enh, locked), "replacement");
     ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
     form->clearLog();
-    EXPECT_FALSE(form->libFiles->mELibscopy(true, form->ConfigButtAcceptEnh));
+    EXPECT_FALSE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAcceptEnh));
     EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
     EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
     EXPECT_FALSE(form->MeLibsActiveP16e);

@@ -3,6 +3,7 @@
 // distribution beside the program (which can be replaced by a newer one), one or two windows on the
 // tree, and a model of what must hold: the latest stock libs of both families (bytes and times), the
 // stock libs changed and not saved yet, and the set of replacement libs in force per family.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
@@ -181,7 +182,7 @@ public:
             openWindow(current);
     }
 
-    TConfigPage *page(Family fam) const { return fam == Family::P18 ? f()->PageP18 : f()->PageEnh; }
+    TConfigPage *page(Family fam) const { return fam == Family::P18 ? f()->PageControl1->PageP18 : f()->PageControl1->PageEnh; }
     bool pagesShown() const { return f()->PageControl1->isVisible(); }
     bool panelShown() const { return f()->Panel_mELibs->isVisible(); }
 
@@ -205,12 +206,12 @@ public:
     }
     void showTab(Family fam)
     {
-        f()->PageControl1->setCurrentWidget(fam == Family::P18 ? f()->TabSheetP18 : f()->TabSheetEnh);
+        f()->PageControl1->setCurrentWidget(fam == Family::P18 ? f()->PageControl1->TabSheetP18 : f()->PageControl1->TabSheetEnh);
     }
     // Cancel on the page shown.
     void cancelPages()
     {
-        click(f()->PageControl1->currentWidget() == f()->TabSheetEnh ? f()->ConfigButtCancelEnh : f()->ConfigButtCancel);
+        click(f()->PageControl1->currentWidget() == f()->PageControl1->TabSheetEnh ? f()->PageControl1->ConfigButtCancelEnh : f()->PageControl1->ConfigButtCancel);
     }
     void click(QPushButton *b)
     {

@@ -8,6 +8,7 @@
 //
 // TARVIX_WALK_STEPS (steps per seed, default 40), TARVIX_WALK_SEED (first seed, default 1) and
 // TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "LifeFixture.h"
 
@@ -227,7 +228,7 @@ private:
         note(QStringLiteral("  Accept %1: %2").arg(famName(fam), QString::fromStdString(chosen)));
         const qsizetype acceptMark = t.f()->logLines().size();
         noChoiceAnswer_ = MsgResult::Ok;
-        t.click(fam == Family::P18 ? t.f()->ConfigButtAccept : t.f()->ConfigButtAcceptEnh);
+        t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
         const QStringList after = t.f()->logLines().mid(acceptMark);
         carried_[t.current][Tree::idx(fam)].clear();
         if (after.contains(QStringLiteral("Chosen files copied successfully."))) {

@@ -2,6 +2,7 @@
 // in force, a second window on stale state, a tree copied without its times, stock libs that change
 // while a replacement of another group is in force, file times in whole seconds, the "save them"
 // answer after a package change, and a set-up over the leftovers of an earlier installation.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "LifeFixture.h"
 
@@ -72,7 +73,7 @@ void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
     ASSERT_TRUE(t.pagesShown());
     t.showTab(fam);
     t.setChoice(fam, c);
-    t.click(fam == Family::P18 ? t.f()->ConfigButtAccept : t.f()->ConfigButtAcceptEnh);
+    t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
     ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
     t.inForce[Tree::idx(fam)] = choiceText(c, fam);
 }
@@ -165,7 +166,7 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
                 t.expectPages(t.inForce[0], fam == Family::P18 ? t.inForce[1] : t.inForce[1]);
             }
             t.showTab(fam);
-            t.click(fam == Family::P18 ? t.f()->ConfigButtAccept : t.f()->ConfigButtAcceptEnh);
+            t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         }
         const QByteArray newMath = TestTree::readFile(Layout::join(Layout::replP18(t.inst), QStringLiteral("__Lib_Math_exc.mcl")));
@@ -203,8 +204,8 @@ TEST(StockSafety, SecondWindowOnStaleState)
     setUp(t);
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->ConfigButtAll);
-    t.click(t.f()->ConfigButtAccept);
+    t.click(t.f()->PageControl1->ConfigButtAll);
+    t.click(t.f()->PageControl1->ConfigButtAccept);
     t.inForce[0] = choiceText(t.page(Family::P18)->choice(), Family::P18);
     EXPECT_EQ(t.inForce[0], "DEYLSMF/no");
 
@@ -282,7 +283,7 @@ TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
         else if (where == AtMeLibs)
             t.f()->mELibs->trigger();
         else
-            t.click(t.f()->ConfigButtAccept);
+            t.click(t.f()->PageControl1->ConfigButtAccept);
         ASSERT_EQ(t.dialogs().boxes.size(), boxes + 1);
         EXPECT_EQ(t.dialogs().boxes.last().request.text, LibFiles::kChangedQuestion);
         EXPECT_EQ(str(logSince(t, mark)), str({QStringLiteral("Operation canceled")}));
@@ -299,7 +300,7 @@ TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
             t.f()->ReplLibs->trigger();
             ASSERT_TRUE(t.pagesShown());
             t.expectPages("M/no", "");
-            t.click(t.f()->ConfigButtAccept);
+            t.click(t.f()->PageControl1->ConfigButtAccept);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         } else {
             t.f()->mELibs->trigger();
@@ -349,7 +350,7 @@ TEST(StockSafety, CoarseTimesVariantsWithinOneStep)
     const QByteArray system = TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_System.mcl")));
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->ConfigButtAccept);
+    t.click(t.f()->PageControl1->ConfigButtAccept);
     EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_Math.mcl"))), math);
     EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_System.mcl"))), system);
     EXPECT_TRUE(math.contains("__Lib_Math_exc.mcl"));
@@ -373,7 +374,7 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
     t.dialogs().answerNext(MsgResult::Yes);
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->ConfigButtAccept);
+    t.click(t.f()->PageControl1->ConfigButtAccept);
     t.changeStockLib(QStringLiteral("Uses/P16_Enh/__Lib_Math.mcl"), 7);
 
     // The other window was started before the set-up: Replacement Libs is all it offers.

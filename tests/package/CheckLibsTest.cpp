@@ -1,5 +1,6 @@
 // The library check of the Replacement Libs and mE Libs commands, row by row of its outcomes, and the
 // opening of the configuration pages.
+#include "config/ConfigPages.h"
 #include "PackageFixture.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
@@ -245,16 +246,16 @@ TEST(ReplLibsCommand, OpensThePagesWithStringsByCompiler)
         installedPackage(f);
         if (HasFatalFailure())
             return;
-        ASSERT_NE(f->ConfigCBstrings, nullptr);
-        ASSERT_NE(f->TabSheetP18, nullptr);
-        f->PageControl1->setCurrentWidget(f->TabSheetEnh);
-        f->ConfigCBstrings->setEnabled(compiler != 0);   // the opposite of what the command sets
+        ASSERT_NE(f->PageControl1->ConfigCBstrings, nullptr);
+        ASSERT_NE(f->PageControl1->TabSheetP18, nullptr);
+        f->PageControl1->setCurrentWidget(f->PageControl1->TabSheetEnh);
+        f->PageControl1->ConfigCBstrings->setEnabled(compiler != 0);   // the opposite of what the command sets
         f->show();
         f->ReplLibs->setEnabled(true);
         f->ReplLibs->trigger();
         EXPECT_TRUE(f->PageControl1->isVisible());
-        EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheetP18);
-        EXPECT_EQ(f->ConfigCBstrings->isEnabled(), compiler != 2);
+        EXPECT_EQ(f->PageControl1->currentWidget(), f->PageControl1->TabSheetP18);
+        EXPECT_EQ(f->PageControl1->ConfigCBstrings->isEnabled(), compiler != 2);
         EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
         EXPECT_EQ(f->statusText(), kChoose);
         f->hide();

@@ -1,5 +1,6 @@
 // The package set-up end to end on real trees: first installation with and without the shortcut, the
 // upgrade from 1.08 to the distribution's 1.11, repairs, and failures of the package copy.
+#include "config/ConfigPages.h"
 #include "PackageFixture.h"
 #include "package/CfgFile.h"
 #include "support/Fixtures.h"

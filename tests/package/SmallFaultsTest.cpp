@@ -1,6 +1,7 @@
 // Smaller faults of the set-up and the library commands on real trees through the real window: blank
 // lines in a configuration file, a compiler tree whose folders are spelled in another letter case, and a
 // folder standing where a library file is expected.
+#include "config/ConfigPages.h"
 #include "PackageFixture.h"
 #include "config/ConfigPage.h"
 #include "support/Fixtures.h"
@@ -79,8 +80,8 @@ TEST(SmallFaults, BlankLinesInAConfigurationFileAreIgnored)
         << TestTree::listFiles(Layout::backupP18(f.inst)).join(QLatin1Char(' ')).toStdString();
 
     // Activation and restore walk the same lists.
-    f->PageP18->selectAll();
-    QTest::mouseClick(f->ConfigButtAccept, Qt::LeftButton);
+    f->PageControl1->PageP18->selectAll();
+    QTest::mouseClick(f->PageControl1->ConfigButtAccept, Qt::LeftButton);
     EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("Chosen replacement libs for P18 have been activated.")))
         << f->statusText().toStdString();
     f->mELibs->trigger();
@@ -122,9 +123,9 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     f->clearLog();
     EXPECT_TRUE(f->CheckInstall(nullptr));
     EXPECT_TRUE(f->PackageInstalled);
-    f->PageP18->clearAll(false);
-    f->ConfigCBdelays->setChecked(true);
-    QTest::mouseClick(f->ConfigButtAccept, Qt::LeftButton);
+    f->PageControl1->PageP18->clearAll(false);
+    f->PageControl1->ConfigCBdelays->setChecked(true);
+    QTest::mouseClick(f->PageControl1->ConfigButtAccept, Qt::LeftButton);
     EXPECT_EQ(TestTree::readFile(uses + QStringLiteral("/p18/__Lib_Delays.mpas")),
               TestTree::readFile(f.prog + QStringLiteral("/Libs/mP/P18/__Lib_Delays.mpas")));
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
@@ -168,9 +169,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             // EEPROM chosen while a folder stands under its stock name.
             ASSERT_TRUE(QFile::remove(Layout::join(libDir, stock)));
             TestTree::mkdirs(Layout::join(libDir, stock));
-            f->PageP18->clearAll(false);
-            f->ConfigCBEEPROM->setChecked(true);
-            QTest::mouseClick(f->ConfigButtAccept, Qt::LeftButton);
+            f->PageControl1->PageP18->clearAll(false);
+            f->PageControl1->ConfigCBEEPROM->setChecked(true);
+            QTest::mouseClick(f->PageControl1->ConfigButtAccept, Qt::LeftButton);
             EXPECT_EQ(f->statusText().toStdString(), "Fatal error - could not copy all chosen libs for P18!\r" + writeAdvice);
             const QStringList log = f->logLines();
             const int failed = log.indexOf(QStringLiteral("  Could not copy replacement lib ") + stock + QStringLiteral(" !"));
@@ -181,9 +182,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             continue;
         }
         // EEPROM in force, then the stock lib is to come back.
-        f->PageP18->clearAll(false);
-        f->ConfigCBEEPROM->setChecked(true);
-        QTest::mouseClick(f->ConfigButtAccept, Qt::LeftButton);
+        f->PageControl1->PageP18->clearAll(false);
+        f->PageControl1->ConfigCBEEPROM->setChecked(true);
+        QTest::mouseClick(f->PageControl1->ConfigButtAccept, Qt::LeftButton);
         ASSERT_TRUE(f->statusText().startsWith(QStringLiteral("Chosen replacement libs for P18")));
         if (where == FolderUnderReplacementName) {
             // The library in force replaced by a folder with the replacement's very time: not in force.
@@ -193,9 +194,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             TestTree::setMTime(Layout::join(libDir, stock), t);
             f->ReplLibs->trigger();
             ASSERT_TRUE(f->PageControl1->isVisible()) << f->logText().toStdString();
-            EXPECT_FALSE(f->ConfigCBEEPROM->isChecked());
+            EXPECT_FALSE(f->PageControl1->ConfigCBEEPROM->isChecked());
             EXPECT_TRUE(f->MeLibsActiveP18);
-            QTest::mouseClick(f->ConfigButtCancel, Qt::LeftButton);
+            QTest::mouseClick(f->PageControl1->ConfigButtCancel, Qt::LeftButton);
             continue;
         }
         const QString folder = where == BackupIsFolder ? Layout::join(Layout::backupP18(f.inst), stock)

@@ -2,6 +2,7 @@
 // runs (its pages or panel open included), another window's command on the same tree, in this process
 // or another, is refused with a clear message and changes nothing; a lock left by a killed program is
 // taken over.
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "package/TreeLock.h"
 #include "support/Fixtures.h"
@@ -146,7 +147,7 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     expectRefused(fe2, *second, second->mELibs, t.inst);
 
     // Cancel ends the first window's command; the second one's runs and holds the tree in turn.
-    QTest::mouseClick(first->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(first->PageControl1->ConfigButtCancel, Qt::LeftButton);
     EXPECT_FALSE(first->holdsTreeLock());
     second->ReplLibs->trigger();
     ASSERT_TRUE(second->PageControl1->isVisible()) << second->logText().toStdString();
@@ -154,9 +155,9 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     expectRefused(t.fe, *first, first->ReplLibs, t.inst);
 
     // Accept ends it too (here with a choice: Delays activated).
-    second->PageP18->clearAll(false);
-    second->ConfigCBdelays->setChecked(true);
-    QTest::mouseClick(second->ConfigButtAccept, Qt::LeftButton);
+    second->PageControl1->PageP18->clearAll(false);
+    second->PageControl1->ConfigCBdelays->setChecked(true);
+    QTest::mouseClick(second->PageControl1->ConfigButtAccept, Qt::LeftButton);
     EXPECT_FALSE(second->PageControl1->isVisible());
     EXPECT_FALSE(second->holdsTreeLock());
 
@@ -170,11 +171,11 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     // The stock-libs panel is part of its command: while it waits for the user the tree stays held.
     second->ReplLibs->trigger();
     ASSERT_TRUE(second->PageControl1->isVisible());
-    second->PageP18->selectAll();
-    QTest::mouseClick(second->ConfigButtAccept, Qt::LeftButton);
+    second->PageControl1->PageP18->selectAll();
+    QTest::mouseClick(second->PageControl1->ConfigButtAccept, Qt::LeftButton);
     second->ReplLibs->trigger();
-    second->PageEnh->selectAll();
-    QTest::mouseClick(second->ConfigButtAcceptEnh, Qt::LeftButton);
+    second->PageControl1->PageEnh->selectAll();
+    QTest::mouseClick(second->PageControl1->ConfigButtAcceptEnh, Qt::LeftButton);
     ASSERT_FALSE(second->holdsTreeLock());
     second->mELibs->trigger();
     ASSERT_TRUE(second->Panel_mELibs->isVisible()) << second->logText().toStdString();
@@ -215,7 +216,7 @@ TEST(TreeLock, AnotherProgramsCommandIsRefusedUntilItIsKilled)
     {
         auto form = openWindow(t.fe, t.inst);
         setUp(t.fe, *form);
-        QTest::mouseClick(form->ConfigButtCancel, Qt::LeftButton);
+        QTest::mouseClick(form->PageControl1->ConfigButtCancel, Qt::LeftButton);
     }
     const QString started = t.fe.path(QStringLiteral("started"));
     QProcess child;

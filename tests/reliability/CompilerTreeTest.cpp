@@ -1,6 +1,7 @@
 // A compiler tree that resists: library folders whose write permission is cleared, and a file system
 // that fills up in the middle of an activation. What the user gets is the command's own failure
 // report; every library file stays whole and no temporary file is left behind.
+#include "config/ConfigPages.h"
 #include "config/ConfigFixture.h"
 #include "support/Texts.h"
 
@@ -47,7 +48,7 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
             GTEST_SKIP() << "needs root to act as another user";
         prepare();
         const QString p18 = Layout::p18Dir(inst);
-        ConfigTest::run(form->PageP18, "+D +E +Y -L +S +M +F n");
+        ConfigTest::run(form->PageControl1->PageP18, "+D +E +Y -L +S +M +F n");
         if (!root) {
             // The test's folder is open to others (below it everything is); the library folder belongs
             // to the user, without write permission.
@@ -58,9 +59,9 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
         const QStringList before = snapshot();
         bool ok = false;
         if (root)
-            ok = form->MorvaneCopy(form->ConfigButtAccept);
+            ok = form->PageControl1->MorvaneCopy(form->PageControl1->ConfigButtAccept);
         else
-            asNobody([&] { ok = form->MorvaneCopy(form->ConfigButtAccept); });
+            asNobody([&] { ok = form->PageControl1->MorvaneCopy(form->PageControl1->ConfigButtAccept); });
         ::chmod(QFile::encodeName(p18).constData(), 0755);
         EXPECT_EQ(ok, root);
         if (root) {
@@ -107,10 +108,10 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     TestTree::writeFile(big, QByteArray(96 * 1024, 'S'), TestTree::mtime(big));
     const QByteArray stockString = TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl")));
 
-    ConfigTest::run(form->PageP18, "+D +E +Y -L +S +M +F n");
+    ConfigTest::run(form->PageControl1->PageP18, "+D +E +Y -L +S +M +F n");
     ConfigTest::disableCommands(*form);
     form->MeLibsActiveP18 = true;
-    form->ConfigButtAcceptClick(form->ConfigButtAccept);
+    form->PageControl1->ConfigButtAcceptClick(form->PageControl1->ConfigButtAccept);
 
     const QStringList log = form->logLines();
     ASSERT_GE(log.size(), 4);

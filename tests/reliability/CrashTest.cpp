@@ -8,6 +8,7 @@
 //
 // Number of kills per command: TARVIX_CRASH_ROUNDS (default 3); size of each library file in KB:
 // TARVIX_CRASH_KB (default 192). scripts/crash-test runs many rounds with larger files.
+#include "config/ConfigPages.h"
 #include "config/ConfigFixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -165,9 +166,9 @@ bool installFrom(TMainForm &f, const QString &inst)
 // One step of the activation loop: both families with every group chosen, or with none.
 bool activate(TMainForm &f, bool all)
 {
-    ConfigTest::run(f.PageP18, all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
-    ConfigTest::run(f.PageEnh, all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
-    return f.MorvaneCopy(f.ConfigButtAccept) && f.MorvaneCopy(f.ConfigButtAcceptEnh);
+    ConfigTest::run(f.PageControl1->PageP18, all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
+    ConfigTest::run(f.PageControl1->PageEnh, all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
+    return f.PageControl1->MorvaneCopy(f.PageControl1->ConfigButtAccept) && f.PageControl1->MorvaneCopy(f.PageControl1->ConfigButtAcceptEnh);
 }
 
 class CrashTest : public ConfigFixture {

@@ -7,6 +7,7 @@
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER folder-panel
 //       only the folder panel on the prefixes of the home folder, saved as folder-panel-prefixes.png
 
+#include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
@@ -151,22 +152,22 @@ int main(int argc, char *argv[])
     shot(QStringLiteral("04-pages-p18"));
 
     step("4. P18: Delays, Math with exceptions and Floating Point Math accepted");
-    form.ConfigButtNone->click();
-    form.ConfigCBdelays->setChecked(true);
-    form.ConfigCBfpmath->setChecked(true);
-    form.ConfigRB1->setChecked(true);
+    form.PageControl1->ConfigButtNone->click();
+    form.PageControl1->ConfigCBdelays->setChecked(true);
+    form.PageControl1->ConfigCBfpmath->setChecked(true);
+    form.PageControl1->ConfigRB1->setChecked(true);
     shot(QStringLiteral("05-p18-choice"));
-    form.ConfigButtAccept->click();
+    form.PageControl1->ConfigButtAccept->click();
     shot(QStringLiteral("06-p18-activated"));
 
     step("5. P16enh: System and EEPROM accepted");
     form.ReplLibs->trigger();
-    form.PageControl1->setCurrentWidget(form.TabSheetEnh);
-    form.ConfigButtNoneEnh->click();
-    form.ConfigCBsystemEnh->setChecked(true);
-    form.ConfigCBEEPROMEnh->setChecked(true);
+    form.PageControl1->setCurrentWidget(form.PageControl1->TabSheetEnh);
+    form.PageControl1->ConfigButtNoneEnh->click();
+    form.PageControl1->ConfigCBsystemEnh->setChecked(true);
+    form.PageControl1->ConfigCBEEPROMEnh->setChecked(true);
     shot(QStringLiteral("07-pages-p16enh"));
-    form.ConfigButtAcceptEnh->click();
+    form.PageControl1->ConfigButtAcceptEnh->click();
     shot(QStringLiteral("08-p16enh-activated"));
 
     step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");

@@ -1,0 +1,87 @@
+#pragma once
+// The two configuration pages (P18, P16enh) on their tab control: which replacement libraries are in
+// force (detection), and Accept, which activates the chosen ones.
+
+#include "core/Family.h"
+
+#include <QStringList>
+#include <QTabWidget>
+#include <optional>
+
+class LibFiles;
+class MeLibsPanel;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class Shell;
+class TConfigPage;
+
+class ConfigPages : public QTabWidget {
+    Q_OBJECT
+
+public:
+    // Builds the pages, hidden, inside parent; the controls keep their names as object names.
+    ConfigPages(Shell &shell, LibFiles &files, QWidget *parent);
+    Shell &shell() const { return shell_; }
+    LibFiles &files() const { return files_; }
+
+    // The stock-libs command, which Accept runs when a page chooses no replacement lib.
+    MeLibsPanel *stockPanel = nullptr;
+
+    TConfigPage *PageP18 = nullptr;   // TabSheetP18
+    TConfigPage *PageEnh = nullptr;   // TabSheetEnh
+    QWidget *TabSheetP18 = nullptr;
+    QWidget *TabSheetEnh = nullptr;
+    // P18 page
+    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr,
+              *ConfigCBsysmE = nullptr, *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr,
+              *ConfigCBfpmath = nullptr;
+    QGroupBox *ConfigRG = nullptr;
+    QRadioButton *ConfigRB1 = nullptr, *ConfigRB2 = nullptr;
+    QPushButton *ConfigButtAll = nullptr, *ConfigButtNone = nullptr, *ConfigButtAccept = nullptr,
+                *ConfigButtCancel = nullptr;
+    // P16enh page
+    QCheckBox *ConfigCBdelaysEnh = nullptr, *ConfigCBEEPROMEnh = nullptr, *ConfigCBsystemEnh = nullptr,
+              *ConfigCBstringsEnh = nullptr, *ConfigCBmathEnh = nullptr, *ConfigCBfpmathEnh = nullptr;
+    QGroupBox *ConfigRGEnh = nullptr;
+    QRadioButton *ConfigRB1Enh = nullptr, *ConfigRB2Enh = nullptr;
+    QPushButton *ConfigButtAllEnh = nullptr, *ConfigButtNoneEnh = nullptr, *ConfigButtAcceptEnh = nullptr,
+                *ConfigButtCancelEnh = nullptr;
+
+    // The page of a family.
+    TConfigPage *page(Family f) const;
+    // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
+    std::optional<Family> familyOfSelector(QObject *Sender) const;
+
+    // Detection: sets the pages to the replacement libs in force and records the family flags; true
+    // when a family runs replacement libs.
+    bool ReplLibsActive(const QString &lext, QObject *Sender);
+    // The replacement entries of a family in force, by time first and by bytes where time cannot
+    // decide; the pages are not touched. Empty for P16enh below the package version that has them.
+    QStringList replacementsInForce(Family f);
+    // The set in force before an upgrade, shown once more on the pages after it.
+    void showCarriedOverSet();
+
+    void ConfigCBsystemClick(QObject *Sender);
+    void ConfigCBfpmathClick(QObject *Sender);
+    void ConfigCBfpmathEnhClick(QObject *Sender);
+    void ConfigCBmathClick(QObject *Sender);
+    void ConfigCBmathEnhClick(QObject *Sender);
+    void ConfigCBstringsClick(QObject *Sender);
+    void ConfigCBstringsEnhClick(QObject *Sender);
+    void ConfigButtAllClick(QObject *Sender);
+    void ConfigButtAllEnhClick(QObject *Sender);
+    void ConfigButtNoneClick(QObject *Sender);
+    void ConfigButtNoneEnhClick(QObject *Sender);
+    void ConfigButtCancelClick(QObject *Sender);
+    void ConfigButtCancelEnhClick(QObject *Sender);
+    void PageControl1Change(QObject *Sender);
+    void ConfigButtAcceptClick(QObject *Sender);
+    void ConfigButtAcceptEnhClick(QObject *Sender);
+    bool MorvaneCopy(QObject *Sender);
+
+private:
+    Shell &shell_;
+    LibFiles &files_;
+};
