@@ -6,7 +6,7 @@
 #include "config/ConfigPages.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 

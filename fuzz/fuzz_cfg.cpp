@@ -8,8 +8,8 @@
 
 #include "config/Catalogue.h"
 #include "libfiles/StockLibs.h"
-#include "package/CfgFile.h"
-#include "package/Layout.h"
+#include "core/CfgFile.h"
+#include "core/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // bounds, and a file written from them reads back to the same values.
 #include "FuzzSupport.h"
 
-#include "package/Layout.h"
+#include "core/Layout.h"
 
 #include <QComboBox>
 

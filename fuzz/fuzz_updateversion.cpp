@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "discovery/Discovery.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // written when the window is destroyed.
 #include "app/TMainForm.h"
 #include "app/SettingsPlace.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 

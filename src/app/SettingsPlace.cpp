@@ -1,5 +1,5 @@
 #include "app/SettingsPlace.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

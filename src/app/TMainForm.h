@@ -9,7 +9,7 @@
 
 #include "core/Shell.h"
 #include "libfiles/LibFiles.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 

@@ -7,7 +7,7 @@
 #include "libfiles/MeLibsPanel.h"
 #include "config/Catalogue.h"
 #include "config/ConfigPage.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "config/Catalogue.h"
 
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 
 namespace Catalogue {
 

@@ -6,7 +6,7 @@
 #include "core/Shell.h"
 #include "config/Catalogue.h"
 #include "config/ConfigPage.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "discovery/Discovery.h"
 
 #include "app/TMainForm.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 

@@ -3,7 +3,7 @@
 #include "discovery/InstDirPanel.h"
 #include "core/Shell.h"
 #include "discovery/ShellTreeView.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/FileOps.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The reported file copy: one file from one folder into another, one log line about it, a Boolean.
 #include "libfiles/LibFiles.h"
 #include "core/Shell.h"
-#include "package/Layout.h"
-#include "package/CfgFile.h"
+#include "core/Layout.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 namespace {

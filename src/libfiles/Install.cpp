@@ -2,9 +2,9 @@
 // registration (the installed copy's settings, the active-set markers, the compiler's package list).
 #include "libfiles/LibFiles.h"
 #include "core/Shell.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "libfiles/Install.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 

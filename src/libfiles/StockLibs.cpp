@@ -2,9 +2,9 @@
 // library folders, and the check whether the compiler's copies have changed since the backup.
 #include "libfiles/LibFiles.h"
 #include "core/Shell.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "libfiles/StockLibs.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QFile>

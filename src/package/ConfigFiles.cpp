@@ -1,6 +1,6 @@
 // Loading the two library configuration files of the selected compiler into LibList and LibList16e.
 #include "app/TMainForm.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QFileInfo>

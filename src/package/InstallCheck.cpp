@@ -1,7 +1,7 @@
 // What is installed in the compiler tree: whether it can take the package, whether the package is
 // there, its version, and whether the program folder offers a newer one.
 #include "app/TMainForm.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 namespace {

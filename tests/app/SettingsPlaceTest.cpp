@@ -2,7 +2,7 @@
 // configuration folder, which is then read in its place; a file that cannot be written at all is said
 // in the log at start-up.
 #include "app/SettingsPlace.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
-#include "package/CfgFile.h"
-#include "package/Layout.h"
+#include "core/CfgFile.h"
+#include "core/Layout.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"

@@ -1,4 +1,4 @@
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/TextFile.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

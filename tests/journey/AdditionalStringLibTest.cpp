@@ -3,7 +3,7 @@
 // copy or with none, so that detection sees the family on its stock libs again.
 #include "config/ConfigPages.h"
 #include "app/TMainForm.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

@@ -10,7 +10,7 @@
 #include "app/TMainForm.h"
 #include "core/Widgets.h"
 #include "config/ConfigPage.h"
-#include "package/Layout.h"
+#include "core/Layout.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"

@@ -4,8 +4,8 @@
 
 #include "config/ConfigPages.h"
 #include "app/TMainForm.h"
-#include "package/CfgFile.h"
-#include "package/Layout.h"
+#include "core/CfgFile.h"
+#include "core/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

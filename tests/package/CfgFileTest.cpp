@@ -1,4 +1,4 @@
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "support/TestTree.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "package/Layout.h"
+#include "core/Layout.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // upgrade from 1.08 to the distribution's 1.11, repairs, and failures of the package copy.
 #include "config/ConfigPages.h"
 #include "PackageFixture.h"
-#include "package/CfgFile.h"
+#include "core/CfgFile.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
