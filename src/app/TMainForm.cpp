@@ -5,12 +5,15 @@
 #include "discovery/InstDirPanel.h"
 #include "libfiles/MeLibsPanel.h"
 #include "config/ConfigPages.h"
+#include "package/TreeLock.h"
 #include "platform/FileOps.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
@@ -89,6 +92,7 @@ TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), En
     Panel_mELibs->selectorP18 = PageControl1->ConfigButtAccept;
     Panel_mELibs->selectorP16e = PageControl1->ConfigButtAcceptEnh;
     PageControl1->stockPanel = Panel_mELibs;
+    replLibsCommand = std::make_unique<ReplLibsCommand>(*this, *libFiles, *PageControl1, *Panel_mELibs);
     libFiles->bothSelector = Panel_mELibs->mElibsButtAll;
     FormCreate(this);
 }
@@ -169,7 +173,7 @@ void TMainForm::buildMainControls()
     mELibs->setEnabled(false);
 
     connect(InstPath, &QAction::triggered, this, [this] { InstDirPanel->InstPathExecute(InstPath); });
-    connect(ReplLibs, &QAction::triggered, this, [this] { ReplLibsExecute(ReplLibs); });
+    connect(ReplLibs, &QAction::triggered, this, [this] { replLibsCommand->ReplLibsExecute(ReplLibs); });
     connect(mELibs, &QAction::triggered, this, [this] { Panel_mELibs->mELibsExecute(mELibs); });
     connect(Help, &QAction::triggered, this, [this] { HelpExecute(Help); });
 
@@ -218,10 +222,10 @@ void TMainForm::buildMainControls()
     StatusLabel->setFixedSize(605, kStatusHeight);
 
     InstDirPanel = new class InstDirPanel(*this, client);
-    InstDirPanel->checkInstall = [this](QObject *Sender) { return CheckInstall(Sender); };
+    InstDirPanel->checkInstall = [this](QObject *Sender) { return replLibsCommand->CheckInstall(Sender); };
     Panel_mELibs = new MeLibsPanel(*this, client);
     Panel_mELibs->command = mELibs;
-    Panel_mELibs->checkLibs = [this](QObject *Sender) { return CheckLibs(Sender); };
+    Panel_mELibs->checkLibs = [this](QObject *Sender) { return replLibsCommand->CheckLibs(Sender); };
     Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return libFiles->mELibscopy(restore, Sender); };
 
     PageControl1 = new ConfigPages(*this, *libFiles, client);
@@ -352,7 +356,7 @@ void TMainForm::FormCreate(QObject *Sender)
     selectCompilerItem(Compiler);
     // 9.-10. Availability.
     mELibs->setEnabled(false);
-    if (pathKnown && CheckInstall(Sender)) {
+    if (pathKnown && replLibsCommand->CheckInstall(Sender)) {
         ReplLibs->setEnabled(true);
         if (PackageInstalled && !UpgradeAvailable)
             mELibs->setEnabled(true);
@@ -442,3 +446,52 @@ void TMainForm::selectCompilerItem(int index)
     CompilerCB->setCurrentIndex(index);
 }
 
+bool TMainForm::lockTree()
+{
+    const QString path = TreeLock::lockFilePath(InstDir);
+    if (treeLock_ && treeLock_->fileName() == path)
+        return true;   // this window's command goes on (the panel's buttons, Accept with nothing chosen)
+    treeLock_.reset();
+    // Without a tree there is nothing to guard (the command stops on the missing folder); without a
+    // folder for the lock the command runs unguarded, as it would on a system without locks.
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return true;
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only a dead holder makes a lock stale: pages may stay open for as long as the user likes.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        treeLock_ = std::move(lock);
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError)
+        return true;
+    typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") + InstDir);
+    setStatus(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
+                             "Finish or cancel its command first, then try again."));
+    messageBox(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
+                              "Finish or cancel its command first, then try again."),
+               MsgKind::Information, MsgButtons::Ok, 170);
+    return false;
+}
+
+void TMainForm::unlockTree() { treeLock_.reset(); }
+
+QObject *TMainForm::command(Command c) const
+{
+    switch (c) {
+    case Command::InstPath: return InstPath;
+    case Command::ReplLibs: return ReplLibs;
+    case Command::MeLibs: return mELibs;
+    case Command::Help: return Help;
+    case Command::CompilerCB: return CompilerCB;
+    }
+    return nullptr;
+}
+
+void TMainForm::setCommandEnabled(Command c, bool on)
+{
+    if (c == Command::CompilerCB)
+        CompilerCB->setEnabled(on);
+    else
+        static_cast<QAction *>(command(c))->setEnabled(on);
+}

@@ -9,6 +9,7 @@
 
 #include "core/Shell.h"
 #include "libfiles/LibFiles.h"
+#include "package/ReplLibsCommand.h"
 #include "core/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -101,33 +102,18 @@ public:
     void CompilerCBChange(QObject *Sender);
     void selectCompilerItem(int index) override;
 
-    // ---------------------------------------------------------------- package
-    bool readCfg(bool install, QObject *Sender);
-    bool CheckInstall(QObject *Sender);
-    void ReplLibsExecute(QObject *Sender);
-    bool CheckLibs(QObject *Sender);
-    bool CheckDirs(QObject *Sender);
-    bool createShortcut();      // the desktop shortcut to the installed copy of the program
+    // ---------------------------------------------------------------- the pieces
+    std::unique_ptr<LibFiles> libFiles;                 // the library files of the tree (libfiles/LibFiles.h)
+    std::unique_ptr<ReplLibsCommand> replLibsCommand;   // Replacement Libs and set-up (package/ReplLibsCommand.h)
+
+    // ---------------------------------------------------------------- shell
     // The compiler tree's lock, held by a library command from its start until it ends (TreeLock.h).
-    // lockTree answers false, having told the user, while another window's command holds it.
     bool lockTree() override;
     void unlockTree() override;
     bool holdsTreeLock() const override { return treeLock_ != nullptr; }
-    // Before an upgrade replaces the package: the families that run replacement libs of the installed
-    // package get their stock libs back (after the question about changed stock libs, when there are
-    // any), and the set in force is remembered for the pages. False when the upgrade must not go on.
-    bool restoreStockForUpgrade(QObject *Sender);
-
-    // ---------------------------------------------------------------- libfiles
-    std::unique_ptr<LibFiles> libFiles;     // the library files of the tree (libfiles/LibFiles.h)
-    // Reads the installation state from disk again, without a log line, before a command acts: another
-    // window may have set the package up, upgraded or switched it. A state that changed drops the
-    // loaded configuration lists.
-    void refreshInstallState();
-    void noteOwnInstallState() { installStamp_ = installStamp(); }
-
-    // The pages keep the set in force before an upgrade while they close (package flow).
-    void closePagesKeepingCarriedSet(QObject *Sender);
+    QObject *command(Command c) const override;
+    void setCommandEnabled(Command c, bool on) override;
+    QWidget *dialogParent() override { return this; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -143,10 +129,6 @@ private:
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
     QElapsedTimer logShown_;    // since the pane was last brought up to date
     void flushLog(bool paintNow);
-    bool quietCheck_ = false;   // the installation check writes no log line
-    // What the installation check last saw of the compiler tree, or what this window's own set-up left.
-    std::optional<QString> installStamp_;
-    QString installStamp() const;
 
     // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
     void buildMainControls();   // app

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QObject;
+class QWidget;
 
 class Shell : public TProgramState {
 public:
@@ -34,6 +35,8 @@ public:
     virtual bool helpShown() const = 0;
     virtual void closeHelp(QObject *Sender) = 0;
     virtual void focusLog() = 0;
+    // The parent of the boxes and file dialogs a piece opens (the window).
+    virtual QWidget *dialogParent() = 0;
     // Where the system refused a write: one log line naming the file or folder and the system's
     // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
     // forStatus, the next withWriteAdvice adds what the user can do.
@@ -46,6 +49,10 @@ public:
     QString compilerFolderText(const QString &path) const;
 
     // ---- the commands' availability
+    enum class Command { InstPath, ReplLibs, MeLibs, Help, CompilerCB };
+    // The control of a command: its action, or the compiler selector; the Sender of its handler.
+    virtual QObject *command(Command c) const = 0;
+    virtual void setCommandEnabled(Command c, bool on) = 0;
     // Enables or disables the four commands and the compiler selector together.
     virtual void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) = 0;
     // Enables InstPath, ReplLibs, Help and CompilerCB, mE Libs by the restore rule, and focuses the log.

@@ -128,6 +128,6 @@ void TMainForm::CompilerCBChange(QObject *Sender)
         RichEditDblClick(Sender);
     Compiler = uint8_t(chosen);
     // The discovery drops the previous compiler's path whatever it finds.
-    if (FindInstDir(Sender) && CheckInstall(Sender))
+    if (FindInstDir(Sender) && replLibsCommand->CheckInstall(Sender))
         LibList->clear();
 }

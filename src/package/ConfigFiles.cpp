@@ -1,5 +1,10 @@
 // Loading the two library configuration files of the selected compiler into LibList and LibList16e.
-#include "app/TMainForm.h"
+#include "package/ReplLibsCommand.h"
+#include "config/ConfigPages.h"
+#include "core/Layout.h"
+#include "core/Shell.h"
+#include "libfiles/LibFiles.h"
+#include "libfiles/MeLibsPanel.h"
 #include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
@@ -12,17 +17,17 @@ constexpr int kCfgBoxDx = 160;
 constexpr qint64 kFirstP16Version = 1008;
 } // namespace
 
-bool TMainForm::readCfg(bool install, QObject *)
+bool ReplLibsCommand::readCfg(bool install, QObject *)
 {
-    const QString mainName = CfgFileName(2);
-    const QString p16Name = CfgFileName(1);
+    const QString mainName = shell_.CfgFileName(2);
+    const QString p16Name = shell_.CfgFileName(1);
 
     // A failed load leaves LibList empty, so that the next command loads the files again instead of
     // going on with a list that was refused.
     auto fail = [this](const QString &status) {
-        LibList->clear();
-        setStatus(status);
-        messageBox(kCfgMissingBox, MsgKind::Error, MsgButtons::Ok, kCfgBoxDx);
+        shell_.LibList->clear();
+        shell_.setStatus(status);
+        shell_.messageBox(kCfgMissingBox, MsgKind::Error, MsgButtons::Ok, kCfgBoxDx);
         return false;
     };
     const QString mainFailure = QStringLiteral("Failed to read libs configuration file ") + mainName;
@@ -32,34 +37,34 @@ bool TMainForm::readCfg(bool install, QObject *)
     std::optional<QStringList> mainLines;
     if (install) {
         // Set-up takes the files of the distribution beside the program, and nothing else.
-        const QString path = Layout::join(SciezkaExe, mainName);
+        const QString path = Layout::join(shell_.SciezkaExe, mainName);
         if (FileOps::fileExists(path)) {
-            folder = SciezkaExe;
+            folder = shell_.SciezkaExe;
             mainLines = Cfg::readCfgFile(path);
         }
     } else {
-        if (!CfgDir.isEmpty() && FileOps::fileExists(Layout::join(CfgDir, mainName)))
-            folder = CfgDir;
-        else if (FileOps::fileExists(Layout::join(SciezkaExe, mainName)))
-            folder = SciezkaExe;
+        if (!shell_.CfgDir.isEmpty() && FileOps::fileExists(Layout::join(shell_.CfgDir, mainName)))
+            folder = shell_.CfgDir;
+        else if (FileOps::fileExists(Layout::join(shell_.SciezkaExe, mainName)))
+            folder = shell_.SciezkaExe;
         if (!folder.isEmpty()) {
             mainLines = Cfg::readCfgFile(Layout::join(folder, mainName));
             if (mainLines)
-                CfgDir = folder;
+                shell_.CfgDir = folder;
         } else {
             OpenFileRequest request;
             request.title = QStringLiteral("Find configuration file ") + mainName;
-            request.folder = SciezkaExe;
+            request.folder = shell_.SciezkaExe;
             request.fileName = mainName;
             request.filter = QStringLiteral("Configuration files|*.cfg|All files|*.*");
-            const QString chosen = Env.dialogs->openFile(this, request);
+            const QString chosen = shell_.env().dialogs->openFile(shell_.dialogParent(), request);
             if (!chosen.isEmpty()) {
-                CfgDir.clear();
+                shell_.CfgDir.clear();
                 const QFileInfo info(chosen);
                 // Only the file of the selected compiler will do, spelled exactly.
                 if (info.fileName() == mainName) {
-                    CfgDir = info.absolutePath();
-                    folder = CfgDir;
+                    shell_.CfgDir = info.absolutePath();
+                    folder = shell_.CfgDir;
                     mainLines = Cfg::readCfgFile(chosen);
                 }
             }
@@ -69,19 +74,19 @@ bool TMainForm::readCfg(bool install, QObject *)
         return fail(mainFailure);
 
     // 2. The main file must carry the version line.
-    *LibList = std::move(*mainLines);
-    const std::optional<QString> version = Cfg::versionText(*LibList);
+    *shell_.LibList = std::move(*mainLines);
+    const std::optional<QString> version = Cfg::versionText(*shell_.LibList);
     if (!version)
         return fail(mainFailure);
 
     // 4. The package version.
-    RLver = *version;
+    shell_.RLver = *version;
 
     // 5. Older packages have no P16enh file; the P16enh list then holds nothing that belongs to
     //    another file.
-    const std::optional<qint64> number = Cfg::versionNumber(RLver);
+    const std::optional<qint64> number = Cfg::versionNumber(shell_.RLver);
     if (!number || *number < kFirstP16Version) {
-        LibList16e->clear();
+        shell_.LibList16e->clear();
         return true;
     }
 
@@ -89,9 +94,9 @@ bool TMainForm::readCfg(bool install, QObject *)
     std::optional<QStringList> p16Lines = Cfg::readCfgFile(Layout::join(folder, p16Name));
     if (!p16Lines || Cfg::versionLineIndex(*p16Lines) < 0) {
         if (p16Lines)
-            *LibList16e = std::move(*p16Lines);
+            *shell_.LibList16e = std::move(*p16Lines);
         return fail(QStringLiteral("Failed to read P16_Enh libs configuration file ") + p16Name);
     }
-    *LibList16e = std::move(*p16Lines);
+    *shell_.LibList16e = std::move(*p16Lines);
     return true;
 }

@@ -1,8 +1,11 @@
 // The set-up check at the start of the Replacement Libs and mE Libs commands: the compiler tree must
 // have its library root, the configuration files must be loaded, and for Replacement Libs the package
 // is set up (first installation or upgrade) when needed.
-#include "app/TMainForm.h"
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
+#include "core/Layout.h"
+#include "core/Shell.h"
+#include "libfiles/LibFiles.h"
 #include "libfiles/MeLibsPanel.h"
 #include "platform/FileOps.h"
 #include "platform/Shortcut.h"
@@ -13,6 +16,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QStyle>
+#include <QWidget>
 
 namespace {
 const QString kChooseStatus = QStringLiteral(
@@ -24,37 +28,37 @@ const QString kWarningStatus = QStringLiteral(
 const QString kAbandoned = QStringLiteral("Action abandoned.");
 } // namespace
 
-bool TMainForm::CheckDirs(QObject *Sender)
+bool ReplLibsCommand::CheckDirs(QObject *Sender)
 {
     // 1. Nothing can be done in a compiler tree without its library root.
-    const QString uses = Layout::usesDir(InstDir);
-    if (InstDir.isEmpty() || !FileOps::dirExists(uses)) {
-        typeLine(uses + QStringLiteral(" path has not been found!"));
-        setStatus(QStringLiteral("It is not possible to proceed!"));
-        PackageInstalled = false;
-        mELibs->setEnabled(false);
-        ReplLibs->setEnabled(false);
+    const QString uses = Layout::usesDir(shell_.InstDir);
+    if (shell_.InstDir.isEmpty() || !FileOps::dirExists(uses)) {
+        shell_.typeLine(uses + QStringLiteral(" path has not been found!"));
+        shell_.setStatus(QStringLiteral("It is not possible to proceed!"));
+        shell_.PackageInstalled = false;
+        shell_.setCommandEnabled(Shell::Command::MeLibs, false);
+        shell_.setCommandEnabled(Shell::Command::ReplLibs, false);
         return false;
     }
 
     // 2. mE Libs: the lists must be loaded, and there must be something to restore.
-    if (Sender && Sender == mELibs) {
+    if (Sender && Sender == shell_.command(Shell::Command::MeLibs)) {
         if (!readCfg(false, Sender))
             return false;
-        if (PackageInstalled)
+        if (shell_.PackageInstalled)
             return true;
-        messageBox(QStringLiteral("Replacement libs are not installed yet.\rThere is no need to restore mE libs."),
+        shell_.messageBox(QStringLiteral("Replacement libs are not installed yet.\rThere is no need to restore mE libs."),
                    MsgKind::Information, MsgButtons::Ok, 170);
         return false;
     }
 
-    if (!Sender || Sender != ReplLibs)
+    if (!Sender || Sender != shell_.command(Shell::Command::ReplLibs))
         return false;
 
     // 3. Replacement Libs on an installed, current package.
-    if (PackageInstalled && !UpgradeAvailable) {
-        if (!LibList->isEmpty() || readCfg(false, Sender)) {
-            setStatus(kChooseStatus);
+    if (shell_.PackageInstalled && !shell_.UpgradeAvailable) {
+        if (!shell_.LibList->isEmpty() || readCfg(false, Sender)) {
+            shell_.setStatus(kChooseStatus);
             return true;
         }
         return false;
@@ -62,133 +66,133 @@ bool TMainForm::CheckDirs(QObject *Sender)
 
     // 4. Set the package up: first installation or upgrade. Whatever it leaves, this window knows of.
     struct NoteState {
-        TMainForm *form;
+        ReplLibsCommand *form;
         ~NoteState() { form->noteOwnInstallState(); }
     } noteState{this};
-    setStatus(kWarningStatus);
-    if (!PackageInstalled &&
-        messageBox(QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)"),
+    shell_.setStatus(kWarningStatus);
+    if (!shell_.PackageInstalled &&
+        shell_.messageBox(QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)"),
                    MsgKind::Confirmation, MsgButtons::YesNo, 170) != MsgResult::Yes) {
-        setStatus(kAbandoned);
+        shell_.setStatus(kAbandoned);
         return false;
     }
-    if (UpgradeAvailable &&
-        messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgKind::Confirmation,
+    if (shell_.UpgradeAvailable &&
+        shell_.messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgKind::Confirmation,
                    MsgButtons::YesNo, 150) != MsgResult::Yes) {
-        setStatus(kAbandoned);
+        shell_.setStatus(kAbandoned);
         return false;
     }
     // The backup below must find the stock libs in the family library folders, never replacement libs.
-    if (UpgradeAvailable && !restoreStockForUpgrade(Sender))
+    if (shell_.UpgradeAvailable && !restoreStockForUpgrade(Sender))
         return false;
     if (!readCfg(true, Sender))
         return false;
 
     // The package folders, one level each, in order; an existing one is kept.
-    for (const QString &folder : Layout::packageFolders(InstDir)) {
+    for (const QString &folder : Layout::packageFolders(shell_.InstDir)) {
         if (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) {
-            logWriteReason();
-            setStatus(withWriteAdvice(kWarningStatus));
+            shell_.logWriteReason();
+            shell_.setStatus(shell_.withWriteAdvice(kWarningStatus));
             return false;
         }
     }
-    typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
-    typeLine(QStringLiteral("Copying mE libs..."));
-    if (!libFiles->mELibscopy(false, Sender)) {
-        typeLine(QStringLiteral("Failed to copy all of specified files!"));
-        setStatus(withWriteAdvice(kWarningStatus));
+    shell_.typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
+    shell_.typeLine(QStringLiteral("Copying mE libs..."));
+    if (!files_.mELibscopy(false, Sender)) {
+        shell_.typeLine(QStringLiteral("Failed to copy all of specified files!"));
+        shell_.setStatus(shell_.withWriteAdvice(kWarningStatus));
         return false;
     }
-    typeLine(QStringLiteral("All files copied successfully."));
+    shell_.typeLine(QStringLiteral("All files copied successfully."));
 
-    typeLine(QStringLiteral("Copying replacement libs files..."));
-    CfgDir = SciezkaExe;
-    if (!libFiles->MorvaneInstall(Sender)) {
-        typeLine(QStringLiteral("Failed to install replacement libs!"));
-        setStatus(withWriteAdvice(kWarningStatus));
+    shell_.typeLine(QStringLiteral("Copying replacement libs files..."));
+    shell_.CfgDir = shell_.SciezkaExe;
+    if (!files_.MorvaneInstall(Sender)) {
+        shell_.typeLine(QStringLiteral("Failed to install replacement libs!"));
+        shell_.setStatus(shell_.withWriteAdvice(kWarningStatus));
         return false;
     }
-    typeLine(QStringLiteral("All files copied successfully."));
+    shell_.typeLine(QStringLiteral("All files copied successfully."));
 
-    if (UpgradeAvailable) {
-        setStatus(QStringLiteral("New replacement libs have been successfully installed.\r"
+    if (shell_.UpgradeAvailable) {
+        shell_.setStatus(QStringLiteral("New replacement libs have been successfully installed.\r"
                                  "Accept or modify their present configuration to make them active."));
     } else {
-        typeLine(QStringLiteral(
+        shell_.typeLine(QStringLiteral(
             "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
-        if (messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
+        if (shell_.messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
                        MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
             !createShortcut()) {
-            typeLine(QStringLiteral("The desktop shortcut could not be created."));
+            shell_.typeLine(QStringLiteral("The desktop shortcut could not be created."));
             // The set-up itself is done; its status stays.
-            logWriteReason(false);
+            shell_.logWriteReason(false);
         }
-        setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
+        shell_.setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
                                  "Choose their configuration remembering that some are interdependent.\r"
                                  "(Configuration may always be modified at later time or mE libs restored.)"));
     }
-    UpgradeAvailable = false;
-    PackageInstalled = true;
+    shell_.UpgradeAvailable = false;
+    shell_.PackageInstalled = true;
     return true;
 }
 
-bool TMainForm::restoreStockForUpgrade(QObject *Sender)
+bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
 {
     // The lists and the version of the installed package tell what is in force.
     if (!readCfg(false, Sender))
         return false;
-    const QStringList inForceP18 = PageControl1->replacementsInForce(Family::P18);
-    const QStringList inForceP16e = PageControl1->replacementsInForce(Family::P16enh);
+    const QStringList inForceP18 = pages_.replacementsInForce(Family::P18);
+    const QStringList inForceP16e = pages_.replacementsInForce(Family::P16enh);
     const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
     // What an upgrade that stops before its restore would offer stays as it was.
     if (!p18 && !p16) {
-        carriedOverP18.clear();
-        carriedOverP16e.clear();
+        shell_.carriedOverP18.clear();
+        shell_.carriedOverP16e.clear();
         return true;
     }
 
     // A changed stock lib of a family about to be restored is offered for saving first.
-    const StockLibs::ReplacementIndex replacements = libFiles->replacementIndex();
+    const StockLibs::ReplacementIndex replacements = files_.replacementIndex();
     QList<LibFiles::StockLibRef> changed;
-    for (const LibFiles::StockLibRef &lib : libFiles->changedStockLibs(replacements))
+    for (const LibFiles::StockLibRef &lib : files_.changedStockLibs(replacements))
         if ((lib.family == Family::P18 && p18) || (lib.family == Family::P16enh && p16))
             changed.append(lib);
     if (!changed.isEmpty()) {
-        const MsgResult reply = messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+        const MsgResult reply = shell_.messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
         if (reply == MsgResult::Cancel) {
-            typeLine(QStringLiteral("Operation canceled"));
-            setStatus(kAbandoned);
+            shell_.typeLine(QStringLiteral("Operation canceled"));
+            shell_.setStatus(kAbandoned);
             return false;
         }
         if (reply == MsgResult::Yes) {
-            typeLine(QStringLiteral("Saving mE libs..."));
-            if (!libFiles->saveStockLibs(changed, replacements)) {
-                typeLine(QStringLiteral("Failed to copy all mE libs!"));
-                setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
+            shell_.typeLine(QStringLiteral("Saving mE libs..."));
+            if (!files_.saveStockLibs(changed, replacements)) {
+                shell_.typeLine(QStringLiteral("Failed to copy all mE libs!"));
+                shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error!")));
                 return false;
             }
-            typeLine(QStringLiteral("All files copied successfully."));
+            shell_.typeLine(QStringLiteral("All files copied successfully."));
         }
     }
 
-    typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
-    QObject *selector = p18 && p16 ? static_cast<QObject *>(Panel_mELibs->mElibsButtAll)
-                                   : (p18 ? static_cast<QObject *>(PageControl1->ConfigButtAccept) : PageControl1->ConfigButtAcceptEnh);
-    if (!libFiles->mELibscopy(true, selector)) {
-        typeLine(QStringLiteral("Failure!"));
-        setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
+    shell_.typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
+    QObject *selector = p18 && p16 ? static_cast<QObject *>(stockPanel_.mElibsButtAll)
+                                   : (p18 ? static_cast<QObject *>(pages_.ConfigButtAccept) : pages_.ConfigButtAcceptEnh);
+    if (!files_.mELibscopy(true, selector)) {
+        shell_.typeLine(QStringLiteral("Failure!"));
+        shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
         return false;
     }
-    typeLine(QStringLiteral("All files copied successfully."));
-    carriedOverP18 = inForceP18;
-    carriedOverP16e = inForceP16e;
+    shell_.typeLine(QStringLiteral("All files copied successfully."));
+    shell_.carriedOverP18 = inForceP18;
+    shell_.carriedOverP16e = inForceP16e;
     return true;
 }
 
-bool TMainForm::createShortcut()
+bool ReplLibsCommand::createShortcut()
 {
     ShortcutSpec spec;
-    spec.folder = Env.desktopFolder;
+    spec.folder = shell_.env().desktopFolder;
     spec.name = Layout::kShortcutName;
 #ifdef Q_OS_WIN
     spec.description = Layout::kShortcutName;
@@ -197,20 +201,20 @@ bool TMainForm::createShortcut()
     // and desktop-file-validate warns about it.
     spec.description = Layout::kShortcutComment;
 #endif
-    spec.target = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
-    spec.startIn = QFileInfo(Layout::packageRoot(InstDir)).absoluteFilePath();
+    spec.target = QFileInfo(Layout::installedProgram(shell_.InstDir)).absoluteFilePath();
+    spec.startIn = QFileInfo(Layout::packageRoot(shell_.InstDir)).absoluteFilePath();
 #ifndef Q_OS_WIN
     // The shortcut shows the window's icon, written beside the installed program.
     QImage picture(QStringLiteral(":/icons/tarvix.png"));
-    if (picture.isNull() && !windowIcon().isNull())
-        picture = windowIcon().pixmap(64, 64).toImage();
+    if (picture.isNull() && !shell_.dialogParent()->windowIcon().isNull())
+        picture = shell_.dialogParent()->windowIcon().pixmap(64, 64).toImage();
     if (picture.isNull())
-        picture = style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64).toImage();
+        picture = shell_.dialogParent()->style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64).toImage();
     if (!picture.isNull()) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        const QString iconPath = QFileInfo(Layout::installedIcon(InstDir)).absoluteFilePath();
+        const QString iconPath = QFileInfo(Layout::installedIcon(shell_.InstDir)).absoluteFilePath();
         if (picture.save(&buffer, "PNG") && FileOps::writeFileAtomically(iconPath, png))
             spec.icon = iconPath;
     }

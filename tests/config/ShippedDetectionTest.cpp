@@ -2,6 +2,7 @@
 // gives its files), not on a fixture whose files have kind times: for every pair of variants of one
 // library, in both families and both languages, a choice is activated through the real window and the
 // pages opened again must show exactly that choice.
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "ConfigFixture.h"
 
@@ -61,7 +62,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         form->Compiler = compiler;
         form->selectCompilerItem(compiler);
         form->InstDir = inst;
-        ASSERT_TRUE(form->CheckInstall(nullptr));
+        ASSERT_TRUE(form->replLibsCommand->CheckInstall(nullptr));
         form->ReplLibs->setEnabled(true);   // as start-up leaves it after a successful check
         form->show();
 

@@ -1,5 +1,6 @@
 // The set-up check: the missing library root, the mE Libs branch, the installed branch, and the set-up
 // questions and the ways it stops before the package files are copied.
+#include "package/ReplLibsCommand.h"
 #include "PackageFixture.h"
 #include "support/Fixtures.h"
 #include "support/Texts.h"
@@ -50,7 +51,7 @@ TEST(CheckDirs, MissingUsesStopsEveryCommand)
         f->ReplLibs->setEnabled(true);
         f->mELibs->setEnabled(true);
         f->InstPath->setEnabled(true);
-        EXPECT_FALSE(f->CheckDirs(sender));
+        EXPECT_FALSE(f->replLibsCommand->CheckDirs(sender));
         EXPECT_EQ(stdLines(f->logLines()), stdLines({f.inst + QStringLiteral("/Uses path has not been found!")}));
         EXPECT_EQ(f->statusText(), QStringLiteral("It is not possible to proceed!"));
         EXPECT_FALSE(f->PackageInstalled);
@@ -90,7 +91,7 @@ TEST(CheckDirs, MeLibsBranch)
             f.dialogs().chooseFileNext(QString());
             f.dialogs().answerNext(MsgResult::Ok);
         }
-        EXPECT_EQ(f->CheckDirs(f->mELibs), c.result);
+        EXPECT_EQ(f->replLibsCommand->CheckDirs(f->mELibs), c.result);
         // The lists are loaded in every case that found the files.
         EXPECT_EQ(f->LibList->isEmpty(), !c.cfgPresent);
         if (c.infoBox) {
@@ -118,7 +119,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         Fixtures::makeCompilerTree(f.inst, 0);
         f->PackageInstalled = true;
         *f->LibList = QStringList{QStringLiteral("ReplLibsVer=1.11")};
-        EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+        EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());
     }
@@ -128,10 +129,10 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         Fixtures::makeCompilerTree(f.inst, 1);
         fakeInstalledPackage(f, cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11", {QStringLiteral("a.mcl")}),
                              cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11"));
-        ASSERT_TRUE(f->CheckInstall(f.form.get()));
+        ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
         ASSERT_TRUE(f->PackageInstalled);
         f->clearLog();
-        EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+        EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->LibList->value(0), QStringLiteral("__Lib_Delays.mbas"));
         EXPECT_EQ(f->CfgDir, Layout::packageRoot(f.inst));
         EXPECT_EQ(f->statusText(), kChoose);
@@ -144,7 +145,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         f->PackageInstalled = true;
         f.dialogs().chooseFileNext(QString());
         f.dialogs().answerNext(MsgResult::Ok);
-        EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
+        EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), QStringLiteral("Failed to read libs configuration file Morvane_mP.cfg"));
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
     }
@@ -155,8 +156,8 @@ TEST(CheckDirs, AnyOtherSenderIsRefused)
     PackageForm f;
     layOut(f);
     f->setStatus(QStringLiteral("before"));
-    EXPECT_FALSE(f->CheckDirs(f->InstPath));
-    EXPECT_FALSE(f->CheckDirs(nullptr));
+    EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->InstPath));
+    EXPECT_FALSE(f->replLibsCommand->CheckDirs(nullptr));
     EXPECT_EQ(f->statusText(), QStringLiteral("before"));
     EXPECT_TRUE(f->logLines().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(f.inst)));
@@ -187,7 +188,7 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
         f->MainTop = 50;
         for (MsgResult a : c.answers)
             f.dialogs().answerNext(a);
-        EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
+        EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), QStringLiteral("Action abandoned."));
         ASSERT_EQ(f.dialogs().boxes.size(), qsizetype(c.boxes.size()));
         for (size_t i = 0; i < c.boxes.size(); ++i)
@@ -211,7 +212,7 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
     TestTree::writeFile(Layout::join(f->CfgDir, QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.07"));
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::Ok);
-    EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
+    EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     ASSERT_EQ(f.dialogs().boxes.size(), 2);
     expectBox(*f.form, f.dialogs().boxes[1], kCfgBox, MsgKind::Error, MsgButtons::Ok, 160);
     EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());
@@ -230,7 +231,7 @@ TEST(CheckDirs, PackageFolderThatCannotBeMade)
     // A file where the help folder belongs.
     TestTree::writeFile(Layout::packageHelp(f.inst), "not a folder");
     f.dialogs().answerNext(MsgResult::Yes);
-    EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
+    EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     EXPECT_TRUE(QFileInfo(Layout::packageExamples(f.inst)).isDir());
     EXPECT_FALSE(QFileInfo::exists(Layout::packageUses(f.inst)));
     EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("  Cannot create folder ") + Layout::packageHelp(f.inst) +
@@ -248,7 +249,7 @@ TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
     layOut(f);
     ASSERT_TRUE(QFile::remove(Layout::join(Layout::p18Dir(f.inst), QStringLiteral("__Lib_Math.mcl"))));
     f.dialogs().answerNext(MsgResult::Yes);
-    EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
+    EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList log = f->logLines();
     ASSERT_GE(log.size(), 4);
     EXPECT_EQ(log[0], QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
@@ -265,6 +266,6 @@ TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
     EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg"))));
     // The next installation check still finds the package not installed.
     f->clearLog();
-    EXPECT_TRUE(f->CheckInstall(f.form.get()));
+    EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     EXPECT_FALSE(f->PackageInstalled);
 }

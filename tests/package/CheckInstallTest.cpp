@@ -1,4 +1,5 @@
 // The installation check on real compiler trees: its result, flags, version, CfgDir and log lines.
+#include "package/ReplLibsCommand.h"
 #include "PackageFixture.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
         f->PackageInstalled = true;
         f->UpgradeAvailable = true;
 
-        EXPECT_EQ(f->CheckInstall(f.form.get()), c.result);
+        EXPECT_EQ(f->replLibsCommand->CheckInstall(f.form.get()), c.result);
         EXPECT_EQ(f->PackageInstalled, c.installedFlag);
         EXPECT_EQ(f->UpgradeAvailable, c.upgrade);
         EXPECT_EQ(f->RLver.toStdString(), c.rlver);
@@ -120,7 +121,7 @@ TEST(CheckInstall, InstalledCopyOffersNoUpgrade)
     QDir().mkpath(Layout::replP18(f.inst));
     TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.11"));
     f->SciezkaExe = Layout::packageRoot(f.inst);
-    EXPECT_TRUE(f->CheckInstall(f.form.get()));
+    EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     EXPECT_TRUE(f->PackageInstalled);
     EXPECT_FALSE(f->UpgradeAvailable);
     EXPECT_EQ(f->CfgDir, f->SciezkaExe);
@@ -131,7 +132,7 @@ TEST(CheckInstall, EmptyInstallationPath)
 {
     PackageForm f;
     f->InstDir.clear();
-    EXPECT_FALSE(f->CheckInstall(f.form.get()));
+    EXPECT_FALSE(f->replLibsCommand->CheckInstall(f.form.get()));
     EXPECT_FALSE(f->PackageInstalled);
     EXPECT_TRUE(f->logLines().isEmpty());
 }

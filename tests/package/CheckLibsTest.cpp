@@ -1,5 +1,6 @@
 // The library check of the Replacement Libs and mE Libs commands, row by row of its outcomes, and the
 // opening of the configuration pages.
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "PackageFixture.h"
 #include "platform/FileOps.h"
@@ -34,7 +35,7 @@ void installedPackage(PackageForm &f)
     }
     for (const QString &folder : Layout::packageFolders(f.inst))
         QDir().mkpath(folder);
-    ASSERT_TRUE(f->readCfg(true, f->ReplLibs));
+    ASSERT_TRUE(f->replLibsCommand->readCfg(true, f->ReplLibs));
     ASSERT_TRUE(f->libFiles->mELibscopy(false, f->ReplLibs));
     const QString lang = Layout::examplesLangFolder(f->Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
@@ -172,7 +173,7 @@ TEST(CheckLibs, OutcomeTable)
         f->CompilerCB->setEnabled(true);
 
         QObject *sender = r.command == Repl ? static_cast<QObject *>(f->ReplLibs) : f->mELibs;
-        EXPECT_EQ(f->CheckLibs(sender), r.answer);
+        EXPECT_EQ(f->replLibsCommand->CheckLibs(sender), r.answer);
 
         EXPECT_EQ(stdLines(ownLines(f->logLines())), stdLines(r.log));
         EXPECT_EQ(f->statusText().toStdString(), r.status.toStdString());
@@ -200,7 +201,7 @@ TEST(CheckLibs, ChangedStockLibIsReportedWhateverIsInForce)
     const QByteArray savedSystem = TestTree::readFile(Layout::join(backup16, QStringLiteral("__Lib_System.mcl")));
     touchStock(f, Family::P16enh, QStringLiteral("__Lib_Math.mcl"));
     f.dialogs().answerNext(MsgResult::Yes);
-    EXPECT_TRUE(f->CheckLibs(f->ReplLibs));
+    EXPECT_TRUE(f->replLibsCommand->CheckLibs(f->ReplLibs));
     ASSERT_EQ(f.dialogs().boxes.size(), 1);
     EXPECT_EQ(f.dialogs().boxes[0].request.text, kChanged);
     EXPECT_EQ(stdLines(f->logLines()),
@@ -226,14 +227,14 @@ TEST(CheckLibs, SetUpCheckFails)
     f->CompilerCB->setEnabled(false);
     f->ReplLibs->setEnabled(true);
     f->mELibs->setEnabled(true);
-    EXPECT_FALSE(f->CheckLibs(f->ReplLibs));
+    EXPECT_FALSE(f->replLibsCommand->CheckLibs(f->ReplLibs));
     EXPECT_EQ(enabledOf(*f.form), (Enabled{true, false, false, true, true}));
     EXPECT_EQ(f->statusText(), QStringLiteral("It is not possible to proceed!"));
     // Nor does anything else go on with an unknown requester.
     PackageForm g;
     installedPackage(g);
     QObject other;
-    EXPECT_FALSE(g->CheckLibs(&other));
+    EXPECT_FALSE(g->replLibsCommand->CheckLibs(&other));
     EXPECT_TRUE(g.dialogs().boxes.isEmpty());
 }
 
@@ -272,7 +273,7 @@ TEST(ReplLibsCommand, LeavesTheHelpView)
     f->HelpExecute(f->Help);
     ASSERT_TRUE(f->helpShown());
     QDir(f.inst).rename(QStringLiteral("Uses"), QStringLiteral("Uses.gone"));
-    f->ReplLibsExecute(f->ReplLibs);
+    f->replLibsCommand->ReplLibsExecute(f->ReplLibs);
     EXPECT_FALSE(f->helpShown());
     EXPECT_EQ(stdLines(f->logLines()),
               stdLines({QStringLiteral("earlier line"), f.inst + QStringLiteral("/Uses path has not been found!")}));

@@ -1,5 +1,6 @@
 // The package set-up end to end on real trees: first installation with and without the shortcut, the
 // upgrade from 1.08 to the distribution's 1.11, repairs, and failures of the package copy.
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "PackageFixture.h"
 #include "core/CfgFile.h"
@@ -80,13 +81,13 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         layOut(f);
         f->MainLeft = 100;
         f->MainTop = 200;
-        ASSERT_TRUE(f->CheckInstall(f.form.get()));
+        ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
         ASSERT_FALSE(f->PackageInstalled);
         f->clearLog();
         f.dialogs().answerNext(MsgResult::Yes);
         f.dialogs().answerNext(shortcut);
 
-        EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+        EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
 
         EXPECT_EQ(stdLines(ownLines(f->logLines())), stdLines(kSetUpLines + QStringList{kNowInstalled}));
         ASSERT_EQ(f.dialogs().boxes.size(), 2);
@@ -101,7 +102,7 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         // The package is there: the installation check now says so.
         EXPECT_TRUE(QFileInfo(Layout::installedProgram(f.inst)).isFile());
         f->clearLog();
-        EXPECT_TRUE(f->CheckInstall(f.form.get()));
+        EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
         EXPECT_TRUE(f->PackageInstalled);
         EXPECT_EQ(stdLines(f->logLines()),
                   stdLines({QStringLiteral("Replacement libs are installed - package version 1.11."),
@@ -130,13 +131,13 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
 {
     PackageForm f;
     layOut(f);
-    ASSERT_TRUE(f->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     TestTree::writeFile(desktopFile(f), "an old shortcut");
     ASSERT_TRUE(QFile::setPermissions(desktopFile(f), QFile::ReadOwner));
     f->clearLog();
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::Yes);
-    EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+    EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList lines = f->logLines();
     EXPECT_EQ(stdLines(lines.mid(lines.size() - 2)),
               stdLines({QStringLiteral("The desktop shortcut could not be created."),
@@ -155,13 +156,13 @@ TEST(SetUpFlow, UpgradeFrom108)
     setDistVersion(f, QStringLiteral("1.08"));
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
-    ASSERT_TRUE(f->CheckDirs(f->ReplLibs));
+    ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     ASSERT_EQ(f->RLver, QStringLiteral("1.08"));
 
     // The distribution beside the program is 1.11 again.
     Fixtures::copyDistribution(f.prog);
     f->clearLog();
-    ASSERT_TRUE(f->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     EXPECT_TRUE(f->PackageInstalled);
     EXPECT_TRUE(f->UpgradeAvailable);
     EXPECT_EQ(stdLines(f->logLines()),
@@ -172,7 +173,7 @@ TEST(SetUpFlow, UpgradeFrom108)
     f->clearLog();
     f.dialogs().boxes.clear();
     f.dialogs().answerNext(MsgResult::Yes);
-    EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+    EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     EXPECT_EQ(stdLines(ownLines(f->logLines())), stdLines(kSetUpLines));
     ASSERT_EQ(f.dialogs().boxes.size(), 1);
     expectBox(*f.form, f.dialogs().boxes[0], kUpdateQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 150);
@@ -188,7 +189,7 @@ TEST(SetUpFlow, UpgradeFrom108)
 
     // No further upgrade is offered.
     f->clearLog();
-    EXPECT_TRUE(f->CheckInstall(f.form.get()));
+    EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     EXPECT_FALSE(f->UpgradeAvailable);
 }
 
@@ -200,18 +201,18 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     layOut(f);
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
-    ASSERT_TRUE(f->CheckDirs(f->ReplLibs));
+    ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     ASSERT_TRUE(QDir(Layout::replP18(f.inst)).removeRecursively());
     const QString keep = Layout::join(Layout::packageHelp(f.inst), QStringLiteral("notes.txt"));
     TestTree::writeFile(keep, "the user's own notes");
     f->clearLog();
-    ASSERT_TRUE(f->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     ASSERT_FALSE(f->PackageInstalled);
 
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
     f->clearLog();
-    EXPECT_TRUE(f->CheckDirs(f->ReplLibs));
+    EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     EXPECT_TRUE(QFileInfo(Layout::replP18(f.inst)).isDir());
     EXPECT_FALSE(TestTree::listFiles(Layout::replP18(f.inst)).isEmpty());
     EXPECT_EQ(TestTree::readFile(keep), QByteArray("the user's own notes"));
@@ -227,7 +228,7 @@ TEST(SetUpFlow, PackageCopyFails)
     ASSERT_TRUE(QFile::remove(Layout::join(f.prog, Layout::kSettingsFile)));
     f->CfgDir = f.path(QStringLiteral("elsewhere"));
     f.dialogs().answerNext(MsgResult::Yes);
-    EXPECT_FALSE(f->CheckDirs(f->ReplLibs));
+    EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList own = ownLines(f->logLines());
     EXPECT_EQ(stdLines(own), stdLines(kSetUpLines.mid(0, 4) + QStringList{QStringLiteral("Failed to install replacement libs!")}));
     EXPECT_EQ(f->statusText(), kWarning);
@@ -243,7 +244,7 @@ TEST(SetUpFlow, FirstReplacementLibsCommandOpensThePages)
 {
     PackageForm f;
     layOut(f);
-    ASSERT_TRUE(f->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
     f->ReplLibs->setEnabled(true);
     f->show();
     f.dialogs().answerNext(MsgResult::Yes);

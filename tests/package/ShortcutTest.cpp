@@ -1,5 +1,6 @@
 // The desktop shortcut on Linux: a desktop entry whose Exec, Path and Icon survive any path, written
 // whole and executable.
+#include "package/ReplLibsCommand.h"
 #include "PackageFixture.h"
 #include "platform/Shortcut.h"
 
@@ -179,7 +180,7 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         PackageForm f;
         f->InstDir = f.path(QString::fromUtf8(instName));
         QDir().mkpath(Layout::packageRoot(f->InstDir));
-        ASSERT_TRUE(f->createShortcut());
+        ASSERT_TRUE(f->replLibsCommand->createShortcut());
         const QString file = Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"));
         const QString entry = QString::fromUtf8(TestTree::readFile(file));
         EXPECT_EQ(keyOf(entry, QStringLiteral("Name")), QStringLiteral("Tarvix"));

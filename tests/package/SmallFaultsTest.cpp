@@ -1,6 +1,7 @@
 // Smaller faults of the set-up and the library commands on real trees through the real window: blank
 // lines in a configuration file, a compiler tree whose folders are spelled in another letter case, and a
 // folder standing where a library file is expected.
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "PackageFixture.h"
 #include "config/ConfigPage.h"
@@ -31,7 +32,7 @@ void layOut(PackageForm &f)
 void start(PackageForm &f)
 {
     f->selectCompilerItem(0);
-    ASSERT_TRUE(f->CheckInstall(nullptr));
+    ASSERT_TRUE(f->replLibsCommand->CheckInstall(nullptr));
     f->ReplLibs->setEnabled(true);
     f->mELibs->setEnabled(f->PackageInstalled);
     f->show();
@@ -121,7 +122,7 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
 
     // The package counts as installed, and activation writes into the compiler's own folder.
     f->clearLog();
-    EXPECT_TRUE(f->CheckInstall(nullptr));
+    EXPECT_TRUE(f->replLibsCommand->CheckInstall(nullptr));
     EXPECT_TRUE(f->PackageInstalled);
     f->PageControl1->PageP18->clearAll(false);
     f->PageControl1->ConfigCBdelays->setChecked(true);

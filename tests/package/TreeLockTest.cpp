@@ -2,6 +2,7 @@
 // runs (its pages or panel open included), another window's command on the same tree, in this process
 // or another, is refused with a clear message and changes nothing; a lock left by a killed program is
 // taken over.
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "package/TreeLock.h"
@@ -54,7 +55,7 @@ std::unique_ptr<TMainForm> openWindow(const FormEnv &fe, const QString &inst)
     auto form = fe.makeForm();
     form->InstDir = inst;
     form->selectCompilerItem(0);
-    EXPECT_TRUE(form->CheckInstall(nullptr));
+    EXPECT_TRUE(form->replLibsCommand->CheckInstall(nullptr));
     form->ReplLibs->setEnabled(true);
     form->mELibs->setEnabled(form->PackageInstalled);
     form->show();

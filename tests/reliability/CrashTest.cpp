@@ -8,6 +8,7 @@
 //
 // Number of kills per command: TARVIX_CRASH_ROUNDS (default 3); size of each library file in KB:
 // TARVIX_CRASH_KB (default 192). scripts/crash-test runs many rounds with larger files.
+#include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "config/ConfigFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -160,7 +161,7 @@ bool installFrom(TMainForm &f, const QString &inst)
     f.Ver = QStringLiteral("7.10");
     f.PackageInstalled = false;
     f.UpgradeAvailable = false;
-    return f.CheckDirs(f.ReplLibs);
+    return f.replLibsCommand->CheckDirs(f.ReplLibs);
 }
 
 // One step of the activation loop: both families with every group chosen, or with none.
