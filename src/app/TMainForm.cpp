@@ -198,7 +198,7 @@ void TMainForm::buildMainControls()
     CompilerCB->setFont(TMainFormFonts::tahoma(11, true));
     CompilerCB->setGeometry(492, 12, 120, 21);
     // Only the user's choice runs the handler; selecting an item from the program does not.
-    connect(CompilerCB, &QComboBox::activated, this, [this] { CompilerCBChange(CompilerCB); });
+    connect(CompilerCB, &QComboBox::activated, this, [this] { InstDirPanel->CompilerCBChange(CompilerCB); });
 
     // The log pane is a plain-text view: its lines are laid out only when they are shown, so a line
     // costs little however long the log grows. The help document, which needs rich text, is shown in
@@ -326,7 +326,7 @@ void TMainForm::FormCreate(QObject *Sender)
         }
     }
     if (fromSettings && !InstDir.isEmpty()) {
-        UpdateVer();
+        InstDirPanel->UpdateVer();
         clearLog();
         QString nameText = QStringLiteral(" PRO for PIC");
         if (!Ver.isEmpty())
@@ -339,7 +339,7 @@ void TMainForm::FormCreate(QObject *Sender)
         InstPath->setToolTip(QStringLiteral("Find another installation path"));
         pathKnown = true;
     } else {
-        pathKnown = FindInstDir(Sender);
+        pathKnown = InstDirPanel->FindInstDir(Sender);
         if (pathKnown && Env.registry && !Env.registry->foundIn().isEmpty())
             notes.append(QStringLiteral("--- Wine prefix: ") + Env.registry->foundIn());
     }

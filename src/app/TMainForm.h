@@ -97,9 +97,6 @@ public:
     QStringList IniLines;                       // the lines of the settings file read by readIni
 
     // ---------------------------------------------------------------- discovery
-    bool FindInstDir(QObject *Sender);
-    void UpdateVer();
-    void CompilerCBChange(QObject *Sender);
     void selectCompilerItem(int index) override;
 
     // ---------------------------------------------------------------- the pieces

@@ -2,12 +2,14 @@
 // registry, and the version refinement from the compiler's own UpdateVersion.ini.
 #include "discovery/Discovery.h"
 
-#include "app/TMainForm.h"
+#include "core/Shell.h"
+#include "discovery/InstDirPanel.h"
 #include "core/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
 #include <QAction>
+#include <QComboBox>
 
 namespace Discovery {
 
@@ -44,63 +46,63 @@ namespace {
 const QString kNameSuffix = QStringLiteral(" PRO for PIC");
 }
 
-bool TMainForm::FindInstDir(QObject *)
+bool InstDirPanel::FindInstDir(QObject *)
 {
-    InstDir.clear();
+    shell_.InstDir.clear();
     bool found = false;
     std::optional<RegistryKey> key;
-    if (Env.registry)
-        key = Env.registry->readKey(Discovery::registryKeyPath(Compiler));
+    if (shell_.env().registry)
+        key = shell_.env().registry->readKey(Discovery::registryKeyPath(shell_.Compiler));
     if (key && key->valueCount > 0) {
         if (key->defaultValue && !key->defaultValue->isEmpty()) {
             // The registry holds a Windows path; the program opens it where the platform keeps it.
             // A path that has no place here is no usable installation directory.
-            const QString local = Env.registry->localPath(*key->defaultValue);
+            const QString local = shell_.env().registry->localPath(*key->defaultValue);
             if (!local.isEmpty()) {
-                InstDir = local;
+                shell_.InstDir = local;
                 found = true;
             }
         }
         if (const auto version = key->value(QStringLiteral("Version")))
-            Ver = Discovery::versionFromRegistry(*version);
+            shell_.Ver = Discovery::versionFromRegistry(*version);
         else
-            Ver.clear();
+            shell_.Ver.clear();
     }
     if (found) {
         UpdateVer();
         QString nameText = kNameSuffix;
-        if (!Ver.isEmpty())
-            nameText += QStringLiteral(" (ver ") + Ver + QLatin1Char(')');
-        typeLine(QStringLiteral("--- Found ") + CompilerName() + nameText + QStringLiteral(" installation path: ") +
-                 compilerFolderText(InstDir));
+        if (!shell_.Ver.isEmpty())
+            nameText += QStringLiteral(" (ver ") + shell_.Ver + QLatin1Char(')');
+        shell_.typeLine(QStringLiteral("--- Found ") + shell_.CompilerName() + nameText + QStringLiteral(" installation path: ") +
+                 shell_.compilerFolderText(shell_.InstDir));
         // Where the registry is one of several Wine prefixes, the log says which one held the key.
-        if (const QString prefix = Env.registry->foundIn(); !prefix.isEmpty())
-            typeLine(QStringLiteral("--- Wine prefix: ") + prefix);
-        setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir) +
+        if (const QString prefix = shell_.env().registry->foundIn(); !prefix.isEmpty())
+            shell_.typeLine(QStringLiteral("--- Wine prefix: ") + prefix);
+        shell_.setStatus(shell_.CompilerName() + nameText + QStringLiteral(" installation path: ") + shell_.compilerFolderText(shell_.InstDir) +
                   QLatin1Char('.') +
                   QLatin1Char('\r') +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
-        mELibs->setEnabled(true);
-        ReplLibs->setEnabled(true);
-        InstPath->setToolTip(QStringLiteral("Find another installation path"));
+        shell_.setCommandEnabled(Shell::Command::MeLibs, true);
+        shell_.setCommandEnabled(Shell::Command::ReplLibs, true);
+        static_cast<QAction *>(shell_.command(Shell::Command::InstPath))->setToolTip(QStringLiteral("Find another installation path"));
     } else {
-        typeLine(CompilerName() + kNameSuffix + QStringLiteral(" installation path has not been found!"));
-        setStatus(QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually."));
-        mELibs->setEnabled(false);
-        ReplLibs->setEnabled(false);
-        InstPath->setToolTip(QStringLiteral("Find installation path"));
+        shell_.typeLine(shell_.CompilerName() + kNameSuffix + QStringLiteral(" installation path has not been found!"));
+        shell_.setStatus(QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually."));
+        shell_.setCommandEnabled(Shell::Command::MeLibs, false);
+        shell_.setCommandEnabled(Shell::Command::ReplLibs, false);
+        static_cast<QAction *>(shell_.command(Shell::Command::InstPath))->setToolTip(QStringLiteral("Find installation path"));
     }
     return found;
 }
 
-void TMainForm::UpdateVer()
+void InstDirPanel::UpdateVer()
 {
     // Without an installation directory there is no version file to look at (the path would name
     // the root folder).
-    if (InstDir.isEmpty())
+    if (shell_.InstDir.isEmpty())
         return;
     QString candidate;
-    const QString file = Layout::updateVersionIni(InstDir);
+    const QString file = Layout::updateVersionIni(shell_.InstDir);
     if (FileOps::exists(file)) {
         // A version file that cannot be read gives no candidate, like one without a version line.
         if (const auto content = readTextFile(file)) {
@@ -108,26 +110,26 @@ void TMainForm::UpdateVer()
                 candidate = Discovery::versionFromUpdateFile(*value);
         }
     }
-    if (Discovery::versionLess(Ver, candidate))
-        Ver = candidate;
+    if (Discovery::versionLess(shell_.Ver, candidate))
+        shell_.Ver = candidate;
 }
 
-void TMainForm::CompilerCBChange(QObject *Sender)
+void InstDirPanel::CompilerCBChange(QObject *Sender)
 {
-    const int chosen = CompilerCB->currentIndex();
-    if (chosen < 0 || chosen == Compiler)
+    const int chosen = qobject_cast<QComboBox *>(shell_.command(Shell::Command::CompilerCB))->currentIndex();
+    if (chosen < 0 || chosen == shell_.Compiler)
         return;
     if (chosen == 2) {
-        messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."), MsgKind::Information,
+        shell_.messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."), MsgKind::Information,
                    MsgButtons::Ok, 120);
-        selectCompilerItem(Compiler);
-        focusLog();
+        shell_.selectCompilerItem(shell_.Compiler);
+        shell_.focusLog();
         return;
     }
-    if (helpShown())
-        RichEditDblClick(Sender);
-    Compiler = uint8_t(chosen);
+    if (shell_.helpShown())
+        shell_.closeHelp(Sender);
+    shell_.Compiler = uint8_t(chosen);
     // The discovery drops the previous compiler's path whatever it finds.
-    if (FindInstDir(Sender) && replLibsCommand->CheckInstall(Sender))
-        LibList->clear();
+    if (FindInstDir(Sender) && checkInstall && checkInstall(Sender))
+        shell_.LibList->clear();
 }

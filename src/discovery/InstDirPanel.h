@@ -36,6 +36,14 @@ public:
     // the status line, when it names none.
     bool InstDirPathEditReturn(QObject *Sender);
 
+    // The installation path and version of the selected compiler from the registry; false, with the
+    // commands that need a tree disabled, when none is found.
+    bool FindInstDir(QObject *Sender);
+    // The version from the compiler's own UpdateVersion.ini where it is the later one.
+    void UpdateVer();
+    // The compiler selector: another compiler is looked for in the registry.
+    void CompilerCBChange(QObject *Sender);
+
 private:
     Shell &shell_;
 };

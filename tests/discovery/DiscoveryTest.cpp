@@ -1,3 +1,4 @@
+#include "discovery/InstDirPanel.h"
 #include "discovery/Discovery.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
@@ -155,7 +156,7 @@ TEST(FindInstDir, RegistryCases)
         f->mELibs->setEnabled(!c.found);
         f->InstPath->setToolTip(none);
 
-        EXPECT_EQ(f->FindInstDir(nullptr), c.found) << c.name;
+        EXPECT_EQ(f->InstDirPanel->FindInstDir(nullptr), c.found) << c.name;
         EXPECT_EQ(s(f->Ver), s(c.ver)) << c.name;
         EXPECT_EQ(f->ReplLibs->isEnabled(), c.found) << c.name;
         EXPECT_EQ(f->mELibs->isEnabled(), c.found) << c.name;
@@ -190,7 +191,7 @@ TEST(FindInstDir, PathInAnotherLetterCaseLeadsToTheTree)
                              QStringLiteral("710"));
     pf.prefix.write();
     auto f = pf.fe.makeForm();
-    ASSERT_TRUE(f->FindInstDir(nullptr));
+    ASSERT_TRUE(f->InstDirPanel->FindInstDir(nullptr));
     EXPECT_EQ(s(f->InstDir), s(tree));
 }
 
@@ -212,7 +213,7 @@ TEST(FindInstDir, NoRegistryAndDamagedRegistry)
         auto f = fe.makeForm();
         f->Ver = QStringLiteral("7.10");
         f->clearLog();
-        EXPECT_FALSE(f->FindInstDir(nullptr)) << variant;
+        EXPECT_FALSE(f->InstDirPanel->FindInstDir(nullptr)) << variant;
         EXPECT_TRUE(f->InstDir.isEmpty()) << variant;
         EXPECT_EQ(s(f->Ver), "7.10") << variant;
         EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("mikroPascal PRO for PIC installation path has not been found!")});
@@ -253,7 +254,7 @@ TEST(UpdateVer, VersionFileCases)
             TestTree::writeFile(inst + QStringLiteral("/UpdateVersion.ini"), c.file);
         f->InstDir = inst;
         f->Ver = QString::fromLatin1(c.verBefore);
-        f->UpdateVer();
+        f->InstDirPanel->UpdateVer();
         EXPECT_EQ(s(f->Ver), c.verAfter) << c.name;
     }
 }
@@ -266,7 +267,7 @@ TEST(UpdateVer, UnreadableVersionFileChangesNothing)
     TestTree::mkdirs(inst + QStringLiteral("/UpdateVersion.ini"));   // a folder under the file's name
     f->InstDir = inst;
     f->Ver = QStringLiteral("7.10");
-    f->UpdateVer();
+    f->InstDirPanel->UpdateVer();
     EXPECT_EQ(s(f->Ver), "7.10");
 }
 

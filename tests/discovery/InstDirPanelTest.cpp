@@ -336,7 +336,7 @@ TEST(CompilerSelector, TheSelectedCompilerAgainDoesNothing)
     TMainForm &f = *p.f;
     const QString status = f.statusText();
     f.clearLog();
-    f.CompilerCBChange(f.CompilerCB);
+    f.InstDirPanel->CompilerCBChange(f.CompilerCB);
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
     EXPECT_EQ(s(f.InstDir), s(p.pascalTree));

@@ -3,6 +3,7 @@
 // text. (The help file's own cases are the help view's and the RTF reader's tests.) One file content per row, the answer of every reader in it. Cases
 // the subsystem tests already hold (names with "..", "/" and "\", package-list counts, registry value
 // types, read-only targets, a full file system below FileOps) are not repeated here.
+#include "discovery/InstDirPanel.h"
 #include "libfiles/Install.h"
 #include "libfiles/LibFixture.h"
 #include "platform/FileOps.h"
@@ -103,7 +104,7 @@ Answers readAll(const QString &file)
         QFile::copy(file, Layout::updateVersionIni(tree));
         f->InstDir = tree;
         f->Ver = QStringLiteral("7.10");
-        f->UpdateVer();
+        f->InstDirPanel->UpdateVer();
         a.versionFile = visible(f->Ver);
     }
     if (const auto content = readTextFile(file)) {
