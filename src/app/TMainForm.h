@@ -1,11 +1,13 @@
 #pragma once
-// The one window of the program. It owns the controls, the program state and the two configuration
-// lists; every command is one of its methods. The bodies live in the folder of their subsystem:
-//   src/app        window, start-up, output channels, help view, settings file
-//   src/discovery  registry lookup, version refinement, folder panel, compiler switch
-//   src/package    configuration files, installation check, Replacement Libs flow, set-up
-//   src/libfiles   reported copy, backup/restore, change detection, installation, mE Libs command
-//   src/config     configuration pages, detection of the active set, activation
+// The one window of the program: toolbar, log pane, status line, the availability of the commands,
+// start-up and close, the help view and the settings file. It implements the shell (core/Shell.h) and
+// composes the pieces, each of which owns its controls and handlers and talks to the window only
+// through the shell:
+//   InstDirPanel     folder panel, registry lookup, compiler switch (discovery/InstDirPanel.h)
+//   ConfigPages      configuration pages, detection, activation     (config/ConfigPages.h)
+//   MeLibsPanel      stock-libs panel and the mE Libs command       (libfiles/MeLibsPanel.h)
+//   LibFiles         copy, backup and restore, installation         (libfiles/LibFiles.h)
+//   ReplLibsCommand  Replacement Libs, installation check, set-up   (package/ReplLibsCommand.h)
 
 #include "core/Shell.h"
 #include "libfiles/LibFiles.h"
@@ -23,21 +25,11 @@
 #include <optional>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 class QTextEdit;
 class QToolBar;
 class QWidget;
-class TClickLabel;
-class TConfigPage;
-class TShellTreeView;
 
 class TMainForm : public QMainWindow, public Shell {
     Q_OBJECT
@@ -96,9 +88,6 @@ public:
     bool liczba(const QString &nazwa, int32_t &iparam) const;
     QStringList IniLines;                       // the lines of the settings file read by readIni
 
-    // ---------------------------------------------------------------- discovery
-    void selectCompilerItem(int index) override;
-
     // ---------------------------------------------------------------- the pieces
     std::unique_ptr<LibFiles> libFiles;                 // the library files of the tree (libfiles/LibFiles.h)
     std::unique_ptr<ReplLibsCommand> replLibsCommand;   // Replacement Libs and set-up (package/ReplLibsCommand.h)
@@ -111,6 +100,9 @@ public:
     QObject *command(Command c) const override;
     void setCommandEnabled(Command c, bool on) override;
     QWidget *dialogParent() override { return this; }
+    void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) override;
+    void enableCommandsAfterPage() override;
+    void selectCompilerItem(int index) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -127,14 +119,9 @@ private:
     QElapsedTimer logShown_;    // since the pane was last brought up to date
     void flushLog(bool paintNow);
 
-    // Builders of the window's parts, one per subsystem (src/<subsystem>/...).
-    void buildMainControls();   // app
+    void buildMainControls();   // the window's own controls, and the pieces in their places
     void buildHelpView();       // app: made when help is first asked for
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
     static constexpr int kStatusHeight = 41;  // the status line's designed height
     void layOutPanes();         // app: toolbar, log pane and status line after a resize or a taller status
-
-public:
-    void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) override;
-    void enableCommandsAfterPage() override;
 };
