@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+class QFrame;
+
 // A label that reports a click, used as a close mark.
 class TClickLabel : public QLabel {
     Q_OBJECT
@@ -13,3 +15,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
+
+// A panel shown over the log pane: a raised frame with the window's background, hidden until its
+// command opens it.
+void setUpPanelFrame(QFrame *panel, const QString &name, const QRect &place);

@@ -2,6 +2,7 @@
 // changes the compiler tree the program works on.
 #include "discovery/InstDirPanel.h"
 #include "core/Shell.h"
+#include "core/Widgets.h"
 #include "discovery/ShellTreeView.h"
 #include "core/Layout.h"
 #include "platform/FileOps.h"
@@ -19,12 +20,7 @@
 
 InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell)
 {
-    setObjectName(QStringLiteral("InstDirPanel"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
-    setGeometry(72, 56, 473, 239);
-    hide();
+    setUpPanelFrame(this, QStringLiteral("InstDirPanel"), QRect(72, 56, 473, 239));
 
     const Environment &Env = shell_.env();
     StShellTreeView1 = new TShellTreeView(this);

@@ -20,12 +20,7 @@ QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
 
 MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell)
 {
-    setObjectName(QStringLiteral("Panel_mELibs"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
-    setGeometry(188, 125, 245, 98);
-    hide();
+    setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245, 98));
     setLineWidth(2);
 
     Label1 = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
