@@ -308,7 +308,17 @@ void TMainForm::buildMainControls()
                           QStringLiteral("mikroC PRO")});
     CompilerCB->setEditable(false);
     CompilerCB->setToolTip(QStringLiteral("Choose compiler and program will try to find its installation path"));
-    CompilerCB->setFont(TMainFormFonts::tahoma(11, true));
+    {
+        // The font reaches the box without its change event: on that event QComboBox makes its popup
+        // list at once and lays out the items, work it otherwise leaves until the list is first
+        // opened, when the list takes the box's font all the same.
+        struct WithoutFontChange : QObject {
+            bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::FontChange; }
+        } filter;
+        CompilerCB->installEventFilter(&filter);
+        CompilerCB->setFont(TMainFormFonts::tahoma(11, true));
+        CompilerCB->removeEventFilter(&filter);
+    }
     CompilerCB->setGeometry(492, 12, 120, 21);
     // Only the user's choice runs the handler; selecting an item from the program does not.
     connect(CompilerCB, &QComboBox::activated, this, [this] { CompilerCBChange(CompilerCB); });
