@@ -28,7 +28,9 @@
 #include <QToolTip>
 #include <QUrl>
 
+#ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
+#endif
 
 
 const QString kLogPaneStyle =
@@ -167,11 +169,13 @@ const char kStandInRules[] = R"(<?xml version="1.0"?>
 // by Qt without asking fontconfig, so the rules only ever choose a stand-in.
 void standInRules()
 {
+#ifndef Q_OS_WIN
     static const bool loaded = [] {
         FcConfig *config = FcConfigGetCurrent();
         return config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(kStandInRules), FcFalse);
     }();
     (void)loaded;
+#endif
 }
 
 } // namespace
