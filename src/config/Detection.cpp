@@ -96,6 +96,7 @@ QStringList TMainForm::replacementsInForce(Family f)
     // The entries grouped by stem, in list order. Names that are no plain file names never form a path.
     QStringList stems;
     QHash<QString, QList<Candidate>> byStem;
+    byStem.reserve(names.size());
     for (const QString &name : names) {
         if (!Cfg::isPlainFileName(name))
             continue;
@@ -106,18 +107,23 @@ QStringList TMainForm::replacementsInForce(Family f)
         const auto repl = FileOps::fileFacts(replPath);
         if (!repl)
             continue;
-        if (!byStem.contains(stem))
+        auto it = byStem.find(stem);
+        if (it == byStem.end()) {
             stems.append(stem);
-        byStem[stem].append({name, replPath, *repl});
+            it = byStem.insert(stem, {});
+        }
+        it->append({name, replPath, *repl});
     }
     QSet<QString> inForce;
+    inForce.reserve(names.size());
     for (const QString &stem : stems)
         for (const QString &name : inForceOfStem(Layout::join(libDir, stem), byStem.value(stem)))
             inForce.insert(name);
 
+    // In list order, each name once (inForce forgets what it has handed out).
     QStringList out;
     for (const QString &name : names)
-        if (inForce.contains(name) && !out.contains(name))
+        if (inForce.remove(name))
             out.append(name);
     return out;
 }
