@@ -46,8 +46,9 @@ int main(int argc, char *argv[])
     for (const char *name : names) {
         QIcon icon;
         if (!icons.isEmpty()) {
-            icon.addPixmap(QPixmap(icons + QStringLiteral("/%1.png").arg(QLatin1String(name))), QIcon::Normal);
-            icon.addPixmap(QPixmap(icons + QStringLiteral("/%1_dis.png").arg(QLatin1String(name))), QIcon::Disabled);
+            // The program's pictures are drawings (SVG), taken here the plain Qt way.
+            icon.addFile(icons + QStringLiteral("/%1.svg").arg(QLatin1String(name)), QSize(), QIcon::Normal);
+            icon.addFile(icons + QStringLiteral("/%1_dis.svg").arg(QLatin1String(name)), QSize(), QIcon::Disabled);
         } else {
             icon = window.style()->standardIcon(QStyle::SP_DirOpenIcon);
         }

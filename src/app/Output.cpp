@@ -47,6 +47,10 @@ void TMainForm::typeLine(const QString &st)
     // the copy it reports, so the pane is painted by elapsed time (every kLogPaintInterval while lines
     // come) and whenever the program waits for the user (showLogNow's callers, and the event loop).
     pendingLog_.append(st);
+    // Before the window is shown nobody sees the pane: the lines wait for the window's first paint
+    // (or for showLogNow), and lines the start-up clears again are never laid out.
+    if (!isVisible())
+        return;
     if (!logShown_.isValid() || logShown_.elapsed() >= kLogPaintInterval)
         showLogNow();
     else if (RichEdit->isVisible())

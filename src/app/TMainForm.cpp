@@ -17,6 +17,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPixmapCache>
+#include <QStyleOption>
+#include <QSvgRenderer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +33,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+
 
 
 const QString kLogPaneStyle =
@@ -48,14 +53,70 @@ constexpr int kClientWidth = 621;
 constexpr int kClientHeight = 361;
 constexpr QSize kMinOuterSize(260, 200);
 
+// A drawing (SVG) as an icon, read only when a picture of it is first wanted. Qt's own SVG icons read
+// and check every file when the icon is made, and again when it is painted; the window's pictures are
+// made at start-up and most of them are not painted then. What is painted is what Qt's SVG icons
+// paint: the drawing scaled into the size asked for, the disabled twin for the disabled state, and the
+// style's rendering of the normal picture for the other states.
+class DrawingIconEngine : public QIconEngine {
+public:
+    DrawingIconEngine(const QString &normal, const QString &disabled) : normal_(normal), disabled_(disabled) {}
+    QIconEngine *clone() const override { return new DrawingIconEngine(normal_, disabled_); }
+    QString key() const override { return QStringLiteral("svg"); }
+    bool isNull() override { return normal_.isEmpty(); }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        QSize size = rect.size();
+        if (painter->device())
+            size *= painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(size, mode, state));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const bool twin = mode == QIcon::Disabled && !disabled_.isEmpty();
+        const QString &file = twin ? disabled_ : normal_;
+        const QString key = QStringLiteral("tarvix-drawing:%1:%2x%3:%4").arg(file).arg(size.width()).arg(size.height()).arg(int(mode));
+        QPixmap pm;
+        if (QPixmapCache::find(key, &pm))
+            return pm;
+        QSvgRenderer renderer(file);
+        if (!renderer.isValid())
+            return pm;
+        QSize actual = renderer.defaultSize();
+        if (!actual.isNull())
+            actual.scale(size, Qt::KeepAspectRatio);
+        if (actual.isEmpty())
+            return pm;
+        pm = QPixmap(actual);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        renderer.render(&p);
+        p.end();
+        if (!twin && mode != QIcon::Normal) {
+            QStyleOption opt(0);
+            opt.palette = QGuiApplication::palette();
+            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+            if (!generated.isNull())
+                pm = generated;
+        }
+        QPixmapCache::insert(key, pm);
+        return pm;
+    }
+
+private:
+    QString normal_, disabled_;
+};
+
 // A command picture from the resources, with its greyed twin for the disabled state. The pictures are
 // drawings (SVG), painted afresh at every size and scale factor, so they stay as sharp as the text.
 QIcon commandIcon(const QString &name)
 {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/%1.svg").arg(name), QSize(), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/icons/%1_dis.svg").arg(name), QSize(), QIcon::Disabled);
-    return icon;
+    return QIcon(new DrawingIconEngine(QStringLiteral(":/icons/%1.svg").arg(name),
+                                       QStringLiteral(":/icons/%1_dis.svg").arg(name)));
 }
 
 // What the log pane and the help view share: a read-only text view with scroll bars, the arrow
@@ -105,7 +166,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::buildMainControls()
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvix.svg")));
+    setWindowIcon(QIcon(new DrawingIconEngine(QStringLiteral(":/icons/tarvix.svg"), QString())));
     setFont(TMainFormFonts::tahoma(11));
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -195,7 +256,17 @@ void TMainForm::buildMainControls()
                           QStringLiteral("mikroC PRO")});
     CompilerCB->setEditable(false);
     CompilerCB->setToolTip(QStringLiteral("Choose compiler and program will try to find its installation path"));
-    CompilerCB->setFont(TMainFormFonts::tahoma(11, true));
+    {
+        // The font reaches the box without its change event: on that event QComboBox makes its popup
+        // list at once and lays out the items, work it otherwise leaves until the list is first
+        // opened, when the list takes the box's font all the same.
+        struct WithoutFontChange : QObject {
+            bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::FontChange; }
+        } filter;
+        CompilerCB->installEventFilter(&filter);
+        CompilerCB->setFont(TMainFormFonts::tahoma(11, true));
+        CompilerCB->removeEventFilter(&filter);
+    }
     CompilerCB->setGeometry(492, 12, 120, 21);
     // Only the user's choice runs the handler; selecting an item from the program does not.
     connect(CompilerCB, &QComboBox::activated, this, [this] { InstDirPanel->CompilerCBChange(CompilerCB); });

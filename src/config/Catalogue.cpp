@@ -11,7 +11,11 @@ bool has(const QString &name, const char *fragment) { return has(name, QString::
 
 QString without(QString name, const char *fragment)
 {
-    return name.remove(QString::fromLatin1(fragment), Qt::CaseSensitive);
+    // Most names hold no such fragment: they are handed back without a copy.
+    const QLatin1StringView f(fragment);
+    if (name.contains(f, Qt::CaseSensitive))
+        name.remove(QString(f), Qt::CaseSensitive);
+    return name;
 }
 
 } // namespace

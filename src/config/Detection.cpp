@@ -10,8 +10,8 @@
 #include "platform/FileOps.h"
 
 #include <QCheckBox>
-#include <QHash>
-#include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr qint64 kFirstP16enhDetection = 1010;
 
 // One replacement entry as detection sees it.
 struct Candidate {
+    qsizetype index;    // in the configuration list's replacement names
     QString name;
     QString replPath;
     FileOps::FileFacts repl;
@@ -30,27 +31,36 @@ struct Candidate {
 // time must not make a stock lib look like a replacement; and where the time is whole seconds, as a
 // coarse file system keeps it, the bytes as well) is in force. Where two or more share it (a file
 // system that keeps whole seconds), the bytes decide among them; where none has it (times lost in a
-// copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree.
-QStringList inForceOfStem(const QString &libPath, const QList<Candidate> &candidates)
+// copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree. The
+// replacement files are looked at only when the file under the stem exists; an entry whose file is
+// missing from the replacement folder is never in force.
+QList<qsizetype> inForceOfStem(const QString &libPath, QList<Candidate> candidates)
 {
     const auto lib = FileOps::fileFacts(libPath);
     if (!lib)
         return {};
+    QList<Candidate> present;
+    for (Candidate &c : candidates)
+        if (const auto facts = FileOps::fileFacts(c.replPath)) {
+            c.repl = *facts;
+            present.append(c);
+        }
+    candidates = present;
     QList<const Candidate *> byTime;
     for (const Candidate &c : candidates)
         if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size &&
             (!FileOps::wholeSecond(lib->mtime) || FileOps::sameBytes(c.replPath, libPath)))
             byTime.append(&c);
     if (byTime.size() == 1)
-        return {byTime.front()->name};
+        return {byTime.front()->index};
     QList<const Candidate *> pool = byTime;
     if (pool.isEmpty())
         for (const Candidate &c : candidates)
             pool.append(&c);
-    QStringList out;
+    QList<qsizetype> out;
     for (const Candidate *c : pool)
         if (c->repl.size == lib->size && FileOps::sameBytes(c->replPath, libPath))
-            out.append(c->name);
+            out.append(c->index);
     return out;
 }
 
@@ -94,32 +104,37 @@ QStringList ConfigPages::replacementsInForce(Family f)
     const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
     const QStringList names = Catalogue::replacementNames(*shell_.familyInfo(f).list);
 
-    // The entries grouped by stem, in list order. Names that are no plain file names never form a path.
-    QStringList stems;
-    QHash<QString, QList<Candidate>> byStem;
-    for (const QString &name : names) {
+    // The entries grouped by stem, each group in list order and each name once in it (a name listed
+    // twice has one stem, so its twin is in its own group). Names that are no plain file names never
+    // form a path.
+    std::vector<std::pair<QString, Candidate>> entries;
+    entries.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         if (!Cfg::isPlainFileName(name))
             continue;
-        const QString stem = Catalogue::detectionStem(name, f);
+        QString stem = Catalogue::detectionStem(name, f);
         if (!Cfg::isPlainFileName(stem))
             continue;
-        const QString replPath = Layout::join(replDir, name);
-        const auto repl = FileOps::fileFacts(replPath);
-        if (!repl)
-            continue;
-        if (!byStem.contains(stem))
-            stems.append(stem);
-        byStem[stem].append({name, replPath, *repl});
+        entries.push_back({std::move(stem), Candidate{i, name, Layout::join(replDir, name), {}}});
     }
-    QSet<QString> inForce;
-    for (const QString &stem : stems)
-        for (const QString &name : inForceOfStem(Layout::join(libDir, stem), byStem.value(stem)))
-            inForce.insert(name);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<bool> inForce(size_t(names.size()), false);
+    for (auto run = entries.cbegin(); run != entries.cend();) {
+        QList<Candidate> group;
+        auto next = run;
+        for (; next != entries.cend() && next->first == run->first; ++next)
+            if (std::none_of(group.cbegin(), group.cend(), [&](const Candidate &c) { return c.name == next->second.name; }))
+                group.append(next->second);
+        for (qsizetype i : inForceOfStem(Layout::join(libDir, run->first), group))
+            inForce[size_t(i)] = true;
+        run = next;
+    }
 
     QStringList out;
-    for (const QString &name : names)
-        if (inForce.contains(name) && !out.contains(name))
-            out.append(name);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (inForce[size_t(i)])
+            out.append(names.at(i));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "support/FormFixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -106,6 +107,9 @@ TEST(MainWindow, FontsAndLook)
     EXPECT_EQ(form->StaticText1->font().pixelSize(), 12);
     EXPECT_EQ(form->CompilerCB->font().pixelSize(), 11);
     EXPECT_TRUE(form->CompilerCB->font().bold());
+    // The selector's list, made when it is first wanted, shows the items in the selector's font.
+    EXPECT_EQ(form->CompilerCB->view()->font().pixelSize(), 11);
+    EXPECT_TRUE(form->CompilerCB->view()->font().bold());
     EXPECT_EQ(form->StatusLabel->font().pixelSize(), 12);
     EXPECT_TRUE(form->StatusLabel->wordWrap());
     EXPECT_EQ(form->StatusLabel->textFormat(), Qt::PlainText);
