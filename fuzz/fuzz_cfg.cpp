@@ -84,7 +84,7 @@ void checkReadCfg(const QByteArray &bytes)
         f.LibList->clear();
         f.LibList16e->clear();
         const int boxesBefore = Fuzz::boxCount();
-        const bool ok = f.readCfg(install, nullptr);
+        const bool ok = f.replLibsCommand->readCfg(install, nullptr);
         check(f.CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
         if (ok) {
             check(Fuzz::boxCount() == boxesBefore, "a box on success");

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "discovery/Discovery.h"
+#include "discovery/InstDirPanel.h"
 #include "core/Layout.h"
 #include "platform/TextFile.h"
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &before : {QString(), QStringLiteral("7.10"), QStringLiteral("7.9"), QStringLiteral("zzzzzz")}) {
         f.InstDir = inst;
         f.Ver = before;
-        f.UpdateVer();
+        f.InstDirPanel->UpdateVer();
         check(f.Ver == before || f.Ver == offered, "the version became something the file did not offer");
         check(!Discovery::versionLess(f.Ver, before), "the version went down");
         check(f.Ver == (Discovery::versionLess(before, offered) ? offered : before), "refinement rule");
