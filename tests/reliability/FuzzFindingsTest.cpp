@@ -1,9 +1,11 @@
 // Inputs the fuzz targets found, kept as regression cases of the readers they broke.
 #include "core/Layout.h"
+#include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
+#include "support/WinePrefix.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -35,6 +37,46 @@ TEST(FuzzFindings, OverlongKeyLineEndsTheHeader)
     const auto bounded = WineReg::readKeyFromText(text, kKey, &arch, 64);
     EXPECT_EQ(arch, WineArch::Win64);
     EXPECT_FALSE(bounded.has_value());
+}
+
+// A path the system cannot resolve for another reason than a missing entry is still canonical: the
+// part that exists is resolved and the rest appended (found by the registry target: a default value
+// whose folder name takes more than 255 bytes in UTF-8 came back as <prefix>/dosdevices/c:/..., the
+// link unresolved, as Qt answers such a path unchanged). A loop of links is the other such case.
+TEST(FuzzFindings, PathsTheSystemCannotResolveAreStillCanonical)
+{
+    QTemporaryDir dir;
+    WinePrefix prefix(dir.path());
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop"), prefix.driveC() + QStringLiteral("/loop")));
+    const QString c = FileOps::canonicalPath(prefix.driveC());
+    ASSERT_TRUE(c.endsWith(QStringLiteral("/drive_c")));
+    WineRegistry registry(dir.path());
+
+    // The fuzz input, shortened: 200 bytes that are no UTF-8 each read as U+FFFD (3 bytes in a path).
+    const QByteArray text = "WINE REGISTRY Version 2\r\n#arch=win32\r\n"
+                            "[Software\\\\mikroElektronika\\\\mikroPascal PRO for PIC] 1\r\n"
+                            "@=\"c:\\\\program" + QByteArray(200, '\xB1') + " filka\\\\\"\r\n";
+    const auto key = WineReg::readKeyFromText(text, kKey);
+    ASSERT_TRUE(key.has_value() && key->defaultValue.has_value());
+    const QString longName = QStringLiteral("program") + QString(200, QChar(0xFFFD)) + QStringLiteral(" filka");
+    EXPECT_EQ(*key->defaultValue, QStringLiteral("c:\\") + longName + QLatin1Char('\\'));
+
+    const struct {
+        QString windows;
+        QString local;
+    } cases[] = {
+        {*key->defaultValue, c + QLatin1Char('/') + longName},
+        {QStringLiteral("C:\\") + QString(256, QLatin1Char('a')) + QStringLiteral("\\x"),
+         c + QLatin1Char('/') + QString(256, QLatin1Char('a')) + QStringLiteral("/x")},
+        {QStringLiteral("C:\\loop\\x"), c + QStringLiteral("/loop/x")},
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.windows.left(40).toStdString());
+        const QString local = registry.localPath(tc.windows);
+        EXPECT_EQ(local, tc.local);
+        EXPECT_EQ(FileOps::canonicalPath(local), local);
+        EXPECT_EQ(FileOps::canonicalPath(dir.path() + QStringLiteral("/dosdevices/c:") + local.mid(c.size())), local);
+    }
 }
 
 // A value type of eight hexadecimal digits is read without overflow; no such type is a text, whatever
