@@ -1,6 +1,7 @@
 // The library configuration files: decoding, the version line, stock and replacement entries, the
 // version number, and every rule that turns a name from the file into a path or a target name. The
-// invariants: the lists split at the version line and nothing is lost; a folder formed from an entry
+// invariants: the lists split at the version line, hold every line that is not blank (empty, or blanks
+// and tabs only) in the file's order, and no blank one; a folder formed from an entry
 // never leaves the distribution's folder; a plain name never yields a target that is no plain name.
 // Then the window loads the bytes as the main configuration file, and the part after the first form
 // feed (when there is one) as the P16enh file, with readCfg for set-up and for the commands.
@@ -13,6 +14,8 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +34,26 @@ bool insideRoot(const QString &folder)
         if (p.isEmpty() || p == QStringLiteral(".") || p == QStringLiteral(".."))
             return false;
     return QDir::cleanPath(folder).startsWith(kRoot);
+}
+
+// Empty, or blanks and tabs only: such a line names no library.
+bool blank(const QString &line)
+{
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
+// The list is exactly the lines of [from, to) that are not blank, in their order.
+bool holdsTheLinesOf(const QStringList &list, const QStringList &lines, qsizetype from, qsizetype to)
+{
+    qsizetype next = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (blank(lines.at(i)))
+            continue;
+        if (next >= list.size() || list.at(next) != lines.at(i))
+            return false;
+        ++next;
+    }
+    return next == list.size();
 }
 
 void checkName(const QString &name, uint8_t compiler)
@@ -121,10 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList repl = Cfg::replacementEntries(lines);
     const auto version = Cfg::versionText(lines);
     if (v < 0) {
-        check(!version && stock.isEmpty() && repl == lines, "lists of a file without a version line");
+        check(!version && stock.isEmpty(), "stock entries in a file without a version line");
+        check(holdsTheLinesOf(repl, lines, 0, lines.size()), "replacement entries of a file without a version line");
     } else {
         check(version.has_value(), "version line without a value");
-        check(stock + QStringList{lines.at(v)} + repl == lines, "the lists do not add up to the file");
+        check(holdsTheLinesOf(stock, lines, 0, v), "the stock entries are not the lines before the version line");
+        check(holdsTheLinesOf(repl, lines, v + 1, lines.size()),
+              "the replacement entries are not the lines after the version line");
         for (const QString &s : stock) {
             const qsizetype eq = s.indexOf(QLatin1Char('='));
             check(eq < 0 || s.left(eq).compare(Cfg::kVersionKey, Qt::CaseInsensitive) != 0,

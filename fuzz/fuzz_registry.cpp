@@ -1,13 +1,16 @@
 // The Wine prefix's system.reg as discovery reads it: the key of a compiler in the 32-bit view, its
 // values, the escapes, and the Windows path of the default value turned into a path below the prefix.
 // Invariants: a key is found only below a valid header; no value is longer than its line; a path
-// formed from a registry value stays below the prefix's drive link.
+// formed from a registry value is canonical (links resolved, so below drive_c for the C: drive, never
+// below dosdevices/c:), stays below its drive's folder and has no empty, "." or ".." component.
 #include "FuzzSupport.h"
 
+#include "platform/FileOps.h"
 #include "platform/WineRegistry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -20,16 +23,30 @@ void checkLocalPath(WineRegistry &reg, const QString &windowsPath)
     const QString local = reg.localPath(windowsPath);
     if (local.isEmpty())
         return;
-    const QString dosdevices = reg.prefix() + QStringLiteral("/dosdevices/");
-    check(local.startsWith(dosdevices), "a registry path outside the prefix's drives");
-    const QString rest = local.mid(dosdevices.size());
-    check(rest.size() >= 2 && rest.at(0) >= QLatin1Char('a') && rest.at(0) <= QLatin1Char('z') &&
-              rest.at(1) == QLatin1Char(':'),
-          "a registry path below no drive link");
-    const QStringList parts = rest.split(QLatin1Char('/'));
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        check(!parts.at(i).isEmpty() && parts.at(i) != QStringLiteral(".") && parts.at(i) != QStringLiteral(".."),
+    check(windowsPath.size() >= 2 && windowsPath.at(1) == QLatin1Char(':') &&
+              windowsPath.at(0).toLower() >= QLatin1Char('a') && windowsPath.at(0).toLower() <= QLatin1Char('z'),
+          "a registry path from no drive path");
+    // The folder the drive's link leads to: drive_c for c:, the link's own path for a drive without one.
+    const QString drive = FileOps::canonicalPath(reg.prefix() + QStringLiteral("/dosdevices/") +
+                                                 windowsPath.at(0).toLower() + QLatin1Char(':'));
+    check(!drive.contains(QStringLiteral("/dosdevices/c:")), "the test prefix's C: link does not resolve");
+    check(local == drive || local.startsWith(drive + QLatin1Char('/')), "a registry path outside its drive's folder");
+    check(FileOps::canonicalPath(local) == local, "a registry path that is not canonical");
+    const QStringList parts = local.mid(drive.size()).split(QLatin1Char('/'));
+    QString folder = drive;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        check(!part.isEmpty() && part != QStringLiteral(".") && part != QStringLiteral(".."),
               "a registry path with an empty, '.' or '..' component");
+        // As Wine matches names: a component missing under its own name takes the folder's entry of
+        // another letter case, so what remains missing has no such entry.
+        if (QFileInfo(folder).isDir() && !QFileInfo::exists(folder + QLatin1Char('/') + part)) {
+            const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString &e : entries)
+                check(e.compare(part, Qt::CaseInsensitive) != 0, "a folder's entry of another letter case not taken");
+        }
+        folder += QLatin1Char('/') + part;
+    }
 }
 
 } // namespace
@@ -70,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString latin = QString::fromLatin1(text);
     (void)WineReg::unescape(latin);
     (void)WineReg::view32KeyPath(latin, WineArch::Win64);
-    checkLocalPath(*reg, latin.section(QLatin1Char('\n'), 0, 0));
+    // Registry texts end at their first NUL, so a path never reaches localPath with one.
+    checkLocalPath(*reg, latin.section(QLatin1Char('\n'), 0, 0).section(QChar(0), 0, 0));
     return 0;
 }

@@ -31,8 +31,10 @@ std::optional<QString> settingLine(const QString &name, const QString &value)
 
 bool TMainForm::jest(const QString &nazwa, QString &wart) const
 {
+    // A value the writer would not store counts as absent: a lone surrogate of a UTF-16 file would
+    // reach the file system as another character, naming another path, and be lost at the next save.
     const auto value = keyValue(IniLines, nazwa);
-    if (!value)
+    if (!value || !settingLine(nazwa, *value))
         return false;
     wart = *value;
     return true;

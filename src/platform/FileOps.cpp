@@ -324,7 +324,10 @@ QString canonicalPath(const QString &path)
     QString head = clean;
     QString rest;
     while (true) {
-        const QString resolved = QFileInfo(head).canonicalFilePath();
+        // Qt answers a path it cannot resolve for another reason than a missing entry (a name longer
+        // than the system takes, a loop of links) as it is, links and all: only an existing head counts.
+        const QFileInfo info(head);
+        const QString resolved = info.exists() ? info.canonicalFilePath() : QString();
         if (!resolved.isEmpty()) {
             if (rest.isEmpty())
                 return resolved;

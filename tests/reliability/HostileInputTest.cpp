@@ -158,9 +158,11 @@ TEST(HostileFiles, LineReaders)
         // Broken UTF-8 reads as Windows-1250 as a whole, the valid pair included.
         {"invalid UTF-8", badUtf8, false,
          {"true 300,200 c1 InstDir=/" + QString::fromUtf8("Ĺ\xC2\x81Ă(Łó").toStdString(), "7.40", "Value=2"}},
-        // Unpaired surrogates stay as they are; an odd last byte disturbs no line before it.
+        // Unpaired surrogates stay as they are, but the settings take no value holding one (it would
+        // name another path and not be written back: FuzzFindings.SettingsValuesThatWouldNotReadBackAreNotTaken);
+        // an odd last byte disturbs no line before it.
         {"invalid UTF-16", utf16, false,
-         {"true 300,200 c1 InstDir=/opt/\\ud800x", "7.4\\udc00", "Value=2"}},
+         {"true 300,200 c1 InstDir=", "7.4\\udc00", "Value=2"}},
         {"one 100 MB line", QByteArray(), true, {untouchedSettings, "7.10", "unreadable"}},
     };
     for (const auto &c : cases) {
