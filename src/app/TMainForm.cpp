@@ -436,7 +436,7 @@ void TMainForm::FormCreate(QObject *Sender)
     LibList->clear();
     LibList16e->clear();
     // A settings file that cannot be written is said now: at close the log pane is gone.
-    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder);
+    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder, Env.installed);
     if (!settings.problem.isEmpty())
         typeLine(Settings::notWritableLine(settings));
     // The first painted window shows the whole log.
