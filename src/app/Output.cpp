@@ -117,16 +117,22 @@ void TMainForm::setStatus(const QString &requested)
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     StatusLabel->setText(shown);
     StatusLabel->setToolTip(shown);
+    const int before = StatusLabel->height();
+    fitStatusHeight();
+    if (StatusLabel->height() != before)
+        layOutPanes();
+}
+
+void TMainForm::fitStatusHeight()
+{
     // The line keeps its designed height; a text that needs more (a long compiler folder with its
     // Windows form) takes the room from the bottom of the log pane rather than losing its last sentence.
     const int needed = StatusLabel->fontMetrics()
-                           .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, shown)
+                           .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, StatusLabel->text())
                            .height();
     const int height = qBound(kStatusHeight, needed + 2, 3 * kStatusHeight);
-    if (height != StatusLabel->height()) {
+    if (height != StatusLabel->height())
         StatusLabel->setFixedHeight(height);
-        layOutPanes();
-    }
 }
 
 QString TMainForm::statusText() const { return StatusLabel->property("rawText").toString(); }

@@ -22,6 +22,7 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -242,6 +243,8 @@ void TMainForm::buildMainControls()
         button->setFocusPolicy(Qt::NoFocus);
         button->setDefaultAction(action);
         button->installEventFilter(this);
+        // The bar's own style (captions or pictures alone) reaches the items it did not make itself.
+        connect(ActionToolBar, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
         ActionToolBar->addWidget(button);
     };
     addItem(InstPath);
@@ -362,6 +365,31 @@ void TMainForm::layOutPanes()
     // line keeps its distance to the left and bottom edges and its width; everything else stays. A
     // status line taller than designed grows upwards into the log pane.
     const QSize client = centralWidget()->size();
+    // A window narrower than designed (a small screen, a large scale factor): the status line is as
+    // wide as the window, the selector keeps to its right edge, and the command bar shows its pictures
+    // alone where its captions would run under the label "Compiler:".
+    const int statusWidth = qMin(605, qMax(0, client.width() - 16));
+    if (StatusLabel->width() != statusWidth)
+        StatusLabel->setFixedWidth(statusWidth);
+    fitStatusHeight();
+    CompilerCB->move(qMax(0, qMin(492, client.width() - 129)), 12);
+    StaticText1->move(CompilerCB->x() - kLabelGap - StaticText1->width(), 12);
+    // Where the command bar's last item ends, and where the label's text begins.
+    auto toolbarEnd = [this] {
+        return ActionToolBar->sizeHint().width() - ActionToolBar->layout()->contentsMargins().right();
+    };
+    const int labelText = StaticText1->geometry().right() + 1 -
+                          StaticText1->fontMetrics().horizontalAdvance(StaticText1->text());
+    if (ActionToolBar->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+        captionedToolbarWidth_ = toolbarEnd();
+    const bool narrow = client.width() < kClientWidth;
+    const Qt::ToolButtonStyle style =
+        !narrow || captionedToolbarWidth_ <= labelText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    if (style != ActionToolBar->toolButtonStyle()) {
+        ActionToolBar->setToolButtonStyle(style);
+        ActionToolBar->layout()->invalidate();
+    }
+    StaticText1->setVisible(!narrow || toolbarEnd() <= labelText);
     const int extra = StatusLabel->height() - kStatusHeight;
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
     RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258 - extra));

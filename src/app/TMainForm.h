@@ -129,6 +129,8 @@ private:
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
     static constexpr int kStatusHeight = 41;  // the status line's designed height
     void layOutPanes();         // app: toolbar, log pane and status line after a resize or a taller status
+    void fitStatusHeight();     // app: the status line as tall as its text needs (within its bounds)
+    int captionedToolbarWidth_ = 0;   // the command bar's width with its captions
 
     // The window's place: wholly on the screen's free area, apart from the program's other windows.
     WindowPlace::Slot windowSlot_;
