@@ -120,17 +120,20 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
     } else {
         shell_.typeLine(QStringLiteral(
             "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
-        QString problem;
+        QString problem, shortcutNote;
         if (shell_.messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
                        MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
             !createShortcut(&problem)) {
             shell_.typeLine(QStringLiteral("The desktop shortcut could not be created."));
-            // The set-up itself is done; its status stays. The log names the file and the system's reason.
+            // The set-up itself is done. The log names the file and the system's reason; the status line,
+            // which stays in sight while the pages cover the log, says that the log does.
             shell_.typeLine(QStringLiteral("  ") + problem);
+            shortcutNote = QStringLiteral("\rThe desktop shortcut could not be created (the log says why).");
         }
         shell_.setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
                                  "Choose their configuration remembering that some are interdependent.\r"
-                                 "(Configuration may always be modified at later time or mE libs restored.)"));
+                                 "(Configuration may always be modified at later time or mE libs restored.)") +
+                         shortcutNote);
     }
     shell_.UpgradeAvailable = false;
     shell_.PackageInstalled = true;

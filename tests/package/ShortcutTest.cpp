@@ -316,6 +316,7 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
                   stdLines({QStringLiteral("The desktop shortcut could not be created."),
                             QString::fromUtf8(c.reason).replace(QStringLiteral("<desktop>"), env.desktopFolder)}));
         EXPECT_TRUE(f->PackageInstalled);
+        EXPECT_TRUE(f->statusText().endsWith(QStringLiteral("\rThe desktop shortcut could not be created (the log says why).")));
         if (c.desktop)
             EXPECT_FALSE(QFileInfo::exists(env.desktopFolder));
     }
