@@ -728,15 +728,39 @@ void TMainForm::focusPanel(QWidget *panel)
         return;
     // The control of the panel that had the keyboard last, else its first one.
     QWidget *target = panel->focusWidget();
-    if (!target || !target->isVisible() || !target->isEnabled()) {
-        target = nullptr;
-        for (QWidget *w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
-            if (panel->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                target = w;
-                break;
-            }
-        }
-    }
+    if (!target || !panel->isAncestorOf(target) || !target->isVisible() || !target->isEnabled())
+        target = panelControl(panel, true);
     if (target)
         target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWidget *TMainForm::panelControl(QWidget *panel, bool first) const
+{
+    QWidget *found = nullptr;
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            found = w;
+            if (first)
+                break;
+        }
+    }
+    return found;
+}
+
+bool TMainForm::focusNextPrevChild(bool next)
+{
+    QWidget *panel = openPanel();
+    const bool moved = QMainWindow::focusNextPrevChild(next);
+    if (!panel)
+        return moved;
+    // Qt's own order within the panel; past its last control Tab comes back to its first, and the
+    // other way round.
+    QWidget *now = QApplication::focusWidget();
+    if (!now || !panel->isAncestorOf(now)) {
+        if (QWidget *w = panelControl(panel, next)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return moved;
 }

@@ -113,6 +113,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // While a panel is open, Tab and Shift+Tab go round its own controls: what it covers is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Environment Env;
@@ -147,4 +149,5 @@ private:
     void panelOpened(QWidget *panel);
     void panelClosed(QWidget *panel);
     void focusPanel(QWidget *panel);
+    QWidget *panelControl(QWidget *panel, bool first) const;   // its first or last control Tab reaches
 };

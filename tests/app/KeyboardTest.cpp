@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QSet>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -336,5 +337,47 @@ TEST(Keyboard, TheStatusLineSaysWhatAnOpenPanelAsks)
         pressEscape();
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(w.form->statusText(), before);
+    }
+}
+
+// While a panel is open Tab and Shift+Tab go round its own controls and never reach what it covers
+// (the log behind it), so that Escape and Enter always act on the panel.
+TEST(Keyboard, TabStaysInTheOpenPanel)
+{
+    const struct {
+        const char *name;
+        std::function<QWidget *(Window &)> open;
+    } panels[] = {
+        {"folder panel", [](Window &w) -> QWidget * {
+             w.form->InstPath->trigger();
+             return w.form->InstDirPanel;
+         }},
+        {"pages", [](Window &w) -> QWidget * {
+             w.openPages();
+             return w.form->PageControl1;
+         }},
+        {"stock-libs panel", [](Window &w) -> QWidget * {
+             w.openStockLibsPanel();
+             return w.form->Panel_mELibs;
+         }},
+    };
+    for (const auto &p : panels) {
+        SCOPED_TRACE(p.name);
+        Window w;
+        QWidget *panel = p.open(w);
+        QSet<QWidget *> reached;
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                EXPECT_TRUE(panel->isAncestorOf(focus)) << focus->objectName().toStdString();
+                reached.insert(focus);
+            }
+        }
+        // More than one control takes the keyboard in turn.
+        EXPECT_GE(reached.size(), 2);
+        pressEscape();
+        EXPECT_FALSE(panel->isVisible());
     }
 }
