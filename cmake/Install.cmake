@@ -1,15 +1,43 @@
 # Installation: `cmake --install build --prefix <dir>` lays out
 #   <dir>/lib/tarvix/        the program with its distribution beside it, as the build lays it out in
-#                            build/dist/ (each file with its fixed time), and the default settings file
+#                            build/dist/ (each file with its fixed time), the default settings file, and
+#                            installation.ini, which tells the program it runs from an installation (its
+#                            live settings then go to the user's configuration folder) and names the
+#                            launcher a desktop shortcut starts
 #   <dir>/bin/tarvix         the launcher (a link to the program, which finds its folder through it)
 #   <dir>/share/applications/org.olbrin.tarvix.desktop, <dir>/share/metainfo/org.olbrin.tarvix.metainfo.xml
 #   <dir>/share/icons/hicolor/{scalable,16x16,...,256x256}/apps/org.olbrin.tarvix.{svg,png}
 # Included from the top CMakeLists.txt after the Tarvix target and the distribution are defined.
+# `cmake --install build --strip` installs the program stripped.
 
 set(TARVIX_APP_ID org.olbrin.tarvix)
 set(TARVIX_PROGRAM_DIR lib/tarvix)
 
 install(TARGETS Tarvix RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
+
+# An installation made before the program kept its live settings in the user's configuration folder
+# (one without installation.ini) may hold them in its Tarvix.ini, which the defaults are about to
+# replace: they become the installing user's settings, unless that user has some already.
+install(CODE "
+  set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TARVIX_PROGRAM_DIR}\")
+  set(config \"\$ENV{XDG_CONFIG_HOME}\")
+  if(NOT IS_ABSOLUTE \"\${config}\")
+    set(config \"\")
+    if(IS_ABSOLUTE \"\$ENV{HOME}\" AND NOT \"\$ENV{HOME}\" STREQUAL \"/\")
+      set(config \"\$ENV{HOME}/.config\")
+    endif()
+  endif()
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND config AND EXISTS \"\${folder}/Tarvix.ini\"
+     AND NOT EXISTS \"\${folder}/installation.ini\" AND NOT EXISTS \"\${config}/Tarvix/Tarvix.ini\")
+    file(READ \"\${folder}/Tarvix.ini\" live)
+    file(READ \"${CMAKE_SOURCE_DIR}/dist/Tarvix.ini\" defaults)
+    if(NOT live STREQUAL defaults)
+      message(STATUS \"Keeping the settings of \${folder}/Tarvix.ini in \${config}/Tarvix/Tarvix.ini\")
+      file(MAKE_DIRECTORY \"\${config}/Tarvix\")
+      file(COPY_FILE \"\${folder}/Tarvix.ini\" \"\${config}/Tarvix/Tarvix.ini\")
+    endif()
+  endif()
+")
 
 # The distribution: every file of dist/, taken from the laid-out copy in build/dist/ so that it carries
 # the times the build gave it (install keeps a file's time). The settings file comes from dist/ itself:
@@ -24,7 +52,8 @@ foreach(f IN LISTS TARVIX_DIST_FILES)
   endif()
 endforeach()
 
-# The launcher, and the desktop entry that starts it by its full path (known only at install time).
+# The launcher, the desktop entry that starts it by its full path (known only at install time), and the
+# installation's mark beside the program, naming the launcher.
 install(CODE "
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   file(MAKE_DIRECTORY \"\${root}/bin\")
@@ -34,6 +63,11 @@ install(CODE "
   message(STATUS \"Installing: \${root}/share/applications/${TARVIX_APP_ID}.desktop\")
   configure_file(\"${CMAKE_SOURCE_DIR}/resources/desktop/${TARVIX_APP_ID}.desktop.in\"
                  \"\${root}/share/applications/${TARVIX_APP_ID}.desktop\" @ONLY)
+  message(STATUS \"Installing: \${root}/${TARVIX_PROGRAM_DIR}/installation.ini\")
+  file(WRITE \"\${root}/${TARVIX_PROGRAM_DIR}/installation.ini\"
+       \"[Tarvix installation]\\nLauncher=\${TARVIX_LAUNCHER}\\n\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${root}/bin/tarvix\"
+       \"\${root}/share/applications/${TARVIX_APP_ID}.desktop\" \"\${root}/${TARVIX_PROGRAM_DIR}/installation.ini\")
 ")
 install(FILES resources/desktop/${TARVIX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 

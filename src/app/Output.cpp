@@ -53,7 +53,7 @@ void TMainForm::typeLine(const QString &st)
         return;
     if (!logShown_.isValid() || logShown_.elapsed() >= kLogPaintInterval)
         showLogNow();
-    else if (RichEdit->isVisible())
+    else if (RichEdit->isVisible() && !openPanel())
         RichEdit->setFocus();
 }
 
@@ -78,7 +78,9 @@ void TMainForm::flushLog(bool paintNow)
     if (RichEdit->isVisible()) {
         if (paintNow)
             RichEdit->viewport()->repaint();
-        RichEdit->setFocus();
+        // An open panel keeps the keyboard: the log it covers does not take it.
+        if (!openPanel())
+            RichEdit->setFocus();
     }
 }
 
@@ -103,23 +105,34 @@ QStringList TMainForm::logLines() const
 
 QString TMainForm::logText() const { return logLines().join(QLatin1Char('\n')); }
 
-void TMainForm::setStatus(const QString &text)
+void TMainForm::setStatus(const QString &requested)
 {
+    // Over an open panel the status line never falls silent: it says what the panel asks.
+    QString text = requested;
+    if (text.isEmpty())
+        if (QWidget *panel = openPanel())
+            text = panelQuestion(panel);
     StatusLabel->setProperty("rawText", text);
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     StatusLabel->setText(shown);
     StatusLabel->setToolTip(shown);
+    const int before = StatusLabel->height();
+    fitStatusHeight();
+    if (StatusLabel->height() != before)
+        layOutPanes();
+}
+
+void TMainForm::fitStatusHeight()
+{
     // The line keeps its designed height; a text that needs more (a long compiler folder with its
     // Windows form) takes the room from the bottom of the log pane rather than losing its last sentence.
     const int needed = StatusLabel->fontMetrics()
-                           .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, shown)
+                           .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, StatusLabel->text())
                            .height();
     const int height = qBound(kStatusHeight, needed + 2, 3 * kStatusHeight);
-    if (height != StatusLabel->height()) {
+    if (height != StatusLabel->height())
         StatusLabel->setFixedHeight(height);
-        layOutPanes();
-    }
 }
 
 QString TMainForm::statusText() const { return StatusLabel->property("rawText").toString(); }

@@ -61,7 +61,7 @@ bool TMainForm::readIni()
     IniLines.clear();
 
     // Beside the program, or the user's own file when the program folder cannot take it.
-    const QString path = Settings::place(SciezkaExe, Env.configFolder).readPath;
+    const QString path = Settings::place(SciezkaExe, Env.configFolder, Env.installed).readPath;
     if (path.isEmpty() || !FileOps::exists(path))
         return false;
     // A settings file that cannot be read (a folder, no permission, too large) is no settings file.
@@ -124,7 +124,10 @@ void TMainForm::saveIni()
         if (const auto line = settingLine(name, value))
             lines << *line;
     // Written whole or not at all: a file that cannot be written keeps its old contents.
-    const SettingsPlace place = Settings::place(SciezkaExe, Env.configFolder);
+    const SettingsPlace place = Settings::place(SciezkaExe, Env.configFolder, Env.installed);
+    // No place at all (no home folder) was said at start-up.
+    if (place.writePath.isEmpty())
+        return;
     if (!Settings::write(place, lines))
         Settings::reportNotWritten(place);
 }

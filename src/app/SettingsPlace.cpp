@@ -66,18 +66,22 @@ QString writeProblem(const QString &file)
     return folderProblem(folder, st);
 }
 
-SettingsPlace place(const QString &programFolder, const QString &configFolder)
+SettingsPlace place(const QString &programFolder, const QString &configFolder, bool installed)
 {
     // Without a program folder there is no settings file.
     if (programFolder.isEmpty())
         return {};
     const QString own = programFolder.endsWith(QLatin1Char('/')) ? programFolder + Layout::kSettingsFile
                                                                   : Layout::join(programFolder, Layout::kSettingsFile);
-    // The program folder itself is never made.
-    if (QFileInfo(programFolder).isDir() && writeProblem(own).isEmpty())
+    // The program folder itself is never made. An installation's folder is never written, even where
+    // the user may write it (a prefix in the home folder, a program installed by root and run by root).
+    if (!installed && QFileInfo(programFolder).isDir() && writeProblem(own).isEmpty())
         return {own, own, QString()};
-    if (configFolder.isEmpty())
+    if (configFolder.isEmpty()) {
+        if (installed)
+            return {own, QString(), QStringLiteral("there is no home folder (HOME is not set)")};
         return {own, own, writeProblem(own)};
+    }
     const QString user =
         Layout::join(Layout::join(configFolder, QStringLiteral("Tarvix")), Layout::kSettingsFile);
     return {QFileInfo::exists(user) ? user : own, user, writeProblem(user)};
@@ -96,6 +100,9 @@ bool write(const SettingsPlace &place, const QStringList &lines)
 
 QString notWritableLine(const SettingsPlace &place)
 {
+    if (place.writePath.isEmpty())
+        return QStringLiteral("No settings file can be written (") + place.problem +
+               QStringLiteral("): the settings of this session will not be kept.");
     return QStringLiteral("The settings file ") + place.writePath + QStringLiteral(" cannot be written (") +
            place.problem + QStringLiteral("): the settings of this session will not be kept.");
 }

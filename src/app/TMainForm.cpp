@@ -22,6 +22,7 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -52,6 +53,18 @@ const QString kCaption = QStringLiteral("Tarvix  v 1.00  by Olbrin");
 constexpr int kClientWidth = 621;
 constexpr int kClientHeight = 361;
 constexpr QSize kMinOuterSize(260, 200);
+// The room between the label "Compiler:" and the selector.
+constexpr int kLabelGap = 3;
+// The frame a desktop puts around a window, assumed until the window manager has framed it.
+constexpr QSize kAssumedFrame(8, 32);
+
+// What the status line says while a panel is open and the command behind it has nothing to say.
+const QString kStockLibsQuestion = QStringLiteral(
+    "Replacement libs run in both families: choose whose mE libs to restore (P18, P16enh or All).\r"
+    "The x or Escape closes the panel without a change.");
+const QString kPagesQuestion = QStringLiteral(
+    "Choose configuration of replacement libs remembering that some are interdependent.\r"
+    "(Configuration may be always modified at later time or mE libs restored.)");
 
 // A drawing (SVG) as an icon, read only when a picture of it is first wanted. Qt's own SVG icons read
 // and check every file when the icon is made, and again when it is painted; the window's pictures are
@@ -60,8 +73,11 @@ constexpr QSize kMinOuterSize(260, 200);
 // style's rendering of the normal picture for the other states.
 class DrawingIconEngine : public QIconEngine {
 public:
-    DrawingIconEngine(const QString &normal, const QString &disabled) : normal_(normal), disabled_(disabled) {}
-    QIconEngine *clone() const override { return new DrawingIconEngine(normal_, disabled_); }
+    // inset: the part of the picture's width left free on its right, so that a caption beside the
+    // picture does not touch it (the drawing is centred in the height that remains).
+    DrawingIconEngine(const QString &normal, const QString &disabled, qreal inset = 0)
+        : normal_(normal), disabled_(disabled), inset_(inset) {}
+    QIconEngine *clone() const override { return new DrawingIconEngine(normal_, disabled_, inset_); }
     QString key() const override { return QStringLiteral("svg"); }
     bool isNull() override { return normal_.isEmpty(); }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -94,7 +110,8 @@ public:
         pm = QPixmap(actual);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        renderer.render(&p);
+        const qreal drawn = 1.0 - inset_;
+        renderer.render(&p, QRectF(0, actual.height() * inset_ / 2, actual.width() * drawn, actual.height() * drawn));
         p.end();
         if (!twin && mode != QIcon::Normal) {
             QStyleOption opt(0);
@@ -109,6 +126,7 @@ public:
 
 private:
     QString normal_, disabled_;
+    qreal inset_ = 0;
 };
 
 // A command picture from the resources, with its greyed twin for the disabled state. The pictures are
@@ -116,7 +134,7 @@ private:
 QIcon commandIcon(const QString &name)
 {
     return QIcon(new DrawingIconEngine(QStringLiteral(":/icons/%1.svg").arg(name),
-                                       QStringLiteral(":/icons/%1_dis.svg").arg(name)));
+                                       QStringLiteral(":/icons/%1_dis.svg").arg(name), 2.0 / 32));
 }
 
 // What the log pane and the help view share: a read-only text view with scroll bars, the arrow
@@ -132,7 +150,9 @@ void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, 
     pane->viewport()->setCursor(Qt::ArrowCursor);
     pane->setReadOnly(true);
     pane->setUndoRedoEnabled(false);
-    pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Text to read and copy, not to edit: no text cursor blinks in it. The keys still scroll it, and a
+    // selection made with the mouse is copied with Ctrl+C.
+    pane->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pane->setFont(TMainFormFonts::courierNew(12));
     pane->document()->setDefaultFont(pane->font());
     pane->setGeometry(0, 48, kClientWidth, 258);
@@ -142,7 +162,8 @@ void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, 
 
 } // namespace
 
-TMainForm::TMainForm(Environment env, QWidget *parent) : QMainWindow(parent), Env(std::move(env))
+TMainForm::TMainForm(Environment env, QWidget *parent)
+    : QMainWindow(parent), Env(std::move(env)), windowSlot_(Env.windowSlotFolder)
 {
     setObjectName(QStringLiteral("MainForm"));
     LibList = std::make_unique<QStringList>();
@@ -222,6 +243,8 @@ void TMainForm::buildMainControls()
         button->setFocusPolicy(Qt::NoFocus);
         button->setDefaultAction(action);
         button->installEventFilter(this);
+        // The bar's own style (captions or pictures alone) reaches the items it did not make itself.
+        connect(ActionToolBar, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
         ActionToolBar->addWidget(button);
     };
     addItem(InstPath);
@@ -238,15 +261,15 @@ void TMainForm::buildMainControls()
     connect(mELibs, &QAction::triggered, this, [this] { Panel_mELibs->mELibsExecute(mELibs); });
     connect(Help, &QAction::triggered, this, [this] { HelpExecute(Help); });
 
-    // The label and the selector sit on the right of the toolbar, the label ending where the selector
-    // begins whatever the width of the font's text.
+    // The label and the selector sit on the right of the toolbar, the label ending a small gap before
+    // the selector begins whatever the width of the font's text, with its text on the selector's line.
     StaticText1 = new QLabel(QStringLiteral("Compiler:"), client);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setFont(TMainFormFonts::tahoma(12));
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
         const int width = qMax(54, QFontMetrics(StaticText1->font()).horizontalAdvance(StaticText1->text()) + 4);
-        StaticText1->setGeometry(492 - width, 15, width, 18);
+        StaticText1->setGeometry(492 - kLabelGap - width, 12, width, 21);
     }
 
     CompilerCB = new QComboBox(client);
@@ -300,6 +323,9 @@ void TMainForm::buildMainControls()
     Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return libFiles->mELibscopy(restore, Sender); };
 
     PageControl1 = new ConfigPages(*this, *libFiles, client);
+    // The window learns when a panel opens or closes, whoever opens it.
+    for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, PageControl1, Panel_mELibs})
+        panel->installEventFilter(this);
 }
 
 void TMainForm::buildHelpView()
@@ -339,12 +365,51 @@ void TMainForm::layOutPanes()
     // line keeps its distance to the left and bottom edges and its width; everything else stays. A
     // status line taller than designed grows upwards into the log pane.
     const QSize client = centralWidget()->size();
+    // A window narrower than designed (a small screen, a large scale factor): the status line is as
+    // wide as the window, the selector keeps to its right edge, and the command bar shows its pictures
+    // alone where its captions would run under the label "Compiler:".
+    const int statusWidth = qMin(605, qMax(0, client.width() - 16));
+    if (StatusLabel->width() != statusWidth)
+        StatusLabel->setFixedWidth(statusWidth);
+    fitStatusHeight();
+    CompilerCB->move(qMax(0, qMin(492, client.width() - 129)), 12);
+    StaticText1->move(CompilerCB->x() - kLabelGap - StaticText1->width(), 12);
+    // Where the command bar's last item ends, and where the label's text begins.
+    auto toolbarEnd = [this] {
+        return ActionToolBar->sizeHint().width() - ActionToolBar->layout()->contentsMargins().right();
+    };
+    const int labelText = StaticText1->geometry().right() + 1 -
+                          StaticText1->fontMetrics().horizontalAdvance(StaticText1->text());
+    if (ActionToolBar->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+        captionedToolbarWidth_ = toolbarEnd();
+    const bool narrow = client.width() < kClientWidth;
+    const Qt::ToolButtonStyle style =
+        !narrow || captionedToolbarWidth_ <= labelText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    if (style != ActionToolBar->toolButtonStyle()) {
+        ActionToolBar->setToolButtonStyle(style);
+        ActionToolBar->layout()->invalidate();
+    }
+    StaticText1->setVisible(!narrow || toolbarEnd() <= labelText);
     const int extra = StatusLabel->height() - kStatusHeight;
     ActionToolBar->setGeometry(0, 0, client.width(), 42);
     RichEdit->setGeometry(0, 48, client.width(), qMax(0, client.height() - kClientHeight + 258 - extra));
     if (HelpView)
         HelpView->setGeometry(RichEdit->geometry());
     StatusLabel->move(8, client.height() - kClientHeight + 312 - extra);
+    // The panels keep their designed places, but in a window smaller than designed (a small screen, a
+    // large scale factor) they move left and up so that nothing of them is cut off, staying below the
+    // toolbar and, where there is room, above the status line.
+    if (!InstDirPanel)
+        return;
+    const struct { QWidget *panel; QPoint designed; } panels[] = {
+        {InstDirPanel, QPoint(72, 56)}, {PageControl1, QPoint(132, 56)}, {Panel_mELibs, QPoint(188, 125)}};
+    for (const auto &p : panels) {
+        const QSize size = p.panel->size();
+        const int x = qMax(0, qMin(p.designed.x(), client.width() - size.width()));
+        const int bottom = qMax(client.height() - kClientHeight + 312, 48 + size.height());
+        const int y = qMax(48, qMin(p.designed.y(), bottom - size.height()));
+        p.panel->move(x, y);
+    }
 }
 
 void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB)
@@ -421,8 +486,8 @@ void TMainForm::FormCreate(QObject *Sender)
     // 6. Show the log pane and give it the focus, which it keeps when the window is shown.
     RichEdit->show();
     RichEdit->setFocus();
-    // 7. Window position.
-    move(MainLeft, MainTop);
+    // 7. Window position: wholly on the screen, apart from the program's other windows.
+    placeOnScreen(kAssumedFrame);
     // 8. Compiler selector.
     selectCompilerItem(Compiler);
     // 9.-10. Availability.
@@ -436,7 +501,7 @@ void TMainForm::FormCreate(QObject *Sender)
     LibList->clear();
     LibList16e->clear();
     // A settings file that cannot be written is said now: at close the log pane is gone.
-    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder);
+    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder, Env.installed);
     if (!settings.problem.isEmpty())
         typeLine(Settings::notWritableLine(settings));
     // The first painted window shows the whole log.
@@ -447,6 +512,34 @@ void TMainForm::FormClose(QObject *)
 {
     MainLeft = x();
     MainTop = y();
+    // A window that opened apart from another one and was not moved keeps the place of the first.
+    if (pos() == openedAt_ && windowSlot_.index() > 0) {
+        MainLeft = basePlace_.x();
+        MainTop = basePlace_.y();
+    }
+}
+
+QList<QRect> TMainForm::screenAreas() const
+{
+    return Env.screens.isEmpty() ? QList<QRect>{Env.virtualDesktop} : Env.screens;
+}
+
+void TMainForm::placeOnScreen(const QSize &frameExtra)
+{
+    // The settings' place and the window's size, with its frame, made to fit the free area of the
+    // screen it is on; a second window opens some steps apart from the first.
+    const QRect wanted(QPoint(MainLeft, MainTop), size() + frameExtra);
+    const QRect area = WindowPlace::areaFor(wanted, screenAreas());
+    const QRect base = WindowPlace::fit(wanted, area, kMinOuterSize);
+    const QRect fitted = WindowPlace::fit(base.translated(windowSlot_.offset()), area, kMinOuterSize);
+    if (fitted.size() != wanted.size())
+        resize(fitted.size() - frameExtra);
+    move(fitted.topLeft());
+    basePlace_ = base.topLeft();
+    openedAt_ = fitted.topLeft();
+    // The boxes stand beside the window where it opened.
+    MainLeft = openedAt_.x();
+    MainTop = openedAt_.y();
 }
 
 void TMainForm::FormDestroy(QObject *)
@@ -470,10 +563,34 @@ void TMainForm::closeEvent(QCloseEvent *event)
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this) {
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
             fitMinimumSizeToFrame();
+            // Once the window manager has framed the window, its real frame is known: the window is
+            // placed once more where that frame does not fit the screen as assumed.
+            const QSize frame = frameGeometry().size() - geometry().size();
+            if (!frameFitted_ && isVisible() && !frame.isEmpty()) {
+                frameFitted_ = true;
+                const QRect area = WindowPlace::areaFor(frameGeometry(), screenAreas());
+                if (WindowPlace::fit(frameGeometry(), area, kMinOuterSize) != frameGeometry()) {
+                    MainLeft = basePlace_.x();
+                    MainTop = basePlace_.y();
+                    placeOnScreen(frame);
+                }
+            }
+        }
         if (event->type() == QEvent::Show)
             flushLog(false);
+        // Back from a box or another program: an open panel has the keyboard.
+        if (event->type() == QEvent::WindowActivate)
+            if (QWidget *panel = openPanel())
+                focusPanel(panel);
+        return false;
+    }
+    if (watched == InstDirPanel || watched == PageControl1 || watched == Panel_mELibs) {
+        if (event->type() == QEvent::ShowToParent)
+            panelOpened(static_cast<QWidget *>(watched));
+        else if (event->type() == QEvent::HideToParent)
+            panelClosed(static_cast<QWidget *>(watched));
         return false;
     }
     if (HelpView && watched == HelpView->viewport()) {
@@ -565,4 +682,85 @@ void TMainForm::setCommandEnabled(Command c, bool on)
         CompilerCB->setEnabled(on);
     else
         static_cast<QAction *>(command(c))->setEnabled(on);
+}
+
+QWidget *TMainForm::openPanel() const
+{
+    for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, PageControl1, Panel_mELibs})
+        if (panel && panel->isVisibleTo(centralWidget()))
+            return panel;
+    return nullptr;
+}
+
+QString TMainForm::panelQuestion(QWidget *panel) const
+{
+    // The folder panel says its own; the pages open on the status of the command that opened them.
+    if (panel == Panel_mELibs)
+        return kStockLibsQuestion;
+    if (panel == PageControl1)
+        return kPagesQuestion;
+    return QString();
+}
+
+void TMainForm::panelOpened(QWidget *panel)
+{
+    // The stock-libs panel opens on the status of whatever came before it: it says what it asks.
+    panelWithQuestion_ = nullptr;
+    if (panel == Panel_mELibs) {
+        statusBeforePanel_ = statusText();
+        setStatus(panelQuestion(panel));
+        panelWithQuestion_ = panel;
+    }
+}
+
+void TMainForm::panelClosed(QWidget *panel)
+{
+    // A question nobody answered with a status of its own gives way to the text it stood in for.
+    if (panel == panelWithQuestion_ && statusText() == panelQuestion(panel))
+        setStatus(statusBeforePanel_);
+    panelWithQuestion_ = nullptr;
+}
+
+void TMainForm::focusPanel(QWidget *panel)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && panel->isAncestorOf(focus))
+        return;
+    // The control of the panel that had the keyboard last, else its first one.
+    QWidget *target = panel->focusWidget();
+    if (!target || !panel->isAncestorOf(target) || !target->isVisible() || !target->isEnabled())
+        target = panelControl(panel, true);
+    if (target)
+        target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWidget *TMainForm::panelControl(QWidget *panel, bool first) const
+{
+    QWidget *found = nullptr;
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            found = w;
+            if (first)
+                break;
+        }
+    }
+    return found;
+}
+
+bool TMainForm::focusNextPrevChild(bool next)
+{
+    QWidget *panel = openPanel();
+    const bool moved = QMainWindow::focusNextPrevChild(next);
+    if (!panel)
+        return moved;
+    // Qt's own order within the panel; past its last control Tab comes back to its first, and the
+    // other way round.
+    QWidget *now = QApplication::focusWidget();
+    if (!now || !panel->isAncestorOf(now)) {
+        if (QWidget *w = panelControl(panel, next)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return moved;
 }

@@ -16,6 +16,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
+#include "app/WindowPlace.h"
+
 #include <QLockFile>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -77,6 +79,9 @@ public:
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
     void focusLog() override;                   // gives the log pane the keyboard focus
+    // The middle panel that is open (at most one is), or none. While one is open it keeps the keyboard
+    // (the log does not take it), and the status line says what it asks of the user.
+    QWidget *openPanel() const;
     // typeLine puts lines into the pane by elapsed time; the places where the program waits for the
     // user do it always.
     void showLogNow() override;
@@ -108,6 +113,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // While a panel is open, Tab and Shift+Tab go round its own controls: what it covers is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Environment Env;
@@ -124,4 +131,23 @@ private:
     void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
     static constexpr int kStatusHeight = 41;  // the status line's designed height
     void layOutPanes();         // app: toolbar, log pane and status line after a resize or a taller status
+    void fitStatusHeight();     // app: the status line as tall as its text needs (within its bounds)
+    int captionedToolbarWidth_ = 0;   // the command bar's width with its captions
+
+    // The window's place: wholly on the screen's free area, apart from the program's other windows.
+    WindowPlace::Slot windowSlot_;
+    QPoint basePlace_;          // where the settings put the window, made to fit the screen
+    QPoint openedAt_;           // where this window opened (basePlace_ plus its slot's offset)
+    bool frameFitted_ = false;  // placed once more after the window manager framed it
+    void placeOnScreen(const QSize &frameExtra);
+    QList<QRect> screenAreas() const;
+
+    // The open panel's question in the status line, and the text it stood in for.
+    QWidget *panelWithQuestion_ = nullptr;
+    QString statusBeforePanel_;
+    QString panelQuestion(QWidget *panel) const;
+    void panelOpened(QWidget *panel);
+    void panelClosed(QWidget *panel);
+    void focusPanel(QWidget *panel);
+    QWidget *panelControl(QWidget *panel, bool first) const;   // its first or last control Tab reaches
 };

@@ -130,6 +130,12 @@ void InstDirPanel::CompilerCBChange(QObject *Sender)
         shell_.closeHelp(Sender);
     shell_.Compiler = uint8_t(chosen);
     // The discovery drops the previous compiler's path whatever it finds.
-    if (FindInstDir(Sender) && checkInstall && checkInstall(Sender))
+    const bool found = FindInstDir(Sender);
+    const bool fits = found && checkInstall && checkInstall(Sender);
+    if (fits)
         shell_.LibList->clear();
+    // The commands follow the rules of the start-up: mE Libs only where the package is installed and no
+    // upgrade waits. A tree without the package has no stock libs to bring back.
+    if (found)
+        shell_.setCommandEnabled(Shell::Command::MeLibs, fits && shell_.PackageInstalled && !shell_.UpgradeAvailable);
 }

@@ -88,12 +88,23 @@ InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shel
             [this] { InstDirButtonCancelClick(InstDirButtonCancel); });
 }
 
+namespace {
+
+const QString kFolderQuestion = QStringLiteral(
+    "Choose the compiler's installation folder (it holds Uses\\P18) or type its path below, then press OK.\r"
+    "Cancel or Escape closes the panel without a change.");
+
+} // namespace
+
 void InstDirPanel::InstPathExecute(QObject *Sender)
 {
     if (shell_.helpShown())
         shell_.closeHelp(Sender);
     shell_.setCommandsEnabled(false, false, false, false, false);
     TempPath = shell_.InstDir.isEmpty() ? shell_.SciezkaExe : shell_.InstDir;
+    statusBefore_ = shell_.statusText();
+    shell_.setStatus(kFolderQuestion);
+    ownsStatus_ = true;
     show();
     raise();
     repaint();
@@ -140,13 +151,30 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
                   QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
         return false;
     }
-    StShellTreeView1->selectPath(FileOps::canonicalPath(path));
-    StShellTreeView1->setFocus();
+    const QString folder = FileOps::canonicalPath(path);
+    StShellTreeView1->selectPath(folder);
+    // The folder is chosen: the next Enter takes it (OK has the keyboard), a typo's message goes.
+    InstDirPathEdit->setModified(false);
+    shell_.setStatus(QStringLiteral("Press Enter or OK to take ") + folder +
+                     QStringLiteral(".\rCancel or Escape closes the panel without a change."));
+    InstDirButtonOK->setFocus();
     return true;
 }
 
 void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
 {
+    // A path typed but not taken with Enter yet is taken now; one that names no folder keeps the panel
+    // open, with the reason in the status line.
+    if (InstDirPathEdit->isModified() && !InstDirPathEdit->text().trimmed().isEmpty() &&
+        !InstDirPathEditReturn(InstDirPathEdit)) {
+        InstDirPathEdit->setFocus();
+        return;
+    }
+    // What the panel said gives way to the result of the choice, or to the text from before the panel.
+    if (ownsStatus_) {
+        shell_.setStatus(statusBefore_);
+        ownsStatus_ = false;
+    }
     // The tree names a folder as it reached it; the program keeps the canonical form.
     QString chosen = shell_.env().dialogs->chosenFolder(StShellTreeView1);
     if (holdsLineBreak(chosen)) {
@@ -198,11 +226,16 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
 
 void InstDirPanel::InstDirButtonCancelClick(QObject *)
 {
+    if (ownsStatus_) {
+        shell_.setStatus(statusBefore_);
+        ownsStatus_ = false;
+    }
     StShellTreeView1->hide();
     StShellTreeView1->setEnabled(false);
     hide();
-    // The panel opened with every command disabled; mE Libs comes back when the package is installed.
-    shell_.setCommandsEnabled(true, true, shell_.PackageInstalled, true, true);
+    // The panel opened with every command disabled; mE Libs comes back as at start-up: when the package
+    // is installed and no upgrade waits.
+    shell_.setCommandsEnabled(true, true, shell_.PackageInstalled && !shell_.UpgradeAvailable, true, true);
     shell_.focusLog();
 }
 

@@ -32,8 +32,8 @@ public:
     void InstPathExecute(QObject *Sender);
     void InstDirButtonOKClick(QObject *Sender);
     void InstDirButtonCancelClick(QObject *Sender);
-    // Enter in the path field: selects the folder it names in the tree. False, with the reason in
-    // the status line, when it names none.
+    // Enter in the path field: selects the folder it names in the tree and makes OK the next Enter.
+    // False, with the reason in the status line, when it names none; the panel never closes on it.
     bool InstDirPathEditReturn(QObject *Sender);
 
     // The installation path and version of the selected compiler from the registry; false, with the
@@ -46,4 +46,8 @@ public:
 
 private:
     Shell &shell_;
+    // While the panel is open the status line says what it asks; the text before it comes back when
+    // the panel closes without a result of its own.
+    QString statusBefore_;
+    bool ownsStatus_ = false;
 };

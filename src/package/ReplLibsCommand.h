@@ -23,7 +23,9 @@ public:
     // Sender: the command's action (Replacement Libs or mE Libs).
     bool CheckLibs(QObject *Sender);
     bool CheckDirs(QObject *Sender);
-    bool createShortcut();      // the desktop shortcut to the installed copy of the program
+    // The desktop shortcut to the installed copy of the program (to the launcher of an installed
+    // program); problem receives the file and the system's reason when it cannot be made.
+    bool createShortcut(QString *problem = nullptr);
     // Before an upgrade replaces the package: the families that run replacement libs of the installed
     // package get their stock libs back (after the question about changed stock libs, when there are
     // any), and the set in force is remembered for the pages. False when the upgrade must not go on.

@@ -120,16 +120,20 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
     } else {
         shell_.typeLine(QStringLiteral(
             "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
+        QString problem, shortcutNote;
         if (shell_.messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
                        MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
-            !createShortcut()) {
+            !createShortcut(&problem)) {
             shell_.typeLine(QStringLiteral("The desktop shortcut could not be created."));
-            // The set-up itself is done; its status stays.
-            shell_.logWriteReason(false);
+            // The set-up itself is done. The log names the file and the system's reason; the status line,
+            // which stays in sight while the pages cover the log, says that the log does.
+            shell_.typeLine(QStringLiteral("  ") + problem);
+            shortcutNote = QStringLiteral("\rThe desktop shortcut could not be created (the log says why).");
         }
         shell_.setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
                                  "Choose their configuration remembering that some are interdependent.\r"
-                                 "(Configuration may always be modified at later time or mE libs restored.)"));
+                                 "(Configuration may always be modified at later time or mE libs restored.)") +
+                         shortcutNote);
     }
     shell_.UpgradeAvailable = false;
     shell_.PackageInstalled = true;
@@ -189,7 +193,7 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
     return true;
 }
 
-bool ReplLibsCommand::createShortcut()
+bool ReplLibsCommand::createShortcut(QString *problem)
 {
     ShortcutSpec spec;
     spec.folder = shell_.env().desktopFolder;
@@ -203,6 +207,13 @@ bool ReplLibsCommand::createShortcut()
 #endif
     spec.target = QFileInfo(Layout::installedProgram(shell_.InstDir)).absoluteFilePath();
     spec.startIn = QFileInfo(Layout::packageRoot(shell_.InstDir)).absoluteFilePath();
+    // A program that runs from an installation starts itself through that installation's launcher; the
+    // copy in the package folder is there all the same.
+    if (shell_.env().installed) {
+        const Environment &env = shell_.env();
+        spec.target = env.launcher.isEmpty() ? Layout::join(env.programFolder, Layout::kProgramFile) : env.launcher;
+        spec.startIn.clear();
+    }
 #ifndef Q_OS_WIN
     // The shortcut shows the window's icon, written beside the installed program.
     QImage picture(QStringLiteral(":/icons/tarvix.png"));
@@ -219,5 +230,5 @@ bool ReplLibsCommand::createShortcut()
             spec.icon = iconPath;
     }
 #endif
-    return Shortcut::create(spec);
+    return Shortcut::create(spec, problem);
 }

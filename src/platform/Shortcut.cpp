@@ -1,5 +1,6 @@
 #include "platform/Shortcut.h"
 #include "platform/FileOps.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,10 +83,15 @@ namespace {
 std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 } // namespace
 
-bool create(const ShortcutSpec &spec)
+bool create(const ShortcutSpec &spec, QString *problem)
 {
-    if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty())
+    if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty()) {
+        if (problem)
+            *problem = spec.folder.isEmpty() ? QStringLiteral("No desktop folder is known")
+                                             : QStringLiteral("Cannot write ") + shortcutPath(spec) +
+                                                   QStringLiteral(": the desktop folder does not exist");
         return false;
+    }
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool ok = false;
     IShellLinkW *link = nullptr;
@@ -114,23 +120,108 @@ bool create(const ShortcutSpec &spec)
     }
     if (SUCCEEDED(init))
         CoUninitialize();
+    if (!ok && problem)
+        *problem = QStringLiteral("Cannot write ") + shortcutPath(spec);
     return ok;
 }
 
 #else
 
-bool create(const ShortcutSpec &spec)
+bool create(const ShortcutSpec &spec, QString *problem)
 {
-    if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty())
+    auto fail = [problem](const QString &what) {
+        if (problem)
+            *problem = what;
         return false;
+    };
+    if (spec.folder.isEmpty())
+        return fail(QStringLiteral("No desktop folder is known: HOME is not set"));
+    if (spec.name.isEmpty())
+        return fail(QStringLiteral("The shortcut has no name"));
     const QString path = shortcutPath(spec);
-    if (!FileOps::writeFileAtomically(path, desktopEntry(spec).toUtf8()))
-        return false;
+    // The system's own answer is the reason given: a desktop folder that does not exist, a read-only one.
+    if (!FileOps::writeFileAtomically(path, desktopEntry(spec).toUtf8())) {
+        const auto failure = FileOps::lastWriteFailure();
+        FileOps::clearWriteFailure();
+        return fail(QStringLiteral("Cannot write ") + (failure ? failure->path : path) + QStringLiteral(": ") +
+                    (failure ? failure->reason : QStringLiteral("writing failed")));
+    }
     // Desktop environments start only entries that are marked executable.
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile entry(path);
+    if (!entry.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
+        return fail(QStringLiteral("Cannot make ") + path + QStringLiteral(" executable: ") + entry.errorString());
+    return true;
 }
 
 #endif
+
+namespace {
+
+// One shell word of a user-dirs.dirs line, from its start: a double-quoted text or a bare word, with
+// backslash escapes undone.
+QString shellWord(QStringView text)
+{
+    QString word;
+    const bool quoted = text.startsWith(QLatin1Char('"'));
+    for (qsizetype i = quoted ? 1 : 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            word += text[++i];
+        } else if (quoted ? c == QLatin1Char('"') : (c.isSpace() || c == QLatin1Char('#'))) {
+            break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+} // namespace
+
+QString desktopFolderOfUserDirs(const QStringList &lines, const QString &home)
+{
+    QString found;
+    const QLatin1String key("XDG_DESKTOP_DIR=");
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (!line.startsWith(key))
+            continue;
+        QString value = shellWord(QStringView(line).mid(key.size()));
+        for (const QLatin1String var : {QLatin1String("${HOME}"), QLatin1String("$HOME")}) {
+            if (value == var || value.startsWith(var + QLatin1Char('/'))) {
+                value = home.isEmpty() ? QString() : home + value.mid(var.size());
+                break;
+            }
+        }
+        // As the shell reads the file, the last assignment counts.
+        if (value.startsWith(QLatin1Char('/')))
+            found = QDir::cleanPath(value);
+        else
+            found.clear();
+    }
+    return found;
+}
+
+QString desktopFolder(const QString &home, const QString &configFolder, const QString &desktopVariable)
+{
+    const QString validHome = home.startsWith(QLatin1Char('/')) ? QDir::cleanPath(home) : QString();
+    QStringList named;
+    if (!configFolder.isEmpty()) {
+        if (const auto file = readTextFile(configFolder + QStringLiteral("/user-dirs.dirs"), 64 * 1024)) {
+            const QString folder = desktopFolderOfUserDirs(file->lines, validHome);
+            if (!folder.isEmpty())
+                named << folder;
+        }
+    }
+    if (desktopVariable.startsWith(QLatin1Char('/')))
+        named << QDir::cleanPath(desktopVariable);
+    if (!validHome.isEmpty() && validHome != QLatin1String("/"))
+        named << validHome + QStringLiteral("/Desktop");
+    for (const QString &folder : std::as_const(named))
+        if (FileOps::dirExists(folder))
+            return folder;
+    return named.value(0);
+}
 
 } // namespace Shortcut

@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
+#include "core/Layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QSet>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,6 +75,20 @@ struct Window {
         ASSERT_TRUE(form->Panel_mELibs->isVisible());
     }
 
+    // A replacement lib in force, then the pages again: Accept with nothing chosen asks whether to
+    // activate the stock libs, and Cancel keeps the pages open.
+    void keepPagesAfterAnEmptyAccept()
+    {
+        openPages();
+        form->PageControl1->ConfigCBdelays->setChecked(true);
+        form->PageControl1->ConfigButtAccept->click();
+        form->ReplLibs->trigger();
+        form->PageControl1->ConfigButtNone->click();
+        fe.dialogs->answerNext(MsgResult::Cancel);
+        form->PageControl1->ConfigButtAccept->click();
+        ASSERT_TRUE(form->PageControl1->isVisible());
+    }
+
     // What the user can see and use after a panel closed.
     std::string state() const
     {
@@ -88,6 +105,22 @@ struct Window {
         return s.replace(fe.root.path(), QStringLiteral("<root>")).toStdString();
     }
 };
+
+// A stock lib of the P16enh family that a newer compiler replaced since it was saved.
+void changeStockLib(Window &w)
+{
+    TestTree::writeFile(Layout::join(Layout::p16Dir(w.inst), QStringLiteral("__Lib_Math.mcl")),
+                        "stock lib of a newer compiler", QDateTime(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC));
+}
+
+// The event loop waits for the user, as it does between two key presses (the log is brought up to date
+// then).
+void waitForTheUser()
+{
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void pressEscape()
 {
@@ -205,4 +238,146 @@ TEST(Keyboard, TheFocusedControlIsMarked)
     }
     qApp->setStyleSheet(sheet);
     QApplication::setPalette(palette);
+}
+
+// Every road that opens a panel leaves the keyboard on it, also after message boxes and lines logged
+// on the way, once the program waits for the user: Escape closes it at once.
+TEST(Keyboard, EveryRoadToAPanelGivesItTheKeyboard)
+{
+    const struct {
+        const char *name;
+        std::function<QWidget *(Window &)> open;   // answers the panel that opened
+    } roads[] = {
+        {"folder panel", [](Window &w) -> QWidget * {
+             w.form->InstPath->trigger();
+             return w.form->InstDirPanel;
+         }},
+        {"pages after the set-up questions", [](Window &w) -> QWidget * {
+             w.openPages();
+             return w.form->PageControl1;
+         }},
+        {"pages after the changed-libs question", [](Window &w) -> QWidget * {
+             w.openPages();
+             w.form->PageControl1->ConfigButtCancel->click();
+             changeStockLib(w);
+             w.fe.dialogs->answerNext(MsgResult::Yes);
+             w.form->ReplLibs->trigger();
+             return w.form->PageControl1;
+         }},
+        {"pages kept after Accept with nothing chosen", [](Window &w) -> QWidget * {
+             w.keepPagesAfterAnEmptyAccept();
+             return w.form->PageControl1;
+         }},
+        {"stock-libs panel", [](Window &w) -> QWidget * {
+             w.openStockLibsPanel();
+             return w.form->Panel_mELibs;
+         }},
+        {"stock-libs panel after the changed-libs question", [](Window &w) -> QWidget * {
+             w.openStockLibsPanel();
+             w.form->Panel_mELibs->mELibsLabClick(nullptr);
+             changeStockLib(w);
+             w.fe.dialogs->answerNext(MsgResult::Yes);
+             w.form->mELibs->trigger();
+             return w.form->Panel_mELibs;
+         }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.name);
+        Window w;
+        QWidget *panel = r.open(w);
+        ASSERT_TRUE(panel->isVisible());
+        waitForTheUser();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(panel->isAncestorOf(focus)) << focus->objectName().toStdString();
+        pressEscape();
+        EXPECT_FALSE(panel->isVisible());
+    }
+}
+
+// While a panel is open the status line says what it asks of the user, whatever the step before it
+// left there; the panel closed without a result of its own, the text from before it comes back.
+TEST(Keyboard, TheStatusLineSaysWhatAnOpenPanelAsks)
+{
+    const QString before = QStringLiteral("an old result");
+    const struct {
+        const char *name;
+        std::function<QWidget *(Window &)> open;
+        const char *asks;      // the start of the status while the panel is open
+        bool restored;         // closing with Escape brings the text from before back
+    } panels[] = {
+        {"folder panel", [](Window &w) -> QWidget * {
+             w.form->InstPath->trigger();
+             return w.form->InstDirPanel;
+         },
+         "Choose the compiler's installation folder", true},
+        {"stock-libs panel over an old result", [](Window &w) -> QWidget * {
+             w.openStockLibsPanel();
+             w.form->Panel_mELibs->mELibsLabClick(nullptr);
+             w.form->setStatus(QStringLiteral("an old result"));
+             w.form->mELibs->trigger();
+             return w.form->Panel_mELibs;
+         },
+         "Replacement libs run in both families: choose whose mE libs to restore", true},
+        {"pages that stay after Accept with nothing chosen", [](Window &w) -> QWidget * {
+             w.keepPagesAfterAnEmptyAccept();
+             return w.form->PageControl1;
+         },
+         "Choose configuration of replacement libs", false},
+    };
+    for (const auto &p : panels) {
+        SCOPED_TRACE(p.name);
+        Window w;
+        w.form->setStatus(before);
+        QWidget *panel = p.open(w);
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_TRUE(w.form->statusText().startsWith(QString::fromUtf8(p.asks))) << w.form->statusText().toStdString();
+        if (!p.restored)
+            continue;
+        pressEscape();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(w.form->statusText(), before);
+    }
+}
+
+// While a panel is open Tab and Shift+Tab go round its own controls and never reach what it covers
+// (the log behind it), so that Escape and Enter always act on the panel.
+TEST(Keyboard, TabStaysInTheOpenPanel)
+{
+    const struct {
+        const char *name;
+        std::function<QWidget *(Window &)> open;
+    } panels[] = {
+        {"folder panel", [](Window &w) -> QWidget * {
+             w.form->InstPath->trigger();
+             return w.form->InstDirPanel;
+         }},
+        {"pages", [](Window &w) -> QWidget * {
+             w.openPages();
+             return w.form->PageControl1;
+         }},
+        {"stock-libs panel", [](Window &w) -> QWidget * {
+             w.openStockLibsPanel();
+             return w.form->Panel_mELibs;
+         }},
+    };
+    for (const auto &p : panels) {
+        SCOPED_TRACE(p.name);
+        Window w;
+        QWidget *panel = p.open(w);
+        QSet<QWidget *> reached;
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                EXPECT_TRUE(panel->isAncestorOf(focus)) << focus->objectName().toStdString();
+                reached.insert(focus);
+            }
+        }
+        // More than one control takes the keyboard in turn.
+        EXPECT_GE(reached.size(), 2);
+        pressEscape();
+        EXPECT_FALSE(panel->isVisible());
+    }
 }

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -90,9 +92,9 @@ TEST(MainWindow, ControlsByNameWithTheirPlaceAndInitialState)
             EXPECT_EQ(w->geometry(), c.geometry);
         EXPECT_EQ(w->isVisibleTo(form.get()), c.shown);
     }
-    // The label ends where the selector begins, on the selector's line.
-    EXPECT_EQ(form->StaticText1->geometry().right() + 1, 492);
-    EXPECT_EQ(form->StaticText1->y(), 15);
+    // The label ends a small gap before the selector begins, its text centred on the selector's line.
+    EXPECT_EQ(form->StaticText1->geometry().right() + 1, 492 - 3);
+    EXPECT_EQ(form->StaticText1->geometry().center().y(), form->CompilerCB->geometry().center().y());
     EXPECT_EQ(form->StaticText1->text(), QStringLiteral("Compiler:"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvix  v 1.00  by Olbrin"));
     EXPECT_FALSE(form->windowIcon().isNull());
@@ -174,10 +176,16 @@ TEST(MainWindow, CommandsTable)
         // A picture of its own, and a greyed one while disabled.
         const QPixmap normal = c.action->icon().pixmap(QSize(32, 32), QIcon::Normal);
         const QPixmap greyed = c.action->icon().pixmap(QSize(32, 32), QIcon::Disabled);
-        const QIcon picture(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.picture)));
-        const QIcon picturedis(QStringLiteral(":/icons/%1_dis.svg").arg(QLatin1String(c.picture)));
-        EXPECT_TRUE(sameImage(normal, picture.pixmap(QSize(32, 32))));
-        EXPECT_TRUE(sameImage(greyed, picturedis.pixmap(QSize(32, 32))));
+        // The drawing, with a little room on its right so that the caption beside it does not touch it.
+        auto drawing = [](const QString &file) {
+            QPixmap pm(32, 32);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            QSvgRenderer(file).render(&p, QRectF(0, 1, 30, 30));
+            return pm;
+        };
+        EXPECT_TRUE(sameImage(normal, drawing(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.picture)))));
+        EXPECT_TRUE(sameImage(greyed, drawing(QStringLiteral(":/icons/%1_dis.svg").arg(QLatin1String(c.picture)))));
         EXPECT_FALSE(sameImage(normal, greyed));
         EXPECT_EQ(normal.size(), QSize(32, 32));
     }
@@ -237,11 +245,33 @@ TEST(MainWindow, ResizingRules)
         const QSize client = form->centralWidget()->size();
         EXPECT_EQ(form->ActionToolBar->geometry(), QRect(0, 0, client.width(), 42));
         EXPECT_EQ(form->RichEdit->geometry(), QRect(0, 48, client.width(), client.height() - 361 + 258));
-        EXPECT_EQ(form->StatusLabel->geometry(), QRect(8, client.height() - 49, 605, 41));
-        EXPECT_EQ(form->CompilerCB->geometry(), QRect(492, 12, 120, 21));
-        EXPECT_EQ(form->PageControl1->geometry(), QRect(132, 56, 360, 240));
-        EXPECT_EQ(form->InstDirPanel->geometry(), QRect(72, 56, 473, 239));
-        EXPECT_EQ(form->Panel_mELibs->geometry(), QRect(188, 125, 245, 98));
+        // The status line and the selector keep their places and the status line its width; in a window
+        // narrower than designed the status line is as wide as the window and the selector keeps to its
+        // right edge, with the command bar showing its pictures alone.
+        const bool narrow = client.width() < 621;
+        EXPECT_EQ(form->StatusLabel->geometry(), QRect(8, client.height() - 49, narrow ? client.width() - 16 : 605, 41));
+        EXPECT_EQ(form->CompilerCB->geometry(), QRect(narrow ? client.width() - 129 : 492, 12, 120, 21));
+        // Its items show what the bar says.
+        for (QAction *action : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
+            EXPECT_EQ(itemOf(*form, action)->toolButtonStyle(), form->ActionToolBar->toolButtonStyle());
+        if (!narrow)
+            EXPECT_EQ(form->ActionToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        // The panels keep their places while the window has room for them; in a smaller window they
+        // move left and up just enough to stay whole, below the toolbar.
+        const struct { QWidget *panel; QRect designed; } panels[] = {
+            {form->PageControl1, QRect(132, 56, 360, 240)},
+            {form->InstDirPanel, QRect(72, 56, 473, 239)},
+            {form->Panel_mELibs, QRect(188, 125, 245, 98)},
+        };
+        for (const auto &p : panels) {
+            SCOPED_TRACE(p.panel->objectName().toStdString());
+            QRect expected = p.designed;
+            expected.moveLeft(qMax(0, qMin(p.designed.x(), client.width() - p.designed.width())));
+            expected.moveTop(qMax(48, qMin(p.designed.y(), client.height() - 49 - p.designed.height())));
+            EXPECT_EQ(p.panel->geometry(), expected);
+            if (client.width() >= 621 && client.height() >= 361)
+                EXPECT_EQ(p.panel->geometry(), p.designed);
+        }
     }
     // Never below 260 x 200 outside.
     form->resize(50, 50);

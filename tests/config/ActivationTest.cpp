@@ -418,7 +418,10 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         EXPECT_EQ(msgDefaultButton(box.buttons), MsgResult::Ok);
         EXPECT_EQ(box.position, QPoint(316, 150));
         EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Operation canceled.")});
-        EXPECT_EQ(form->statusText(), QString());
+        // The status line, emptied over the pages that stay, says what they ask.
+        EXPECT_EQ(form->statusText(), QStringLiteral("Choose configuration of replacement libs remembering that some are "
+                                                     "interdependent.\r(Configuration may be always modified at later time "
+                                                     "or mE libs restored.)"));
         // The pages stay shown, the commands disabled; nothing changed.
         EXPECT_FALSE(form->PageControl1->isHidden());
         EXPECT_FALSE(form->InstPath->isEnabled() || form->ReplLibs->isEnabled() || form->mELibs->isEnabled() ||

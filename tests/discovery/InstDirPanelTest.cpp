@@ -9,6 +9,7 @@
 #include "support/WinePrefix.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
@@ -478,3 +479,100 @@ TEST_F(ShellTree, WineDrivesAreTopNodesAndHoldTheirPaths)
 }
 
 } // namespace
+
+// Enter in the path field selects the folder and leaves OK to take it with the next Enter; a path that
+// names no folder keeps the panel open with the reason. Enter never cancels there. While the panel is
+// open the status line says what it asks; the choice made, it gives the result.
+TEST(InstDirPanel, EnterInThePathFieldLeadsToOK)
+{
+    Panel p;
+    TMainForm &f = *p.f;
+    const QString other = p.libFolder(QStringLiteral("Basic"), {QStringLiteral("__Lib_Delays.mbas")});
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.InstPath->trigger();
+    EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("Choose the compiler's installation folder")));
+    QLineEdit *field = f.InstDirPanel->InstDirPathEdit;
+    field->setFocus();
+
+    QTest::keyClicks(field, p.fe.path(QStringLiteral("no such folder")));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(p.panelOpen());
+    EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("There is no folder ")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(p.panelOpen());
+
+    field->clear();
+    QTest::keyClicks(field, other);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(p.panelOpen());
+    EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1->selectedPath()), s(other));
+    EXPECT_EQ(QApplication::focusWidget(), f.InstDirPanel->InstDirButtonOK);
+    EXPECT_EQ(s(f.statusText()), s(QStringLiteral("Press Enter or OK to take ") + other +
+                                   QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(p.panelOpen());
+    EXPECT_EQ(s(f.InstDir), s(other));
+    EXPECT_EQ(f.Compiler, 1);
+    EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
+}
+
+// A path typed in the field and not taken with Enter is the one OK takes; one that names no folder
+// keeps the panel open and says so.
+TEST(InstDirPanel, OKTakesATypedPath)
+{
+    Panel p;
+    TMainForm &f = *p.f;
+    const QString other = p.libFolder(QStringLiteral("Basic"), {QStringLiteral("__Lib_Delays.mbas")});
+    f.InstPath->trigger();
+    QLineEdit *field = f.InstDirPanel->InstDirPathEdit;
+    field->setFocus();
+    QTest::keyClicks(field, p.fe.path(QStringLiteral("no such folder")));
+    QTest::mouseClick(f.InstDirPanel->InstDirButtonOK, Qt::LeftButton);
+    EXPECT_TRUE(p.panelOpen());
+    EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("There is no folder ")));
+    field->clear();
+    QTest::keyClicks(field, other);
+    QTest::mouseClick(f.InstDirPanel->InstDirButtonOK, Qt::LeftButton);
+    EXPECT_FALSE(p.panelOpen());
+    EXPECT_EQ(s(f.InstDir), s(other));
+}
+
+// After a switch of compiler the commands are available by the rules of the start-up: mE Libs only for a
+// tree that holds the package with no upgrade waiting.
+TEST(InstDirPanel, CommandsAfterACompilerSwitchFollowTheStartUpRules)
+{
+    const struct {
+        const char *name;
+        bool installed;     // the package is in the mikroBasic tree
+        bool upgrade;       // the program folder offers a newer package
+        bool replLibs, meLibs;
+    } cases[] = {
+        {"no package", false, false, true, false},
+        {"package installed", true, false, true, true},
+        {"package installed, upgrade waiting", true, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p(true);
+        TMainForm &f = *p.f;
+        Fixtures::copyDistribution(p.fe.programFolder);
+        if (c.installed) {
+            const QString pkg = Layout::packageRoot(p.basicTree);
+            TestTree::mkdirs(Layout::backupP18(p.basicTree));
+            TestTree::mkdirs(Layout::replP18(p.basicTree));
+            TestTree::writeFile(Layout::join(pkg, QStringLiteral("Morvane_mB.cfg")),
+                                TestTree::crlf({QStringLiteral("__Lib_Delays.mbas"),
+                                                QString::fromLatin1(c.upgrade ? "ReplLibsVer=1.00" : "ReplLibsVer=9.99")}));
+        }
+        // mE Libs on, as a window on an installed package has it.
+        f.mELibs->setEnabled(true);
+        f.CompilerCB->setCurrentIndex(1);
+        emit f.CompilerCB->activated(1);
+        EXPECT_EQ(s(f.InstDir), s(p.basicTree));
+        EXPECT_EQ(f.PackageInstalled, c.installed);
+        EXPECT_EQ(f.UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(f.ReplLibs->isEnabled(), c.replLibs);
+        EXPECT_EQ(f.mELibs->isEnabled(), c.meLibs);
+    }
+}

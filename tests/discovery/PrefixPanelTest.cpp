@@ -209,7 +209,9 @@ TEST(PrefixPanel, TypedPathSelectsTheFolder)
                         QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...).")));
         } else {
             EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1->selectedPath()), s(FileOps::canonicalPath(c.selected)));
-            EXPECT_EQ(s(t.f->statusText()), s(beforeStatus));
+            // The next Enter takes it, as the status line says.
+            EXPECT_EQ(s(t.f->statusText()), s(QStringLiteral("Press Enter or OK to take ") + FileOps::canonicalPath(c.selected) +
+                                              QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
         }
     }
     t.f->InstDirPanel->InstDirButtonCancel->click();

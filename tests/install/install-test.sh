@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# `cmake --install` into a temporary prefix, then checks of what it laid out and a start of the
-# installed program as an ordinary user: the program folder is read-only for that user, so the
-# settings go to the user's configuration folder and are read back from there.
+# `cmake --install` into a temporary prefix, then checks of what it laid out and starts of the
+# installed program: by the user who installed it (the program folder is writable, as with
+# --prefix ~/.local) and by an ordinary user (it is read-only): either way the live settings go to the
+# user's configuration folder, are read back from there and survive a reinstall. Also: a configure
+# without a build type is a Release build, --strip strips, and an installation of an earlier version
+# that held live settings in its folder hands them to the installing user.
 #   install-test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -40,9 +43,11 @@ while IFS= read -r -d '' f; do
     check "$rel keeps its time" test "$(stat -c %Y "$laid")" = "$(stat -c %Y "$inst")"
 done < <(find "$src/dist" -type f -print0)
 
-# The launcher leads to the program.
+# The launcher leads to the program, and the installation's mark beside the program names it.
 check "launcher in bin" test -x "$prefix/bin/tarvix"
 check "launcher starts the installed program" test "$(readlink -f "$prefix/bin/tarvix")" = "$prefix/lib/tarvix/Tarvix"
+check "installation mark names the launcher" grep -qx "Launcher=$prefix/bin/tarvix" "$prefix/lib/tarvix/installation.ini"
+check "installation mark in the manifest" grep -qx "$prefix/lib/tarvix/installation.ini" "$build/install_manifest.txt"
 
 # Desktop entry, metainfo and icons, and what the validators say: not an error, not a warning, not a hint.
 desktop="$prefix/share/applications/$id.desktop"
@@ -62,27 +67,18 @@ for size in 16 24 32 48 64 128 256; do
     check "icon ${size}x${size}" test "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}"
 done
 
-# A start as an ordinary user on a Wine prefix with mikroPascal: the program finds its distribution
-# through the launcher and the compiler through the registry; ended as a desktop session ends it
-# (SIGTERM), it writes its settings into the user's configuration folder, not the program folder.
-user=nobody
-[ "$(id -u)" -eq 0 ] || user=""
 "$src/scripts/make-demo-prefix" "$work/wine" >/dev/null
-mkdir -p "$work/home" "$work/config"
-if [ -n "$user" ]; then
-    chown -R "$user" "$work/home" "$work/config" "$work/wine"
-else
-    chmod -R a-w "$prefix/lib/tarvix"    # read-only for this user as for an ordinary user
-fi
 defaults=$(cat "$prefix/lib/tarvix/Tarvix.ini")
-settings="$work/config/Tarvix/Tarvix.ini"
 
-start_and_end() { # runs the installed program for a moment and ends it with SIGTERM; answers its exit code
+start_and_end() { # [VAR=value...]: runs the installed program for a moment as $user (empty: this user)
+                  # and ends it with SIGTERM; answers its exit code. HOME and XDG_CONFIG_HOME come from
+                  # $home and $config (empty: unset).
     # A sanitizer build keeps its checks, but for leaks: Qt's own are known only to the suite's list.
-    local cmd=(env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen HOME="$work/home"
-               XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
-               ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}"
-               "$prefix/bin/tarvix")
+    local cmd=(env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen WINEPREFIX="$work/wine"
+               ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}")
+    [ -n "$home" ] && cmd+=(HOME="$home")
+    [ -n "$config" ] && cmd+=(XDG_CONFIG_HOME="$config")
+    cmd+=("$@" "$prefix/bin/tarvix")
     if [ -n "$user" ]; then
         runuser -u "$user" -- "${cmd[@]}" >"$work/out" 2>"$work/err" &
     else
@@ -104,10 +100,58 @@ start_and_end() { # runs the installed program for a moment and ends it with SIG
     return $rc
 }
 
+# The user who installed it, as with --prefix ~/.local: the program folder is writable, yet the live
+# settings go to the user's configuration folder; the installed file stays the defaults.
+user="" home="$work/owner" config="$work/owner/.config"
+mkdir -p "$home"
+start_and_end
+check "owner: installed program ends cleanly (stderr: $(cat "$work/err"))" test $? -eq 0
+owner_settings="$config/Tarvix/Tarvix.ini"
+check "owner: settings in the user's configuration folder" test -f "$owner_settings"
+check "owner: settings name the compiler of the registry" grep -q "^InstDir=$work/wine/.*/mikroPascal PRO for PIC" "$owner_settings"
+check "owner: program folder's settings untouched" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
+check "owner: nothing else written into the program folder" test -z "$(find "$prefix/lib/tarvix" -newer "$prefix/lib/tarvix/installation.ini" -type f)"
+
+# A reinstall keeps every setting: the user's file is not the installation's.
+sed -i "s|^Compiler=.*|Compiler=1\r|; s|^MainLeft=.*|MainLeft=111\r|" "$owner_settings"
+kept=$(cat "$owner_settings")
+cmake --install "$build" --prefix "$prefix" >"$work/install2.log" 2>&1
+check "reinstall succeeds" test $? -eq 0
+check "reinstall keeps the user's settings" test "$(cat "$owner_settings")" = "$kept"
+start_and_end
+check "owner: start after the reinstall ends cleanly" test $? -eq 0
+check "owner: the compiler chosen before the reinstall" grep -q "^Compiler=1" "$owner_settings"
+check "owner: the window place from before the reinstall" grep -q "^MainLeft=111" "$owner_settings"
+check "owner: the folder of the compiler from before the reinstall" grep -q "^InstDir=$work/wine/" "$owner_settings"
+
+# Without a home folder nothing is written, least of all /.config below the root.
+root_settings=/.config/Tarvix/Tarvix.ini
+before=$(stat -c %Y "$root_settings" 2>/dev/null || echo none)
+home="" config=""
+start_and_end
+check "no home folder: ends cleanly (stderr: $(cat "$work/err"))" test $? -eq 0
+check "no home folder: nothing written below the root" test "$(stat -c %Y "$root_settings" 2>/dev/null || echo none)" = "$before"
+check "no home folder: program folder's settings untouched" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
+
+# An ordinary user on the same installation: the program finds its distribution through the launcher
+# and the compiler through the registry; ended as a desktop session ends it (SIGTERM), it writes its
+# settings into that user's configuration folder, never sees the owner's, never the program folder.
+user=nobody
+[ "$(id -u)" -eq 0 ] || user=""
+home="$work/home" config="$work/config"
+mkdir -p "$home" "$config"
+if [ -n "$user" ]; then
+    chown -R "$user" "$home" "$config" "$work/wine"
+else
+    chmod -R a-w "$prefix/lib/tarvix"    # read-only for this user as for an ordinary user
+fi
+settings="$config/Tarvix/Tarvix.ini"
+
 start_and_end
 check "installed program ends cleanly (stderr: $(cat "$work/err"))" test $? -eq 0
 check "settings in the user's configuration folder" test -f "$settings"
 check "settings name the program folder" grep -q "^CfgDir=$prefix/lib/tarvix" "$settings"
+check "the owner's settings are not another user's" grep -q "^Compiler=0" "$settings"
 check "settings name the compiler of the registry" grep -q "^InstDir=$work/wine/.*/mikroPascal PRO for PIC" "$settings"
 check "program folder's settings untouched" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
 
@@ -122,5 +166,27 @@ check "the user's compiler was read" grep -q "^Compiler=1" "$settings"
 check "nothing said about the settings file" test "$(grep -c 'settings file' "$work/err")" -eq 0
 
 [ -z "$user" ] && chmod -R u+w "$prefix/lib/tarvix"
+
+# An installation of an earlier version, without the mark, whose folder held the live settings: the
+# next install hands them to the installing user (who has none yet) before the defaults replace them.
+rm -f "$prefix/lib/tarvix/installation.ini"
+printf 'Tarvix parameters:\r\n\r\nMainLeft=300\r\nMainTop=200\r\n\r\nCfgDir=\r\nInstDir=/old/compiler\r\nCompiler=1\r\nVer=7.60\r\nRLver=1.11\r\n' \
+    >"$prefix/lib/tarvix/Tarvix.ini"
+old=$(cat "$prefix/lib/tarvix/Tarvix.ini")
+HOME="$work/upgrader" XDG_CONFIG_HOME="" cmake --install "$build" --prefix "$prefix" >"$work/install3.log" 2>&1
+check "install over an earlier version succeeds" test $? -eq 0
+check "the earlier version's settings are the installing user's" test "$(cat "$work/upgrader/.config/Tarvix/Tarvix.ini" 2>/dev/null)" = "$old"
+check "the program folder holds the defaults again" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
+check "the mark is back" test -f "$prefix/lib/tarvix/installation.ini"
+
+# What users install: a configure without a build type is a Release build, and --strip strips.
+cmake -S "$src" -B "$work/configure" -G Ninja -DTARVIX_TESTS=OFF >"$work/configure.log" 2>&1
+check "configure without a build type" test $? -eq 0
+check "a build without a build type is a Release build" grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$work/configure/CMakeCache.txt"
+cmake --install "$build" --prefix "$work/stripped" --strip >"$work/strip.log" 2>&1
+check "cmake --install --strip succeeds" test $? -eq 0
+check "the installed program is stripped" test -z "$(readelf -S "$work/stripped/lib/tarvix/Tarvix" | grep -E '\.symtab|\.debug_info')"
+check "the stripped program is smaller" test "$(stat -c %s "$work/stripped/lib/tarvix/Tarvix")" -lt "$(stat -c %s "$build/dist/Tarvix")"
+
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -833,7 +833,8 @@ void JourneyTest::stage9SwitchCompiler()
     expectLog({QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.00) installation path: ") + prefix.shown(instB),
                prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroBasic"), QStringLiteral("7.00"), instB));
-    EXPECT_EQ(enabled(), kAll);
+    // As at start-up: no package in this tree, so no stock libs to restore.
+    EXPECT_EQ(enabled(), kAllButStockLibs);
     EXPECT_TRUE(f()->LibList->isEmpty());
     expectBoxes({});
     EXPECT_TREE(instB, stock0B);

@@ -286,7 +286,9 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
         EXPECT_TRUE(f->Panel_mELibs->isVisible());
         EXPECT_EQ(enabled(*f), "00000");
         EXPECT_TRUE(f->logLines().isEmpty());
-        EXPECT_EQ(f->statusText(), QStringLiteral("before"));
+        // While the panel is open the status line says what it asks.
+        EXPECT_EQ(f->statusText(), QStringLiteral("Replacement libs run in both families: choose whose mE libs to restore "
+                                                  "(P18, P16enh or All).\rThe x or Escape closes the panel without a change."));
         EXPECT_TRUE(snapshot() == before);
         EXPECT_FALSE(f->MeLibsActiveP18);
         EXPECT_FALSE(f->MeLibsActiveP16e);

@@ -142,7 +142,8 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
     EXPECT_EQ(stdLines(lines.mid(lines.size() - 2)),
               stdLines({QStringLiteral("The desktop shortcut could not be created."),
                         QStringLiteral("  Cannot write ") + desktopFile(f) + QStringLiteral(": Permission denied")}));
-    EXPECT_EQ(f->statusText(), kInstalledStatus);
+    // The status line, in sight while the pages cover the log, says so after the set-up's own text.
+    EXPECT_EQ(f->statusText(), kInstalledStatus + QStringLiteral("\rThe desktop shortcut could not be created (the log says why)."));
     EXPECT_TRUE(f->PackageInstalled);
     EXPECT_EQ(TestTree::readFile(desktopFile(f)), QByteArray("an old shortcut"));
 }

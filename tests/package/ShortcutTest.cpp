@@ -3,6 +3,8 @@
 #include "package/ReplLibsCommand.h"
 #include "PackageFixture.h"
 #include "platform/Shortcut.h"
+#include "core/Layout.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,5 +208,139 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
         // Not a warning, not a hint.
         EXPECT_EQ(out.trimmed().toStdString(), "");
+    }
+}
+
+// The desktop folder the desktop names: XDG_DESKTOP_DIR in user-dirs.dirs (as xdg-user-dirs writes it
+// and the shell reads it), then the variable, then ~/Desktop; the first that exists, else the first named.
+TEST(Shortcut, TheDesktopFolderTheDesktopNames)
+{
+    const QString home = QStringLiteral("/home/u");
+    const struct {
+        const char *name;
+        QStringList lines;
+        QString folder;
+    } files[] = {
+        {"as xdg-user-dirs writes it", {QStringLiteral("# This file is written by xdg-user-dirs-update"),
+                                        QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\""),
+                                        QStringLiteral("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"")},
+         QStringLiteral("/home/u/Schreibtisch")},
+        {"${HOME}, a blank and a comment", {QStringLiteral("  XDG_DESKTOP_DIR=${HOME}/Pulpit # mine")},
+         QStringLiteral("/home/u/Pulpit")},
+        {"an absolute path with escapes", {QStringLiteral("XDG_DESKTOP_DIR=\"/data/My \\\"Desk\\\"\"")},
+         QStringLiteral("/data/My \"Desk\"")},
+        {"the home folder itself", {QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/\"")}, QStringLiteral("/home/u")},
+        {"the last of two counts", {QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/A\""), QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/B\"")},
+         QStringLiteral("/home/u/B")},
+        {"a relative path names none", {QStringLiteral("XDG_DESKTOP_DIR=\"Desktop\"")}, QString()},
+        {"$HOMER is not $HOME", {QStringLiteral("XDG_DESKTOP_DIR=\"$HOMER/x\"")}, QString()},
+        {"a commented line names none", {QStringLiteral("#XDG_DESKTOP_DIR=\"$HOME/x\"")}, QString()},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(Shortcut::desktopFolderOfUserDirs(f.lines, home).toStdString(), f.folder.toStdString());
+    }
+    // $HOME without a home folder names nothing.
+    EXPECT_EQ(Shortcut::desktopFolderOfUserDirs({QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Desktop\"")}, QString()), QString());
+
+    QTemporaryDir dir;
+    const QString h = dir.filePath(QStringLiteral("home")), config = h + QStringLiteral("/.config");
+    const QString named = h + QStringLiteral("/Schreibtisch"), variable = dir.filePath(QStringLiteral("var-desk"));
+    const QString plain = h + QStringLiteral("/Desktop");
+    TestTree::writeFile(config + QStringLiteral("/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    const struct {
+        const char *name;
+        QStringList existing;
+        QString variable;
+        QString expected;
+    } cases[] = {
+        {"the named folder", {named, plain}, QString(), named},
+        {"the named folder missing: ~/Desktop", {plain}, QString(), plain},
+        {"the named folder missing: the variable's", {variable, plain}, variable, variable},
+        {"none exists: the named one, for the failure to name", {}, variable, named},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &folder : {named, variable, plain})
+            QDir(folder).removeRecursively();
+        for (const QString &folder : c.existing)
+            QDir().mkpath(folder);
+        EXPECT_EQ(Shortcut::desktopFolder(h, config, c.variable).toStdString(), c.expected.toStdString());
+    }
+    EXPECT_EQ(Shortcut::desktopFolder(h, QString(), QString()), plain);
+    // No home folder and nothing else: no desktop folder.
+    EXPECT_EQ(Shortcut::desktopFolder(QString(), QString(), QString()), QString());
+}
+
+namespace {
+
+// A window whose environment the test sets: the package form's state on another environment.
+void reopen(PackageForm &f, const Environment &env)
+{
+    f.form = std::make_unique<TMainForm>(env);
+    f->clearLog();
+    f->SciezkaExe = f.prog;
+    f->CfgDir = f.prog;
+    f->InstDir = f.inst;
+}
+
+} // namespace
+
+// Where the shortcut still cannot be made, the log names the file and the system's reason after the
+// quoted line; the set-up is done all the same.
+TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
+{
+    const struct {
+        const char *name;
+        const char *desktop;   // below the test root; nullptr: no desktop folder at all
+        const char *reason;    // the line after the quoted one, the folder written as <desktop>
+    } cases[] = {
+        {"the desktop folder does not exist", "no desktop", "  Cannot write <desktop>/Tarvix.desktop: No such file or directory"},
+        {"no home folder", nullptr, "  No desktop folder is known: HOME is not set"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageForm f;
+        Environment env = f.fe.env();
+        env.desktopFolder = c.desktop ? f.path(QString::fromUtf8(c.desktop)) : QString();
+        reopen(f, env);
+        Fixtures::makeCompilerTree(f.inst, 0);
+        Fixtures::copyDistribution(f.prog);
+        ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+        f.dialogs().answerNext(MsgResult::Yes);
+        f.dialogs().answerNext(MsgResult::Yes);
+        EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
+        const QStringList lines = f->logLines();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(stdLines(lines.mid(lines.size() - 2)),
+                  stdLines({QStringLiteral("The desktop shortcut could not be created."),
+                            QString::fromUtf8(c.reason).replace(QStringLiteral("<desktop>"), env.desktopFolder)}));
+        EXPECT_TRUE(f->PackageInstalled);
+        EXPECT_TRUE(f->statusText().endsWith(QStringLiteral("\rThe desktop shortcut could not be created (the log says why).")));
+        if (c.desktop)
+            EXPECT_FALSE(QFileInfo::exists(env.desktopFolder));
+    }
+}
+
+// A shortcut made by an installed program starts that installation's launcher (or, where the
+// installation names none, the installed program itself); the package folder keeps its copy.
+TEST(Shortcut, AnInstalledProgramsShortcutStartsItsLauncher)
+{
+    for (const char *launcher : {"/opt/tarvix/bin/tarvix", ""}) {
+        SCOPED_TRACE(launcher);
+        PackageForm f;
+        Environment env = f.fe.env();
+        env.installed = true;
+        env.launcher = QString::fromUtf8(launcher);
+        reopen(f, env);
+        QDir().mkpath(Layout::packageRoot(f->InstDir));
+        QString problem;
+        ASSERT_TRUE(f->replLibsCommand->createShortcut(&problem)) << problem.toStdString();
+        const QString entry =
+            QString::fromUtf8(TestTree::readFile(Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"))));
+        const QString expected = env.launcher.isEmpty() ? Layout::join(f.prog, Layout::kProgramFile) : env.launcher;
+        EXPECT_EQ(execArguments(keyOf(entry, QStringLiteral("Exec"))), QStringList{expected});
+        // No working folder inside a compiler tree the user may remove.
+        EXPECT_FALSE(entry.contains(QStringLiteral("\nPath="))) << entry.toStdString();
     }
 }
