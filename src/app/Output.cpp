@@ -103,8 +103,12 @@ QStringList TMainForm::logLines() const
 
 QString TMainForm::logText() const { return logLines().join(QLatin1Char('\n')); }
 
-void TMainForm::setStatus(const QString &text)
+void TMainForm::setStatus(const QString &given)
 {
+    // While a command runs unguarded, the status line says so under whatever the command says.
+    QString text = given;
+    if (!unguardedTree_.isEmpty() && !text.endsWith(kUnguardedNote))
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + kUnguardedNote;
     StatusLabel->setProperty("rawText", text);
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));

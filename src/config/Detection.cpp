@@ -93,9 +93,9 @@ void showInForce(TConfigPage *page, const QString &name)
 
 } // namespace
 
-QStringList ConfigPages::replacementsInForce(Family f)
+QStringList ConfigPages::replacementsInForce(Family f, bool gated)
 {
-    if (f == Family::P16enh) {
+    if (f == Family::P16enh && gated) {
         const auto version = Cfg::versionNumber(shell_.RLver);
         if (!version || *version <= kFirstP16enhDetection)
             return {};
@@ -169,6 +169,11 @@ void ConfigPages::showCarriedOverSet()
         shell_.carriedOverP16e.clear();
     for (const QString &name : shell_.carriedOverP18)
         showInForce(PageP18, name);
+    // Below the version whose P16enh libraries are detected, the page was not cleared by detection:
+    // the set carried over is shown alone.
+    const auto version = Cfg::versionNumber(shell_.RLver);
+    if (!shell_.carriedOverP16e.isEmpty() && !(version && *version > kFirstP16enhDetection))
+        ConfigButtNoneEnhClick(this);
     for (const QString &name : shell_.carriedOverP16e)
         showInForce(PageEnh, name);
 }

@@ -31,6 +31,8 @@ public:
     virtual QString statusText() const = 0;
     // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
     virtual MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx) = 0;
+    // The same box with another default button: a question whose safe answer is not Yes.
+    MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton);
     // The help document shown in the log pane's place; closeHelp brings the log back.
     virtual bool helpShown() const = 0;
     virtual void closeHelp(QObject *Sender) = 0;

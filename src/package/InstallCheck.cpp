@@ -30,8 +30,13 @@ bool ReplLibsCommand::CheckInstall(QObject *)
     shell_.PackageInstalled = false;
     shell_.UpgradeAvailable = false;
     // Without a path every name would start at the file-system root.
-    if (shell_.InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(shell_.InstDir)))
+    if (shell_.InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(shell_.InstDir))) {
+        // A compiler uninstalled under the package leaves its folder without its library root: said
+        // once, so that the empty log and the disabled commands do not stand unexplained.
+        if (!shell_.InstDir.isEmpty() && FileOps::dirExists(shell_.InstDir) && !FileOps::dirExists(Layout::usesDir(shell_.InstDir)))
+            typeLine(Layout::usesDir(shell_.InstDir) + QStringLiteral(" path has not been found!"));
         return false;
+    }
     if (shell_.Compiler == 2) {
         typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + shell_.compilerFolderText(shell_.InstDir));
         typeLine(QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
