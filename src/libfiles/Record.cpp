@@ -241,9 +241,12 @@ const StockLib *LibRecord::stock(Family f, const QString &name) const
 
 bool LibRecord::addReplacement(const ReplacementLib &lib)
 {
-    for (qsizetype i : bySha_.value(lib.sha256))
-        if (replacements_.at(i) == lib)
+    // The same file of the same family is known once, with the version it was first recorded with.
+    for (qsizetype i : bySha_.value(lib.sha256)) {
+        const ReplacementLib &r = replacements_.at(i);
+        if (r.family == lib.family && r.name == lib.name && r.size == lib.size)
             return false;
+    }
     replacements_.append(lib);
     index(replacements_.size() - 1);
     return true;

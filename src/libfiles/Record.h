@@ -92,7 +92,8 @@ public:
     // record changed.
     bool setStock(const StockLib &lib);
     const StockLib *stock(Family f, const QString &name) const;
-    // A replacement lib; each family, name, version and hash once. True when it was new.
+    // A replacement lib; each family, name and hash once (with the version it was first recorded with).
+    // True when it was new.
     bool addReplacement(const ReplacementLib &lib);
     bool hasReplacements() const { return !replacements_.isEmpty(); }
     // Whether some replacement lib has this size (a file of another size cannot hold one's bytes).

@@ -132,7 +132,13 @@ LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
     // A whole saved copy, or a file whose bytes the saved one holds: nothing can be lost.
     if (r.wholeSavedCopy(saved, f, name) || FileOps::sameBytes(target, saved))
         return Overwrite::Go;
-    return r.compilersOwn(target, f, name) ? Overwrite::SaveFirst : Overwrite::Refuse;
+    if (r.compilersOwn(target, f, name))
+        return Overwrite::SaveFirst;
+    // A replacement lib where the compiler never had a file of that name (the additional string library
+    // of a stock set that lacks it): nothing of the compiler's can be lost.
+    if (!record().stock(f, name) && !Cfg::stockEntries(*shell_.familyInfo(f).list).contains(name))
+        return Overwrite::Go;
+    return Overwrite::Refuse;
 }
 
 bool LibFiles::saveFirst(Family f, const QString &name)

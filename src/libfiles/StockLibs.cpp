@@ -173,11 +173,15 @@ bool LibFiles::restoreFamily(Family f)
             continue;
         }
         if (verdict.value(entry) == Overwrite::SaveFirst && !saveFirst(f, entry)) {
+            left.insert(entry);
             ok = false;
             continue;
         }
-        if (!fileCopy(backupDir, libDir, entry, entry, label))
+        // A copy that failed has said so; the file is not looked at again below.
+        if (!fileCopy(backupDir, libDir, entry, entry, label)) {
+            left.insert(entry);
             ok = false;
+        }
         // The compiler rebuilds the compiled counterpart of a library source from the source.
         if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
             FileOps::removeFile(Layout::join(libDir, *compiled));

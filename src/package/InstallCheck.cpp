@@ -31,9 +31,10 @@ bool ReplLibsCommand::CheckInstall(QObject *)
     shell_.UpgradeAvailable = false;
     // Without a path every name would start at the file-system root.
     if (shell_.InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(shell_.InstDir))) {
-        // A compiler uninstalled under the package leaves its folder without its library root: said
-        // once, so that the empty log and the disabled commands do not stand unexplained.
-        if (!shell_.InstDir.isEmpty() && FileOps::dirExists(shell_.InstDir) && !FileOps::dirExists(Layout::usesDir(shell_.InstDir)))
+        // A compiler uninstalled under the package leaves the package without the compiler's library
+        // root: said once, so that the empty log and the disabled commands do not stand unexplained.
+        if (!shell_.InstDir.isEmpty() && FileOps::dirExists(Layout::packageRoot(shell_.InstDir)) &&
+            !FileOps::dirExists(Layout::usesDir(shell_.InstDir)))
             typeLine(Layout::usesDir(shell_.InstDir) + QStringLiteral(" path has not been found!"));
         return false;
     }

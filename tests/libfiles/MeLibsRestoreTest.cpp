@@ -436,8 +436,10 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         QString line;
         QString reason;   // the system's reason, logged after the line; empty: none
     } cases[] = {
+        // The replacement in force stays: the compiler's own file has nothing to come back from.
         {"stock file missing from the backup", true, QStringLiteral("__Lib_EEPROM_18.mcl"),
-         QStringLiteral("  mE lib __Lib_EEPROM_18.mcl not found!"), QString()},
+         QStringLiteral("  Uses\\P18\\__Lib_EEPROM_18.mcl and its group left as they are: the compiler's own file has no saved copy"),
+         QString()},
         {"read-only library file", false, QStringLiteral("__Lib_EEPROM_18.mcl"),
          QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !"), QStringLiteral("Permission denied")},
     };

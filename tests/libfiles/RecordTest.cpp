@@ -69,6 +69,8 @@ TEST(Record, LatestStockPerNameAndEachReplacementOnce)
 
     EXPECT_TRUE(r.addReplacement(replacement(Family::P18, QStringLiteral("m.mcl"), QStringLiteral("1.10"), "r")));
     EXPECT_FALSE(r.addReplacement(replacement(Family::P18, QStringLiteral("m.mcl"), QStringLiteral("1.10"), "r")));
+    // Unchanged in a later version: known already, with the version it first came with.
+    EXPECT_FALSE(r.addReplacement(replacement(Family::P18, QStringLiteral("m.mcl"), QStringLiteral("1.11"), "r")));
     // An upgrade adds its version beside the old one; nothing is forgotten.
     EXPECT_TRUE(r.addReplacement(replacement(Family::P18, QStringLiteral("m.mcl"), QStringLiteral("1.11"), "r2")));
     EXPECT_EQ(r.replacementLibs().size(), 2);

@@ -403,8 +403,10 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
 }
 
 // A first set-up over the leftovers of an earlier installation, whose replacement lib still stands
-// under a stock name: without a saved stock lib the set-up refuses to save the replacement lib and
-// stops; with the earlier backup still there it keeps the saved stock lib, and mE Libs brings it back.
+// under a stock name. Without a saved stock lib and without any record (the package tree is gone), what
+// stands in the family folder is the compiler's own: it is saved, and the log says which replacement lib
+// it equals. With the earlier backup still there (its record rebuilt from it) the saved stock lib is
+// kept, and mE Libs brings it back.
 TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
 {
     for (bool backupKept : {false, true}) {
@@ -416,30 +418,35 @@ TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
             ASSERT_TRUE(QFile::copy(t.path(key), t.backupOf(key)));
             TestTree::setMTime(t.backupOf(key), QDateTime::fromMSecsSinceEpoch(t.latest.at(key).mtime, Qt::UTC));
         }
-        ASSERT_TRUE(FileOps::copyFile(Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl")), t.path(key)));
+        const QString leftover = Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl"));
+        ASSERT_TRUE(FileOps::copyFile(leftover, t.path(key)));
         t.openWindow(0);
         const qsizetype mark = t.f()->logLines().size();
         t.dialogs().answerNext(MsgResult::Yes);
-        if (backupKept)
-            t.dialogs().answerNext(MsgResult::No);
+        t.dialogs().answerNext(MsgResult::No);
         t.f()->ReplLibs->trigger();
         const QStringList log = logSince(t, mark);
-        if (!backupKept) {
-            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, not saved!")));
-            EXPECT_EQ(log.last(), QStringLiteral("Failed to copy all of specified files!"));
-            EXPECT_FALSE(t.installed());
-            EXPECT_FALSE(QFileInfo::exists(t.backupOf(key)));
-            EXPECT_SOUND(t);
-            continue;
-        }
-        EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+        ASSERT_TRUE(t.installed()) << log.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(t.pagesShown());
-        // The leftover is known by its bytes and shown.
         t.inForce[0] = "M/no";
+        if (!backupKept) {
+            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl has the bytes of the replacement lib "
+                                                    "__Lib_Math_no_exc.mcl (1.11): saved as the compiler's own")));
+            EXPECT_EQ(TestTree::readFile(t.backupOf(key)), TestTree::readFile(leftover));
+            // The user's stock lib is what stood there: the package keeps it as such from now on.
+            t.latest[key] = *stateOf(t.backupOf(key));
+            t.everyReplacement.erase(TestTree::readFile(leftover));
+        } else {
+            EXPECT_EQ(log.first(), QStringLiteral("The package's record ") + Layout::recordFile(t.inst) +
+                                       QStringLiteral(" was missing: rebuilt from the files of the package and the distribution."));
+            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+        }
+        // The leftover is known by its bytes and shown.
         t.expectPages(t.inForce[0], "");
         t.cancelPages();
         EXPECT_SOUND(t);
         t.f()->mELibs->trigger();
+        EXPECT_EQ(t.f()->statusText().left(35), QStringLiteral("mE libs for P18 have been restored."));
         expectStock(t, Family::P18);
         EXPECT_SOUND(t);
         EXPECT_TRUE(t.dialogs().allAnswersUsed());
