@@ -89,8 +89,8 @@ void acceptPage(ConfigPages &form, Family family, QObject *Sender)
                                       "Library Manager."));
     } else {
         form.shell().typeLine(QStringLiteral("Failure!"));
-        form.shell().setStatus(form.shell().withWriteAdvice(QStringLiteral("Fatal error - could not copy all chosen libs for ") +
-                                            fam.name + QStringLiteral("!")));
+        form.shell().setStatus(form.shell().withWriteAdvice(form.shell().withShortfall(
+            QStringLiteral("Fatal error - could not copy all chosen libs for ") + fam.name + QStringLiteral("!"))));
     }
     form.shell().enableCommandsAfterPage();
 }
@@ -116,6 +116,7 @@ bool ConfigPages::MorvaneCopy(QObject *Sender)
              (*family == Family::P18 ? QStringLiteral("Uses\\P18") : QStringLiteral("Uses\\P16_Enh")) +
              QStringLiteral("\" directory..."));
 
+    shell_.leftAsTheyWere.clear();
     // The plan first. Before a file of the family folder is overwritten (or deleted), the compiler's
     // own version of it must have a whole saved copy; where it has none, the file there is saved first
     // if it is the compiler's own, and otherwise it is left as it is with its whole group.
@@ -154,8 +155,10 @@ bool ConfigPages::MorvaneCopy(QObject *Sender)
     bool refused = false;
     for (const Step &s : std::as_const(steps)) {
         if (s.plain && refusedGroups.contains(s.group)) {
-            if (s.verdict == LibFiles::Overwrite::Refuse)
+            if (s.verdict == LibFiles::Overwrite::Refuse) {
                 shell_.typeLine(LibFiles::refusedOverwriteLine(*family, s.touched));
+                shell_.leftAsTheyWere << LibFiles::familyFolderText(*family) + QLatin1Char('\\') + s.touched;
+            }
             refused = true;
             continue;
         }

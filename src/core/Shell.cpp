@@ -47,3 +47,17 @@ MsgResult Shell::askWithDefault(const QString &text, MsgKind kind, MsgButtons bu
     showLogNow();
     return env().dialogs->messageBox(dialogParent(), request);
 }
+
+QString Shell::withShortfall(const QString &status)
+{
+    QString out = status;
+    if (!leftAsTheyWere.isEmpty())
+        out += QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: ") +
+               leftAsTheyWere.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!stillReplaced.isEmpty())
+        out += QStringLiteral("\rStill replacement libs (see the log): ") + stillReplaced.join(QStringLiteral(", ")) +
+               QLatin1Char('.');
+    leftAsTheyWere.clear();
+    stillReplaced.clear();
+    return out;
+}

@@ -166,8 +166,10 @@ bool LibFiles::restoreFamily(Family f)
     QSet<QString> left;
     for (const QString &entry : entries) {
         if (Cfg::isPlainFileName(entry) && refusedGroups.contains(StockLibs::libraryGroup(entry, ext))) {
-            if (verdict.value(entry) == Overwrite::Refuse && !left.contains(entry))
+            if (verdict.value(entry) == Overwrite::Refuse && !left.contains(entry)) {
                 shell_.typeLine(refusedOverwriteLine(f, entry));
+                shell_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + entry;
+            }
             left.insert(entry);
             ok = false;
             continue;
@@ -199,6 +201,7 @@ bool LibFiles::restoreFamily(Family f)
         switch (overwriteVerdict(f, extra)) {
         case Overwrite::Refuse:
             shell_.typeLine(refusedOverwriteLine(f, extra));
+            shell_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + extra;
             left.insert(extra);
             break;
         case Overwrite::SaveFirst:
@@ -234,6 +237,7 @@ bool LibFiles::restoreFamily(Family f)
         shell_.typeLine(QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
                         QStringLiteral(" still holds the replacement lib ") + (lib ? lib->name : QString()) +
                         QStringLiteral(" (") + (lib ? lib->version : QString()) + QLatin1Char(')'));
+        shell_.stillReplaced << familyFolderText(f) + QLatin1Char('\\') + name;
         ok = false;
     }
     return ok;
@@ -248,6 +252,8 @@ bool LibFiles::mELibscopy(bool restore, QObject *Sender)
     const QString label = QStringLiteral("mE lib ");
     if (!restore)
         unsaved_.clear();
+    shell_.leftAsTheyWere.clear();
+    shell_.stillReplaced.clear();
 
     for (Family f : {Family::P18, Family::P16enh}) {
         if (!both && alone != f)

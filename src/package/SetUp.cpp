@@ -150,17 +150,10 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
     // The lists and the version of the installed package tell what is in force.
     if (!readCfg(false, Sender))
         return false;
-    // A family whose folder holds a replacement lib of the package, by the record or by detection,
+    // A family whose folder holds a replacement lib of the package, by detection or by the record,
     // gets its stock libs back, whatever the version of the package and its P16enh detection say.
-    auto inForce = [this](Family f) {
-        QStringList names = pages_.replacementsInForce(f, false);
-        for (const QString &name : files_.replacementLibsStanding(f))
-            if (!names.contains(name))
-                names << name;
-        return names;
-    };
-    const QStringList inForceP18 = inForce(Family::P18);
-    const QStringList inForceP16e = inForce(Family::P16enh);
+    const QStringList inForceP18 = pages_.replacementsInForce(Family::P18, false);
+    const QStringList inForceP16e = pages_.replacementsInForce(Family::P16enh, false);
     const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
     // What an upgrade that stops before its restore would offer stays as it was.
     if (!p18 && !p16) {
@@ -197,7 +190,7 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
                                    : (p18 ? static_cast<QObject *>(pages_.ConfigButtAccept) : pages_.ConfigButtAcceptEnh);
     if (!files_.mELibscopy(true, selector)) {
         shell_.typeLine(QStringLiteral("Failure!"));
-        shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
+        shell_.setStatus(shell_.withWriteAdvice(shell_.withShortfall(QStringLiteral("Fatal error - could not restore all mE libs!"))));
         return false;
     }
     shell_.typeLine(QStringLiteral("All files copied successfully."));

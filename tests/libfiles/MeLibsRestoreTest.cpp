@@ -472,7 +472,10 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         }
         log << QStringLiteral("Failure!");
         EXPECT_EQ(v(f->logLines()), v(log));
-        EXPECT_EQ(s(f->statusText()), s(c.reason.isEmpty() ? kFatal : kFatal + kWriteAdvice));
+        EXPECT_EQ(s(f->statusText()),
+                  s(c.reason.isEmpty() ? kFatal + QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\") +
+                                             c.file + QLatin1Char('.')
+                                       : kFatal + kWriteAdvice));
         EXPECT_FALSE(f->MeLibsActiveP18);
         EXPECT_TRUE(f->MeLibsActiveP16e);
         EXPECT_EQ(enabled(*f), "11111");

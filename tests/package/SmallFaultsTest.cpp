@@ -212,7 +212,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         // A backup that is a folder is no saved copy; a folder in the way is a write the system refuses.
         const bool refused = where == LibIsFolderOnRestore;
         EXPECT_EQ(f->statusText().toStdString(),
-                  std::string("Fatal error - could not restore all mE libs!") + (refused ? "\r" + writeAdvice : ""))
+                  std::string("Fatal error - could not restore all mE libs!") +
+                      (refused ? "\r" + writeAdvice
+                               : "\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\" + stock.toStdString() + "."))
             << f->logText().toStdString();
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failure!")));
         EXPECT_EQ(linesWith(f->logLines(), stock),
