@@ -96,6 +96,13 @@ private:
     // Saves one stock lib of a family library folder into its stock backup folder under the rule.
     // Answers whether the backup holds a stock lib of that name afterwards.
     bool backUpOne(Family f, const QString &entry, const QString &label, bool setUp);
+    // The replacement libs of the distribution beside the program: family, path and version.
+    struct DistLib {
+        Family family;
+        QString path;
+        QString version;
+    };
+    QList<DistLib> distributionLibs() const;
     // The replacement lib of the distribution beside the program with these bytes, if any (what the
     // first set-up says of a stock lib it saves).
     std::optional<QString> distributionLibWith(const QString &path);

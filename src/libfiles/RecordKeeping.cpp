@@ -35,19 +35,8 @@ void LibFiles::readRecord(bool rebuild)
     const QString installed = installedLines ? Cfg::versionText(*installedLines).value_or(QString()) : QString();
     learnt += record_.learnReplacementFolder(hashes_, Family::P18, Layout::replP18(inst), installed);
     learnt += record_.learnReplacementFolder(hashes_, Family::P16enh, Layout::replP16(inst), installed);
-    for (int kind : {2, 1}) {
-        const auto lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
-        if (!lines)
-            continue;
-        const QString version = Cfg::versionText(*lines).value_or(QString());
-        for (const QString &entry : Cfg::replacementEntries(*lines)) {
-            const QString name = Cfg::entryFileName(entry);
-            const auto folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
-            if (folder && Cfg::isPlainFileName(name))
-                learnt += record_.learnReplacementFile(hashes_, kind == 2 ? Family::P18 : Family::P16enh,
-                                                       Layout::join(*folder, name), version);
-        }
-    }
+    for (const DistLib &lib : distributionLibs())
+        learnt += record_.learnReplacementFile(hashes_, lib.family, lib.path, lib.version);
     learnt += record_.learnSavedStock(hashes_, Family::P18, Layout::backupP18(inst));
     learnt += record_.learnSavedStock(hashes_, Family::P16enh, Layout::backupP16(inst));
     if (state == Load::Missing && learnt == 0)
@@ -59,6 +48,24 @@ void LibFiles::readRecord(bool rebuild)
     shell_.typeLine(QStringLiteral("The package's record ") + path + QStringLiteral(" ") + why +
                     QStringLiteral(": rebuilt from the files of the package and the distribution."));
     saveRecord();
+}
+
+QList<LibFiles::DistLib> LibFiles::distributionLibs() const
+{
+    QList<DistLib> out;
+    for (int kind : {2, 1}) {
+        const auto lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
+        if (!lines)
+            continue;
+        const QString version = Cfg::versionText(*lines).value_or(QString());
+        for (const QString &entry : Cfg::replacementEntries(*lines)) {
+            const QString name = Cfg::entryFileName(entry);
+            const auto folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
+            if (folder && Cfg::isPlainFileName(name))
+                out.append({kind == 2 ? Family::P18 : Family::P16enh, Layout::join(*folder, name), version});
+        }
+    }
+    return out;
 }
 
 Record::LibRecord &LibFiles::record()

@@ -97,7 +97,10 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
         return true;
     }
     const auto replacement = r.replacementIn(lib, f);
-    if (setUp && replacement &&
+    // A name the compiler never had a file of (the additional string library of a stock set that lacks
+    // it) has nothing to save and nothing to ask about.
+    const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(*shell_.familyInfo(f).list).contains(entry);
+    if (setUp && replacement && compilerHadIt &&
         shell_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
                               MsgResult::No) == MsgResult::Yes) {
         QByteArray sha;
@@ -109,7 +112,8 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
         return true;
     }
     shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, not saved!"));
-    unsaved_ << familyFolderText(f) + QLatin1Char('\\') + entry;
+    if (compilerHadIt)
+        unsaved_ << familyFolderText(f) + QLatin1Char('\\') + entry;
     return false;
 }
 
@@ -119,25 +123,14 @@ std::optional<QString> LibFiles::distributionLibWith(const QString &path)
     if (!facts)
         return std::nullopt;
     std::optional<QByteArray> sha;
-    for (int kind : {2, 1}) {
-        const auto lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
-        if (!lines)
+    for (const DistLib &lib : distributionLibs()) {
+        const auto other = FileOps::fileFacts(lib.path);
+        if (!other || other->size != facts->size)
             continue;
-        const QString version = Cfg::versionText(*lines).value_or(QString());
-        for (const QString &entry : Cfg::replacementEntries(*lines)) {
-            const QString name = Cfg::entryFileName(entry);
-            const auto folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
-            if (!folder || !Cfg::isPlainFileName(name))
-                continue;
-            const QString candidate = Layout::join(*folder, name);
-            const auto other = FileOps::fileFacts(candidate);
-            if (!other || other->size != facts->size)
-                continue;
-            if (!sha)
-                sha = hashes_.sha256(path);
-            if (sha && hashes_.sha256(candidate) == sha)
-                return name + QStringLiteral(" (") + version + QLatin1Char(')');
-        }
+        if (!sha)
+            sha = hashes_.sha256(path);
+        if (sha && hashes_.sha256(lib.path) == sha)
+            return lib.path.mid(lib.path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(" (") + lib.version + QLatin1Char(')');
     }
     return std::nullopt;
 }

@@ -118,6 +118,10 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
     shell_.CfgDir = shell_.SciezkaExe;
     if (!files_.MorvaneInstall(Sender)) {
         shell_.typeLine(QStringLiteral("Failed to install replacement libs!"));
+        // The installed copy has no distribution beside it to set the package up from.
+        if (FileOps::canonicalPath(shell_.SciezkaExe) == FileOps::canonicalPath(Layout::packageRoot(shell_.InstDir)))
+            shell_.typeLine(QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
+                                           "install. Start Tarvix from the folder of its distribution."));
         shell_.setStatus(shell_.withWriteAdvice(kWarningStatus));
         return false;
     }

@@ -279,6 +279,10 @@ private:
             t.cancelPages();
             carried_[t.current][0].clear();
             carried_[t.current][1].clear();
+        } else if (after.contains(QStringLiteral("Failure!"))) {
+            // A walk that stopped (a replacement file gone with its folder) leaves what it placed before:
+            // what stands in force is no set the pages can be held to until the family is set again.
+            t.inForceKnown[Tree::idx(fam)] = false;
         }
         note(QStringLiteral("    -> ") + (after.isEmpty() ? QString() : after.last()));
     }
@@ -353,7 +357,9 @@ private:
     // another version).
     void deleteReplacementFolder()
     {
-        if (!t.installed())
+        // Not while the record is lost and not rebuilt yet: then the folder is all that still knows the
+        // replacement libs in force (the limit of a record rebuilt from what is left).
+        if (!t.installed() || !TestTree::readFile(Layout::recordFile(t.inst)).startsWith("Tarvix record 1\r\n"))
             return;
         const Family fam = chance(50) ? Family::P18 : Family::P16enh;
         note(QStringLiteral("replacement folder of %1 deleted by hand").arg(famName(fam)));

@@ -206,7 +206,10 @@ TEST(RecordRoads, AReplacementFolderDeletedByHand)
                 t.f()->ReplLibs->trigger();
                 const QStringList log = logSince(t, mark);
                 EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
-                EXPECT_EQ(log.last(), QStringLiteral("Failed to install replacement libs!"));
+                EXPECT_EQ(str(log.mid(log.size() - 2)),
+                          str({QStringLiteral("Failed to install replacement libs!"),
+                               QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
+                                              "install. Start Tarvix from the folder of its distribution.")}));
                 EXPECT_FALSE(t.pagesShown());
                 EXPECT_SOUND(t);
             }

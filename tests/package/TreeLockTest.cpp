@@ -222,47 +222,6 @@ TEST(TreeLockChild, DISABLED_HoldsThePagesOpen)
         QTest::qWait(50);
 }
 
-TEST(TreeLock, AnotherProgramsCommandIsRefusedUntilItIsKilled)
-{
-    Tree t;
-    {
-        auto form = openWindow(t.fe, t.inst);
-        setUp(t.fe, *form);
-        QTest::mouseClick(form->PageControl1->ConfigButtCancel, Qt::LeftButton);
-    }
-    const QString started = t.fe.path(QStringLiteral("started"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVIX_LOCK_TREE", t.inst);
-    env.insert("TARVIX_LOCK_STARTED", started);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=TreeLockChild.DISABLED_HoldsThePagesOpen"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QElapsedTimer wait;
-    wait.start();
-    while (!QFile::exists(started) && wait.elapsed() < 30000 && child.state() == QProcess::Running)
-        QThread::msleep(10);
-    ASSERT_TRUE(QFile::exists(started)) << "the other program did not open its pages";
-
-    FormEnv fe2;
-    auto form = openWindow(fe2, t.inst);
-    expectRefused(fe2, *form, form->ReplLibs, t.inst);
-    expectRefused(fe2, *form, form->mELibs, t.inst);
-
-    // Killed with its pages open: the system releases its lock, and the next command runs.
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-    form->ReplLibs->trigger();
-    EXPECT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
-    EXPECT_TRUE(form->holdsTreeLock());
-    EXPECT_TRUE(fe2.dialogs->allAnswersUsed());
-}
-
 namespace {
 
 // Another program holding the tree: the test binary's own child window with its pages open (see
@@ -313,12 +272,13 @@ void setUpAndClose(Tree &t)
 
 } // namespace
 
-// Whatever the environment of the other program (its own runtime folder, none at all) and whatever
-// mount it reaches the tree by, its command keeps this window's command out, until it is killed.
+// Another program's command keeps this window's command out until it is killed, whatever its
+// environment (the same, its own runtime folder, none at all) and whatever mount it reaches the tree by.
 TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
 {
     const bool canMount = QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) == 0;
     const struct { const char *what; bool unsetRuntime; bool otherRuntime; bool bindMount; } rows[] = {
+        {"the same environment", false, false, false},
         {"another XDG_RUNTIME_DIR", false, true, false},
         {"no XDG_RUNTIME_DIR", true, false, false},
         {"through a bind mount, with another XDG_RUNTIME_DIR", false, true, true},
@@ -356,10 +316,13 @@ TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
         expectRefused(fe2, *form, form->ReplLibs, t.inst);
         expectRefused(fe2, *form, form->mELibs, t.inst);
 
+        // Killed with its pages open: the system releases its lock, and the next command runs.
         holder.process.kill();
         ASSERT_TRUE(holder.process.waitForFinished(10000));
+        EXPECT_EQ(holder.process.exitStatus(), QProcess::CrashExit);
         form->ReplLibs->trigger();
         EXPECT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
+        EXPECT_TRUE(form->holdsTreeLock());
         EXPECT_TRUE(fe2.dialogs->allAnswersUsed());
     }
 }
