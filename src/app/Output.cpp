@@ -112,6 +112,9 @@ void TMainForm::setStatus(const QString &requested)
     if (text.isEmpty())
         if (QWidget *panel = openPanel())
             text = panelQuestion(panel);
+    // While a command runs unguarded, the status line says so under whatever the command says.
+    if (!unguardedTree_.isEmpty() && !text.endsWith(kUnguardedNote))
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + kUnguardedNote;
     StatusLabel->setProperty("rawText", text);
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -636,23 +636,24 @@ void TMainForm::selectCompilerItem(int index)
 
 bool TMainForm::lockTree()
 {
-    const QString path = TreeLock::lockFilePath(InstDir);
-    if (treeLock_ && treeLock_->fileName() == path)
-        return true;   // this window's command goes on (the panel's buttons, Accept with nothing chosen)
-    treeLock_.reset();
-    // Without a tree there is nothing to guard (the command stops on the missing folder); without a
-    // folder for the lock the command runs unguarded, as it would on a system without locks.
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    // This window's command goes on (the panel's buttons, Accept with nothing chosen).
+    if ((treeLock_ && treeLock_->folder() == InstDir) || (!unguardedTree_.isEmpty() && unguardedTree_ == InstDir))
         return true;
-    auto lock = std::make_unique<QLockFile>(path);
-    // Only a dead holder makes a lock stale: pages may stay open for as long as the user likes.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        treeLock_ = std::move(lock);
+    unlockTree();
+    QString reason;
+    switch (TreeLock::Guard::take(InstDir, treeLock_, &reason)) {
+    case TreeLock::Guard::Outcome::Held:
+    case TreeLock::Guard::Outcome::NoTree:   // the command stops on the missing folder
         return true;
+    case TreeLock::Guard::Outcome::Unguarded:
+        unguardedTree_ = InstDir;
+        typeLine(QStringLiteral("The compiler folder ") + InstDir + QStringLiteral(" cannot be locked (") + reason +
+                 QStringLiteral("): this command runs unguarded, another Tarvix window is not kept out."));
+        setStatus(statusText());
+        return true;
+    case TreeLock::Guard::Outcome::Busy:
+        break;
     }
-    if (lock->error() != QLockFile::LockFailedError)
-        return true;
     typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") + InstDir);
     setStatus(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
                              "Finish or cancel its command first, then try again."));
@@ -662,7 +663,11 @@ bool TMainForm::lockTree()
     return false;
 }
 
-void TMainForm::unlockTree() { treeLock_.reset(); }
+void TMainForm::unlockTree()
+{
+    treeLock_.reset();
+    unguardedTree_.clear();
+}
 
 QObject *TMainForm::command(Command c) const
 {

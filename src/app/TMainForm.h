@@ -12,13 +12,13 @@
 #include "core/Shell.h"
 #include "libfiles/LibFiles.h"
 #include "package/ReplLibsCommand.h"
+#include "package/TreeLock.h"
 #include "core/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
 #include "app/WindowPlace.h"
 
-#include <QLockFile>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPlainTextEdit>   // the log pane's type, which tests compare with the focus widget
@@ -119,7 +119,11 @@ protected:
 private:
     Environment Env;
     bool destroyed_ = false;
-    std::unique_ptr<QLockFile> treeLock_;   // the tree's lock while a library command runs
+    std::unique_ptr<TreeLock::Guard> treeLock_;   // the tree's guard while a library command runs
+    QString unguardedTree_;     // the tree whose command runs without a guard (none can be taken there)
+    // What the status line adds while a command runs unguarded.
+    static inline const QString kUnguardedNote =
+        QStringLiteral("Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
     bool helpMode_ = false;     // the help view is shown in the log pane's place
     bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first

@@ -6,11 +6,14 @@
 #include "libfiles/LibFiles.h"
 #include "libfiles/MeLibsPanel.h"
 #include "config/Catalogue.h"
+#include "core/Layout.h"
+#include "libfiles/StockLibs.h"
 #include "config/ConfigPage.h"
 #include "core/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 
 namespace {
@@ -46,9 +49,8 @@ void acceptPage(ConfigPages &form, Family family, QObject *Sender)
     // A stock lib that changed since it was saved is offered for saving before the activation
     // overwrites it.
     if (choice) {
-        const StockLibs::ReplacementIndex replacements = form.files().replacementIndex();
         QList<LibFiles::StockLibRef> changed;
-        for (const LibFiles::StockLibRef &lib : form.files().changedStockLibs(replacements))
+        for (const LibFiles::StockLibRef &lib : form.files().changedStockLibs())
             if (lib.family == family)
                 changed.append(lib);
         if (!changed.isEmpty()) {
@@ -57,7 +59,7 @@ void acceptPage(ConfigPages &form, Family family, QObject *Sender)
             bool saved = false;
             if (reply == MsgResult::Yes) {
                 form.shell().typeLine(QStringLiteral("Saving mE libs..."));
-                saved = form.files().saveStockLibs(changed, replacements);
+                saved = form.files().saveStockLibs(changed);
                 form.shell().typeLine(saved ? QStringLiteral("All files copied successfully.")
                                     : QStringLiteral("Failed to copy all mE libs!"));
             }
@@ -87,8 +89,8 @@ void acceptPage(ConfigPages &form, Family family, QObject *Sender)
                                       "Library Manager."));
     } else {
         form.shell().typeLine(QStringLiteral("Failure!"));
-        form.shell().setStatus(form.shell().withWriteAdvice(QStringLiteral("Fatal error - could not copy all chosen libs for ") +
-                                            fam.name + QStringLiteral("!")));
+        form.shell().setStatus(form.shell().withWriteAdvice(form.shell().withShortfall(
+            QStringLiteral("Fatal error - could not copy all chosen libs for ") + fam.name + QStringLiteral("!"))));
     }
     form.shell().enableCommandsAfterPage();
 }
@@ -114,29 +116,76 @@ bool ConfigPages::MorvaneCopy(QObject *Sender)
              (*family == Family::P18 ? QStringLiteral("Uses\\P18") : QStringLiteral("Uses\\P16_Enh")) +
              QStringLiteral("\" directory..."));
 
+    shell_.leftAsTheyWere.clear();
+    // The plan first. Before a file of the family folder is overwritten (or deleted), the compiler's
+    // own version of it must have a whole saved copy; where it has none, the file there is saved first
+    // if it is the compiler's own, and otherwise it is left as it is with its whole group.
+    struct Step {
+        QString name;
+        Catalogue::Decision d;
+        bool plain = false;
+        QString group;
+        QString touched;   // the file of the family folder the step overwrites or deletes
+        LibFiles::Overwrite verdict = LibFiles::Overwrite::Go;
+    };
+    QList<Step> steps;
+    QSet<QString> refusedGroups;
+    QStringList toRecord;
     for (const QString &name : Catalogue::replacementNames(*fam.list)) {
-        const Catalogue::Decision d = Catalogue::decide(name, *family, choice, lext);
+        Step s{name, Catalogue::decide(name, *family, choice, lext)};
         // A name from the configuration list that is no plain file name never forms a path: fileCopy
         // reports it like a missing file, and nothing is deleted under it.
-        const bool plain = Cfg::isPlainFileName(name) && Cfg::isPlainFileName(d.target);
-        if (d.remove && plain)
-            FileOps::removeFile(Layout::join(libDir, name));
+        s.plain = Cfg::isPlainFileName(name) && Cfg::isPlainFileName(s.d.target);
+        s.group = StockLibs::libraryGroup(name, lext);
+        s.touched = s.d.copy || s.d.restore ? s.d.target : name;
+        if (s.plain && (s.d.copy || s.d.restore || s.d.remove)) {
+            s.verdict = files_.overwriteVerdict(*family, s.touched);
+            if (s.verdict == LibFiles::Overwrite::Refuse)
+                refusedGroups.insert(s.group);
+        }
+        steps.append(s);
+    }
+    // What is copied in is known before it enters the family folder.
+    for (const Step &s : std::as_const(steps))
+        if (s.plain && s.d.copy && !refusedGroups.contains(s.group))
+            toRecord << Layout::join(replDir, s.name);
+    if (!files_.recordReplacements(*family, toRecord, shell_.RLver))
+        return false;
+
+    bool refused = false;
+    for (const Step &s : std::as_const(steps)) {
+        if (s.plain && refusedGroups.contains(s.group)) {
+            if (s.verdict == LibFiles::Overwrite::Refuse) {
+                shell_.typeLine(LibFiles::refusedOverwriteLine(*family, s.touched));
+                shell_.leftAsTheyWere << LibFiles::familyFolderText(*family) + QLatin1Char('\\') + s.touched;
+            }
+            refused = true;
+            continue;
+        }
+        if (s.verdict == LibFiles::Overwrite::SaveFirst &&
+            !files_.saveFirst(*family, s.touched))
+            return false;
+        if (s.d.remove && s.plain)
+            FileOps::removeFile(Layout::join(libDir, s.name));
 
         bool placed = true;
-        if (d.copy)
-            placed = files_.fileCopy(replDir, libDir, name, d.target, kReplacementLabel);
-        else if (d.restore)
-            placed = files_.fileCopy(backupDir, libDir, d.target, d.target, kStockLabel);
+        if (s.d.copy)
+            placed = files_.fileCopy(replDir, libDir, s.name, s.d.target, kReplacementLabel);
+        else if (s.d.restore)
+            placed = files_.fileCopy(backupDir, libDir, s.d.target, s.d.target, kStockLabel);
         if (!placed)
             return false;
 
         // The compiler rebuilds a library source only when its compiled counterpart is gone.
-        if (plain && d.target.contains(lext, Qt::CaseSensitive)) {
-            const QString counterpart = Catalogue::compiledCounterpart(d.target);
-            if (counterpart != d.target)
+        if (s.plain && s.d.target.contains(lext, Qt::CaseSensitive)) {
+            const QString counterpart = Catalogue::compiledCounterpart(s.d.target);
+            if (counterpart != s.d.target)
                 FileOps::removeFile(Layout::join(libDir, counterpart));
         }
     }
+    // A group left as it is leaves the family between two sets: no marker, the flag as it was.
+    if (refused)
+        return false;
 
     if (*family == Family::P18) {
         files_.fileCopy(replDir, Layout::packageUses(shell_.InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());

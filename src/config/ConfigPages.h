@@ -58,8 +58,9 @@ public:
     // when a family runs replacement libs.
     bool ReplLibsActive(const QString &lext, QObject *Sender);
     // The replacement entries of a family in force, by time first and by bytes where time cannot
-    // decide; the pages are not touched. Empty for P16enh below the package version that has them.
-    QStringList replacementsInForce(Family f);
+    // decide; the pages are not touched. Empty for P16enh below the package version that has them, unless
+    // gated is false (what an upgrade must restore).
+    QStringList replacementsInForce(Family f, bool gated = true);
     // The set in force before an upgrade, shown once more on the pages after it.
     void showCarriedOverSet();
 

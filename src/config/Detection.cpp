@@ -1,10 +1,12 @@
 // Which replacement libraries are in force in each family library folder: a library is in force when
 // the family library folder holds a file under its stem name with the replacement file's last-write
-// time, to the millisecond, or, where the time cannot decide, with the replacement file's bytes. The
-// pages are set to match and the two family flags recorded.
+// time, to the millisecond, or, where the time cannot decide, with the replacement file's bytes; and
+// a file whose bytes the package's record knows as a replacement lib's is one in force too. The pages
+// are set to match and the two family flags recorded.
 #include "config/ConfigPages.h"
 #include "core/Shell.h"
 #include "config/Catalogue.h"
+#include "libfiles/LibFiles.h"
 #include "config/ConfigPage.h"
 #include "core/CfgFile.h"
 #include "platform/FileOps.h"
@@ -93,9 +95,9 @@ void showInForce(TConfigPage *page, const QString &name)
 
 } // namespace
 
-QStringList ConfigPages::replacementsInForce(Family f)
+QStringList ConfigPages::replacementsInForce(Family f, bool gated)
 {
-    if (f == Family::P16enh) {
+    if (f == Family::P16enh && gated) {
         const auto version = Cfg::versionNumber(shell_.RLver);
         if (!version || *version <= kFirstP16enhDetection)
             return {};
@@ -135,6 +137,11 @@ QStringList ConfigPages::replacementsInForce(Family f)
     for (qsizetype i = 0; i < names.size(); ++i)
         if (inForce[size_t(i)])
             out.append(names.at(i));
+    // What the package's record knows stands in the family folder, also where the replacement folder
+    // no longer holds it (deleted by hand, or another version installed over it).
+    for (const QString &name : files_.replacementLibsStanding(f))
+        if (!out.contains(name))
+            out.append(name);
     return out;
 }
 
@@ -169,6 +176,11 @@ void ConfigPages::showCarriedOverSet()
         shell_.carriedOverP16e.clear();
     for (const QString &name : shell_.carriedOverP18)
         showInForce(PageP18, name);
+    // Below the version whose P16enh libraries are detected, the page was not cleared by detection:
+    // the set carried over is shown alone.
+    const auto version = Cfg::versionNumber(shell_.RLver);
+    if (!shell_.carriedOverP16e.isEmpty() && !(version && *version > kFirstP16enhDetection))
+        ConfigButtNoneEnhClick(this);
     for (const QString &name : shell_.carriedOverP16e)
         showInForce(PageEnh, name);
 }

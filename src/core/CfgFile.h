@@ -10,6 +10,8 @@
 namespace Cfg {
 
 inline const QString kVersionKey = QStringLiteral("ReplLibsVer");
+// From this package version number on the P16enh family has a configuration file of its own.
+inline constexpr qint64 kFirstP16Version = 1008;
 
 // Index of the version line: the first line whose text before its first '=' is "ReplLibsVer" in any
 // letter case; -1 when there is none.

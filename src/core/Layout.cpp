@@ -34,6 +34,7 @@ QString replP18(const QString &instDir) { return inTree(instDir, "Packages/Morva
 QString packageEnh(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh"); }
 QString backupP16(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh/mELibs"); }
 QString replP16(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh/Morvane"); }
+QString recordFile(const QString &instDir) { return join(packageRoot(instDir), kRecordFile); }
 
 QStringList packageFolders(const QString &instDir)
 {

@@ -23,6 +23,8 @@ inline const QString kAdditionalStringLib = QStringLiteral("pic_additional_strin
 inline const QString kUpdateVersionFile = QStringLiteral("UpdateVersion.ini");
 inline const QString kMarkerOriginal = QStringLiteral("__Libs_Original");
 inline const QString kMarkerReplaced = QStringLiteral("__Libs_Replaced");
+// The package's record of what it put where (libfiles/Record.h), at the package root.
+inline const QString kRecordFile = QStringLiteral("Tarvix-record.txt");
 // The picture the desktop shortcut shows, written beside the installed program (not on Windows, where
 // the shortcut takes the program's own icon).
 inline const QString kIconFile = QStringLiteral("Tarvix.png");
@@ -58,6 +60,7 @@ QString replP18(const QString &instDir);              // .../Morvane/Uses/Morvan
 QString packageEnh(const QString &instDir);           // .../Morvane/Uses/Enh
 QString backupP16(const QString &instDir);            // .../Morvane/Uses/Enh/mELibs
 QString replP16(const QString &instDir);              // .../Morvane/Uses/Enh/Morvane
+QString recordFile(const QString &instDir);           // .../Morvane/Tarvix-record.txt
 // The ten folders of the package tree in the order they are created.
 QStringList packageFolders(const QString &instDir);
 

@@ -34,3 +34,30 @@ Shell::FamilyInfo Shell::familyInfo(Family f)
     return {Family::P16enh, LibList16e.get(), &MeLibsActiveP16e, QStringLiteral("   Enhanced family"),
             QStringLiteral("P16enh")};
 }
+
+MsgResult Shell::askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.kind = kind;
+    request.buttons = buttons;
+    request.position = QPoint(MainLeft + dx, MainTop + 100);
+    request.defaultButton = defaultButton;
+    // The user reads the log while the box waits for the answer.
+    showLogNow();
+    return env().dialogs->messageBox(dialogParent(), request);
+}
+
+QString Shell::withShortfall(const QString &status)
+{
+    QString out = status;
+    if (!leftAsTheyWere.isEmpty())
+        out += QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: ") +
+               leftAsTheyWere.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!stillReplaced.isEmpty())
+        out += QStringLiteral("\rStill replacement libs (see the log): ") + stillReplaced.join(QStringLiteral(", ")) +
+               QLatin1Char('.');
+    leftAsTheyWere.clear();
+    stillReplaced.clear();
+    return out;
+}

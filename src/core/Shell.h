@@ -31,6 +31,8 @@ public:
     virtual QString statusText() const = 0;
     // Shows a box at MainLeft + dx, MainTop + 100 and answers the button chosen.
     virtual MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx) = 0;
+    // The same box with another default button: a question whose safe answer is not Yes.
+    MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton);
     // The help document shown in the log pane's place; closeHelp brings the log back.
     virtual bool helpShown() const = 0;
     virtual void closeHelp(QObject *Sender) = 0;
@@ -44,6 +46,11 @@ public:
     // The status text with, when a refusal was logged since the last call, a line saying what the user
     // can do about it.
     QString withWriteAdvice(const QString &status);
+    // What a restore or an activation left short of what it was asked (files left as they were for want
+    // of a saved copy, files still holding replacement libs), said after the status of its failure.
+    // withShortfall adds it to a status and forgets it.
+    QStringList leftAsTheyWere, stillReplaced;
+    QString withShortfall(const QString &status);
     // A compiler folder as the log and the status line name it: the path, and its Windows form in
     // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
     QString compilerFolderText(const QString &path) const;

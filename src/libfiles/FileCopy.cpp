@@ -18,7 +18,7 @@ QString folderPrefix(const QString &folder)
 } // namespace
 
 bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
-                        const QString &libname)
+                        const QString &libname, QByteArray *sha256)
 {
     const bool quiet = libname.isEmpty();
     source = folderPrefix(source);
@@ -33,7 +33,12 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
         return false;
     }
 
-    const bool ok = FileOps::copyFile(source + sfilename, dest + dfilename);
+    QByteArray sha;
+    const bool ok = FileOps::copyFile(source + sfilename, dest + dfilename, sha256 ? &sha : nullptr);
+    if (ok && sha256) {
+        *sha256 = sha;
+        hashes_.learn(dest + dfilename, sha);
+    }
     if (quiet)
         return ok;
     if (ok) {

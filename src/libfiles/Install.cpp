@@ -135,12 +135,29 @@ bool LibFiles::MorvaneInstall(QObject *)
         return first;
     };
 
-    // P16enh replacement libs and their configuration file.
+    // Every replacement lib of the distribution is recorded before it enters the package's folders, so
+    // that no later step can take it for a stock lib, whatever becomes of those folders.
+    for (Family f : {Family::P16enh, Family::P18}) {
+        QStringList paths;
+        for (const QString &entry : Cfg::replacementEntries(*shell_.familyInfo(f).list)) {
+            const auto folder = Cfg::entrySourceFolder(source, entry);
+            if (folder && Cfg::isPlainFileName(Cfg::entryFileName(entry)))
+                paths << Layout::join(*folder, Cfg::entryFileName(entry));
+        }
+        if (!recordReplacements(f, paths, shell_.RLver))
+            return false;
+    }
+
+    // P16enh replacement libs and their configuration file, which packages before the P16enh family
+    // had its own libraries may lack.
     shell_.typeLine(QStringLiteral("   Enhanced family"));
     for (const QString &entry : Cfg::replacementEntries(*shell_.LibList16e))
         if (!copyReplacement(entry, Layout::replP16(shell_.InstDir)))
             return false;
-    if (!fileCopy(source, root, shell_.CfgFileName(1), shell_.CfgFileName(1), cfgLabel))
+    const auto version = Cfg::versionNumber(shell_.RLver);
+    const bool p16CfgRequired = version && *version >= Cfg::kFirstP16Version;
+    if ((p16CfgRequired || FileOps::fileExists(Layout::join(source, shell_.CfgFileName(1)))) &&
+        !fileCopy(source, root, shell_.CfgFileName(1), shell_.CfgFileName(1), cfgLabel) && p16CfgRequired)
         return false;
 
     // P18 replacement libs, each with the document of its folder.

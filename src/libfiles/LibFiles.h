@@ -1,13 +1,17 @@
 #pragma once
 // The library files of the compiler tree: the reported copy of one file, the backup and restore of the
-// stock libs, the detection of changed stock libs and the installation of the package. Everything it
-// says goes to the log through the shell.
+// stock libs, the detection of changed stock libs, the installation of the package, and the package's
+// record of what it put where with the one rule that decides from it what is the compiler's own.
+// Everything it says goes to the log through the shell.
 
 #include "core/Family.h"
+#include "libfiles/Record.h"
 #include "libfiles/StockLibs.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -24,28 +28,83 @@ public:
     QObject *bothSelector = nullptr;
     std::function<std::optional<Family>(QObject *Sender)> familyOfSelector;
 
+    // sha256, when given, receives the hash of the bytes copied.
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
-                  const QString &libname);
+                  const QString &libname, QByteArray *sha256 = nullptr);
     // Backs the stock libs up (restore false: both families) or restores them (the families the
     // selector Sender names).
     bool mELibscopy(bool restore, QObject *Sender);
     bool mELibsChanged(const QString &lext, QObject *Sender);
     bool MorvaneInstall(QObject *Sender);
-    // Every replacement lib of the package tree and of the distribution beside the program.
-    StockLibs::ReplacementIndex replacementIndex() const;
-    // The stock libs of a family library folder that differ from their saved copy in bytes and are no
-    // replacement lib (a new compiler version, or a stock lib edited by the user).
+    // The stock libs of a family library folder that differ from their saved copy in bytes and are the
+    // compiler's own (a new compiler version, or a stock lib edited by the user).
     struct StockLibRef {
         Family family;
         QString entry;
     };
-    QList<StockLibRef> changedStockLibs(const StockLibs::ReplacementIndex &replacements);
-    // Saves these stock libs, each under the backup rule, with the family headings; true when all were.
-    bool saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements);
+    QList<StockLibRef> changedStockLibs();
+    // Saves these stock libs, with the family headings; true when all were.
+    bool saveStockLibs(const QList<StockLibRef> &libs);
     // The question about changed stock libs, and the status after it was not answered Yes.
     static const QString kChangedQuestion;
     static const QString kChangedCanceledStatus;
 
+    // ---- the record and the one rule
+    // The start of a library command on the tree, which the command now holds: the record is read, or
+    // rebuilt from what can be known today when it is missing or damaged (said in one log line), and
+    // the temporary files a killed program left in the folders the commands work on are removed.
+    void beginCommand();
+    // The record of the tree, as the last command start left it (read when first needed).
+    Record::LibRecord &record();
+    Record::OwnRule rule() { return Record::OwnRule(record(), hashes_); }
+    Record::HashCache &hashes() { return hashes_; }
+    // Writes the record; a failure is logged with its reason and answers false.
+    bool saveRecord();
+    // Records the replacement libs at these paths (of the family, with the installed version) before
+    // they enter a folder. False, logged, when the record cannot be written.
+    bool recordReplacements(Family f, const QStringList &paths, const QString &version);
+    // The replacement libs the record knows that stand in a family library folder under the names the
+    // record and the family's list know, by their names in the package ("__Lib_Math_exc.mcl").
+    QStringList replacementLibsStanding(Family f);
+
+    // Before a file of a family library folder is overwritten (or deleted): Go when the compiler's own
+    // version of it has a whole saved copy (or nothing would be lost); SaveFirst when it has none and
+    // the file there is the compiler's own; Refuse when neither.
+    enum class Overwrite { Go, SaveFirst, Refuse };
+    Overwrite overwriteVerdict(Family f, const QString &name);
+    // Saves the compiler's own file of a family library folder into the stock backup before it is
+    // overwritten, logged, and records it. True when saved.
+    bool saveFirst(Family f, const QString &name);
+    // The line of a file left as it is, with its group, for want of a saved copy.
+    static QString refusedOverwriteLine(Family f, const QString &name);
+    // The files the last backup did not save (replacement libs with no stock lib of their name saved),
+    // as the status names them ("Uses\P18\__Lib_Math.mcl").
+    const QStringList &unsavedFiles() const { return unsaved_; }
+    // The message box of a file with a replacement lib's bytes and no mE lib of that name saved.
+    static QString saveAsOwnQuestion(Family f, const QString &name, const Record::ReplacementLib &lib);
+    // A family library folder as the texts name it: "Uses\P18", "Uses\P16_Enh".
+    static QString familyFolderText(Family f);
+
 private:
     Shell &shell_;
+    Record::LibRecord record_;
+    Record::HashCache hashes_;
+    QString recordTree_;          // the tree whose record record_ holds; empty: not read yet
+    QStringList unsaved_;
+    // Reads the record; with rebuild, one missing or damaged is rebuilt from what can be known today.
+    void readRecord(bool rebuild);
+    // Saves one stock lib of a family library folder into its stock backup folder under the rule.
+    // Answers whether the backup holds a stock lib of that name afterwards.
+    bool backUpOne(Family f, const QString &entry, const QString &label, bool setUp);
+    // The replacement libs of the distribution beside the program: family, path and version.
+    struct DistLib {
+        Family family;
+        QString path;
+        QString version;
+    };
+    QList<DistLib> distributionLibs() const;
+    // The replacement lib of the distribution beside the program with these bytes, if any (what the
+    // first set-up says of a stock lib it saves).
+    std::optional<QString> distributionLibWith(const QString &path);
+    bool restoreFamily(Family f);
 };

@@ -97,7 +97,7 @@ void MeLibsPanel::mELibsExecute(QObject *Sender)
         shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
     } else {
         shell_.typeLine(QStringLiteral("Failure!"));
-        shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
+        shell_.setStatus(shell_.withWriteAdvice(shell_.withShortfall(QStringLiteral("Fatal error - could not restore all mE libs!"))));
         shell_.setCommandsEnabled(true, true, true, true, true);
     }
     shell_.unlockTree();

@@ -25,74 +25,27 @@ std::optional<QString> compiledCounterpart(const QString &entry, const QString &
     return name;
 }
 
-void ReplacementIndex::load() const
+QString libraryGroup(const QString &name, const QString &)
 {
-    if (loaded_)
-        return;
-    loaded_ = true;
-    for (const QString &folder : folders_)
-        for (const QString &name : FileOps::listEntries(folder, QStringLiteral("*"), true))
-            if (name != Layout::kMarkerFile)
-                known(Layout::join(folder, name));
-    for (const QString &path : files_)
-        known(path);
-}
-
-void ReplacementIndex::known(const QString &path) const
-{
-    const auto facts = FileOps::fileFacts(path);
-    if (!facts)
-        return;
-    auto range = bySize_.equal_range(facts->size);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second.path == path)
-            return;
-    bySize_.emplace(facts->size, Known{path, std::nullopt});
-}
-
-std::optional<QString> ReplacementIndex::match(const QString &path) const
-{
-    load();
-    const auto facts = FileOps::fileFacts(path);
-    if (!facts)
-        return std::nullopt;
-    auto range = bySize_.equal_range(facts->size);
-    if (range.first == range.second)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    for (auto it = range.first; it != range.second; ++it) {
-        const Known &k = it->second;
-        if (!k.bytes) {
-            QFile known(k.path);
-            k.bytes = known.open(QIODevice::ReadOnly) ? known.readAll() : QByteArray();
-        }
-        if (k.bytes->size() == bytes.size() && *k.bytes == bytes)
-            return k.path;
-    }
-    return std::nullopt;
-}
-
-BackupVerdict backupVerdict(const QString &libFile, const QString &savedFile, const ReplacementIndex &replacements)
-{
-    if (!replacements.match(libFile))
-        return BackupVerdict::Copy;
-    // A saved file that is itself a replacement lib is no stock lib to keep.
-    if (FileOps::fileExists(savedFile) && !replacements.match(savedFile))
-        return BackupVerdict::KeepSaved;
-    return BackupVerdict::Refuse;
-}
-
-QString refusedLine(const QString &label, const QString &name, BackupVerdict verdict)
-{
-    if (verdict == BackupVerdict::KeepSaved)
-        return QStringLiteral("  ") + label + name + QStringLiteral(" is a replacement lib, the saved one is kept");
-    return QStringLiteral("  ") + label + name + QStringLiteral(" is a replacement lib, not saved!");
+    auto has = [&name](const char *fragment) { return name.contains(QLatin1StringView(fragment), Qt::CaseSensitive); };
+    // Floating Point Math before Math: "Lib_MathDouble" holds "Lib_Math".
+    if (has("Lib_Trigon") || has("Lib_MathDouble"))
+        return QStringLiteral("Floating Point Math");
+    if (has("Lib_Math") || has("CStdlib"))
+        return QStringLiteral("Math");
+    if (has("Delays"))
+        return QStringLiteral("Delays");
+    if (has("Lib_EEPROM"))
+        return QStringLiteral("EEPROM");
+    if (has("Lib_System"))
+        return QStringLiteral("System");
+    if (has("Lib_Conversions") || has("Lib_String") || has("additional_string_library"))
+        return QStringLiteral("String and Conversions");
+    return name;
 }
 
 } // namespace StockLibs
+
 
 const QString LibFiles::kChangedQuestion = QStringLiteral(
     "At least some of mE libs seem to have changed.\r"
@@ -102,54 +55,186 @@ const QString LibFiles::kChangedCanceledStatus = QStringLiteral(
     "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
     "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
 
-StockLibs::ReplacementIndex LibFiles::replacementIndex() const
+bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, bool setUp)
 {
-    StockLibs::ReplacementIndex index;
-    // What the package tree holds: the version installed (or half installed).
-    index.addFolder(Layout::replP18(shell_.InstDir));
-    index.addFolder(Layout::replP16(shell_.InstDir));
-    // What the distribution beside the program holds: the version being installed.
-    for (int kind : {2, 1}) {
-        const std::optional<QStringList> lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
-        if (!lines)
-            continue;
-        for (const QString &entry : Cfg::replacementEntries(*lines)) {
-            const QString name = Cfg::entryFileName(entry);
-            const std::optional<QString> folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
-            if (folder && Cfg::isPlainFileName(name))
-                index.addFile(Layout::join(*folder, name));
-        }
-    }
-    return index;
-}
+    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+    const QString lib = Layout::join(libDir, entry), saved = Layout::join(backupDir, entry);
+    // A name that forms no path, or a file that is not there, is reported by the copy.
+    if (!Cfg::isPlainFileName(entry) || !FileOps::fileExists(lib))
+        return fileCopy(libDir, backupDir, entry, entry, label);
+    const Record::OwnRule r = rule();
 
-namespace {
-
-// Saves one stock lib of a family library folder into the stock backup folder under the backup rule.
-// Answers whether the backup holds a stock lib of that name afterwards.
-bool backUpOne(LibFiles &form, const QString &libDir, const QString &backupDir, const QString &entry,
-               const QString &label, const StockLibs::ReplacementIndex &replacements)
-{
-    if (Cfg::isPlainFileName(entry)) {
-        const auto verdict = StockLibs::backupVerdict(Layout::join(libDir, entry), Layout::join(backupDir, entry),
-                                                      replacements);
-        if (verdict != StockLibs::BackupVerdict::Copy) {
-            form.shell().typeLine(StockLibs::refusedLine(label, entry, verdict));
-            return verdict == StockLibs::BackupVerdict::KeepSaved;
-        }
+    if (r.compilersOwn(lib, f, entry)) {
         // The same stock lib with another time (a copy of the tree that lost the times): the saved one
         // keeps its time, which the restore gives back.
-        const QString lib = Layout::join(libDir, entry), saved = Layout::join(backupDir, entry);
         const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
         if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
-            form.shell().typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
+            shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
+            if (!r.wholeSavedCopy(saved, f, entry))
+                if (const auto s = Record::stockLibOf(hashes_, f, entry, saved))
+                    record_.setStock(*s);
             return true;
         }
+        // Before any replacement lib was recorded, what stands in the family folder is the compiler's
+        // own, also where the package ships the same bytes.
+        const bool firstSetUp = setUp && !record_.hasReplacements();
+        QByteArray sha;
+        if (!fileCopy(libDir, backupDir, entry, entry, label, &sha))
+            return false;
+        if (const auto facts = FileOps::fileFacts(saved))
+            record_.setStock(Record::StockLib{f, entry, facts->size, facts->mtime.toUTC(), sha});
+        if (firstSetUp)
+            if (const auto same = distributionLibWith(lib))
+                shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" has the bytes of the replacement lib ") +
+                                *same + QStringLiteral(": saved as the compiler's own"));
+        return true;
     }
-    return form.fileCopy(libDir, backupDir, entry, entry, label);
+
+    // A replacement lib under the stock name.
+    if (r.wholeSavedCopy(saved, f, entry)) {
+        shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, the saved one is kept"));
+        return true;
+    }
+    const auto replacement = r.replacementIn(lib, f);
+    // A name the compiler never had a file of (the additional string library of a stock set that lacks
+    // it) has nothing to save and nothing to ask about.
+    const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(*shell_.familyInfo(f).list).contains(entry);
+    if (setUp && replacement && compilerHadIt &&
+        shell_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
+                              MsgResult::No) == MsgResult::Yes) {
+        QByteArray sha;
+        if (!fileCopy(libDir, backupDir, entry, entry, label, &sha))
+            return false;
+        if (const auto facts = FileOps::fileFacts(saved))
+            record_.setStock(Record::StockLib{f, entry, facts->size, facts->mtime.toUTC(), sha});
+        shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" saved as the compiler's own, as answered"));
+        return true;
+    }
+    shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, not saved!"));
+    if (compilerHadIt)
+        unsaved_ << familyFolderText(f) + QLatin1Char('\\') + entry;
+    return false;
 }
 
-} // namespace
+std::optional<QString> LibFiles::distributionLibWith(const QString &path)
+{
+    const auto facts = FileOps::fileFacts(path);
+    if (!facts)
+        return std::nullopt;
+    std::optional<QByteArray> sha;
+    for (const DistLib &lib : distributionLibs()) {
+        const auto other = FileOps::fileFacts(lib.path);
+        if (!other || other->size != facts->size)
+            continue;
+        if (!sha)
+            sha = hashes_.sha256(path);
+        if (sha && hashes_.sha256(lib.path) == sha)
+            return lib.path.mid(lib.path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(" (") + lib.version + QLatin1Char(')');
+    }
+    return std::nullopt;
+}
+
+bool LibFiles::restoreFamily(Family f)
+{
+    const Shell::FamilyInfo fam = shell_.familyInfo(f);
+    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+    const QString ext = Layout::sourceExt(shell_.Compiler);
+    const QString label = QStringLiteral("mE lib ");
+    const QStringList entries = Cfg::stockEntries(*fam.list);
+    bool ok = true;
+
+    // The plan first: a file that may not be overwritten keeps its whole group as it is.
+    QHash<QString, Overwrite> verdict;
+    QSet<QString> refusedGroups;
+    for (const QString &entry : entries) {
+        if (!Cfg::isPlainFileName(entry) || verdict.contains(entry))
+            continue;
+        const Overwrite v = overwriteVerdict(f, entry);
+        verdict.insert(entry, v);
+        if (v == Overwrite::Refuse)
+            refusedGroups.insert(StockLibs::libraryGroup(entry, ext));
+    }
+    QSet<QString> left;
+    for (const QString &entry : entries) {
+        if (Cfg::isPlainFileName(entry) && refusedGroups.contains(StockLibs::libraryGroup(entry, ext))) {
+            if (verdict.value(entry) == Overwrite::Refuse && !left.contains(entry)) {
+                shell_.typeLine(refusedOverwriteLine(f, entry));
+                shell_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + entry;
+            }
+            left.insert(entry);
+            ok = false;
+            continue;
+        }
+        if (verdict.value(entry) == Overwrite::SaveFirst && !saveFirst(f, entry)) {
+            left.insert(entry);
+            ok = false;
+            continue;
+        }
+        // A copy that failed has said so; the file is not looked at again below.
+        if (!fileCopy(backupDir, libDir, entry, entry, label)) {
+            left.insert(entry);
+            ok = false;
+        }
+        // The compiler rebuilds the compiled counterpart of a library source from the source.
+        if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
+            FileOps::removeFile(Layout::join(libDir, *compiled));
+    }
+
+    // The additional string library, which the stock set may lack, in both families: the package
+    // lists it for P16enh too, and one left behind by a restore would still count as a replacement
+    // lib in force, so the family would never be seen on its stock libs again. One that is the
+    // compiler's own and not saved yet is saved rather than deleted.
+    const QString &extra = Layout::kAdditionalStringLib;
+    const QString fileLabel = QStringLiteral("file ");
+    const QString extraPath = Layout::join(libDir, extra);
+    if (FileOps::fileExists(Layout::join(backupDir, extra)) ||
+        (FileOps::fileExists(extraPath) && rule().compilersOwn(extraPath, f, extra))) {
+        switch (overwriteVerdict(f, extra)) {
+        case Overwrite::Refuse:
+            shell_.typeLine(refusedOverwriteLine(f, extra));
+            shell_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + extra;
+            left.insert(extra);
+            break;
+        case Overwrite::SaveFirst:
+            if (!saveFirst(f, extra))
+                break;
+            [[fallthrough]];
+        case Overwrite::Go:
+            fileCopy(backupDir, libDir, extra, extra, fileLabel);
+        }
+    } else {
+        FileOps::removeFile(extraPath);
+    }
+    if (f == Family::P18)
+        FileOps::removeFile(Layout::join(Layout::packageUses(shell_.InstDir), Layout::kButtonLib));
+
+    // The marker of the stock set.
+    fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+
+    // Restored only when true: every file the record knows in the family folder holds the compiler's
+    // own bytes.
+    QStringList known = entries;
+    known << extra;
+    for (const Record::StockLib &s : record().stockLibs())
+        if (s.family == f)
+            known << s.name;
+    known.removeDuplicates();
+    const Record::OwnRule r = rule();
+    for (const QString &name : std::as_const(known)) {
+        const QString path = Layout::join(libDir, name);
+        if (left.contains(name) || !Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
+            continue;
+        const auto lib = r.replacementIn(path, f);
+        shell_.typeLine(QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
+                        QStringLiteral(" still holds the replacement lib ") + (lib ? lib->name : QString()) +
+                        QStringLiteral(" (") + (lib ? lib->version : QString()) + QLatin1Char(')'));
+        shell_.stillReplaced << familyFolderText(f) + QLatin1Char('\\') + name;
+        ok = false;
+    }
+    return ok;
+}
 
 bool LibFiles::mELibscopy(bool restore, QObject *Sender)
 {
@@ -158,9 +243,10 @@ bool LibFiles::mELibscopy(bool restore, QObject *Sender)
     const std::optional<Family> alone = familyOfSelector ? familyOfSelector(Sender) : std::nullopt;
     const QString ext = Layout::sourceExt(shell_.Compiler);
     const QString label = QStringLiteral("mE lib ");
-    std::optional<StockLibs::ReplacementIndex> replacements;
     if (!restore)
-        replacements = replacementIndex();
+        unsaved_.clear();
+    shell_.leftAsTheyWere.clear();
+    shell_.stillReplaced.clear();
 
     for (Family f : {Family::P18, Family::P16enh}) {
         if (!both && alone != f)
@@ -170,34 +256,28 @@ bool LibFiles::mELibscopy(bool restore, QObject *Sender)
         const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
 
         shell_.typeLine(fam.heading);
-        for (const QString &entry : Cfg::stockEntries(*fam.list)) {
-            const bool ok = restore ? fileCopy(backupDir, libDir, entry, entry, label)
-                                    : backUpOne(*this, libDir, backupDir, entry, label, *replacements);
-            if (!ok)
-                result = false;
-            // The compiler rebuilds the compiled counterpart of a library source from the source.
-            if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
-                FileOps::removeFile(Layout::join(libDir, *compiled));
-        }
-
-        // The additional string library, which the stock set may lack, in both families: the package
-        // lists it for P16enh too, and one left behind by a restore would still count as a replacement
-        // lib in force, so the family would never be seen on its stock libs again.
-        const QString &extra = Layout::kAdditionalStringLib;
-        const QString fileLabel = QStringLiteral("file ");
         if (restore) {
-            if (FileOps::fileExists(Layout::join(backupDir, extra)))
-                fileCopy(backupDir, libDir, extra, extra, fileLabel);
-            else
-                FileOps::removeFile(Layout::join(libDir, extra));
-        } else if (FileOps::fileExists(Layout::join(libDir, extra))) {
-            backUpOne(*this, libDir, backupDir, extra, fileLabel, *replacements);
+            if (!restoreFamily(f))
+                result = false;
+        } else {
+            for (const QString &entry : Cfg::stockEntries(*fam.list)) {
+                if (!backUpOne(f, entry, label, true))
+                    result = false;
+                if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
+                    FileOps::removeFile(Layout::join(libDir, *compiled));
+            }
+            // The additional string library, which the stock set may lack, when the family has one.
+            const QString &extra = Layout::kAdditionalStringLib;
+            if (FileOps::fileExists(Layout::join(libDir, extra)))
+                backUpOne(f, extra, QStringLiteral("file "), true);
+            if (f == Family::P18)
+                FileOps::removeFile(Layout::join(Layout::packageUses(shell_.InstDir), Layout::kButtonLib));
+            // The marker of the stock set goes into the library folder in this direction too.
+            fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+            // The saved libs are known from now on; a record that cannot be written is said, and the
+            // next command finds the saved files unrecorded and saves again what it must.
+            saveRecord();
         }
-        if (f == Family::P18)
-            FileOps::removeFile(Layout::join(Layout::packageUses(shell_.InstDir), Layout::kButtonLib));
-
-        // The marker of the stock set goes into the library folder in both directions.
-        fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
 
         if (restore && result) {
             *fam.stockActive = true;
@@ -207,9 +287,10 @@ bool LibFiles::mELibscopy(bool restore, QObject *Sender)
     return result;
 }
 
-QList<LibFiles::StockLibRef> LibFiles::changedStockLibs(const StockLibs::ReplacementIndex &replacements)
+QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
 {
     QList<StockLibRef> changed;
+    const Record::OwnRule r = rule();
     for (Family f : {Family::P18, Family::P16enh}) {
         const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
         const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
@@ -232,8 +313,9 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs(const StockLibs::Replace
                 continue;
             if (FileOps::sameBytes(lib, saved))
                 continue;
-            // A replacement lib under the stock name is no changed stock lib.
-            if (replacements.match(lib))
+            // A file that is not the compiler's own (a replacement lib under the stock name) is no
+            // changed stock lib.
+            if (!r.compilersOwn(lib, f, entry))
                 continue;
             changed.append({f, entry});
         }
@@ -241,30 +323,27 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs(const StockLibs::Replace
     return changed;
 }
 
-bool LibFiles::mELibsChanged(const QString &, QObject *)
-{
-    return !changedStockLibs(replacementIndex()).isEmpty();
-}
+bool LibFiles::mELibsChanged(const QString &, QObject *) { return !changedStockLibs().isEmpty(); }
 
-bool LibFiles::saveStockLibs(const QList<StockLibRef> &libs, const StockLibs::ReplacementIndex &replacements)
+bool LibFiles::saveStockLibs(const QList<StockLibRef> &libs)
 {
     bool result = true;
     const QString ext = Layout::sourceExt(shell_.Compiler);
     for (Family f : {Family::P18, Family::P16enh}) {
         bool headed = false;
         const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-        const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
         for (const StockLibRef &lib : libs) {
             if (lib.family != f)
                 continue;
             if (!headed)
                 shell_.typeLine(shell_.familyInfo(f).heading);
             headed = true;
-            if (!backUpOne(*this, libDir, backupDir, lib.entry, QStringLiteral("mE lib "), replacements))
+            if (!backUpOne(f, lib.entry, QStringLiteral("mE lib "), false))
                 result = false;
             if (const auto compiled = StockLibs::compiledCounterpart(lib.entry, ext))
                 FileOps::removeFile(Layout::join(libDir, *compiled));
         }
     }
+    saveRecord();
     return result;
 }

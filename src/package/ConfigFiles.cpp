@@ -13,8 +13,6 @@
 namespace {
 const QString kCfgMissingBox = QStringLiteral("Libs configuration file missing or corrupt!");
 constexpr int kCfgBoxDx = 160;
-// From this package version on the P16enh family has a configuration file of its own.
-constexpr qint64 kFirstP16Version = 1008;
 } // namespace
 
 bool ReplLibsCommand::readCfg(bool install, QObject *)
@@ -85,7 +83,7 @@ bool ReplLibsCommand::readCfg(bool install, QObject *)
     // 5. Older packages have no P16enh file; the P16enh list then holds nothing that belongs to
     //    another file.
     const std::optional<qint64> number = Cfg::versionNumber(shell_.RLver);
-    if (!number || *number < kFirstP16Version) {
+    if (!number || *number < Cfg::kFirstP16Version) {
         shell_.LibList16e->clear();
         return true;
     }

@@ -30,8 +30,14 @@ bool ReplLibsCommand::CheckInstall(QObject *)
     shell_.PackageInstalled = false;
     shell_.UpgradeAvailable = false;
     // Without a path every name would start at the file-system root.
-    if (shell_.InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(shell_.InstDir)))
+    if (shell_.InstDir.isEmpty() || !FileOps::dirExists(Layout::p18Dir(shell_.InstDir))) {
+        // A compiler uninstalled under the package leaves the package without the compiler's library
+        // root: said once, so that the empty log and the disabled commands do not stand unexplained.
+        if (!shell_.InstDir.isEmpty() && FileOps::dirExists(Layout::packageRoot(shell_.InstDir)) &&
+            !FileOps::dirExists(Layout::usesDir(shell_.InstDir)))
+            typeLine(Layout::usesDir(shell_.InstDir) + QStringLiteral(" path has not been found!"));
         return false;
+    }
     if (shell_.Compiler == 2) {
         typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + shell_.compilerFolderText(shell_.InstDir));
         typeLine(QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
@@ -76,10 +82,12 @@ bool ReplLibsCommand::CheckInstall(QObject *)
 QString ReplLibsCommand::installStamp() const
 {
     // What the installation check reads: the package tree's folders and main file, and the main file
-    // beside the program, with their times and sizes.
+    // beside the program, with their times, sizes and versions (on a file system that keeps 2-second
+    // times another version of the same size may carry the same time).
     auto facts = [](const QString &path) {
         const auto f = FileOps::fileFacts(path);
-        return f ? QString::number(f->mtime.toMSecsSinceEpoch()) + QLatin1Char(':') + QString::number(f->size)
+        return f ? QString::number(f->mtime.toMSecsSinceEpoch()) + QLatin1Char(':') + QString::number(f->size) +
+                       QLatin1Char(':') + installedVersionText(path)
                  : QStringLiteral("-");
     };
     const QString mainName = shell_.CfgFileName(2);
@@ -92,6 +100,7 @@ QString ReplLibsCommand::installStamp() const
 
 void ReplLibsCommand::refreshInstallState()
 {
+
     // Only a tree this window has looked at is looked at again, and only when it changed since: what
     // this window did itself (a set-up that stopped half way included) it knows already.
     if (!installStamp_ || installStamp_->section(QLatin1Char('|'), 0, 0) != shell_.InstDir || *installStamp_ == installStamp())

@@ -61,13 +61,12 @@ bool ReplLibsCommand::CheckLibs(QObject *Sender)
             pages_.showCarriedOverSet();
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
-        const StockLibs::ReplacementIndex replacements = files_.replacementIndex();
-        const QList<LibFiles::StockLibRef> changed = files_.changedStockLibs(replacements);
+        const QList<LibFiles::StockLibRef> changed = files_.changedStockLibs();
         if (!changed.isEmpty()) {
             const MsgResult reply = shell_.messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
             if (reply == MsgResult::Yes) {
                 shell_.typeLine(QStringLiteral("Saving mE libs..."));
-                if (files_.saveStockLibs(changed, replacements)) {
+                if (files_.saveStockLibs(changed)) {
                     shell_.typeLine(QStringLiteral("All files copied successfully."));
                     if (replLibsCommand || (meLibsCommand && replacementsActive)) {
                         answer = true;

@@ -41,6 +41,10 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
         return false;
     }
 
+    // The command holds the tree: the record is read (an installation made before the record existed
+    // gets one now, before anything changes) and temporary files a killed program left are removed.
+    files_.beginCommand();
+
     // 2. mE Libs: the lists must be loaded, and there must be something to restore.
     if (Sender && Sender == shell_.command(Shell::Command::MeLibs)) {
         if (!readCfg(false, Sender))
@@ -100,7 +104,12 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
     shell_.typeLine(QStringLiteral("Copying mE libs..."));
     if (!files_.mELibscopy(false, Sender)) {
         shell_.typeLine(QStringLiteral("Failed to copy all of specified files!"));
-        shell_.setStatus(shell_.withWriteAdvice(kWarningStatus));
+        QString status = kWarningStatus;
+        // A replacement lib with no mE lib of its name saved: the file, and the way out.
+        if (!files_.unsavedFiles().isEmpty())
+            status += QStringLiteral("\rNot saved, as replacement libs: ") + files_.unsavedFiles().join(QStringLiteral(", ")) +
+                      QStringLiteral(". Put the compiler's own files there (reinstall the compiler), then try again.");
+        shell_.setStatus(shell_.withWriteAdvice(status));
         return false;
     }
     shell_.typeLine(QStringLiteral("All files copied successfully."));
@@ -109,6 +118,10 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
     shell_.CfgDir = shell_.SciezkaExe;
     if (!files_.MorvaneInstall(Sender)) {
         shell_.typeLine(QStringLiteral("Failed to install replacement libs!"));
+        // The installed copy has no distribution beside it to set the package up from.
+        if (FileOps::canonicalPath(shell_.SciezkaExe) == FileOps::canonicalPath(Layout::packageRoot(shell_.InstDir)))
+            shell_.typeLine(QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
+                                           "install. Start Tarvix from the folder of its distribution."));
         shell_.setStatus(shell_.withWriteAdvice(kWarningStatus));
         return false;
     }
@@ -145,8 +158,10 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
     // The lists and the version of the installed package tell what is in force.
     if (!readCfg(false, Sender))
         return false;
-    const QStringList inForceP18 = pages_.replacementsInForce(Family::P18);
-    const QStringList inForceP16e = pages_.replacementsInForce(Family::P16enh);
+    // A family whose folder holds a replacement lib of the package, by detection or by the record,
+    // gets its stock libs back, whatever the version of the package and its P16enh detection say.
+    const QStringList inForceP18 = pages_.replacementsInForce(Family::P18, false);
+    const QStringList inForceP16e = pages_.replacementsInForce(Family::P16enh, false);
     const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
     // What an upgrade that stops before its restore would offer stays as it was.
     if (!p18 && !p16) {
@@ -156,9 +171,8 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
     }
 
     // A changed stock lib of a family about to be restored is offered for saving first.
-    const StockLibs::ReplacementIndex replacements = files_.replacementIndex();
     QList<LibFiles::StockLibRef> changed;
-    for (const LibFiles::StockLibRef &lib : files_.changedStockLibs(replacements))
+    for (const LibFiles::StockLibRef &lib : files_.changedStockLibs())
         if ((lib.family == Family::P18 && p18) || (lib.family == Family::P16enh && p16))
             changed.append(lib);
     if (!changed.isEmpty()) {
@@ -170,7 +184,7 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
         }
         if (reply == MsgResult::Yes) {
             shell_.typeLine(QStringLiteral("Saving mE libs..."));
-            if (!files_.saveStockLibs(changed, replacements)) {
+            if (!files_.saveStockLibs(changed)) {
                 shell_.typeLine(QStringLiteral("Failed to copy all mE libs!"));
                 shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error!")));
                 return false;
@@ -184,7 +198,7 @@ bool ReplLibsCommand::restoreStockForUpgrade(QObject *Sender)
                                    : (p18 ? static_cast<QObject *>(pages_.ConfigButtAccept) : pages_.ConfigButtAcceptEnh);
     if (!files_.mELibscopy(true, selector)) {
         shell_.typeLine(QStringLiteral("Failure!"));
-        shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error - could not restore all mE libs!")));
+        shell_.setStatus(shell_.withWriteAdvice(shell_.withShortfall(QStringLiteral("Fatal error - could not restore all mE libs!"))));
         return false;
     }
     shell_.typeLine(QStringLiteral("All files copied successfully."));

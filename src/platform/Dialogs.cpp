@@ -65,7 +65,7 @@ MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &reques
         break;
     }
     QHash<QAbstractButton *, MsgResult> results;
-    const MsgResult def = msgDefaultButton(request.buttons);
+    const MsgResult def = request.defaultButton.value_or(msgDefaultButton(request.buttons));
     const MsgResult esc = msgEscapeButton(request.buttons);
     QAbstractButton *escButton = nullptr;
     for (const Entry &e : entries) {

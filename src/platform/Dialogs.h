@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 class TShellTreeView;
@@ -19,6 +20,8 @@ struct MessageBoxRequest {
     MsgKind kind = MsgKind::Information;
     MsgButtons buttons = MsgButtons::Ok;
     QPoint position;     // top-left corner on the screen
+    // The button Enter chooses; unset: msgDefaultButton of the set.
+    std::optional<MsgResult> defaultButton;
 };
 
 QString msgKindTitle(MsgKind kind);          // "Error", "Information", "Confirm"

@@ -1,5 +1,6 @@
 #include "platform/FileOps.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -227,7 +228,9 @@ std::optional<uint32_t> packedLastWriteTime(const QString &path)
 
 // The copy takes the source's permission bits with owner-write added: a read-only file in the
 // distribution must not make its installed copy impossible to replace later.
-bool copyFile(const QString &source, const QString &target)
+bool copyFile(const QString &source, const QString &target) { return copyFile(source, target, nullptr); }
+
+bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 {
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
@@ -243,12 +246,16 @@ bool copyFile(const QString &source, const QString &target)
         return false;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    std::optional<QCryptographicHash> hash;
+    if (sha256)
+        hash.emplace(QCryptographicHash::Sha256);
     const bool ok = replaceThroughTemp(
         target,
-        [in, size = st.st_size](int out) {
+        [in, size = st.st_size, &hash](int out) {
             // The kernel copies the bytes itself where it can (no trip through this process); where
-            // it cannot (another file system, an old kernel), the rest goes through a buffer.
-            for (off_t left = size; left > 0;) {
+            // it cannot (another file system, an old kernel), the rest goes through a buffer. A copy
+            // that also hashes the bytes takes them through the buffer: one read serves both.
+            for (off_t left = hash ? 0 : size; left > 0;) {
                 const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
                 if (n < 0 && errno == EINTR)
                     continue;
@@ -267,13 +274,62 @@ bool copyFile(const QString &source, const QString &target)
                         continue;
                     return false;
                 }
+                if (hash)
+                    hash->addData(QByteArrayView(buffer.constData(), n));
                 if (!writeAll(out, buffer.constData(), n))
                     return false;
             }
         },
         times, (st.st_mode & 07777) | S_IWUSR);
     ::close(in);
+    if (ok && sha256)
+        *sha256 = hash->result();
     return ok;
+}
+
+std::optional<QByteArray> sha256(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    static constexpr size_t kChunk = 1 << 16;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), kChunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        hash.addData(QByteArrayView(buffer.constData(), n));
+    }
+    ::close(fd);
+    return hash.result();
+}
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileStamp s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -344,6 +400,20 @@ QString canonicalPath(const QString &path)
 std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
 
 void clearWriteFailure() { g_lastFailure.reset(); }
+
+int removeTempFiles(const QString &folder)
+{
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st;
+        // Only a regular file of ours: a link that carries the name is left alone.
+        if (::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(native(path).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly)
 {

@@ -47,6 +47,22 @@ std::optional<uint32_t> packedLastWriteTime(const QString &path);
 // folder is missing, the target is a folder or is read-only (owner-write permission cleared, also for
 // root), or anything goes wrong while writing.
 bool copyFile(const QString &source, const QString &target);
+// The same, and the SHA-256 of the bytes written, read in the one pass the copy makes.
+bool copyFile(const QString &source, const QString &target, QByteArray *sha256);
+
+// The SHA-256 of a regular file's bytes, read in chunks (a library of any size takes a small buffer).
+// Nothing when the file is missing, is no regular file or cannot be read.
+std::optional<QByteArray> sha256(const QString &path);
+// What tells one state of a file from another without reading it: the file itself (device and
+// inode), its size, and its modification and change times to the nanosecond. A file rewritten, or
+// replaced by another of the same size and time, gets another stamp (the change time cannot be set).
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+std::optional<FileStamp> fileStamp(const QString &path);
 
 // Writes bytes to a file in the same safe way (temporary file, renamed over the target). A read-only
 // target is refused as copyFile does.
@@ -77,6 +93,9 @@ QString canonicalPath(const QString &path);
 
 // The prefix every temporary file of ours carries; the compiler never takes such a name for a library.
 inline const QString kTempPrefix = QStringLiteral(".tarvix-tmp-");
+// Deletes the temporary files of ours that a program killed in the middle of a write left in a folder
+// (regular files whose names carry kTempPrefix). Answers how many were deleted.
+int removeTempFiles(const QString &folder);
 
 // The path of base + "/" + each part, as Wine finds it: a part missing under its exact name is the
 // folder's entry of that name in another letter case (the first by name order), if there is one; from

@@ -99,7 +99,8 @@ public:
     {
         QStringList out;
         for (const QString &line : snapshot())
-            if (line.startsWith(QLatin1String("Packages/")) && !line.startsWith(QLatin1String("Packages/Morvane/Uses/__Lib_Button.mcl ")))
+            if (line.startsWith(QLatin1String("Packages/")) && !line.startsWith(QLatin1String("Packages/Morvane/Uses/__Lib_Button.mcl ")) &&
+                !line.startsWith(QLatin1String("Packages/Morvane/Tarvix-record.txt ")))
                 out << line;
         return out;
     }
@@ -227,9 +228,17 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
                                           QStringLiteral(" have been activated.\rIf compiler is running then click "
                                                          "Refresh in Library Manager."));
         expectFolder(c.family, c.files);
-        // The other family, the backups and the replacement folders stay as they were.
+        // The other family, the backups and the replacement folders stay as they were, but for the old
+        // additional string library: the compiler's own with no saved copy, it is saved before its group
+        // overwrites or deletes it.
         EXPECT_EQ(familySnapshot(other), otherBefore);
-        EXPECT_EQ(packageSnapshot(), packageBefore);
+        const QString savedAddl = Layout::join(Layout::familyBackupDir(inst, c.family), Layout::kAdditionalStringLib);
+        EXPECT_EQ(QFileInfo::exists(savedAddl), c.stringsEnabled);
+        if (QFileInfo::exists(savedAddl))
+            EXPECT_EQ(TestTree::readFile(savedAddl), oldBytes(c.family, Layout::kAdditionalStringLib));
+        QStringList packageAfter = packageSnapshot();
+        packageAfter.removeIf([&](const QString &line) { return line.startsWith(savedAddl.mid(inst.size() + 1) + QLatin1Char(' ')); });
+        EXPECT_EQ(packageAfter, packageBefore);
         // __Lib_Button.mcl is placed by the P18 activation only.
         EXPECT_EQ(QFileInfo::exists(buttonLib()), c.family == Family::P18);
         if (c.family == Family::P18) {
@@ -269,6 +278,10 @@ TEST_F(ActivationTest, LogOfOneWalk)
         QStringLiteral("  mE lib __Lib_System.mcl has been copied"),
         QStringLiteral("  mE lib __Lib_Conversions.mcl has been copied"),
         QStringLiteral("  mE lib __Lib_String.mcl has been copied"),
+        // The old additional string library, the compiler's own with no saved copy, is kept before the
+        // unchosen group deletes it.
+        QStringLiteral("  mE lib pic_additional_string_library.mcl has no saved copy: saving it first"),
+        QStringLiteral("  mE lib pic_additional_string_library.mcl has been copied"),
         QStringLiteral("  replacement lib __Lib_Math_exc.mcl has been copied"),
         QStringLiteral("  replacement lib __Lib_CStdlib.mcl has been copied"),
         QStringLiteral("  mE lib __Lib_Trigonometry.mcl has been copied"),
@@ -296,10 +309,15 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
          "__Lib_System.mcl=R:__Lib_System_mElike.mcl __Lib_Conversions.mcl=R:__Lib_Conversions.mcl "
          "__Lib_String.mcl=R:__Lib_String.mcl pic_additional_string_library.mcl=R:pic_additional_string_library.mcl "
          "__Lib_Math.mcl=O __Lib_CStdlib.mcl=O __Lib_Trigonometry.mcl=O __Lib_MathDouble.mcl=O Active_Libs.pld=O"},
+        // Gone from the backup and from the family folder: nothing to restore it from. (Gone from the
+        // backup alone, the compiler's own file there is saved first and the walk goes on.)
         {"stock backup missing", Family::P16enh, "C +E",
-         [](ActivationTest &t) { QFile::remove(t.backup(Family::P16enh, QStringLiteral("__Lib_System.mcl"))); },
+         [](ActivationTest &t) {
+             QFile::remove(t.backup(Family::P16enh, QStringLiteral("__Lib_System.mcl")));
+             QFile::remove(t.lib(Family::P16enh, QStringLiteral("__Lib_System.mcl")));
+         },
          "  mE lib __Lib_System.mcl not found!",
-         "__Lib_Delays.mpas=S __Lib_Delays.mcl=- __Lib_EEPROM.mcl=R:__Lib_EEPROM.mcl __Lib_System.mcl=O "
+         "__Lib_Delays.mpas=S __Lib_Delays.mcl=- __Lib_EEPROM.mcl=R:__Lib_EEPROM.mcl __Lib_System.mcl=- "
          "__Lib_Conversions.mcl=O __Lib_String.mcl=O pic_additional_string_library.mcl=O __Lib_Math.mcl=O "
          "__Lib_CStdlib.mcl=O __Lib_Trigonometry.mcl=O __Lib_MathDouble.mcl=O Active_Libs.pld=O"},
         {"read-only library file", Family::P18, "C +D",

@@ -123,7 +123,7 @@ inline QDateTime replTime(int index)
 
 // A window on a compiler tree (stock libs in Uses/P18 and Uses/P16_Enh) with the package tree laid out
 // as set-up leaves it: stock backups, replacement folders with every replacement file of the lists,
-// "__Lib_Button.mcl" and the markers. The lists are loaded and the package version set.
+// "__Lib_Button.mcl", the markers and the package's record. The lists are loaded and the package version set.
 class ConfigFixture : public ::testing::Test {
 public:
     FormEnv fe;
@@ -178,6 +178,16 @@ public:
         TestTree::writeFile(Layout::join(Layout::replP18(inst), Layout::kButtonLib),
                             TestTree::readFile(Fixtures::distSource() + QStringLiteral("/__Lib_Button.mcl")),
                             replTime(n++));
+        // The package's record, as the set-up leaves it: what was saved and what was placed.
+        form->libFiles->beginCommand();
+        form->clearLog();
+    }
+
+    // The package's record made anew from the folders, after a test changed their files by hand.
+    void recordAnew()
+    {
+        QFile::remove(Layout::recordFile(inst));
+        form->libFiles->beginCommand();
         form->clearLog();
     }
 

@@ -145,6 +145,13 @@ TEST_F(DetectionTest, MissingReplacementFileIsIgnored)
     putInForce(Family::P16enh, QStringLiteral("__Lib_EEPROM.mcl"), QStringLiteral("__Lib_EEPROM.mcl"));
     ASSERT_TRUE(QFile::remove(repl(Family::P18, QStringLiteral("__Lib_Math_exc.mcl"))));
     ASSERT_TRUE(QFile::remove(repl(Family::P16enh, QStringLiteral("__Lib_EEPROM.mcl"))));
+    // The package's record knows them: they are in force all the same.
+    EXPECT_TRUE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+    EXPECT_TRUE(form->PageControl1->ConfigCBmath->isChecked());
+    EXPECT_TRUE(form->PageControl1->ConfigRB1->isChecked());
+    EXPECT_TRUE(form->PageControl1->ConfigCBEEPROMEnh->isChecked());
+    // A record made anew from what is left knows them no more: they are ignored.
+    recordAnew();
     EXPECT_FALSE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->MeLibsActiveP18);
     EXPECT_TRUE(form->MeLibsActiveP16e);
@@ -162,6 +169,8 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
     TestTree::mkdirs(lib(Family::P18, QStringLiteral("sub")));
     *form->LibList = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
                       QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
+    // Nothing recorded: only the names of the list could find the file.
+    form->libFiles->record().clear();
     EXPECT_FALSE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->MeLibsActiveP18);
     EXPECT_FALSE(form->PageControl1->ConfigCBEEPROM->isChecked());

@@ -60,11 +60,17 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         SCOPED_TRACE(testing::Message() << (c.family == Family::P18 ? "P18" : "P16enh") << " backup "
                                         << c.backupHasIt);
         Tree t;
-        // The replacement copy in force, as an activation with String and Conversions leaves it.
+        // A stock set with the library: the set-up saved it.
+        if (c.backupHasIt) {
+            TestTree::writeFile(t.lib(c.family), "stock additional", stockTime);
+            ASSERT_TRUE(t.form->libFiles->mELibscopy(false, t.form->ReplLibs));
+            t.form->clearLog();
+        }
+        // The replacement copy in force, as an installation and an activation with String and
+        // Conversions leave it (the package's record knows it).
         TestTree::writeFile(t.repl(c.family), "replacement additional", replTime);
+        ASSERT_TRUE(t.form->libFiles->recordReplacements(c.family, {t.repl(c.family)}, QStringLiteral("1.11")));
         TestTree::writeFile(t.lib(c.family), "replacement additional", replTime);
-        if (c.backupHasIt)
-            TestTree::writeFile(t.backup(c.family), "stock additional", stockTime);
         ASSERT_TRUE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         ASSERT_FALSE(c.family == Family::P18 ? t.form->MeLibsActiveP18 : t.form->MeLibsActiveP16e);
 

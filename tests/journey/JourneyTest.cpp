@@ -11,6 +11,8 @@
 #include "core/Widgets.h"
 #include "config/ConfigPage.h"
 #include "core/Layout.h"
+#include "core/CfgFile.h"
+#include "libfiles/Record.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
@@ -514,6 +516,20 @@ void JourneyTest::stage2SetUp()
                  QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.11")});
     // The picture of the shortcut, beside the installed program.
     modelP[pkg + QStringLiteral("Tarvix.png")] = FileState{};
+    // The package's record: every stock lib saved and every replacement lib installed.
+    modelP[pkg + Layout::kRecordFile] = FileState{};
+    {
+        Record::LibRecord record;
+        EXPECT_EQ(record.load(Layout::recordFile(instP)), Record::LibRecord::Load::Read);
+        qsizetype stockLibs = 0, replacementLibs = 0;
+        for (const char *cfg : {"Morvane_mP.cfg", "MorvaneP16e_mP.cfg"}) {
+            const QStringList lines = Fixtures::distConfigLines(QLatin1String(cfg));
+            stockLibs += Cfg::stockEntries(lines).size();
+            replacementLibs += Cfg::replacementEntries(lines).size();
+        }
+        EXPECT_EQ(record.stockLibs().size(), stockLibs);
+        EXPECT_EQ(record.replacementLibs().size(), replacementLibs);
+    }
     modelP[QStringLiteral("Packages/packages.ini")] =
         written({QStringLiteral("[PackageCount]"), QStringLiteral("Value=1"), QStringLiteral("[Packages]"),
                  QStringLiteral("Package1=Morvane")});

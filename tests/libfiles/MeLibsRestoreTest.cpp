@@ -438,8 +438,10 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         QString line;
         QString reason;   // the system's reason, logged after the line; empty: none
     } cases[] = {
+        // The replacement in force stays: the compiler's own file has nothing to come back from.
         {"stock file missing from the backup", true, QStringLiteral("__Lib_EEPROM_18.mcl"),
-         QStringLiteral("  mE lib __Lib_EEPROM_18.mcl not found!"), QString()},
+         QStringLiteral("  Uses\\P18\\__Lib_EEPROM_18.mcl and its group left as they are: the compiler's own file has no saved copy"),
+         QString()},
         {"read-only library file", false, QStringLiteral("__Lib_EEPROM_18.mcl"),
          QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !"), QStringLiteral("Permission denied")},
     };
@@ -472,7 +474,10 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         }
         log << QStringLiteral("Failure!");
         EXPECT_EQ(v(f->logLines()), v(log));
-        EXPECT_EQ(s(f->statusText()), s(c.reason.isEmpty() ? kFatal : kFatal + kWriteAdvice));
+        EXPECT_EQ(s(f->statusText()),
+                  s(c.reason.isEmpty() ? kFatal + QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\") +
+                                             c.file + QLatin1Char('.')
+                                       : kFatal + kWriteAdvice));
         EXPECT_FALSE(f->MeLibsActiveP18);
         EXPECT_TRUE(f->MeLibsActiveP16e);
         EXPECT_EQ(enabled(*f), "11111");

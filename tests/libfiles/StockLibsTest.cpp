@@ -172,11 +172,23 @@ TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 {
     prepare(0);
     ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+    // The package's own, placed by an activation: the record knows it.
+    const QString placed = Layout::join(Layout::replP18(inst), kAddl);
+    writeFile(placed, "replacement additional");
+    ASSERT_TRUE(form->libFiles->recordReplacements(Family::P18, {placed}, QStringLiteral("1.11")));
     writeFile(lib(Family::P18, kAddl), "replacement additional");
     form->clearLog();
     EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAccept));
     EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
+
+    // One the compiler brought since (no replacement lib's bytes) is saved, not deleted.
+    writeFile(lib(Family::P18, kAddl), "the compiler's own additional string library");
+    form->clearLog();
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAccept));
+    EXPECT_EQ(TestTree::readFile(lib(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
+    EXPECT_EQ(TestTree::readFile(backup(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
+    EXPECT_TRUE(form->logLines().contains(QStringLiteral("  mE lib ") + kAddl + QStringLiteral(" has no saved copy: saving it first")));
 }
 
 TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
@@ -185,7 +197,10 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
     ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
     const QString gone = stock(Family::P18).at(2);
+    // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's
+    // own file is saved again before the restore; see the tests of the record.)
     ASSERT_TRUE(QFile::remove(backup(Family::P18, gone)));
+    ASSERT_TRUE(QFile::remove(lib(Family::P18, gone)));
     form->clearLog();
 
     EXPECT_FALSE(form->libFiles->mELibscopy(true, form->Panel_mELibs->mElibsButtAll));
@@ -309,6 +324,8 @@ TEST_F(StockLibsTest, ChangeDetection)
         case TouchedSameBytes: setMTime(inLib, t.addSecs(3600)); break;
         case ReplacementUnderStockName:
             writeFile(Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl")), "a replacement lib", t);
+            ASSERT_TRUE(form->libFiles->recordReplacements(
+                Family::P18, {Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl"))}, QStringLiteral("1.11")));
             writeFile(inLib, "a replacement lib", t.addSecs(60));
             break;
         case SameTimeOtherBytes:

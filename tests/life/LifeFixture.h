@@ -90,26 +90,46 @@ public:
     std::map<QString, FileState> pending;    // stock libs changed in the family folder, not saved yet
     std::set<QByteArray> everyReplacement;   // the bytes of every replacement lib any distribution had
     std::string inForce[2];         // what the pages must show per family ("" = stock libs)
+    bool inForceKnown[2] = {true, true};  // false while what stands in force cannot be told (an
+                                          // upgrade stopped half way over it)
+    bool heldByPackage[2] = {true, true}; // false while what stands in force is of a replacement folder
+                                          // deleted by hand: only the record knows it
+    std::set<QString> backupDeleted;  // stock libs whose saved copy the user deleted (their family file
+                                      // still held the stock lib)
+    QByteArray p16Cfg;              // the P16enh configuration file of the distribution
     QStringList trail;              // the steps so far, for a failure report
 
     static int idx(Family f) { return f == Family::P18 ? 0 : 1; }
     TMainForm *f() const { return windows[current].get(); }
     ScriptedDialogs &dialogs() const { return *fe.dialogs; }
 
-    Tree()
+    // shipped: the distribution exactly as the build lays it out (build/dist), its times kept.
+    explicit Tree(bool shipped = false)
     {
         prog = fe.programFolder;
         inst = fe.path(QStringLiteral("drive_c/mikroPascal PRO for PIC"));
         Fixtures::makeCompilerTree(inst, 0, QStringLiteral("7.1.0"));
         TestTree::writeFile(Layout::packagesIni(inst),
                             TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"), QStringLiteral("[Packages]")}));
-        Fixtures::copyDistribution(prog);
+        if (shipped)
+            Fixtures::copyBuiltDistribution(prog);
+        else
+            Fixtures::copyDistribution(prog);
+        p16Cfg = TestTree::readFile(Layout::join(prog, QStringLiteral("MorvaneP16e_mP.cfg")));
         stock[0] = Fixtures::distStockEntries(QStringLiteral("Morvane_mP.cfg"));
         stock[1] = Fixtures::distStockEntries(QStringLiteral("MorvaneP16e_mP.cfg"));
         for (Family fam : {Family::P18, Family::P16enh})
             for (const QString &e : stock[idx(fam)])
                 latest[famDir(fam) + QLatin1Char('/') + e] = *stateOf(Layout::join(Layout::familyLibDir(inst, fam), e));
-        stampDistribution(3000);
+        if (shipped) {
+            for (Family fam : {Family::P18, Family::P16enh}) {
+                const QString dir = Layout::join(prog, distFolder(fam));
+                for (const QString &name : QDir(dir).entryList(QDir::Files, QDir::Name))
+                    everyReplacement.insert(TestTree::readFile(Layout::join(dir, name)));
+            }
+        } else {
+            stampDistribution(3000);
+        }
         // The program finds the compiler tree through its settings file.
         TestTree::writeFile(Layout::join(prog, Layout::kSettingsFile),
                             TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
@@ -141,11 +161,22 @@ public:
     }
 
     // A newer distribution beside the program: new version line, new contents and new times.
-    void newDistribution(int stepMs = 3000)
+    void newDistribution(int stepMs = 3000, int step = 1) { setDistribution(minor + step, stepMs); }
+
+    // The distribution of version 1.<m> beside the program, with contents of its own. Below 1.08 the
+    // package has no P16enh configuration file.
+    void setDistribution(int m, int stepMs = 3000)
     {
-        ++minor;
-        const QString version = QStringLiteral("1.") + QString::number(minor);
+        minor = m;
+        const QString version = QStringLiteral("1.") + QString::number(minor).rightJustified(2, QLatin1Char('0'));
+        const QString p16 = Layout::join(prog, QStringLiteral("MorvaneP16e_mP.cfg"));
+        if (minor < 8)
+            QFile::remove(p16);
+        else if (!QFileInfo::exists(p16))
+            TestTree::writeFile(p16, p16Cfg);
         for (const QString &cfg : {QStringLiteral("Morvane_mP.cfg"), QStringLiteral("MorvaneP16e_mP.cfg")}) {
+            if (!QFileInfo::exists(Layout::join(prog, cfg)))
+                continue;
             QString text = QString::fromUtf8(TestTree::readFile(Layout::join(prog, cfg)));
             text.replace(QRegularExpression(QStringLiteral("ReplLibsVer=[0-9.]+")), QStringLiteral("ReplLibsVer=") + version);
             TestTree::writeFile(Layout::join(prog, cfg), text.toUtf8());
@@ -161,6 +192,14 @@ public:
         stampDistribution(stepMs);
     }
 
+    // The package version installed (the minor number), 0 when none.
+    int installedMinor() const
+    {
+        const QString text = QString::fromUtf8(TestTree::readFile(Layout::join(Layout::packageRoot(inst), QStringLiteral("Morvane_mP.cfg"))));
+        const auto m = QRegularExpression(QStringLiteral("ReplLibsVer=1\\.([0-9]+)")).match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+
     // ---- windows
 
     void openWindow(int slot)
@@ -173,7 +212,22 @@ public:
     {
         windows[current].reset();
         openWindow(current);
+        installedCopy[current] = false;
     }
+    // The copy of the program installed in the package tree, started (as its desktop shortcut does) in
+    // the place of the current window.
+    void startInstalledCopy()
+    {
+        windows[current].reset();
+        const QString saved = fe.programFolder;
+        fe.programFolder = Layout::packageRoot(inst);
+        windows[current] = fe.makeForm();
+        fe.programFolder = saved;
+        windows[current]->show();
+        installedCopy[current] = true;
+        ++windowsMade;
+    }
+    bool installedCopy[2] = {false, false};
     // The other window takes over (made now when there is none: then it is not stale).
     void switchWindow()
     {
@@ -286,11 +340,17 @@ public:
     {
         QStringList out;
         const bool backupMade = QFileInfo::exists(Layout::backupP18(inst));
+        const int version = installedMinor();
         for (const auto &[key, want] : latest) {
             const QString saved = backupOf(key);
             const auto have = stateOf(saved);
-            if (backupMade && installed()) {
-                if (!have)
+            // Below 1.08 the package has no P16enh libraries, and saves none of that family.
+            const bool kept = key.startsWith(QStringLiteral("Uses/P18/")) || version >= 8;
+            if (backupMade && installed() && kept) {
+                const auto here = stateOf(path(key));
+                if (!have && backupDeleted.count(key) && here && here->bytes == want.bytes)
+                    ;   // deleted by the user; the family folder still holds it, and it is saved before it goes
+                else if (!have)
                     out << QStringLiteral("backup lacks ") + key;
                 else if (!(*have == want))
                     out << QStringLiteral("backup of %1: %2 @%3 instead of %4 @%5")
@@ -321,11 +381,88 @@ public:
     }
 
     // What the pages show, family by family, against what must be in force.
+    // "?" leaves a page unchecked (what it shows cannot be told).
     void expectPages(const std::string &p18, const std::string &p16) const
     {
-        EXPECT_EQ(choiceText(page(Family::P18)->choice(), Family::P18), p18) << "P18 page";
-        EXPECT_EQ(choiceText(page(Family::P16enh)->choice(), Family::P16enh), p16) << "P16enh page";
+        if (p18 != "?")
+            EXPECT_EQ(choiceText(page(Family::P18)->choice(), Family::P18), p18) << "P18 page";
+        if (p16 != "?")
+            EXPECT_EQ(choiceText(page(Family::P16enh)->choice(), Family::P16enh), p16) << "P16enh page";
     }
 };
+
+// ---- steps through the window and checks shared by the tests of the package's life
+
+// Lines of the log that are not per-file lines.
+inline QStringList headLines(const QStringList &log)
+{
+    QStringList out;
+    for (const QString &l : log)
+        if (!l.startsWith(QStringLiteral("  ")) || l.startsWith(QStringLiteral("   ")))
+            out << l;
+    return out;
+}
+
+inline std::vector<std::string> str(const QStringList &lines)
+{
+    std::vector<std::string> out;
+    for (const QString &l : lines)
+        out.push_back(l.toStdString());
+    return out;
+}
+
+// The log from a mark on.
+inline QStringList logSince(Tree &t, qsizetype mark) { return t.f()->logLines().mid(mark); }
+
+inline void setUp(Tree &t)
+{
+    t.dialogs().answerNext(MsgResult::Yes);
+    t.dialogs().answerNext(MsgResult::No);
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.cancelPages();
+    ASSERT_TRUE(t.installed());
+}
+
+// Replacement Libs, the choice on one page, Accept.
+inline void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
+{
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.showTab(fam);
+    t.setChoice(fam, c);
+    t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
+    ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
+    t.inForce[Tree::idx(fam)] = choiceText(c, fam);
+}
+
+// Replacement Libs with nothing to answer: the pages open and show what is in force; Cancel.
+inline void expectPagesInForce(Tree &t)
+{
+    const qsizetype boxes = t.dialogs().boxes.size();
+    t.f()->ReplLibs->trigger();
+    EXPECT_EQ(t.dialogs().boxes.size(), boxes);
+    ASSERT_TRUE(t.pagesShown());
+    t.expectPages(t.inForce[0], t.inForce[1]);
+    t.cancelPages();
+}
+
+// The family folder holds exactly the latest stock libs.
+inline void expectStock(const Tree &t, Family fam)
+{
+    for (const QString &e : t.stock[Tree::idx(fam)]) {
+        const QString key = famDir(fam) + QLatin1Char('/') + e;
+        const auto have = stateOf(t.path(key));
+        ASSERT_TRUE(have) << key.toStdString();
+        EXPECT_EQ(have->bytes, t.latest.at(key).bytes) << key.toStdString();
+        EXPECT_EQ(timeText(have->mtime), timeText(t.latest.at(key).mtime)) << key.toStdString();
+    }
+}
+
+#define EXPECT_SOUND(t)                                                                                      \
+    do {                                                                                                     \
+        const QStringList b_ = (t).broken();                                                                 \
+        EXPECT_TRUE(b_.isEmpty()) << b_.join(QStringLiteral("\n")).toStdString();                            \
+    } while (0)
 
 } // namespace Life

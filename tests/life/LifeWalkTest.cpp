@@ -1,7 +1,10 @@
-// A walk over the package's whole life: seeded random sequences of set-ups (answered either way),
-// activations of random choices in either family, restores, upgrades to newer distributions, stock libs
-// changed as a compiler update changes them (the question answered either way), restarts, a second
-// window acting on stale state, a tree copied without its times and times cut to 2-second steps. After
+// A walk over the package's whole life: seeded random sequences of set-ups (answered either way) of
+// packages from 1.07 on, activations of random choices in either family, restores, upgrades to newer
+// distributions (across 1.10/1.11, where P16enh detection begins, and by more than one version), stock
+// libs changed as a compiler update changes them (the question answered either way), restarts, the
+// installed copy started, a second window acting on stale state, a tree copied without its times, times
+// cut to 2-second steps, a replacement folder, a saved stock lib or the package's record deleted or
+// damaged by hand. After
 // every step: a restore now would give exactly the latest stock libs (bytes and times) of both
 // families, the backups hold only stock libs, no changed stock lib was overwritten unasked, and the
 // pages, whenever they open, show what is in force. A failure prints the seed and the steps.
@@ -33,6 +36,9 @@ class Walk {
 public:
     explicit Walk(unsigned seed) : seed_(seed), rng_(seed)
     {
+        // Two walks in three start below 1.11, from 1.07 on.
+        if (seed % 3)
+            t.setDistribution(7 + pick(4), 3000);
         t.openWindow(0);
         // Every other walk has a second window from the start, before the package is set up.
         if (seed % 2)
@@ -115,7 +121,8 @@ private:
             a = chance(50) ? MsgResult::Yes : MsgResult::No;
         } else if (r.text.startsWith(QStringLiteral("No replacement lib for "))) {
             a = noChoiceAnswer_ = chance(70) ? MsgResult::Ok : MsgResult::Cancel;
-        } else if (r.text.startsWith(QStringLiteral("Replacement libs are not installed yet."))) {
+        } else if (r.text.startsWith(QStringLiteral("Replacement libs are not installed yet.")) ||
+                   r.text.startsWith(QStringLiteral("Close any other instances of Tarvix"))) {
             a = MsgResult::Ok;
         } else {
             ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
@@ -132,29 +139,40 @@ private:
     {
         overwriteAgreed_ = upgradeAgreed_ = inUpgrade_ = false;
         const int r = pick(100);
-        if (r < 34)
+        if (r < 31)
             replLibs();
-        else if (r < 50)
+        else if (r < 45)
             restore();
-        else if (r < 58)
+        else if (r < 53)
             upgrade();
-        else if (r < 67)
+        else if (r < 61)
             changeStock();
-        else if (r < 75) {
+        else if (r < 67) {
             note(QStringLiteral("restart window %1").arg(t.current));
             t.restart();
             carried_[t.current][0].clear();
             carried_[t.current][1].clear();
-        } else if (r < 85) {
+        } else if (r < 76) {
             const bool fresh = !t.windows[1 - t.current];
             t.switchWindow();
             note(QStringLiteral("switch to window %1%2").arg(t.current).arg(fresh ? " (new)" : ""));
-        } else if (r < 92) {
+        } else if (r < 82) {
             note(QStringLiteral("tree copied without times"));
             t.loseTimes();
-        } else {
+        } else if (r < 87) {
             note(QStringLiteral("times cut to 2-second steps"));
             t.coarseTimes();
+        } else if (r < 90) {
+            deleteReplacementFolder();
+        } else if (r < 93) {
+            deleteSavedStockLib();
+        } else if (r < 96) {
+            damageRecord();
+        } else if (t.installed()) {
+            note(QStringLiteral("the installed copy started in window %1").arg(t.current));
+            t.startInstalledCopy();
+            carried_[t.current][0].clear();
+            carried_[t.current][1].clear();
         }
         settle();
     }
@@ -178,8 +196,23 @@ private:
 
     std::string expectedPage(Family fam) const
     {
-        const std::string &c = carried_[t.current][Tree::idx(fam)];
-        return c.empty() ? t.inForce[Tree::idx(fam)] : c;
+        const int i = Tree::idx(fam);
+        const std::string &c = carried_[t.current][i];
+        if (!c.empty())
+            return c;
+        if (!t.inForceKnown[i])
+            return "?";
+        // Below 1.11 the P16enh page is not set by detection: it keeps what it showed.
+        if (fam == Family::P16enh && t.installedMinor() <= 10)
+            return "?";
+        return t.inForce[i];
+    }
+    // The family is back on its stock libs, as the program has just said.
+    void stockInForce(int i)
+    {
+        t.inForce[i].clear();
+        t.inForceKnown[i] = true;
+        t.heldByPackage[i] = true;
     }
 
     void replLibs()
@@ -198,8 +231,8 @@ private:
         if (copied && upgradeAgreed_ && wasInstalled) {
             // The families are back on their stock libs; the pages offer the set in force before.
             for (int i : {0, 1}) {
-                carried_[t.current][i] = t.inForce[i];
-                t.inForce[i].clear();
+                carried_[t.current][i] = t.inForceKnown[i] ? t.inForce[i] : "?";
+                stockInForce(i);
             }
         }
         if (!t.pagesShown())
@@ -209,7 +242,8 @@ private:
             if (!t.inForce[i].empty())
                 carried_[t.current][i].clear();
         {
-            SCOPED_TRACE("pages opened");
+            SCOPED_TRACE("pages opened, package version " + t.f()->RLver.toStdString() + " as the window knows it; log:\n" +
+                         log.join(QLatin1Char('\n')).toStdString());
             t.expectPages(expectedPage(Family::P18), expectedPage(Family::P16enh));
         }
         if (chance(15)) {
@@ -233,14 +267,23 @@ private:
         carried_[t.current][Tree::idx(fam)].clear();
         if (after.contains(QStringLiteral("Chosen files copied successfully."))) {
             t.inForce[Tree::idx(fam)] = chosen;
+            t.inForceKnown[Tree::idx(fam)] = true;
+            t.heldByPackage[Tree::idx(fam)] = true;
+            // Below 1.08 the package has no P16enh libraries: nothing was placed.
+            if (fam == Family::P16enh && t.installedMinor() < 8)
+                t.inForce[1].clear();
         } else if (after.contains(QStringLiteral("All files copied successfully.")) &&
                    t.f()->statusText().startsWith(QStringLiteral("mE libs for "))) {
-            t.inForce[Tree::idx(fam)].clear();
+            stockInForce(Tree::idx(fam));
         } else if (t.pagesShown()) {
             // The restore question cancelled: the pages stay; the user closes them.
             t.cancelPages();
             carried_[t.current][0].clear();
             carried_[t.current][1].clear();
+        } else if (after.contains(QStringLiteral("Failure!"))) {
+            // A walk that stopped (a replacement file gone with its folder) leaves what it placed before:
+            // what stands in force is no set the pages can be held to until the family is set again.
+            t.inForceKnown[Tree::idx(fam)] = false;
         }
         note(QStringLiteral("    -> ") + (after.isEmpty() ? QString() : after.last()));
     }
@@ -274,7 +317,7 @@ private:
             for (int i : {0, 1}) {
                 if (i == 0 ? !p18 : !p16)
                     continue;
-                t.inForce[i].clear();
+                stockInForce(i);
                 carried_[t.current][i].clear();
             }
         }
@@ -284,7 +327,7 @@ private:
     void upgrade()
     {
         const int stepMs = chance(30) ? 400 : 3000;
-        t.newDistribution(stepMs);
+        t.newDistribution(stepMs, chance(25) ? 2 : 1);
         note(QStringLiteral("distribution 1.%1 beside the program (files %2 ms apart)").arg(t.minor).arg(stepMs));
         if (chance(70))
             replLibs();
@@ -307,6 +350,59 @@ private:
         if (!saved) {
             t.latest[key] = t.pending.at(key);
             t.pending.erase(key);
+        }
+    }
+
+    // The user deletes a replacement folder of the package by hand. The record still knows what stands
+    // in force, and the pages still show it (for P18 the package is then set up again, perhaps with
+    // another version).
+    void deleteReplacementFolder()
+    {
+        // Not while the record is lost and not rebuilt yet: then the folder is all that still knows the
+        // replacement libs in force (the limit of a record rebuilt from what is left).
+        if (!t.installed() || !TestTree::readFile(Layout::recordFile(t.inst)).startsWith("Tarvix record 1\r\n"))
+            return;
+        const Family fam = chance(50) ? Family::P18 : Family::P16enh;
+        note(QStringLiteral("replacement folder of %1 deleted by hand").arg(famName(fam)));
+        QDir(Layout::familyReplDir(t.inst, fam)).removeRecursively();
+        for (int i : {0, 1})
+            if ((i == Tree::idx(fam) || fam == Family::P18) && !t.inForce[i].empty())
+                t.heldByPackage[i] = false;
+    }
+
+    // The user deletes a saved stock lib whose family file still holds the stock lib.
+    void deleteSavedStockLib()
+    {
+        QStringList keys;
+        for (const auto &[key, st] : t.latest)
+            if (!t.pending.count(key) && QFileInfo::exists(t.backupOf(key)) && TestTree::readFile(t.path(key)) == st.bytes)
+                keys << key;
+        if (keys.isEmpty() || !t.installed())
+            return;
+        const QString key = keys[pick(int(keys.size()))];
+        note(QStringLiteral("saved stock lib of ") + key + QStringLiteral(" deleted by hand"));
+        QFile::remove(t.backupOf(key));
+        t.backupDeleted.insert(key);
+        // The family file is its one copy now: saved again, it brings its own time.
+        t.latest[key].mtime = stateOf(t.path(key))->mtime;
+    }
+
+    // The package's record deleted, or damaged, by hand. What it knew can be rebuilt only from what the
+    // package tree and the distribution hold: only while they hold everything that stands in force.
+    void damageRecord()
+    {
+        const QString record = Layout::recordFile(t.inst);
+        if (!QFileInfo::exists(record) || !t.heldByPackage[0] || !t.heldByPackage[1] ||
+            !QFileInfo::exists(Layout::replP18(t.inst)) || !QFileInfo::exists(Layout::replP16(t.inst)))
+            return;
+        if (chance(50)) {
+            note(QStringLiteral("the package's record deleted by hand"));
+            QFile::remove(record);
+        } else {
+            note(QStringLiteral("the package's record damaged"));
+            QByteArray text = TestTree::readFile(record);
+            text.truncate(text.size() / 2);
+            TestTree::writeFile(record, "garbage\n" + text);
         }
     }
 
@@ -344,6 +440,8 @@ private:
                 ++it;
             }
         }
+        for (auto it = t.backupDeleted.begin(); it != t.backupDeleted.end();)
+            it = QFileInfo::exists(t.backupOf(*it)) ? t.backupDeleted.erase(it) : std::next(it);
         const QStringList b = t.broken();
         EXPECT_TRUE(b.isEmpty()) << b.join(QStringLiteral("\n")).toStdString();
     }

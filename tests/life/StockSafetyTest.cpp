@@ -35,78 +35,6 @@ Catalogue::PageChoice mathOnly()
     return c;
 }
 
-// Lines of the log that are not per-file lines.
-QStringList headLines(const QStringList &log)
-{
-    QStringList out;
-    for (const QString &l : log)
-        if (!l.startsWith(QStringLiteral("  ")) || l.startsWith(QStringLiteral("   ")))
-            out << l;
-    return out;
-}
-
-std::vector<std::string> str(const QStringList &lines)
-{
-    std::vector<std::string> out;
-    for (const QString &l : lines)
-        out.push_back(l.toStdString());
-    return out;
-}
-
-// The log from a mark on.
-QStringList logSince(Tree &t, qsizetype mark) { return t.f()->logLines().mid(mark); }
-
-void setUp(Tree &t)
-{
-    t.dialogs().answerNext(MsgResult::Yes);
-    t.dialogs().answerNext(MsgResult::No);
-    t.f()->ReplLibs->trigger();
-    ASSERT_TRUE(t.pagesShown());
-    t.cancelPages();
-    ASSERT_TRUE(t.installed());
-}
-
-// Replacement Libs, the choice on one page, Accept.
-void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
-{
-    t.f()->ReplLibs->trigger();
-    ASSERT_TRUE(t.pagesShown());
-    t.showTab(fam);
-    t.setChoice(fam, c);
-    t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
-    ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
-    t.inForce[Tree::idx(fam)] = choiceText(c, fam);
-}
-
-// Replacement Libs with nothing to answer: the pages open and show what is in force; Cancel.
-void expectPagesInForce(Tree &t)
-{
-    const qsizetype boxes = t.dialogs().boxes.size();
-    t.f()->ReplLibs->trigger();
-    EXPECT_EQ(t.dialogs().boxes.size(), boxes);
-    ASSERT_TRUE(t.pagesShown());
-    t.expectPages(t.inForce[0], t.inForce[1]);
-    t.cancelPages();
-}
-
-// The family folder holds exactly the latest stock libs.
-void expectStock(const Tree &t, Family fam)
-{
-    for (const QString &e : t.stock[Tree::idx(fam)]) {
-        const QString key = famDir(fam) + QLatin1Char('/') + e;
-        const auto have = stateOf(t.path(key));
-        ASSERT_TRUE(have) << key.toStdString();
-        EXPECT_EQ(have->bytes, t.latest.at(key).bytes) << key.toStdString();
-        EXPECT_EQ(timeText(have->mtime), timeText(t.latest.at(key).mtime)) << key.toStdString();
-    }
-}
-
-#define EXPECT_SOUND(t)                                                                                      \
-    do {                                                                                                     \
-        const QStringList b_ = (t).broken();                                                                 \
-        EXPECT_TRUE(b_.isEmpty()) << b_.join(QStringLiteral("\n")).toStdString();                            \
-    } while (0)
-
 } // namespace
 
 // An upgrade while replacement libs are in force in one family or both: the stock libs come back from
@@ -403,8 +331,10 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
 }
 
 // A first set-up over the leftovers of an earlier installation, whose replacement lib still stands
-// under a stock name: without a saved stock lib the set-up refuses to save the replacement lib and
-// stops; with the earlier backup still there it keeps the saved stock lib, and mE Libs brings it back.
+// under a stock name. Without a saved stock lib and without any record (the package tree is gone), what
+// stands in the family folder is the compiler's own: it is saved, and the log says which replacement lib
+// it equals. With the earlier backup still there (its record rebuilt from it) the saved stock lib is
+// kept, and mE Libs brings it back.
 TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
 {
     for (bool backupKept : {false, true}) {
@@ -416,30 +346,35 @@ TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
             ASSERT_TRUE(QFile::copy(t.path(key), t.backupOf(key)));
             TestTree::setMTime(t.backupOf(key), QDateTime::fromMSecsSinceEpoch(t.latest.at(key).mtime, Qt::UTC));
         }
-        ASSERT_TRUE(FileOps::copyFile(Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl")), t.path(key)));
+        const QString leftover = Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl"));
+        ASSERT_TRUE(FileOps::copyFile(leftover, t.path(key)));
         t.openWindow(0);
         const qsizetype mark = t.f()->logLines().size();
         t.dialogs().answerNext(MsgResult::Yes);
-        if (backupKept)
-            t.dialogs().answerNext(MsgResult::No);
+        t.dialogs().answerNext(MsgResult::No);
         t.f()->ReplLibs->trigger();
         const QStringList log = logSince(t, mark);
-        if (!backupKept) {
-            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, not saved!")));
-            EXPECT_EQ(log.last(), QStringLiteral("Failed to copy all of specified files!"));
-            EXPECT_FALSE(t.installed());
-            EXPECT_FALSE(QFileInfo::exists(t.backupOf(key)));
-            EXPECT_SOUND(t);
-            continue;
-        }
-        EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+        ASSERT_TRUE(t.installed()) << log.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(t.pagesShown());
-        // The leftover is known by its bytes and shown.
         t.inForce[0] = "M/no";
+        if (!backupKept) {
+            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl has the bytes of the replacement lib "
+                                                    "__Lib_Math_no_exc.mcl (1.11): saved as the compiler's own")));
+            EXPECT_EQ(TestTree::readFile(t.backupOf(key)), TestTree::readFile(leftover));
+            // The user's stock lib is what stood there: the package keeps it as such from now on.
+            t.latest[key] = *stateOf(t.backupOf(key));
+            t.everyReplacement.erase(TestTree::readFile(leftover));
+        } else {
+            EXPECT_EQ(log.first(), QStringLiteral("The package's record ") + Layout::recordFile(t.inst) +
+                                       QStringLiteral(" was missing: rebuilt from the files of the package and the distribution."));
+            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+        }
+        // The leftover is known by its bytes and shown.
         t.expectPages(t.inForce[0], "");
         t.cancelPages();
         EXPECT_SOUND(t);
         t.f()->mELibs->trigger();
+        EXPECT_EQ(t.f()->statusText().left(35), QStringLiteral("mE libs for P18 have been restored."));
         expectStock(t, Family::P18);
         EXPECT_SOUND(t);
         EXPECT_TRUE(t.dialogs().allAnswersUsed());

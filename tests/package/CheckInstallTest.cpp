@@ -12,6 +12,7 @@ enum Parts : unsigned {
     Backup = 4,         // .../Uses/mELibs
     Repl = 8,           // .../Uses/Morvane
     Complete = P18 | Root | Backup | Repl,
+    UsesOnly = 32,      // Uses of the compiler tree, without P18
 };
 
 const QString kInstallLine = QStringLiteral("To install replacement libs click on 'Replacement Libs'");
@@ -36,8 +37,12 @@ TEST(CheckInstall, ResultFlagsAndLog)
         bool cfgDirIsPackage;
         QStringList log;
     } cases[] = {
-        {"no P18 folder: silent", 0, Root | Backup | Repl, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), false, false, false,
-         "old", false, {}},
+        {"no P18 folder: silent", 0, UsesOnly | Root | Backup | Repl, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), false, false,
+         false, "old", false, {}},
+        // The compiler uninstalled under the package: its library root is gone, and the log says so.
+        {"the compiler's Uses folder gone under the package", 0, Root | Backup | Repl, cfgBytes({}, "1.08"),
+         cfgBytes({}, "1.11"), false, false, false, "old", false, {QStringLiteral("<inst>/Uses path has not been found!")}},
+        {"no Uses folder and no package: silent", 0, 0, none, cfgBytes({}, "1.11"), false, false, false, "old", false, {}},
         {"mikroC with a complete package", 2, Complete, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), false, false, false,
          "old", false, {}},
         {"empty compiler tree", 0, P18, none, cfgBytes({}, "1.11"), true, false, false, "old", false, {kInstallLine}},
@@ -81,6 +86,8 @@ TEST(CheckInstall, ResultFlagsAndLog)
         QDir().mkpath(inst);
         if (c.parts & P18)
             QDir().mkpath(Layout::p18Dir(inst));
+        if (c.parts & UsesOnly)
+            QDir().mkpath(Layout::usesDir(inst));
         if (c.parts & Root)
             QDir().mkpath(Layout::packageRoot(inst));
         if (c.parts & Backup)
@@ -102,6 +109,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
         EXPECT_EQ(f->RLver.toStdString(), c.rlver);
         EXPECT_EQ(f->CfgDir, c.cfgDirIsPackage ? Layout::packageRoot(inst) : f.prog);
         QStringList log = c.log;
+        log.replaceInStrings(QStringLiteral("<inst>"), inst);
         if (c.compiler == 2)
             log = {QStringLiteral("---mC PRO for PIC installation path: ") + inst,
                    QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(")};

@@ -40,8 +40,13 @@ void installedPackage(PackageForm &f)
     const QString lang = Layout::examplesLangFolder(f->Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
         const QString src = Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));
-        for (const QString &name : QDir(src).entryList(QDir::Files))
-            ASSERT_TRUE(FileOps::copyFile(Layout::join(src, name), Layout::join(Layout::familyReplDir(f.inst, fam), name)));
+        QStringList placed;
+        for (const QString &name : QDir(src).entryList(QDir::Files)) {
+            placed << Layout::join(Layout::familyReplDir(f.inst, fam), name);
+            ASSERT_TRUE(FileOps::copyFile(Layout::join(src, name), placed.last()));
+        }
+        // As the installation does: the package's record knows them.
+        ASSERT_TRUE(f->libFiles->recordReplacements(fam, placed, f->RLver));
     }
     f->PackageInstalled = true;
     f->UpgradeAvailable = false;

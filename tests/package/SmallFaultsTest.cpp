@@ -209,16 +209,21 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         if (where == LibIsFolderOnRestore)
             f.dialogs().answerNext(MsgResult::Yes);   // "mE libs are active. Do you want to overwrite them?"
         f->mELibs->trigger();
-        // A backup that is a folder is a missing file; a folder in the way is a write the system refuses.
+        // A backup that is a folder is no saved copy; a folder in the way is a write the system refuses.
         const bool refused = where == LibIsFolderOnRestore;
         EXPECT_EQ(f->statusText().toStdString(),
-                  std::string("Fatal error - could not restore all mE libs!") + (refused ? "\r" + writeAdvice : ""))
+                  std::string("Fatal error - could not restore all mE libs!") +
+                      (refused ? "\r" + writeAdvice
+                               : "\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\" + stock.toStdString() + "."))
             << f->logText().toStdString();
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failure!")));
         EXPECT_EQ(linesWith(f->logLines(), stock),
                   (refused ? QStringList{QStringLiteral("  Could not copy mE lib ") + stock + QStringLiteral(" !"),
                                          QStringLiteral("  Cannot write ") + folder + QStringLiteral(": Is a directory")}
-                           : QStringList{QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")}));
+                           // The replacement in force is no file to lose, but the compiler's own has no
+                           // copy to come back from: it is left as it is, and said.
+                           : QStringList{QStringLiteral("  Uses\\P18\\") + stock +
+                                         QStringLiteral(" and its group left as they are: the compiler's own file has no saved copy")}));
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_TRUE(f->mELibs->isEnabled()) << "the restore can be tried again";
         EXPECT_TRUE(f.dialogs().allAnswersUsed());

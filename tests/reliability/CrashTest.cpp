@@ -271,6 +271,7 @@ TEST_F(CrashTest, KilledActivationLeavesEveryLibraryWhole)
         padFiles(Layout::familyBackupDir(inst, f), size);
         padFiles(Layout::familyReplDir(inst, f), size + 1);
     }
+    recordAnew();
 
     // The versions: the tree as it is, after every group chosen, after none; any library of the
     // family's replacement or backup folder under any name of its library folder.

@@ -1,0 +1,346 @@
+#include "libfiles/Record.h"
+#include "core/Layout.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace Record {
+
+namespace {
+
+const QByteArray kStock = QByteArrayLiteral("stock");
+const QByteArray kReplacement = QByteArrayLiteral("replacement");
+// A record names a few hundred files; anything far larger is no record of ours.
+constexpr qint64 kMaxRecordBytes = 64 * 1024 * 1024;
+
+QByteArray escaped(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= field.size())
+            return std::nullopt;
+        switch (field.at(i)) {
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        default: return std::nullopt;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+std::optional<qint64> sizeField(const QByteArray &field)
+{
+    bool ok = false;
+    const qint64 v = field.toLongLong(&ok);
+    if (!ok || v < 0 || field.isEmpty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QByteArray> shaField(const QByteArray &field)
+{
+    if (field.size() != 64 || !std::all_of(field.begin(), field.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+        return std::nullopt;
+    return QByteArray::fromHex(field);
+}
+
+std::optional<Family> familyOf(const QByteArray &field);
+
+// Files of a package folder that are not libraries of the package: the marker and the extra library
+// beside the P18 replacement libs (temporary files are hidden and never listed).
+bool isLibraryName(const QString &name)
+{
+    return name != Layout::kMarkerFile && name != Layout::kButtonLib && !name.startsWith(FileOps::kTempPrefix);
+}
+
+} // namespace
+
+QString familyText(Family f) { return f == Family::P18 ? QStringLiteral("P18") : QStringLiteral("P16enh"); }
+
+std::optional<Family> familyFromText(const QString &text)
+{
+    if (text == QLatin1String("P18"))
+        return Family::P18;
+    if (text == QLatin1String("P16enh"))
+        return Family::P16enh;
+    return std::nullopt;
+}
+
+namespace {
+std::optional<Family> familyOf(const QByteArray &field)
+{
+    const auto text = unescaped(field);
+    return text ? familyFromText(*text) : std::nullopt;
+}
+} // namespace
+
+// ---- HashCache
+
+std::optional<QByteArray> HashCache::sha256(const QString &path)
+{
+    const auto stamp = FileOps::fileStamp(path);
+    if (!stamp)
+        return std::nullopt;
+    if (const auto it = entries_.constFind(path); it != entries_.constEnd() && it->stamp == *stamp)
+        return it->sha256;
+    const auto sha = FileOps::sha256(path);
+    ++reads_;
+    // The stamp of before the read: a file changed while it was read gets read again next time.
+    if (sha)
+        entries_.insert(path, Entry{*stamp, *sha});
+    return sha;
+}
+
+void HashCache::learn(const QString &path, const QByteArray &sha256)
+{
+    if (const auto stamp = FileOps::fileStamp(path))
+        entries_.insert(path, Entry{*stamp, sha256});
+}
+
+// ---- LibRecord
+
+void LibRecord::clear()
+{
+    stock_.clear();
+    replacements_.clear();
+    bySha_.clear();
+    replacementSizes_.clear();
+}
+
+void LibRecord::index(qsizetype i)
+{
+    const ReplacementLib &r = replacements_.at(i);
+    bySha_[r.sha256].append(i);
+    ++replacementSizes_[r.size];
+}
+
+LibRecord::Load LibRecord::load(const QString &path)
+{
+    clear();
+    if (!FileOps::exists(path))
+        return Load::Missing;
+    QFile file(path);
+    if (!FileOps::fileExists(path) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
+        return Load::Unreadable;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Load::Unreadable;
+    return parse(bytes) ? Load::Read : Load::Damaged;
+}
+
+bool LibRecord::parse(const QByteArray &text)
+{
+    clear();
+    bool whole = true;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray line = lines.at(n);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (n == 0) {
+            if (line != kVersionLine)
+                whole = false;
+            else
+                continue;
+        }
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> f = line.split('\t');
+        bool ok = false;
+        if (f.size() == 6 && f.at(0) == kStock) {
+            const auto family = familyOf(f.at(1));
+            const auto name = unescaped(f.at(2));
+            const auto size = sizeField(f.at(3));
+            const QDateTime time = QDateTime::fromString(QString::fromLatin1(f.at(4)), Qt::ISODateWithMs);
+            const auto sha = shaField(f.at(5));
+            if (family && name && !name->isEmpty() && size && time.isValid() && sha) {
+                setStock(StockLib{*family, *name, *size, time.toUTC(), *sha});
+                ok = true;
+            }
+        } else if (f.size() == 6 && f.at(0) == kReplacement) {
+            const auto family = familyOf(f.at(1));
+            const auto name = unescaped(f.at(2));
+            const auto version = unescaped(f.at(3));
+            const auto size = sizeField(f.at(4));
+            const auto sha = shaField(f.at(5));
+            if (family && name && !name->isEmpty() && version && size && sha) {
+                addReplacement(ReplacementLib{*family, *name, *version, *size, *sha});
+                ok = true;
+            }
+        }
+        whole = whole && ok;
+    }
+    return whole;
+}
+
+QByteArray LibRecord::text() const
+{
+    QByteArray out = kVersionLine + "\r\n";
+    out += "# What the Morvane package put where, kept by Tarvix. Do not edit: a damaged record is rebuilt\r\n"
+           "# from what can still be found. One line per file, fields split by tabs:\r\n"
+           "# stock        family  name  size  last-write time (UTC)  SHA-256   (an mE lib saved in the package)\r\n"
+           "# replacement  family  name  package version  size  SHA-256       (a replacement lib of the package)\r\n";
+    for (const StockLib &s : stock_)
+        out += kStock + '\t' + escaped(familyText(s.family)) + '\t' + escaped(s.name) + '\t' +
+               QByteArray::number(s.size) + '\t' + s.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' +
+               s.sha256.toHex() + "\r\n";
+    for (const ReplacementLib &r : replacements_)
+        out += kReplacement + '\t' + escaped(familyText(r.family)) + '\t' + escaped(r.name) + '\t' + escaped(r.version) +
+               '\t' + QByteArray::number(r.size) + '\t' + r.sha256.toHex() + "\r\n";
+    return out;
+}
+
+bool LibRecord::save(const QString &path) const { return FileOps::writeFileAtomically(path, text()); }
+
+bool LibRecord::setStock(const StockLib &lib)
+{
+    for (StockLib &s : stock_) {
+        if (s.family == lib.family && s.name == lib.name) {
+            if (s == lib)
+                return false;
+            s = lib;
+            return true;
+        }
+    }
+    stock_.append(lib);
+    return true;
+}
+
+const StockLib *LibRecord::stock(Family f, const QString &name) const
+{
+    for (const StockLib &s : stock_)
+        if (s.family == f && s.name == name)
+            return &s;
+    return nullptr;
+}
+
+bool LibRecord::addReplacement(const ReplacementLib &lib)
+{
+    // The same file of the same family is known once, with the version it was first recorded with.
+    for (qsizetype i : bySha_.value(lib.sha256)) {
+        const ReplacementLib &r = replacements_.at(i);
+        if (r.family == lib.family && r.name == lib.name && r.size == lib.size)
+            return false;
+    }
+    replacements_.append(lib);
+    index(replacements_.size() - 1);
+    return true;
+}
+
+QList<ReplacementLib> LibRecord::replacementsWith(const QByteArray &sha256) const
+{
+    QList<ReplacementLib> out;
+    for (qsizetype i : bySha_.value(sha256))
+        out.append(replacements_.at(i));
+    return out;
+}
+
+int LibRecord::learnReplacementFile(HashCache &hashes, Family f, const QString &path, const QString &version)
+{
+    const auto facts = FileOps::fileFacts(path);
+    const auto sha = facts ? hashes.sha256(path) : std::nullopt;
+    if (!sha)
+        return 0;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return addReplacement(ReplacementLib{f, name, version, facts->size, *sha}) ? 1 : 0;
+}
+
+int LibRecord::learnReplacementFolder(HashCache &hashes, Family f, const QString &folder, const QString &version)
+{
+    int added = 0;
+    for (const QString &name : FileOps::listEntries(folder, QStringLiteral("*"), true))
+        if (isLibraryName(name))
+            added += learnReplacementFile(hashes, f, Layout::join(folder, name), version);
+    return added;
+}
+
+int LibRecord::learnSavedStock(HashCache &hashes, Family f, const QString &folder)
+{
+    int added = 0;
+    for (const QString &name : FileOps::listEntries(folder, QStringLiteral("*"), true)) {
+        if (!isLibraryName(name))
+            continue;
+        const auto lib = stockLibOf(hashes, f, name, Layout::join(folder, name));
+        if (!lib || !replacementsWith(lib->sha256).isEmpty())
+            continue;
+        if (setStock(*lib))
+            ++added;
+    }
+    return added;
+}
+
+std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &name, const QString &path)
+{
+    const auto facts = FileOps::fileFacts(path);
+    const auto sha = facts ? hashes.sha256(path) : std::nullopt;
+    if (!sha)
+        return std::nullopt;
+    return StockLib{f, name, facts->size, facts->mtime.toUTC(), *sha};
+}
+
+// ---- OwnRule
+
+bool OwnRule::equalsSavedStock(const QString &path, Family f, const QString &name) const
+{
+    const StockLib *saved = record_.stock(f, name);
+    if (!saved)
+        return false;
+    const auto facts = FileOps::fileFacts(path);
+    if (!facts || facts->size != saved->size)
+        return false;
+    const auto sha = hashes_.sha256(path);
+    return sha && *sha == saved->sha256;
+}
+
+std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family f) const
+{
+    const auto facts = FileOps::fileFacts(path);
+    if (!facts || !record_.hasReplacementOfSize(facts->size))
+        return std::nullopt;
+    const auto sha = hashes_.sha256(path);
+    if (!sha)
+        return std::nullopt;
+    const QList<ReplacementLib> found = record_.replacementsWith(*sha);
+    for (const ReplacementLib &r : found)
+        if (r.family == f)
+            return r;
+    if (!found.isEmpty())
+        return found.first();
+    return std::nullopt;
+}
+
+bool OwnRule::compilersOwn(const QString &path, Family f, const QString &name) const
+{
+    if (!FileOps::fileExists(path))
+        return false;
+    if (equalsSavedStock(path, f, name))
+        return true;
+    return !replacementIn(path, f);
+}
+
+} // namespace Record

@@ -1,0 +1,153 @@
+#pragma once
+// The package's record of what it put where, and the one rule that decides from it whether a file in
+// a family library folder is the compiler's own.
+//
+// The record keeps every stock lib saved (family, name, size, time and SHA-256 of its bytes; the
+// latest per family and name) and every replacement lib that ever entered a family library folder or
+// a replacement folder (family, name, package version, size and SHA-256), never forgetting one when
+// the package is upgraded. It lies at the package root, beside the package's folders rather than in
+// one of them, as a text a person can read:
+//
+//   Tarvix record 1
+//   # ...comment lines...
+//   stock<TAB>P18<TAB>__Lib_Math.mcl<TAB>40960<TAB>2024-05-02T10:11:12.345Z<TAB><SHA-256 in hex>
+//   replacement<TAB>P16enh<TAB>__Lib_Math_exc.mcl<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
+//
+// Lines end in CR LF (LF alone is read too). A backslash, tab, CR or LF inside a name or a version is
+// written as \\, \t, \r or \n, so no name can break a line or a field.
+//
+// Nothing here knows a window: the rule and the record take plain values and answer plain values.
+
+#include "core/Family.h"
+#include "platform/FileOps.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Record {
+
+inline const QByteArray kVersionLine = QByteArrayLiteral("Tarvix record 1");
+
+QString familyText(Family f);                       // "P18", "P16enh"
+std::optional<Family> familyFromText(const QString &text);
+
+struct StockLib {
+    Family family = Family::P18;
+    QString name;
+    qint64 size = 0;
+    QDateTime time;         // the saved file's last-write time, UTC
+    QByteArray sha256;      // 32 bytes
+    bool operator==(const StockLib &) const = default;
+};
+
+struct ReplacementLib {
+    Family family = Family::P18;
+    QString name;           // the name in the replacement folder ("__Lib_Math_exc.mcl")
+    QString version;        // the package version it came with ("1.11")
+    qint64 size = 0;
+    QByteArray sha256;
+    bool operator==(const ReplacementLib &) const = default;
+};
+
+// The SHA-256 of files, each file read at most once while it stays as it was (same device, inode,
+// size, modification and change time).
+class HashCache {
+public:
+    std::optional<QByteArray> sha256(const QString &path);
+    // A hash learnt while the file was written (a copy that hashed the bytes it wrote).
+    void learn(const QString &path, const QByteArray &sha256);
+    void clear() { entries_.clear(); }
+    int reads() const { return reads_; }     // how many files were read to be hashed
+
+private:
+    struct Entry {
+        FileOps::FileStamp stamp;
+        QByteArray sha256;
+    };
+    QHash<QString, Entry> entries_;
+    int reads_ = 0;
+};
+
+class LibRecord {
+public:
+    enum class Load {
+        Missing,     // no record file: nothing recorded yet
+        Read,        // read whole
+        Damaged,     // not a record, or with lines that are not record lines: the lines that are were kept
+        Unreadable,  // the file is there but cannot be read (or is far too large for a record)
+    };
+    // Reads the record file; the record holds what it read (nothing unless Read or Damaged).
+    Load load(const QString &path);
+    // Parses a record's text; false when it is damaged (the lines that parse are kept).
+    bool parse(const QByteArray &text);
+    QByteArray text() const;
+    // Writes the record whole (a temporary file renamed over it).
+    bool save(const QString &path) const;
+
+    // The stock lib saved under a family's name, replacing what was recorded for it. True when the
+    // record changed.
+    bool setStock(const StockLib &lib);
+    const StockLib *stock(Family f, const QString &name) const;
+    // A replacement lib; each family, name and hash once (with the version it was first recorded with).
+    // True when it was new.
+    bool addReplacement(const ReplacementLib &lib);
+    bool hasReplacements() const { return !replacements_.isEmpty(); }
+    // Whether some replacement lib has this size (a file of another size cannot hold one's bytes).
+    bool hasReplacementOfSize(qint64 size) const { return replacementSizes_.contains(size); }
+    // The replacement libs with these bytes, first recorded first.
+    QList<ReplacementLib> replacementsWith(const QByteArray &sha256) const;
+
+    const QList<StockLib> &stockLibs() const { return stock_; }
+    const QList<ReplacementLib> &replacementLibs() const { return replacements_; }
+    bool isEmpty() const { return stock_.isEmpty() && replacements_.isEmpty(); }
+    void clear();
+
+    // What can be known today, for a record that is missing or damaged. Every regular file of a
+    // replacement folder (the marker, the package's extra library and temporary files left out) is
+    // a replacement lib of that version; one file of a distribution likewise. Answers how many lines
+    // were added.
+    int learnReplacementFolder(HashCache &hashes, Family f, const QString &folder, const QString &version);
+    int learnReplacementFile(HashCache &hashes, Family f, const QString &path, const QString &version);
+    // Every file of a stock backup folder whose bytes are no replacement lib's is a saved stock lib
+    // (the marker and temporary files left out). Run after the replacement libs are learnt.
+    int learnSavedStock(HashCache &hashes, Family f, const QString &folder);
+
+private:
+    QList<StockLib> stock_;
+    QList<ReplacementLib> replacements_;
+    QHash<QByteArray, QList<qsizetype>> bySha_;   // replacement index by hash
+    QHash<qint64, int> replacementSizes_;
+    void index(qsizetype i);
+};
+
+// A stock lib as saved: the file's size, time and hash.
+std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &name, const QString &path);
+
+// The one rule. A file in a family library folder is the compiler's own only when its bytes are in
+// no record of replacement libs; a file whose bytes equal the saved stock lib recorded for its own
+// family and name is the compiler's own whatever else (saving it again changes nothing). Sizes are
+// compared first; a file is hashed only when some recorded lib has its size, and then once.
+class OwnRule {
+public:
+    OwnRule(const LibRecord &record, HashCache &hashes) : record_(record), hashes_(hashes) {}
+
+    // Whether the file (missing: false) standing under name in the family's library folder is the
+    // compiler's own.
+    bool compilersOwn(const QString &path, Family f, const QString &name) const;
+    // The replacement lib whose bytes the file holds, as the record knows it (the family's own first).
+    std::optional<ReplacementLib> replacementIn(const QString &path, Family f) const;
+    // Whether the file holds exactly the bytes of the stock lib recorded as saved for the family's name.
+    bool equalsSavedStock(const QString &path, Family f, const QString &name) const;
+    // Whether a stock backup file is a whole copy of what the record says was saved under its name.
+    bool wholeSavedCopy(const QString &savedPath, Family f, const QString &name) const { return equalsSavedStock(savedPath, f, name); }
+
+private:
+    const LibRecord &record_;
+    HashCache &hashes_;
+};
+
+} // namespace Record

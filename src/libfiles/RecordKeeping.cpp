@@ -1,0 +1,180 @@
+// The package's record kept for the library commands: read or rebuilt at the start of a command,
+// written before a replacement lib enters a folder and after a stock lib is saved, and the guard that
+// runs before a file of a family library folder is overwritten.
+#include "libfiles/LibFiles.h"
+#include "core/CfgFile.h"
+#include "core/Layout.h"
+#include "core/Shell.h"
+#include "platform/FileOps.h"
+
+QString LibFiles::familyFolderText(Family f)
+{
+    return f == Family::P18 ? QStringLiteral("Uses\\P18") : QStringLiteral("Uses\\P16_Enh");
+}
+
+void LibFiles::readRecord(bool rebuild)
+{
+    recordTree_ = shell_.InstDir;
+    const QString inst = shell_.InstDir;
+    const QString path = Layout::recordFile(inst);
+    using Load = Record::LibRecord::Load;
+    const Load state = inst.isEmpty() ? Load::Missing : record_.load(path);
+    if (state == Load::Read || !rebuild)
+        return;
+    const bool packageThere = !inst.isEmpty() &&
+                              (FileOps::dirExists(Layout::backupP18(inst)) || FileOps::dirExists(Layout::backupP16(inst)) ||
+                               FileOps::dirExists(Layout::replP18(inst)) || FileOps::dirExists(Layout::replP16(inst)));
+    if (state == Load::Missing && !packageThere)
+        return;   // nothing was ever recorded here, and there is nothing to learn from
+
+    // What can be known today: the replacement libs of the package tree, with the version installed,
+    // and those of the distribution beside the program, with its version; then the saved stock libs
+    // that are no replacement lib's bytes.
+    int learnt = 0;
+    const auto installedLines = Cfg::readCfgFile(Layout::join(Layout::packageRoot(inst), shell_.CfgFileName(2)));
+    const QString installed = installedLines ? Cfg::versionText(*installedLines).value_or(QString()) : QString();
+    learnt += record_.learnReplacementFolder(hashes_, Family::P18, Layout::replP18(inst), installed);
+    learnt += record_.learnReplacementFolder(hashes_, Family::P16enh, Layout::replP16(inst), installed);
+    for (const DistLib &lib : distributionLibs())
+        learnt += record_.learnReplacementFile(hashes_, lib.family, lib.path, lib.version);
+    learnt += record_.learnSavedStock(hashes_, Family::P18, Layout::backupP18(inst));
+    learnt += record_.learnSavedStock(hashes_, Family::P16enh, Layout::backupP16(inst));
+    if (state == Load::Missing && learnt == 0)
+        return;
+
+    const QString why = state == Load::Missing   ? QStringLiteral("was missing")
+                        : state == Load::Damaged ? QStringLiteral("was damaged")
+                                                 : QStringLiteral("could not be read");
+    shell_.typeLine(QStringLiteral("The package's record ") + path + QStringLiteral(" ") + why +
+                    QStringLiteral(": rebuilt from the files of the package and the distribution."));
+    saveRecord();
+}
+
+QList<LibFiles::DistLib> LibFiles::distributionLibs() const
+{
+    QList<DistLib> out;
+    for (int kind : {2, 1}) {
+        const auto lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
+        if (!lines)
+            continue;
+        const QString version = Cfg::versionText(*lines).value_or(QString());
+        for (const QString &entry : Cfg::replacementEntries(*lines)) {
+            const QString name = Cfg::entryFileName(entry);
+            const auto folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
+            if (folder && Cfg::isPlainFileName(name))
+                out.append({kind == 2 ? Family::P18 : Family::P16enh, Layout::join(*folder, name), version});
+        }
+    }
+    return out;
+}
+
+Record::LibRecord &LibFiles::record()
+{
+    if (recordTree_.isEmpty() || recordTree_ != shell_.InstDir)
+        readRecord(false);
+    return record_;
+}
+
+void LibFiles::beginCommand()
+{
+    readRecord(true);
+    unsaved_.clear();
+    // The tree is held: no temporary file of ours in it belongs to a write that is still going on.
+    const QString inst = shell_.InstDir;
+    if (inst.isEmpty())
+        return;
+    for (const QString &folder : Layout::packageFolders(inst))
+        FileOps::removeTempFiles(folder);
+    for (Family f : {Family::P18, Family::P16enh})
+        FileOps::removeTempFiles(Layout::familyLibDir(inst, f));
+}
+
+bool LibFiles::saveRecord()
+{
+    const QString path = Layout::recordFile(shell_.InstDir);
+    if (record_.save(path))
+        return true;
+    shell_.typeLine(QStringLiteral("  Could not write ") + path + QStringLiteral(" !"));
+    shell_.logWriteReason();
+    return false;
+}
+
+bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QString &version)
+{
+    record();
+    int added = 0;
+    for (const QString &path : paths)
+        added += record_.learnReplacementFile(hashes_, f, path, version);
+    return added == 0 || saveRecord();
+}
+
+QStringList LibFiles::replacementLibsStanding(Family f)
+{
+    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+    QStringList names = Cfg::stockEntries(*shell_.familyInfo(f).list);
+    names << Layout::kAdditionalStringLib;
+    for (const Record::StockLib &s : record().stockLibs())
+        if (s.family == f)
+            names << s.name;
+    names.removeDuplicates();
+    const Record::OwnRule r = rule();
+    QStringList out;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = Layout::join(libDir, name);
+        if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
+            continue;
+        if (const auto lib = r.replacementIn(path, f); lib && !out.contains(lib->name))
+            out << lib->name;
+    }
+    return out;
+}
+
+LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
+{
+    const QString target = Layout::join(Layout::familyLibDir(shell_.InstDir, f), name);
+    const QString saved = Layout::join(Layout::familyBackupDir(shell_.InstDir, f), name);
+    if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(target))
+        return Overwrite::Go;
+    const Record::OwnRule r = rule();
+    // A whole saved copy, or a file whose bytes the saved one holds: nothing can be lost.
+    if (r.wholeSavedCopy(saved, f, name) || FileOps::sameBytes(target, saved))
+        return Overwrite::Go;
+    if (r.compilersOwn(target, f, name))
+        return Overwrite::SaveFirst;
+    // A replacement lib where the compiler never had a file of that name (the additional string library
+    // of a stock set that lacks it): nothing of the compiler's can be lost.
+    if (!record().stock(f, name) && !Cfg::stockEntries(*shell_.familyInfo(f).list).contains(name))
+        return Overwrite::Go;
+    return Overwrite::Refuse;
+}
+
+bool LibFiles::saveFirst(Family f, const QString &name)
+{
+    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+    const QString saved = Layout::join(backupDir, name);
+    shell_.typeLine(QStringLiteral("  mE lib ") + name +
+                    (FileOps::exists(saved) ? QStringLiteral(" differs from its record: saving it first")
+                                            : QStringLiteral(" has no saved copy: saving it first")));
+    QByteArray sha;
+    if (!fileCopy(libDir, backupDir, name, name, QStringLiteral("mE lib "), &sha))
+        return false;
+    if (const auto facts = FileOps::fileFacts(saved))
+        record_.setStock(Record::StockLib{f, name, facts->size, facts->mtime.toUTC(), sha});
+    return saveRecord();
+}
+
+QString LibFiles::refusedOverwriteLine(Family f, const QString &name)
+{
+    return QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
+           QStringLiteral(" and its group left as they are: the compiler's own file has no saved copy");
+}
+
+QString LibFiles::saveAsOwnQuestion(Family f, const QString &name, const Record::ReplacementLib &lib)
+{
+    return familyFolderText(f) + QLatin1Char('\\') + name + QStringLiteral(" holds the bytes of the replacement lib ") +
+           lib.name + QStringLiteral(" (package version ") + lib.version +
+           QStringLiteral("), and no mE lib of that name is saved.\r"
+                          "Save it as the compiler's own mE lib?\r"
+                          "(Yes only if the compiler itself installed this file.)");
+}
