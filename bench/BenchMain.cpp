@@ -6,7 +6,7 @@
 #include "config/ConfigPages.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 
@@ -346,7 +346,7 @@ void benchInstall(const Options &o)
         form->RLver = QStringLiteral("1.11");
         form->clearLog();
         const double t0 = now();
-        if (!form->libFiles->MorvaneInstall(form->ReplLibs))
+        if (!form->libFiles->MorvaneInstall())
             fail("MorvaneInstall failed: " + str(form->logText()));
         const double s = now() - t0;
         if (!shown) {
@@ -534,7 +534,7 @@ void benchDetect(const Options &o)
     auto changed = [&] {
         *form->LibList = stockList;
         const double t0 = now();
-        const bool ch = form->libFiles->mELibsChanged(QStringLiteral(".mpas"), form->ReplLibs);
+        const bool ch = form->libFiles->mELibsChanged();
         const double s = now() - t0;
         if (ch)
             fail("change detection found a change");

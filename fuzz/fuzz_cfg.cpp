@@ -7,10 +7,10 @@
 // feed (when there is one) as the P16enh file, with readCfg for set-up and for the commands.
 #include "FuzzSupport.h"
 
-#include "config/Catalogue.h"
-#include "libfiles/StockLibs.h"
-#include "core/CfgFile.h"
-#include "core/Layout.h"
+#include "engine/Catalogue.h"
+#include "engine/StockLibs.h"
+#include "engine/CfgFile.h"
+#include "engine/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -107,7 +107,7 @@ void checkReadCfg(const QByteArray &bytes)
         f.LibList->clear();
         f.LibList16e->clear();
         const int boxesBefore = Fuzz::boxCount();
-        const bool ok = f.replLibsCommand->readCfg(install, nullptr);
+        const bool ok = f.readCfg(install);
         check(f.CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
         if (ok) {
             check(Fuzz::boxCount() == boxesBefore, "a box on success");

@@ -3,7 +3,7 @@
 // one with the count raised by one and one line appended, and it reads back as written.
 #include "FuzzSupport.h"
 
-#include "libfiles/Install.h"
+#include "engine/Install.h"
 #include "platform/TextFile.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // Invariants: the version only ever rises, and what it becomes is the text formed from the file.
 #include "FuzzSupport.h"
 
-#include "discovery/Discovery.h"
+#include "engine/Discovery.h"
 #include "discovery/InstDirPanel.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

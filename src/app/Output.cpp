@@ -113,7 +113,7 @@ void TMainForm::setStatus(const QString &requested)
         if (QWidget *panel = openPanel())
             text = panelQuestion(panel);
     // While a command runs unguarded, the status line says so under whatever the command says.
-    if (!unguardedTree_.isEmpty() && !text.endsWith(kUnguardedNote))
+    if (runsUnguarded() && !text.endsWith(kUnguardedNote))
         text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + kUnguardedNote;
     StatusLabel->setProperty("rawText", text);
     QString shown = text;
@@ -140,14 +140,16 @@ void TMainForm::fitStatusHeight()
 
 QString TMainForm::statusText() const { return StatusLabel->property("rawText").toString(); }
 
-MsgResult TMainForm::messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx)
+MsgResult TMainForm::ask(const Question &question)
 {
     MessageBoxRequest request;
-    request.text = text;
-    request.kind = kind;
-    request.buttons = buttons;
+    request.text = question.text;
+    request.kind = question.kind;
+    request.buttons = question.buttons;
+    if (question.defaultButton != msgDefaultButton(question.buttons))
+        request.defaultButton = question.defaultButton;
     // The window position of the start-up, not where the window has been moved since.
-    request.position = QPoint(MainLeft + dx, MainTop + 100);
+    request.position = QPoint(MainLeft + question.dx, MainTop + 100);
     // The user reads the log while the box waits for the answer.
     showLogNow();
     return Env.dialogs->messageBox(this, request);
@@ -187,9 +189,7 @@ void TMainForm::HelpExecute(QObject *Sender)
         focusLog();
         return;
     }
-    // The log stays in its pane, hidden behind the help view; pREbuffer keeps the copy of it that the
-    // help view's state holds.
-    pREbuffer = logText();
+    // The log stays in its pane, hidden behind the help view.
     buildHelpView();
     helpMode_ = true;
     StatLabBuf = statusText();
@@ -213,7 +213,6 @@ void TMainForm::RichEditDblClick(QObject *)
     if (!helpMode_)
         return;
     helpMode_ = false;
-    pREbuffer.reset();
     RichEdit->setVisible(!HelpView->isHidden());
     HelpView->hide();
     HelpView->clear();

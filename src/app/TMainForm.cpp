@@ -1,14 +1,16 @@
 #include "app/TMainForm.h"
 #include "core/Widgets.h"
 #include "app/Startup.h"
-#include "app/SettingsPlace.h"
+#include "engine/SettingsPlace.h"
 #include "discovery/InstDirPanel.h"
 #include "libfiles/MeLibsPanel.h"
 #include "config/ConfigPages.h"
-#include "package/TreeLock.h"
+#include "engine/TreeLock.h"
 #include "platform/FileOps.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBuffer>
+#include <QImage>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -163,19 +165,12 @@ void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, 
 } // namespace
 
 TMainForm::TMainForm(Environment env, QWidget *parent)
-    : QMainWindow(parent), Env(std::move(env)), windowSlot_(Env.windowSlotFolder)
+    : QMainWindow(parent), Engine(static_cast<Face &>(*this), std::move(env)), windowSlot_(Env.windowSlotFolder)
 {
     setObjectName(QStringLiteral("MainForm"));
-    LibList = std::make_unique<QStringList>();
-    LibList16e = std::make_unique<QStringList>();
-    libFiles = std::make_unique<LibFiles>(*this);
-    libFiles->familyOfSelector = [this](QObject *Sender) { return PageControl1->familyOfSelector(Sender); };
     buildMainControls();
-    Panel_mELibs->selectorP18 = PageControl1->ConfigButtAccept;
-    Panel_mELibs->selectorP16e = PageControl1->ConfigButtAcceptEnh;
     PageControl1->stockPanel = Panel_mELibs;
-    replLibsCommand = std::make_unique<ReplLibsCommand>(*this, *libFiles, *PageControl1, *Panel_mELibs);
-    libFiles->bothSelector = Panel_mELibs->mElibsButtAll;
+    replLibsCommand = std::make_unique<ReplLibsCommand>(*this, *PageControl1);
     FormCreate(this);
 }
 
@@ -316,13 +311,10 @@ void TMainForm::buildMainControls()
     StatusLabel->setFixedSize(605, kStatusHeight);
 
     InstDirPanel = new class InstDirPanel(*this, client);
-    InstDirPanel->checkInstall = [this](QObject *Sender) { return replLibsCommand->CheckInstall(Sender); };
     Panel_mELibs = new MeLibsPanel(*this, client);
-    Panel_mELibs->command = mELibs;
     Panel_mELibs->checkLibs = [this](QObject *Sender) { return replLibsCommand->CheckLibs(Sender); };
-    Panel_mELibs->copyStockLibs = [this](bool restore, QObject *Sender) { return libFiles->mELibscopy(restore, Sender); };
 
-    PageControl1 = new ConfigPages(*this, *libFiles, client);
+    PageControl1 = new ConfigPages(*this, client);
     // The window learns when a panel opens or closes, whoever opens it.
     for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, PageControl1, Panel_mELibs})
         panel->installEventFilter(this);
@@ -492,7 +484,7 @@ void TMainForm::FormCreate(QObject *Sender)
     selectCompilerItem(Compiler);
     // 9.-10. Availability.
     mELibs->setEnabled(false);
-    if (pathKnown && replLibsCommand->CheckInstall(Sender)) {
+    if (pathKnown && CheckInstall()) {
         ReplLibs->setEnabled(true);
         if (PackageInstalled && !UpgradeAvailable)
             mELibs->setEnabled(true);
@@ -547,8 +539,6 @@ void TMainForm::FormDestroy(QObject *)
     if (destroyed_)
         return;
     destroyed_ = true;
-    if (helpMode_)
-        pREbuffer.reset();
     LibList->clear();
     LibList16e->clear();
     saveIni();
@@ -634,40 +624,34 @@ void TMainForm::selectCompilerItem(int index)
     CompilerCB->setCurrentIndex(index);
 }
 
-bool TMainForm::lockTree()
+bool TMainForm::readIni()
 {
-    // This window's command goes on (the panel's buttons, Accept with nothing chosen).
-    if ((treeLock_ && treeLock_->folder() == InstDir) || (!unguardedTree_.isEmpty() && unguardedTree_ == InstDir))
-        return true;
-    unlockTree();
-    QString reason;
-    switch (TreeLock::Guard::take(InstDir, treeLock_, &reason)) {
-    case TreeLock::Guard::Outcome::Held:
-    case TreeLock::Guard::Outcome::NoTree:   // the command stops on the missing folder
-        return true;
-    case TreeLock::Guard::Outcome::Unguarded:
-        unguardedTree_ = InstDir;
-        typeLine(QStringLiteral("The compiler folder ") + InstDir + QStringLiteral(" cannot be locked (") + reason +
-                 QStringLiteral("): this command runs unguarded, another Tarvix window is not kept out."));
-        setStatus(statusText());
-        return true;
-    case TreeLock::Guard::Outcome::Busy:
-        break;
-    }
-    typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") + InstDir);
-    setStatus(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
-                             "Finish or cancel its command first, then try again."));
-    messageBox(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
-                              "Finish or cancel its command first, then try again."),
-               MsgKind::Information, MsgButtons::Ok, 170);
-    return false;
+    const bool numbers = Engine::readIni();
+    // The selector shows the compiler of a settings file that was read.
+    if (iniFileRead)
+        selectCompilerItem(Compiler);
+    return numbers;
 }
 
-void TMainForm::unlockTree()
+QByteArray TMainForm::shortcutPicture()
 {
-    treeLock_.reset();
-    unguardedTree_.clear();
+    // The window's icon; the program's picture first, then what the window and the style show.
+    QImage picture(QStringLiteral(":/icons/tarvix.png"));
+    if (picture.isNull() && !windowIcon().isNull())
+        picture = windowIcon().pixmap(64, 64).toImage();
+    if (picture.isNull())
+        picture = style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64).toImage();
+    QByteArray png;
+    if (picture.isNull())
+        return png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        png.clear();
+    return png;
 }
+
+QString TMainForm::chooseFile(const OpenFileRequest &request) { return Env.dialogs->openFile(this, request); }
 
 QObject *TMainForm::command(Command c) const
 {

@@ -1,19 +1,21 @@
 #pragma once
 // The one window of the program: toolbar, log pane, status line, the availability of the commands,
-// start-up and close, the help view and the settings file. It implements the shell (core/Shell.h) and
-// composes the pieces, each of which owns its controls and handlers and talks to the window only
-// through the shell:
-//   InstDirPanel     folder panel, registry lookup, compiler switch (discovery/InstDirPanel.h)
-//   ConfigPages      configuration pages, detection, activation     (config/ConfigPages.h)
+// start-up and close and the help view. It is the engine's face (engine/Face.h): the engine's log
+// lines, status texts and questions reach the user here. It implements the shell (core/Shell.h) and
+// composes the panels, each of which owns its controls and handlers, calls the engine and talks to
+// the window only through the shell:
+//   InstDirPanel     folder panel, compiler switch                  (discovery/InstDirPanel.h)
+//   ConfigPages      configuration pages, Accept                    (config/ConfigPages.h)
 //   MeLibsPanel      stock-libs panel and the mE Libs command       (libfiles/MeLibsPanel.h)
-//   LibFiles         copy, backup and restore, installation         (libfiles/LibFiles.h)
-//   ReplLibsCommand  Replacement Libs, installation check, set-up   (package/ReplLibsCommand.h)
+//   ReplLibsCommand  Replacement Libs and the library check         (package/ReplLibsCommand.h)
+// The window holds the engine as its base for now, so that the program state keeps its plain names
+// (form->InstDir) for the window and the tests.
 
 #include "core/Shell.h"
-#include "libfiles/LibFiles.h"
+#include "engine/Engine.h"
+#include "engine/Face.h"
+#include "engine/Layout.h"
 #include "package/ReplLibsCommand.h"
-#include "package/TreeLock.h"
-#include "core/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 
@@ -33,14 +35,15 @@ class QTextEdit;
 class QToolBar;
 class QWidget;
 
-class TMainForm : public QMainWindow, public Shell {
+class TMainForm : public QMainWindow, public Face, public Engine, public Shell {
     Q_OBJECT
 
 public:
     explicit TMainForm(Environment env, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    const Environment &env() const override { return Env; }
+    Engine &engine() override { return *this; }
+    using Engine::env;
 
     // ---------------------------------------------------------------- controls (window)
     QToolBar *ActionToolBar = nullptr;
@@ -59,7 +62,6 @@ public:
 
     // ---------------------------------------------------------------- fields
     QString StatLabBuf;                 // status line saved while the help view is shown
-    std::optional<QString> pREbuffer;   // the log text saved while the help view is shown
 
     // ---------------------------------------------------------------- app: window life
     void FormCreate(QObject *Sender);
@@ -67,13 +69,12 @@ public:
     void FormDestroy(QObject *Sender);
 
     // ---------------------------------------------------------------- app: output channels
-    void typeLine(const QString &st) override;
-    void setStatus(const QString &text) override;
-    QString statusText() const override;
+    void typeLine(const QString &st);
+    void setStatus(const QString &text);
+    QString statusText() const;
     QString logText() const;                    // the log pane's lines joined by '\n'
     QStringList logLines() const override;
     void clearLog();
-    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx) override;
     bool helpShown() const override;
     void closeHelp(QObject *Sender) override { RichEditDblClick(Sender); }
     void HelpExecute(QObject *Sender);
@@ -87,21 +88,21 @@ public:
     void showLogNow() override;
 
     // ---------------------------------------------------------------- app: settings file
+    // The engine's reading, and the compiler selector set to what it read.
     bool readIni();
-    void saveIni() override;
-    bool jest(const QString &nazwa, QString &wart) const;
-    bool liczba(const QString &nazwa, int32_t &iparam) const;
-    QStringList IniLines;                       // the lines of the settings file read by readIni
+
+    // ---------------------------------------------------------------- face
+    void log(const QString &line) override { typeLine(line); }
+    void status(const QString &text) override { setStatus(text); }
+    QString currentStatus() const override { return statusText(); }
+    MsgResult ask(const Question &question) override;
+    QString chooseFile(const OpenFileRequest &request) override;
+    QByteArray shortcutPicture() override;
 
     // ---------------------------------------------------------------- the pieces
-    std::unique_ptr<LibFiles> libFiles;                 // the library files of the tree (libfiles/LibFiles.h)
     std::unique_ptr<ReplLibsCommand> replLibsCommand;   // Replacement Libs and set-up (package/ReplLibsCommand.h)
 
     // ---------------------------------------------------------------- shell
-    // The compiler tree's lock, held by a library command from its start until it ends (TreeLock.h).
-    bool lockTree() override;
-    void unlockTree() override;
-    bool holdsTreeLock() const override { return treeLock_ != nullptr; }
     QObject *command(Command c) const override;
     void setCommandEnabled(Command c, bool on) override;
     QWidget *dialogParent() override { return this; }
@@ -117,13 +118,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    Environment Env;
     bool destroyed_ = false;
-    std::unique_ptr<TreeLock::Guard> treeLock_;   // the tree's guard while a library command runs
-    QString unguardedTree_;     // the tree whose command runs without a guard (none can be taken there)
-    // What the status line adds while a command runs unguarded.
-    static inline const QString kUnguardedNote =
-        QStringLiteral("Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
     bool helpMode_ = false;     // the help view is shown in the log pane's place
     bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
     QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first

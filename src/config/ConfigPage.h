@@ -3,7 +3,7 @@
 // variant, Select All, Clear All, Accept and Cancel. The P18 page and the P16enh page are two instances;
 // only the P18 page has the "mE-like" box and its rule.
 
-#include "config/Catalogue.h"
+#include "engine/Catalogue.h"
 
 #include <QWidget>
 

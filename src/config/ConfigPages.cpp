@@ -3,6 +3,7 @@
 #include "config/ConfigPage.h"
 #include "core/Fonts.h"
 #include "core/Shell.h"
+#include "engine/Engine.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,8 +12,8 @@
 #include <QShortcut>
 #include <QTabWidget>
 
-ConfigPages::ConfigPages(Shell &shell, LibFiles &files, QWidget *parent)
-    : QTabWidget(parent), shell_(shell), files_(files)
+ConfigPages::ConfigPages(Shell &shell, QWidget *parent)
+    : QTabWidget(parent), shell_(shell), engine_(shell.engine())
 {
     setObjectName(QStringLiteral("PageControl1"));
     setGeometry(132, 56, 360, 240);
@@ -100,19 +101,19 @@ void ConfigPages::ConfigButtNoneEnhClick(QObject *) { PageEnh->clearAll(!isHidde
 void ConfigPages::ConfigButtCancelClick(QObject *)
 {
     hide();
-    shell_.unlockTree();
+    engine_.unlockTree();
     // The set in force before an upgrade is not offered again once the pages are cancelled.
-    shell_.carriedOverP18.clear();
-    shell_.carriedOverP16e.clear();
-    shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
-    if (shell_.MeLibsActiveP18 || shell_.MeLibsActiveP16e) {
-        const QString families = shell_.MeLibsActiveP18 && shell_.MeLibsActiveP16e ? QStringLiteral("P18 and P16enh")
-                                 : shell_.MeLibsActiveP18                   ? QStringLiteral("P18")
-                                                                     : QStringLiteral("P16enh");
-        shell_.setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") + families +
+    engine_.carriedOverP18.clear();
+    engine_.carriedOverP16e.clear();
+    shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
+    if (engine_.MeLibsActiveP18 || engine_.MeLibsActiveP16e) {
+        const Family families = engine_.MeLibsActiveP18 && engine_.MeLibsActiveP16e ? Family::Both
+                                : engine_.MeLibsActiveP18                           ? Family::P18
+                                                                                    : Family::P16enh;
+        engine_.setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") + familiesText(families) +
                   QStringLiteral(" are active"));
     } else {
-        shell_.setStatus(QStringLiteral("No change to active replacement libraries configuration."));
+        engine_.setStatus(QStringLiteral("No change to active replacement libraries configuration."));
     }
     shell_.focusLog();
 }

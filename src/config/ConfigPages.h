@@ -2,13 +2,13 @@
 // The two configuration pages (P18, P16enh) on their tab control: which replacement libraries are in
 // force (detection), and Accept, which activates the chosen ones.
 
-#include "core/Family.h"
+#include "engine/Family.h"
 
 #include <QStringList>
 #include <QTabWidget>
 #include <optional>
 
-class LibFiles;
+class Engine;
 class MeLibsPanel;
 class QCheckBox;
 class QGroupBox;
@@ -22,9 +22,9 @@ class ConfigPages : public QTabWidget {
 
 public:
     // Builds the pages, hidden, inside parent; the controls keep their names as object names.
-    ConfigPages(Shell &shell, LibFiles &files, QWidget *parent);
+    ConfigPages(Shell &shell, QWidget *parent);
     Shell &shell() const { return shell_; }
-    LibFiles &files() const { return files_; }
+    Engine &engine() const { return engine_; }
 
     // The stock-libs command, which Accept runs when a page chooses no replacement lib.
     MeLibsPanel *stockPanel = nullptr;
@@ -54,13 +54,9 @@ public:
     // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
     std::optional<Family> familyOfSelector(QObject *Sender) const;
 
-    // Detection: sets the pages to the replacement libs in force and records the family flags; true
-    // when a family runs replacement libs.
+    // Detection: sets the pages to the replacement libs the engine finds in force (and the engine
+    // records the family flags); true when a family runs replacement libs.
     bool ReplLibsActive(const QString &lext, QObject *Sender);
-    // The replacement entries of a family in force, by time first and by bytes where time cannot
-    // decide; the pages are not touched. Empty for P16enh below the package version that has them, unless
-    // gated is false (what an upgrade must restore).
-    QStringList replacementsInForce(Family f, bool gated = true);
     // The set in force before an upgrade, shown once more on the pages after it.
     void showCarriedOverSet();
 
@@ -84,5 +80,5 @@ public:
 
 private:
     Shell &shell_;
-    LibFiles &files_;
+    Engine &engine_;
 };

@@ -2,9 +2,10 @@
 // changes the compiler tree the program works on.
 #include "discovery/InstDirPanel.h"
 #include "core/Shell.h"
+#include "engine/Engine.h"
 #include "core/Widgets.h"
 #include "discovery/ShellTreeView.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 
 #include <QDir>
@@ -18,11 +19,11 @@
 #include <QPushButton>
 #include <QShortcut>
 
-InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell)
+InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell), engine_(shell.engine())
 {
     setUpPanelFrame(this, QStringLiteral("InstDirPanel"), QRect(72, 56, 473, 239));
 
-    const Environment &Env = shell_.env();
+    const Environment &Env = engine_.env();
     StShellTreeView1 = new TShellTreeView(this);
     StShellTreeView1->setObjectName(QStringLiteral("StShellTreeView1"));
     StShellTreeView1->setAccessibleName(QStringLiteral("Folders"));
@@ -101,9 +102,9 @@ void InstDirPanel::InstPathExecute(QObject *Sender)
     if (shell_.helpShown())
         shell_.closeHelp(Sender);
     shell_.setCommandsEnabled(false, false, false, false, false);
-    TempPath = shell_.InstDir.isEmpty() ? shell_.SciezkaExe : shell_.InstDir;
-    statusBefore_ = shell_.statusText();
-    shell_.setStatus(kFolderQuestion);
+    TempPath = engine_.InstDir.isEmpty() ? engine_.SciezkaExe : engine_.InstDir;
+    statusBefore_ = engine_.statusText();
+    engine_.setStatus(kFolderQuestion);
     ownsStatus_ = true;
     show();
     raise();
@@ -135,7 +136,7 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
     if (typed.isEmpty())
         return false;
     if (holdsLineBreak(typed)) {
-        shell_.setStatus(kLineBreakStatus);
+        engine_.setStatus(kLineBreakStatus);
         return false;
     }
     QString path;
@@ -143,11 +144,11 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
         path = QDir::homePath() + typed.mid(1);
     else if (typed.startsWith(QLatin1Char('/')))
         path = typed;
-    else if (typed.size() >= 2 && typed.at(1) == QLatin1Char(':') && typed.at(0).isLetter() && shell_.env().registry)
+    else if (typed.size() >= 2 && typed.at(1) == QLatin1Char(':') && typed.at(0).isLetter() && engine_.env().registry)
         // A Windows path is placed in the Wine prefix of the folder the panel started from.
-        path = shell_.env().registry->localPathNear(typed, TempPath);
+        path = engine_.env().registry->localPathNear(typed, TempPath);
     if (path.isEmpty() || !FileOps::dirExists(path)) {
-        shell_.setStatus(QStringLiteral("There is no folder ") + typed +
+        engine_.setStatus(QStringLiteral("There is no folder ") + typed +
                   QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
         return false;
     }
@@ -155,7 +156,7 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
     StShellTreeView1->selectPath(folder);
     // The folder is chosen: the next Enter takes it (OK has the keyboard), a typo's message goes.
     InstDirPathEdit->setModified(false);
-    shell_.setStatus(QStringLiteral("Press Enter or OK to take ") + folder +
+    engine_.setStatus(QStringLiteral("Press Enter or OK to take ") + folder +
                      QStringLiteral(".\rCancel or Escape closes the panel without a change."));
     InstDirButtonOK->setFocus();
     return true;
@@ -172,15 +173,15 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
     }
     // What the panel said gives way to the result of the choice, or to the text from before the panel.
     if (ownsStatus_) {
-        shell_.setStatus(statusBefore_);
+        engine_.setStatus(statusBefore_);
         ownsStatus_ = false;
     }
     // The tree names a folder as it reached it; the program keeps the canonical form.
-    QString chosen = shell_.env().dialogs->chosenFolder(StShellTreeView1);
+    QString chosen = engine_.env().dialogs->chosenFolder(StShellTreeView1);
     if (holdsLineBreak(chosen)) {
-        shell_.typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
+        engine_.typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
                  QString(chosen).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r")));
-        shell_.setStatus(kLineBreakStatus);
+        engine_.setStatus(kLineBreakStatus);
         chosen.clear();
     }
     chosen = FileOps::canonicalPath(chosen);
@@ -189,8 +190,8 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
         const QString p18 = Layout::p18Dir(chosen);
         bool accepted = false;
         if (!FileOps::dirExists(p18)) {
-            shell_.typeLine(p18 + QStringLiteral(" path has not been found!"));
-            shell_.setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
+            engine_.typeLine(p18 + QStringLiteral(" path has not been found!"));
+            engine_.setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
                                      "It is not possible to proceed with chosen path!"));
         } else {
             // The library folder tells the compiler: the first marker file found decides.
@@ -200,26 +201,26 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
                     found = c;
             }
             if (found < 0) {
-                shell_.setStatus(QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
+                engine_.setStatus(QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
             } else if (found == 2) {
-                shell_.typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + shell_.compilerFolderText(chosen));
-                shell_.typeLine(QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
+                engine_.typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + engine_.compilerFolderText(chosen));
+                engine_.typeLine(QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
             } else {
                 accepted = true;
-                shell_.Compiler = uint8_t(found);
-                shell_.InstDir = chosen;
-                shell_.selectCompilerItem(shell_.Compiler);
-                shell_.typeLine(QStringLiteral("---") + shell_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                         shell_.compilerFolderText(shell_.InstDir));
-                shell_.setStatus(shell_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                          shell_.compilerFolderText(shell_.InstDir));
+                engine_.Compiler = uint8_t(found);
+                engine_.InstDir = chosen;
+                shell_.selectCompilerItem(engine_.Compiler);
+                engine_.typeLine(QStringLiteral("---") + engine_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
+                         engine_.compilerFolderText(engine_.InstDir));
+                engine_.setStatus(engine_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
+                          engine_.compilerFolderText(engine_.InstDir));
                 // The next command loads the configuration files of the new tree.
-                if (checkInstall && checkInstall(Sender))
-                    shell_.LibList->clear();
+                if (engine_.CheckInstall())
+                    engine_.LibList->clear();
             }
         }
-        if (!accepted && shell_.PackageInstalled)
-            shell_.setStatus(shell_.statusText() + QStringLiteral(" Previous path remains in effect."));
+        if (!accepted && engine_.PackageInstalled)
+            engine_.setStatus(engine_.statusText() + QStringLiteral(" Previous path remains in effect."));
     }
     InstDirButtonCancelClick(Sender);
 }
@@ -227,7 +228,7 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
 void InstDirPanel::InstDirButtonCancelClick(QObject *)
 {
     if (ownsStatus_) {
-        shell_.setStatus(statusBefore_);
+        engine_.setStatus(statusBefore_);
         ownsStatus_ = false;
     }
     StShellTreeView1->hide();
@@ -235,7 +236,7 @@ void InstDirPanel::InstDirButtonCancelClick(QObject *)
     hide();
     // The panel opened with every command disabled; mE Libs comes back as at start-up: when the package
     // is installed and no upgrade waits.
-    shell_.setCommandsEnabled(true, true, shell_.PackageInstalled && !shell_.UpgradeAvailable, true, true);
+    shell_.setCommandsEnabled(true, true, engine_.PackageInstalled && !engine_.UpgradeAvailable, true, true);
     shell_.focusLog();
 }
 

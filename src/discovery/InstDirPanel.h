@@ -3,11 +3,11 @@
 // over the log pane while the user chooses the compiler's installation folder.
 
 #include <QFrame>
-#include <functional>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class Engine;
 class Shell;
 class TShellTreeView;
 
@@ -24,10 +24,6 @@ public:
     QCheckBox *InstDirHidden = nullptr;         // lists hidden folders (Ctrl+H)
     QLineEdit *InstDirPathEdit = nullptr;       // a Linux path or a Windows path of the current prefix
     QString TempPath;                           // the starting folder, then the chosen one
-
-    // The installation check of a newly chosen tree (the window passes the package's check); true when
-    // the tree holds the package.
-    std::function<bool(QObject *Sender)> checkInstall;
 
     void InstPathExecute(QObject *Sender);
     void InstDirButtonOKClick(QObject *Sender);
@@ -46,6 +42,7 @@ public:
 
 private:
     Shell &shell_;
+    Engine &engine_;
     // While the panel is open the status line says what it asks; the text before it comes back when
     // the panel closes without a result of its own.
     QString statusBefore_;

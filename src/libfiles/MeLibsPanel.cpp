@@ -3,6 +3,7 @@
 #include "libfiles/MeLibsPanel.h"
 #include "core/Fonts.h"
 #include "core/Shell.h"
+#include "engine/Engine.h"
 #include "core/Widgets.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@ QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
 
 } // namespace
 
-MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell)
+MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell), engine_(shell.engine())
 {
     setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245, 98));
     setLineWidth(2);
@@ -59,73 +60,71 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_
 
 void MeLibsPanel::mELibsExecute(QObject *Sender)
 {
+    std::optional<Family> which;
+    if (Sender == mElibsButtP18)
+        which = Family::P18;
+    else if (Sender == mElibsButtP16e)
+        which = Family::P16enh;
+    else if (Sender == mElibsButtAll)
+        which = Family::Both;
+    mELibsExecuteFor(which);
+}
+
+void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
+{
+    QObject *command = shell_.command(Shell::Command::MeLibs);
     if (shell_.helpShown())
-        shell_.closeHelp(Sender);
+        shell_.closeHelp(command);
     // The library check always runs for the mE Libs command, whoever asked for the restore.
     if (!checkLibs || !checkLibs(command))
         return;
 
-    QObject *selector = Sender;
-    if (Sender == command) {
-        if (!shell_.MeLibsActiveP18 && !shell_.MeLibsActiveP16e) {
+    if (!which) {
+        if (!engine_.MeLibsActiveP18 && !engine_.MeLibsActiveP16e) {
             // Replacement libs in both families: the user chooses; the commands stay disabled.
             show();
             raise();
             mElibsButtP18->setFocus();
             return;
         }
-        if (!shell_.MeLibsActiveP18)
-            selector = selectorP18;
-        else if (!shell_.MeLibsActiveP16e)
-            selector = selectorP16e;
+        if (!engine_.MeLibsActiveP18)
+            which = Family::P18;
+        else if (!engine_.MeLibsActiveP16e)
+            which = Family::P16enh;
         else
-            selector = mElibsButtAll;
+            which = Family::Both;
     }
 
-    shell_.typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
-    if (copyStockLibs && copyStockLibs(true, selector)) {
-        QString family;
-        if (selector && selector == selectorP18)
-            family = QStringLiteral("for P18 ");
-        else if (selector && selector == selectorP16e)
-            family = QStringLiteral("for P16enh ");
-        else if (selector && selector == mElibsButtAll)
-            family = QStringLiteral("for P18 and P16enh ");
-        shell_.typeLine(QStringLiteral("All files copied successfully."));
-        shell_.setStatus(QStringLiteral("mE libs ") + family + QStringLiteral("have been restored.") + QStringLiteral("\r") +
-                  QStringLiteral("If compiler is running then click Refresh in Library Manager."));
-        shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
-    } else {
-        shell_.typeLine(QStringLiteral("Failure!"));
-        shell_.setStatus(shell_.withWriteAdvice(shell_.withShortfall(QStringLiteral("Fatal error - could not restore all mE libs!"))));
+    if (engine_.restoreStockLibs(*which))
+        shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
+    else
         shell_.setCommandsEnabled(true, true, true, true, true);
-    }
-    shell_.unlockTree();
+    engine_.unlockTree();
     shell_.focusLog();
 }
 
 void MeLibsPanel::mElibsButtP18Click(QObject *)
 {
     hide();
-    mELibsExecute(selectorP18);
+    mELibsExecuteFor(Family::P18);
 }
 
 void MeLibsPanel::mElibsButtP16eClick(QObject *)
 {
     hide();
-    mELibsExecute(selectorP16e);
+    mELibsExecuteFor(Family::P16enh);
 }
 
 void MeLibsPanel::mElibsButtAllClick(QObject *)
 {
     hide();
-    mELibsExecute(mElibsButtAll);
+    mELibsExecuteFor(Family::Both);
 }
 
 void MeLibsPanel::mELibsLabClick(QObject *)
 {
     hide();
-    shell_.setCommandsEnabled(true, true, shell_.restoreRuleAllows(), true, true);
-    shell_.unlockTree();
+    shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
+    engine_.unlockTree();
     shell_.focusLog();
 }

@@ -2,9 +2,13 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
 // with the small panel that asks which when both do.
 
+#include "engine/Family.h"
+
 #include <QFrame>
 #include <functional>
+#include <optional>
 
+class Engine;
 class QLabel;
 class QPushButton;
 class Shell;
@@ -23,16 +27,14 @@ public:
     QPushButton *mElibsButtP16e = nullptr;
     QPushButton *mElibsButtAll = nullptr;       // also the selector that names both families
 
-    // What the window passes in: the command's action (a press of it may open the panel), the selectors
-    // that name one family alone, the library check, and the copy of the stock libs (restore true).
-    QObject *command = nullptr;
-    QObject *selectorP18 = nullptr;
-    QObject *selectorP16e = nullptr;
+    // What the window passes in: the library check at the start of the command.
     std::function<bool(QObject *Sender)> checkLibs;
-    std::function<bool(bool restore, QObject *Sender)> copyStockLibs;
 
-    // Sender: the command's action, a family's selector, or mElibsButtAll.
+    // Sender: the command's action, or a button of the panel.
     void mELibsExecute(QObject *Sender);
+    // The mE Libs command for a family, or Both; nothing: the command itself, which restores the family
+    // that runs replacement libs, or asks which when both do.
+    void mELibsExecuteFor(std::optional<Family> which);
     void mElibsButtP18Click(QObject *Sender);
     void mElibsButtP16eClick(QObject *Sender);
     void mElibsButtAllClick(QObject *Sender);
@@ -40,4 +42,5 @@ public:
 
 private:
     Shell &shell_;
+    Engine &engine_;
 };

@@ -1,14 +1,17 @@
 // The Replacement Libs command, and the library check it shares with the mE Libs command.
 #include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
-#include "core/Layout.h"
 #include "core/Shell.h"
-#include "libfiles/LibFiles.h"
-#include "libfiles/MeLibsPanel.h"
+#include "engine/Engine.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QTabWidget>
+
+ReplLibsCommand::ReplLibsCommand(Shell &shell, ConfigPages &pages)
+    : shell_(shell), engine_(shell.engine()), pages_(pages)
+{
+}
 
 void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
 {
@@ -20,7 +23,7 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
     pages_.show();
     // mikroC has no String and Conversions replacements.
     if (pages_.ConfigCBstrings)
-        pages_.ConfigCBstrings->setEnabled(shell_.Compiler != 2);
+        pages_.ConfigCBstrings->setEnabled(engine_.Compiler != 2);
     // The keyboard starts on the page's first box.
     if (pages_.ConfigCBdelays)
         pages_.ConfigCBdelays->setFocus();
@@ -30,10 +33,10 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
 // upgrade stays offered, since the user has not seen it yet.
 void ReplLibsCommand::closePagesKeepingCarriedSet(QObject *Sender)
 {
-    const QStringList p18 = shell_.carriedOverP18, p16 = shell_.carriedOverP16e;
+    const QStringList p18 = engine_.carriedOverP18, p16 = engine_.carriedOverP16e;
     pages_.ConfigButtCancelClick(Sender);
-    shell_.carriedOverP18 = p18;
-    shell_.carriedOverP16e = p16;
+    engine_.carriedOverP18 = p18;
+    engine_.carriedOverP16e = p16;
 }
 
 bool ReplLibsCommand::CheckLibs(QObject *Sender)
@@ -41,7 +44,7 @@ bool ReplLibsCommand::CheckLibs(QObject *Sender)
     bool answer = false;
     const bool replLibsCommand = Sender && Sender == shell_.command(Shell::Command::ReplLibs);
     const bool meLibsCommand = Sender && Sender == shell_.command(Shell::Command::MeLibs);
-    const QString lext = Layout::sourceExt(shell_.Compiler);
+    const QString lext = Catalogue::sourceExt(engine_.Compiler);
 
     auto enableMeLibs = [this] { shell_.setCommandEnabled(Shell::Command::MeLibs, true); };
     auto enableReplLibs = [this] { shell_.setCommandEnabled(Shell::Command::ReplLibs, true); };
@@ -49,9 +52,9 @@ bool ReplLibsCommand::CheckLibs(QObject *Sender)
     // One command at a time on a tree: another window's command may be writing it or showing its pages.
     // Once this window holds the tree, it reads the installation state again: another window may have
     // set the package up, upgraded or switched it since.
-    const bool locked = shell_.lockTree();
+    const bool locked = engine_.lockTree();
     if (locked)
-        refreshInstallState();
+        engine_.refreshInstallState();
     if (locked && CheckDirs(Sender)) {
         shell_.setCommandsEnabled(false, false, false, false, false);
         const bool replacementsActive = pages_.ReplLibsActive(lext, Sender);
@@ -61,57 +64,49 @@ bool ReplLibsCommand::CheckLibs(QObject *Sender)
             pages_.showCarriedOverSet();
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
-        const QList<LibFiles::StockLibRef> changed = files_.changedStockLibs();
-        if (!changed.isEmpty()) {
-            const MsgResult reply = shell_.messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
-            if (reply == MsgResult::Yes) {
-                shell_.typeLine(QStringLiteral("Saving mE libs..."));
-                if (files_.saveStockLibs(changed)) {
-                    shell_.typeLine(QStringLiteral("All files copied successfully."));
-                    if (replLibsCommand || (meLibsCommand && replacementsActive)) {
-                        answer = true;
-                    } else if (meLibsCommand) {
-                        shell_.typeLine(QStringLiteral("Current mE libs are active."));
-                        shell_.setStatus(QStringLiteral("If compiler is running then click Refresh in Library Manager."));
-                        enableReplLibs();
-                    }
-                } else {
-                    shell_.typeLine(QStringLiteral("Failed to copy all mE libs!"));
-                    if (replLibsCommand)
-                        closePagesKeepingCarriedSet(Sender);
-                    shell_.setStatus(shell_.withWriteAdvice(QStringLiteral("Fatal error!")));
+        const Engine::Changed changed = engine_.offerChangedStockLibs(Family::Both);
+        if (changed == Engine::Changed::Saved) {
+            if (replLibsCommand || (meLibsCommand && replacementsActive)) {
+                answer = true;
+            } else if (meLibsCommand) {
+                engine_.typeLine(QStringLiteral("Current mE libs are active."));
+                engine_.setStatus(QStringLiteral("If compiler is running then click Refresh in Library Manager."));
+                enableReplLibs();
+            }
+        } else if (changed == Engine::Changed::SaveFailed) {
+            if (replLibsCommand)
+                closePagesKeepingCarriedSet(Sender);
+            engine_.setStatus(engine_.withWriteAdvice(QStringLiteral("Fatal error!")));
+            enableMeLibs();
+        } else if (changed != Engine::Changed::None) {
+            if (replLibsCommand)
+                closePagesKeepingCarriedSet(Sender);
+            if (meLibsCommand && changed == Engine::Changed::No) {
+                if (engine_.messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"),
+                                       MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes)
+                    answer = true;
+                else
                     enableMeLibs();
-                }
             } else {
-                if (replLibsCommand)
-                    closePagesKeepingCarriedSet(Sender);
-                if (meLibsCommand && reply == MsgResult::No) {
-                    if (shell_.messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"),
-                                   MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes)
-                        answer = true;
-                    else
-                        enableMeLibs();
-                } else {
-                    shell_.typeLine(QStringLiteral("Operation canceled"));
-                    shell_.setStatus(LibFiles::kChangedCanceledStatus);
-                    enableMeLibs();
-                }
+                engine_.typeLine(QStringLiteral("Operation canceled"));
+                engine_.setStatus(LibFiles::kChangedCanceledStatus);
+                enableMeLibs();
             }
         } else if (replacementsActive || replLibsCommand) {
             answer = true;
         } else if (meLibsCommand) {
-            if (shell_.messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"), MsgKind::Confirmation,
+            if (engine_.messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"), MsgKind::Confirmation,
                            MsgButtons::YesNo, 130) == MsgResult::Yes) {
                 answer = true;
             } else {
-                shell_.typeLine(QStringLiteral("Operation canceled"));
+                engine_.typeLine(QStringLiteral("Operation canceled"));
                 enableReplLibs();
             }
         }
     }
 
     if (!answer) {
-        shell_.unlockTree();
+        engine_.unlockTree();
         shell_.setCommandEnabled(Shell::Command::InstPath, true);
         shell_.setCommandEnabled(Shell::Command::Help, true);
         shell_.setCommandEnabled(Shell::Command::CompilerCB, true);

@@ -10,7 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 
 #include <QAction>
 #include <QApplication>

@@ -404,14 +404,13 @@ TEST(HelpView, HelpTwiceRestoresLogStatusAndHint)
     EXPECT_EQ(form->Help->statusTip(), QStringLiteral("Click to close Help window"));
     EXPECT_EQ(form->Help->toolTip(), QStringLiteral("Click to close Help window"));
     EXPECT_EQ(form->StatLabBuf, before.status);
-    ASSERT_TRUE(form->pREbuffer.has_value());
-    EXPECT_EQ(*form->pREbuffer, before.log.join(QLatin1Char('\n')));
+    // The log waits, whole, in its hidden pane.
+    EXPECT_EQ(form->RichEdit->toPlainText(), before.log.join(QLatin1Char('\n')));
     EXPECT_EQ(form->HelpView->toPlainText(), QStringLiteral("Tarvix help\nSecond line"));
 
     form->HelpExecute(form->Help);
     EXPECT_FALSE(form->helpShown());
     EXPECT_EQ(snapshot(*form), before);
-    EXPECT_FALSE(form->pREbuffer.has_value());
     // The pane is back to plain log text; a new line follows the restored ones.
     form->typeLine(QStringLiteral("after"));
     EXPECT_EQ(form->logLines(), before.log + QStringList{QStringLiteral("after")});
@@ -483,7 +482,6 @@ TEST(HelpView, HelpFileOnlyFromTheProgramFolder)
     EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Cannot find the Help file!")});
     EXPECT_EQ(form->statusText(), QStringLiteral("unchanged"));
     EXPECT_TRUE(form->Help->statusTip().isEmpty());
-    EXPECT_FALSE(form->pREbuffer.has_value());
 }
 
 TEST(HelpView, HelpFilesThatCannotBeShownChangeNothing)
@@ -514,7 +512,6 @@ TEST(HelpView, HelpFilesThatCannotBeShownChangeNothing)
         EXPECT_FALSE(form->helpShown());
         EXPECT_EQ(form->logLines(), (QStringList{QStringLiteral("before"), QStringLiteral("Cannot read the Help file!")}));
         EXPECT_EQ(form->statusText(), QStringLiteral("unchanged"));
-        EXPECT_FALSE(form->pREbuffer.has_value());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "core/ProgramState.h"
+#include "engine/ProgramState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Where the settings live: beside the program when its folder takes the file, else in the user's
 // configuration folder, which is then read in its place; a file that cannot be written at all is said
 // in the log at start-up.
-#include "app/SettingsPlace.h"
-#include "core/Layout.h"
+#include "engine/SettingsPlace.h"
+#include "engine/Layout.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
 

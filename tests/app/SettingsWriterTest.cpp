@@ -1,7 +1,7 @@
 // The settings writer never stores a value that would read back other than it was: a value holding a
 // line break (or a character UTF-8 cannot hold) is left out, so that the next start falls back as for a
 // setting never stored instead of taking a path cut short; every other value reads back whole.
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/TextFile.h"
 #include "support/FormFixture.h"
 

@@ -1,7 +1,7 @@
 // Start-up of the real window with the real installation check: where the path comes from (settings or
 // registry), what the log holds afterwards and which library commands are available.
 #include "app/TMainForm.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"

@@ -1,4 +1,4 @@
-#include "config/Catalogue.h"
+#include "engine/Catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
-#include "core/CfgFile.h"
-#include "core/Layout.h"
+#include "engine/CfgFile.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"

@@ -208,7 +208,7 @@ TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
         TestTree::writeFile(repl(Family::P18, b), "variant B of the library, same size", t);
         ASSERT_TRUE(FileOps::copyFile(repl(Family::P18, r.second ? b : a), lib(Family::P18, QString::fromLatin1(r.stem))));
         EXPECT_TRUE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
-        EXPECT_EQ(form->PageControl1->replacementsInForce(Family::P18), QStringList{r.second ? b : a});
+        EXPECT_EQ(form->engine().replacementsInForce(Family::P18), QStringList{r.second ? b : a});
         if (QString::fromLatin1(r.stem).contains(QStringLiteral("Math")))
             EXPECT_EQ(form->PageControl1->ConfigRB1->isChecked(), !r.second);   // "math exceptions" for the _exc file
         else

@@ -62,7 +62,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         form->Compiler = compiler;
         form->selectCompilerItem(compiler);
         form->InstDir = inst;
-        ASSERT_TRUE(form->replLibsCommand->CheckInstall(nullptr));
+        ASSERT_TRUE(form->engine().CheckInstall());
         form->ReplLibs->setEnabled(true);   // as start-up leaves it after a successful check
         form->show();
 

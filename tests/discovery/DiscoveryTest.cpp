@@ -1,5 +1,5 @@
 #include "discovery/InstDirPanel.h"
-#include "discovery/Discovery.h"
+#include "engine/Discovery.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"

@@ -1,7 +1,7 @@
 // The Installation Path command, its folder panel and the compiler selector, through the real window.
 #include "discovery/InstDirPanel.h"
 #include "discovery/ShellTreeView.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"

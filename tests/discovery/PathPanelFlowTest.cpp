@@ -3,7 +3,7 @@
 // and which library commands come back when the folder panel closes.
 #include "discovery/InstDirPanel.h"
 #include "app/TMainForm.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"

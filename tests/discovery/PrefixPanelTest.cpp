@@ -2,7 +2,7 @@
 // saved path elsewhere, and in the folder panel (every prefix's drives, hidden folders, a typed path).
 #include "discovery/InstDirPanel.h"
 #include "discovery/ShellTreeView.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"

@@ -1,4 +1,4 @@
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/TextFile.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

@@ -1,6 +1,6 @@
 // Start-up and close through the real window: settings, registry discovery, the settings file
 // written at the end and read by the next start.
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"

@@ -3,7 +3,7 @@
 // copy or with none, so that detection sees the family on its stock libs again.
 #include "config/ConfigPages.h"
 #include "app/TMainForm.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
@@ -34,16 +34,12 @@ struct Tree {
         *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
         *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
         // The stock libs saved, as the set-up leaves them.
-        EXPECT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+        EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
         form->clearLog();
     }
     QString lib(Family f) const { return Layout::join(Layout::familyLibDir(inst, f), kAddl); }
     QString backup(Family f) const { return Layout::join(Layout::familyBackupDir(inst, f), kAddl); }
     QString repl(Family f) const { return Layout::join(Layout::familyReplDir(inst, f), kAddl); }
-    QObject *selector(Family f) const
-    {
-        return f == Family::P18 ? static_cast<QObject *>(form->PageControl1->ConfigButtAccept) : form->PageControl1->ConfigButtAcceptEnh;
-    }
 };
 
 } // namespace
@@ -63,7 +59,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         // A stock set with the library: the set-up saved it.
         if (c.backupHasIt) {
             TestTree::writeFile(t.lib(c.family), "stock additional", stockTime);
-            ASSERT_TRUE(t.form->libFiles->mELibscopy(false, t.form->ReplLibs));
+            ASSERT_TRUE(t.form->libFiles->mELibscopy(false, Family::Both));
             t.form->clearLog();
         }
         // The replacement copy in force, as an installation and an activation with String and
@@ -74,7 +70,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         ASSERT_TRUE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         ASSERT_FALSE(c.family == Family::P18 ? t.form->MeLibsActiveP18 : t.form->MeLibsActiveP16e);
 
-        EXPECT_TRUE(t.form->libFiles->mELibscopy(true, t.selector(c.family)));
+        EXPECT_TRUE(t.form->libFiles->mELibscopy(true, c.family));
         EXPECT_EQ(t.form->logLines().contains(kLine), c.backupHasIt);
         if (c.backupHasIt) {
             EXPECT_EQ(TestTree::readFile(t.lib(c.family)), QByteArray("stock additional"));
@@ -94,7 +90,7 @@ TEST(AdditionalStringLib, BackupSavesTheStockCopyOfEachFamily)
     Tree t;
     const QDateTime p16Time(QDate(2023, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
     TestTree::writeFile(t.lib(Family::P16enh), "stock P16enh additional", p16Time);
-    EXPECT_TRUE(t.form->libFiles->mELibscopy(false, t.form->ReplLibs));
+    EXPECT_TRUE(t.form->libFiles->mELibscopy(false, Family::Both));
     // Only the P16enh family has one: one line, under its heading.
     const QStringList log = t.form->logLines();
     EXPECT_EQ(log.count(kLine), 1);

@@ -1,7 +1,7 @@
 // The package installation on a real distribution and compiler tree: the copy phase in its order, the
 // documents, examples and program file, and the registration (settings, markers, package list).
 #include "LibFixture.h"
-#include "libfiles/Install.h"
+#include "engine/Install.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
@@ -188,7 +188,7 @@ TEST_F(InstallTest, FreshInstallationPerLanguage)
     for (uint8_t compiler : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(compiler));
         prepareInstall(compiler);
-        ASSERT_TRUE(form->libFiles->MorvaneInstall(form->ReplLibs));
+        ASSERT_TRUE(form->libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines(), freshLog(compiler));
         EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
 
@@ -249,7 +249,7 @@ TEST_F(InstallTest, UpgradeWithDocuments)
         const QString srcChm = prog + "/Help/" + chm;
         setMTime(srcPdf, kT);
         setMTime(srcChm, kT);
-        ASSERT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+        ASSERT_TRUE(form->libFiles->MorvaneInstall());
         // What an older installation left: documents with other bytes and times, required files too.
         writeFile(root + "/help/" + pdf, "installed pdf", kT.addSecs(c.pdfShift));
         writeFile(root + "/help/" + chm, "installed chm", kT.addSecs(c.chmShift));
@@ -257,7 +257,7 @@ TEST_F(InstallTest, UpgradeWithDocuments)
         writeFile(Layout::join(Layout::replP18(inst), "__Lib_String.mcl"), "old", kT.addDays(30));
         form->clearLog();
 
-        ASSERT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+        ASSERT_TRUE(form->libFiles->MorvaneInstall());
         const QStringList lines = form->logLines();
         EXPECT_EQ(lines.contains("  document " + pdf + " has been copied"), c.pdfCopied);
         EXPECT_EQ(lines.contains("  document " + chm + " has been copied"), c.chmCopied);
@@ -277,7 +277,7 @@ TEST_F(InstallTest, DocumentSearchPrefersTheLanguageSuffix)
     prepareInstall(1);
     // A plain ".pdf" sorts before the suffixed one; the suffixed one is still chosen.
     writeFile(prog + "/Libs/mB/P18/A_first.pdf", "plain");
-    ASSERT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+    ASSERT_TRUE(form->libFiles->MorvaneInstall());
     EXPECT_TRUE(QFile::exists(root + "/help/Morvane_Libs_mB.pdf"));
     EXPECT_FALSE(QFile::exists(root + "/help/A_first.pdf"));
 
@@ -286,7 +286,7 @@ TEST_F(InstallTest, DocumentSearchPrefersTheLanguageSuffix)
     QFile::remove(prog + "/Libs/mB/P18/Morvane_Libs_mB.pdf");
     writeFile(prog + "/Libs/mB/P18/B_second.pdf", "second");
     writeFile(prog + "/Libs/mB/P18/A_first.pdf", "first");
-    ASSERT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+    ASSERT_TRUE(form->libFiles->MorvaneInstall());
     EXPECT_EQ(readFile(root + "/help/A_first.pdf"), QByteArray("first"));
     EXPECT_FALSE(QFile::exists(root + "/help/B_second.pdf"));
 }
@@ -299,13 +299,13 @@ TEST_F(InstallTest, ExamplesAreOrdinaryFilesOnly)
     writeFile(ex + "/Sub/Inner.mpas", "inner");
     writeFile(ex + "/NoDot", "no extension");
     ASSERT_TRUE(QFile::link(ex + "/gone", ex + "/Dangling.mpas"));
-    ASSERT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+    ASSERT_TRUE(form->libFiles->MorvaneInstall());
     EXPECT_EQ(listFiles(Layout::packageExamples(inst)), (QStringList{"Blink.mpas", "FloatSine.mpas", "NoDot"}));
 
     // No examples folder at all is no failure.
     prepareInstall(0);
     QDir(prog + "/Examples/mP").removeRecursively();
-    EXPECT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+    EXPECT_TRUE(form->libFiles->MorvaneInstall());
     EXPECT_TRUE(listFiles(Layout::packageExamples(inst)).isEmpty());
 }
 
@@ -315,7 +315,7 @@ TEST_F(InstallTest, OptionalFilesMissingDoNotStopIt)
     QFile::remove(prog + "/__Lib_Button.mcl");
     QDir(prog + "/Help").removeRecursively();
     QFile::remove(prog + "/Libs/mP/P18/Morvane_Libs.pdf");
-    EXPECT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+    EXPECT_TRUE(form->libFiles->MorvaneInstall());
     EXPECT_FALSE(form->logText().contains("document"));
     EXPECT_FALSE(form->logText().contains("__Lib_Button"));
 }
@@ -335,7 +335,7 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
         SCOPED_TRACE(c.remove);
         prepareInstall(0);
         ASSERT_TRUE(QFile::remove(prog + "/" + c.remove));
-        EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
+        EXPECT_FALSE(form->libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.lastLine);
         EXPECT_TRUE(nothingRegistered());
         EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
@@ -343,7 +343,7 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
     // The P16enh configuration file missing: the P16enh replacement libs are already in place.
     prepareInstall(0);
     QFile::remove(prog + "/MorvaneP16e_mP.cfg");
-    EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
+    EXPECT_FALSE(form->libFiles->MorvaneInstall());
     for (const QString &n : replacementNames(*form->LibList16e))
         EXPECT_TRUE(QFile::exists(Layout::join(Layout::replP16(inst), n))) << n.toStdString();
     EXPECT_FALSE(form->logText().contains("P18 family"));
@@ -379,7 +379,7 @@ TEST_F(InstallTest, ProgramFileRetry)
                 QFile::setPermissions(held, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
         acting->answerNext(MsgResult::Ok);
-        EXPECT_EQ(form->libFiles->MorvaneInstall(nullptr), c.result);
+        EXPECT_EQ(form->libFiles->MorvaneInstall(), c.result);
 
         ASSERT_EQ(acting->boxes.size(), 1);
         const MessageBoxRequest &box = acting->boxes.first().request;
@@ -412,7 +412,7 @@ TEST_F(InstallTest, ProgramFileUnderAnotherName)
     prepareInstall(0);
     QFile::rename(prog + "/" + Layout::kProgramFile, prog + "/Tarvix-renamed");
     fx.dialogs->answerNext(MsgResult::Ok);
-    EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
+    EXPECT_FALSE(form->libFiles->MorvaneInstall());
     const QString missing = "  program " + Layout::kProgramFile + " not found!";
     EXPECT_EQ(form->logLines().mid(form->logLines().size() - 2), (QStringList{missing, missing}));
     EXPECT_EQ(fx.dialogs->boxes.size(), 1);
@@ -441,7 +441,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
         writeFile(fx.path("outside/evil.mcl"), "evil");
         writeFile(fx.path("program/outside/evil.mcl"), "inside, but not where the entry points");
         form->LibList16e->append(QString::fromUtf8(c.entry));
-        EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
+        EXPECT_FALSE(form->libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.line);
         QStringList distNames = replacementNames(Fixtures::distConfigLines("MorvaneP16e_mP.cfg"));
         distNames.sort();
@@ -452,7 +452,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
     prepareInstall(0);
     writeFile(prog + "/Extra.mcl", "extra");
     form->LibList16e->append("Extra.mcl");
-    EXPECT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+    EXPECT_TRUE(form->libFiles->MorvaneInstall());
     EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), "Extra.mcl")), QByteArray("extra"));
 }
 
@@ -484,7 +484,7 @@ TEST_F(InstallTest, PackageListFiles)
         writeFile(Layout::packagesIni(inst), c.before, kT);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+        EXPECT_TRUE(form->libFiles->MorvaneInstall());
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_EQ(readFile(Layout::packagesIni(inst)), c.after);
         if (c.before == c.after)
@@ -510,7 +510,7 @@ TEST_F(InstallTest, SettingsOfTheInstalledCopy)
         prepareInstall(0);
         writeFile(prog + "/Tarvix.ini", c.ini);
         form->Ver = QString::fromUtf8(c.ver);
-        ASSERT_TRUE(form->libFiles->MorvaneInstall(nullptr));
+        ASSERT_TRUE(form->libFiles->MorvaneInstall());
         QByteArray expected = c.after;
         expected.replace("<root>", root.toUtf8()).replace("<inst>", inst.toUtf8());
         EXPECT_EQ(readFile(root + "/Tarvix.ini"), expected);
@@ -559,7 +559,7 @@ TEST_F(InstallTest, RegistrationWritesThatFail)
             locked = root + "/Tarvix.ini";
         }
         const QByteArray before = QFileInfo(locked).isFile() ? readFile(locked) : QByteArray();
-        EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
+        EXPECT_FALSE(form->libFiles->MorvaneInstall());
         // The failure line, and after it the system's reason where the system refused the write.
         const QStringList lines = form->logLines();
         const qsizetype failedAt = lines.lastIndexOf("  Could not write " + locked + " !");

@@ -4,8 +4,8 @@
 
 #include "config/ConfigPages.h"
 #include "app/TMainForm.h"
-#include "core/CfgFile.h"
-#include "core/Layout.h"
+#include "engine/CfgFile.h"
+#include "engine/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

@@ -1,7 +1,7 @@
 // The package's record and the one rule, without a window: the record's text survives any name and
 // tells a damaged record; the rule decides what is the compiler's own from the record alone, whatever
 // times and folders say; files are hashed in chunks, at most once while they stay as they are.
-#include "libfiles/Record.h"
+#include "engine/Record.h"
 #include "platform/FileOps.h"
 #include "support/TestTree.h"
 

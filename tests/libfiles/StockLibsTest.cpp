@@ -2,7 +2,7 @@
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
 #include "LibFixture.h"
-#include "libfiles/StockLibs.h"
+#include "engine/StockLibs.h"
 #include "platform/FileOps.h"
 
 #include <QAction>
@@ -80,7 +80,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         form->MeLibsActiveP18 = false;
         form->MeLibsActiveP16e = true;
 
-        EXPECT_TRUE(form->libFiles->mELibscopy(false, sender));
+        EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
 
         QStringList expected{"   P18 family"};
         expected << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
@@ -106,22 +106,20 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 {
     prepare(0);
-    EXPECT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+    EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
     EXPECT_FALSE(QFile::exists(backup(Family::P18, kAddl)));
 }
 
-// A restore touches only the families its selector names.
+// A restore touches only the families it is asked for.
 TEST_F(StockLibsTest, RestorePerSelector)
 {
-    enum Sel { P18, P16, All, Action, None };
-    const struct { Sel sel; bool p18, p16; } cases[] = {
-        {P18, true, false}, {P16, false, true}, {All, true, true}, {Action, false, false}, {None, false, false}};
+    const struct { Family sel; bool p18, p16; } cases[] = {
+        {Family::P18, true, false}, {Family::P16enh, false, true}, {Family::Both, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.sel));
         prepare(0);
-        form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
-        ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+        ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
         writeBackupMarkers();
         writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
         // Replacement files in the library folders, as after an activation.
@@ -136,11 +134,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
         form->MeLibsActiveP16e = false;
         form->clearLog();
 
-        QObject *sender = c.sel == P18 ? static_cast<QObject *>(form->PageControl1->ConfigButtAccept)
-                          : c.sel == P16 ? static_cast<QObject *>(form->PageControl1->ConfigButtAcceptEnh)
-                          : c.sel == All ? static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll)
-                          : c.sel == Action ? static_cast<QObject *>(form->mELibs) : nullptr;
-        EXPECT_TRUE(form->libFiles->mELibscopy(true, sender));
+        EXPECT_TRUE(form->libFiles->mELibscopy(true, c.sel));
 
         QStringList expected;
         if (c.p18)
@@ -171,21 +165,21 @@ TEST_F(StockLibsTest, RestorePerSelector)
 TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 {
     prepare(0);
-    ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+    ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
     // The package's own, placed by an activation: the record knows it.
     const QString placed = Layout::join(Layout::replP18(inst), kAddl);
     writeFile(placed, "replacement additional");
     ASSERT_TRUE(form->libFiles->recordReplacements(Family::P18, {placed}, QStringLiteral("1.11")));
     writeFile(lib(Family::P18, kAddl), "replacement additional");
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAccept));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P18));
     EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
 
     // One the compiler brought since (no replacement lib's bytes) is saved, not deleted.
     writeFile(lib(Family::P18, kAddl), "the compiler's own additional string library");
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAccept));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
     EXPECT_EQ(TestTree::readFile(backup(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
     EXPECT_TRUE(form->logLines().contains(QStringLiteral("  mE lib ") + kAddl + QStringLiteral(" has no saved copy: saving it first")));
@@ -195,7 +189,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
     form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
-    ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+    ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
     const QString gone = stock(Family::P18).at(2);
     // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's
     // own file is saved again before the restore; see the tests of the record.)
@@ -203,7 +197,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     ASSERT_TRUE(QFile::remove(lib(Family::P18, gone)));
     form->clearLog();
 
-    EXPECT_FALSE(form->libFiles->mELibscopy(true, form->Panel_mELibs->mElibsButtAll));
+    EXPECT_FALSE(form->libFiles->mELibscopy(true, Family::Both));
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.
@@ -215,7 +209,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 
     // The P16enh family alone succeeds and gets its flag.
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAcceptEnh));
+    EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P16enh));
     EXPECT_FALSE(form->MeLibsActiveP18);
     EXPECT_TRUE(form->MeLibsActiveP16e);
 }
@@ -223,12 +217,12 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
 {
     prepare(0);
-    ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+    ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
     const QString locked = stock(Family::P16enh).at(1);
     writeFile(lib(Family::P16enh, locked), "replacement");
     ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
     form->clearLog();
-    EXPECT_FALSE(form->libFiles->mELibscopy(true, form->PageControl1->ConfigButtAcceptEnh));
+    EXPECT_FALSE(form->libFiles->mELibscopy(true, Family::P16enh));
     EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
     EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
     EXPECT_FALSE(form->MeLibsActiveP16e);
@@ -247,7 +241,7 @@ TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
         writeFile(lib(Family::P18, "__Lib_System.mcl.keep"), "keep");
         ASSERT_TRUE(stock(Family::P18).contains(QString::fromUtf8(c.source)));
         ASSERT_TRUE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl")));
-        EXPECT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+        EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
         EXPECT_FALSE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_FALSE(QFile::exists(lib(Family::P16enh, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl")));
@@ -269,7 +263,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     *form->LibList = list;
     *form->LibList16e = QStringList{"ReplLibsVer=1.11"};
     form->clearLog();
-    EXPECT_FALSE(form->libFiles->mELibscopy(false, form->ReplLibs));
+    EXPECT_FALSE(form->libFiles->mELibscopy(false, Family::Both));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
         if (!h.isEmpty())   // a blank line names no library: nothing to report
@@ -278,7 +272,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     EXPECT_EQ(form->logLines(), expected);
     EXPECT_EQ(readFile(fx.path("outside.mcl")), QByteArray("outside compiled"));
     EXPECT_EQ(readFile(Layout::join(Layout::usesDir(inst), "up.mcl")), QByteArray("uses compiled"));
-    EXPECT_FALSE(form->libFiles->mELibsChanged(".mpas", form->ReplLibs));
+    EXPECT_FALSE(form->libFiles->mELibsChanged());
 }
 
 // ---------------------------------------------------------------- change detection
@@ -310,7 +304,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         SCOPED_TRACE(c.what);
         prepare(0);
         if (c.edit != EmptyBackup)
-            ASSERT_TRUE(form->libFiles->mELibscopy(false, form->ReplLibs));
+            ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
         const QString e = stock(Family::P18).at(3);
         const QString inLib = lib(Family::P18, e);
         const QString inBackup = backup(Family::P18, e);
@@ -357,8 +351,8 @@ TEST_F(StockLibsTest, ChangeDetection)
         form->clearLog();
         const bool before18 = form->MeLibsActiveP18, before16 = form->MeLibsActiveP16e;
         for (const QString &lext : {QStringLiteral(".mpas"), QStringLiteral(".c"), QString()}) {
-            EXPECT_EQ(form->libFiles->mELibsChanged(lext, form->ReplLibs), c.changed);
-            EXPECT_EQ(form->libFiles->mELibsChanged(lext, nullptr), c.changed);
+            EXPECT_EQ(form->libFiles->mELibsChanged(), c.changed);
+            EXPECT_EQ(form->libFiles->mELibsChanged(), c.changed);
         }
         EXPECT_TRUE(form->logLines().isEmpty());
         EXPECT_EQ(form->MeLibsActiveP18, before18);

@@ -7,7 +7,7 @@
 #include "libfiles/MeLibsPanel.h"
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "platform/FileOps.h"

@@ -1,4 +1,4 @@
-#include "core/CfgFile.h"
+#include "engine/CfgFile.h"
 #include "support/TestTree.h"
 
 #include <QTemporaryDir>

@@ -129,7 +129,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         Fixtures::makeCompilerTree(f.inst, 1);
         fakeInstalledPackage(f, cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11", {QStringLiteral("a.mcl")}),
                              cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11"));
-        ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+        ASSERT_TRUE(f->engine().CheckInstall());
         ASSERT_TRUE(f->PackageInstalled);
         f->clearLog();
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -266,6 +266,6 @@ TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
     EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg"))));
     // The next installation check still finds the package not installed.
     f->clearLog();
-    EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    EXPECT_TRUE(f->engine().CheckInstall());
     EXPECT_FALSE(f->PackageInstalled);
 }

@@ -103,7 +103,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
         f->PackageInstalled = true;
         f->UpgradeAvailable = true;
 
-        EXPECT_EQ(f->replLibsCommand->CheckInstall(f.form.get()), c.result);
+        EXPECT_EQ(f->engine().CheckInstall(), c.result);
         EXPECT_EQ(f->PackageInstalled, c.installedFlag);
         EXPECT_EQ(f->UpgradeAvailable, c.upgrade);
         EXPECT_EQ(f->RLver.toStdString(), c.rlver);
@@ -129,7 +129,7 @@ TEST(CheckInstall, InstalledCopyOffersNoUpgrade)
     QDir().mkpath(Layout::replP18(f.inst));
     TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.11"));
     f->SciezkaExe = Layout::packageRoot(f.inst);
-    EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    EXPECT_TRUE(f->engine().CheckInstall());
     EXPECT_TRUE(f->PackageInstalled);
     EXPECT_FALSE(f->UpgradeAvailable);
     EXPECT_EQ(f->CfgDir, f->SciezkaExe);
@@ -140,7 +140,7 @@ TEST(CheckInstall, EmptyInstallationPath)
 {
     PackageForm f;
     f->InstDir.clear();
-    EXPECT_FALSE(f->replLibsCommand->CheckInstall(f.form.get()));
+    EXPECT_FALSE(f->engine().CheckInstall());
     EXPECT_FALSE(f->PackageInstalled);
     EXPECT_TRUE(f->logLines().isEmpty());
 }

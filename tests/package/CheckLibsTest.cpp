@@ -35,8 +35,8 @@ void installedPackage(PackageForm &f)
     }
     for (const QString &folder : Layout::packageFolders(f.inst))
         QDir().mkpath(folder);
-    ASSERT_TRUE(f->replLibsCommand->readCfg(true, f->ReplLibs));
-    ASSERT_TRUE(f->libFiles->mELibscopy(false, f->ReplLibs));
+    ASSERT_TRUE(f->engine().readCfg(true));
+    ASSERT_TRUE(f->libFiles->mELibscopy(false, Family::Both));
     const QString lang = Layout::examplesLangFolder(f->Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
         const QString src = Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));

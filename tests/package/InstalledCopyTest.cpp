@@ -1,7 +1,7 @@
 // The copy of the program installed in the package tree, started on its own tree: its program folder
 // and its configuration folder are one folder under one name, however the compiler folder was reached
 // (the registry's path through the prefix's drive link, or a settings file holding that path).
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"

@@ -1,4 +1,4 @@
-#include "core/Layout.h"
+#include "engine/Layout.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

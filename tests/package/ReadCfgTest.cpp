@@ -115,7 +115,7 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
         if (!c.result)
             f.dialogs().answerNext(MsgResult::Ok);
 
-        EXPECT_EQ(f->replLibsCommand->readCfg(c.install, f->ReplLibs), c.result);
+        EXPECT_EQ(f->engine().readCfg(c.install), c.result);
 
         EXPECT_EQ(f->CfgDir.toStdString(), (*c.cfgDirAfter ? f.path(QString::fromUtf8(c.cfgDirAfter)) : QString()).toStdString());
         EXPECT_EQ(f->RLver.toStdString(), c.rlver);
@@ -146,7 +146,7 @@ TEST(ReadCfg, OpenFileDialogRequest)
                             mainCfg("program", "1.11"));
         f.dialogs().chooseFileNext(QString());
         f.dialogs().answerNext(MsgResult::Ok);
-        EXPECT_FALSE(f->replLibsCommand->readCfg(false, f->mELibs));
+        EXPECT_FALSE(f->engine().readCfg(false));
         ASSERT_EQ(f.dialogs().fileDialogs.size(), 1);
         const OpenFileRequest &r = f.dialogs().fileDialogs[0];
         EXPECT_EQ(r.title, QStringLiteral("Find configuration file ") + name);
@@ -168,7 +168,7 @@ TEST(ReadCfg, ListsHoldEveryLineAsWritten)
                             "Libs\\mP\\P18\\a.mcl\n\nReplLibsVer=9.99\r\n";
     TestTree::writeFile(Layout::join(f.prog, kMain), main);
     TestTree::writeFile(Layout::join(f.prog, kP16), cfgBytes({QStringLiteral("x.mcl")}, "1.11"));
-    ASSERT_TRUE(f->replLibsCommand->readCfg(true, f->ReplLibs));
+    ASSERT_TRUE(f->engine().readCfg(true));
     const QStringList expected = {QStringLiteral("__Lib_Delays.mpas"), QString(), QStringLiteral("  padded.mcl "),
                                   QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11"),
                                   QStringLiteral("Libs\\mP\\P18\\a.mcl"), QString(),
@@ -185,7 +185,7 @@ TEST(ReadCfg, FolderNamedLikeTheFileIsNotAFile)
     QDir().mkpath(Layout::join(f.prog, kMain));
     f.dialogs().chooseFileNext(QString());
     f.dialogs().answerNext(MsgResult::Ok);
-    EXPECT_FALSE(f->replLibsCommand->readCfg(false, f->ReplLibs));
+    EXPECT_FALSE(f->engine().readCfg(false));
     EXPECT_EQ(f.dialogs().fileDialogs.size(), 1);
     EXPECT_EQ(f->statusText(), kFailMain);
 }
@@ -239,7 +239,7 @@ TEST(ReadCfg, DamagedMainFiles)
         f->setStatus(QStringLiteral("before"));
         if (!c.result)
             f.dialogs().answerNext(MsgResult::Ok);
-        EXPECT_EQ(f->replLibsCommand->readCfg(true, f->ReplLibs), c.result);
+        EXPECT_EQ(f->engine().readCfg(true), c.result);
         EXPECT_EQ(f->RLver, c.rlver);
         EXPECT_EQ(f->LibList16e->value(0) == QStringLiteral("p16"), c.p16Loaded);
         EXPECT_EQ(f->statusText(), c.result ? QStringLiteral("before") : kFailMain);

@@ -3,7 +3,7 @@
 #include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "PackageFixture.h"
-#include "core/CfgFile.h"
+#include "engine/CfgFile.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -81,7 +81,7 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         layOut(f);
         f->MainLeft = 100;
         f->MainTop = 200;
-        ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+        ASSERT_TRUE(f->engine().CheckInstall());
         ASSERT_FALSE(f->PackageInstalled);
         f->clearLog();
         f.dialogs().answerNext(MsgResult::Yes);
@@ -102,7 +102,7 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         // The package is there: the installation check now says so.
         EXPECT_TRUE(QFileInfo(Layout::installedProgram(f.inst)).isFile());
         f->clearLog();
-        EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+        EXPECT_TRUE(f->engine().CheckInstall());
         EXPECT_TRUE(f->PackageInstalled);
         EXPECT_EQ(stdLines(f->logLines()),
                   stdLines({QStringLiteral("Replacement libs are installed - package version 1.11."),
@@ -131,7 +131,7 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
 {
     PackageForm f;
     layOut(f);
-    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->engine().CheckInstall());
     TestTree::writeFile(desktopFile(f), "an old shortcut");
     ASSERT_TRUE(QFile::setPermissions(desktopFile(f), QFile::ReadOwner));
     f->clearLog();
@@ -163,7 +163,7 @@ TEST(SetUpFlow, UpgradeFrom108)
     // The distribution beside the program is 1.11 again.
     Fixtures::copyDistribution(f.prog);
     f->clearLog();
-    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->engine().CheckInstall());
     EXPECT_TRUE(f->PackageInstalled);
     EXPECT_TRUE(f->UpgradeAvailable);
     EXPECT_EQ(stdLines(f->logLines()),
@@ -190,7 +190,7 @@ TEST(SetUpFlow, UpgradeFrom108)
 
     // No further upgrade is offered.
     f->clearLog();
-    EXPECT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    EXPECT_TRUE(f->engine().CheckInstall());
     EXPECT_FALSE(f->UpgradeAvailable);
 }
 
@@ -207,7 +207,7 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     const QString keep = Layout::join(Layout::packageHelp(f.inst), QStringLiteral("notes.txt"));
     TestTree::writeFile(keep, "the user's own notes");
     f->clearLog();
-    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->engine().CheckInstall());
     ASSERT_FALSE(f->PackageInstalled);
 
     f.dialogs().answerNext(MsgResult::Yes);
@@ -245,7 +245,7 @@ TEST(SetUpFlow, FirstReplacementLibsCommandOpensThePages)
 {
     PackageForm f;
     layOut(f);
-    ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+    ASSERT_TRUE(f->engine().CheckInstall());
     f->ReplLibs->setEnabled(true);
     f->show();
     f.dialogs().answerNext(MsgResult::Yes);

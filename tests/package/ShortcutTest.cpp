@@ -3,7 +3,7 @@
 #include "package/ReplLibsCommand.h"
 #include "PackageFixture.h"
 #include "platform/Shortcut.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -182,7 +182,7 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         PackageForm f;
         f->InstDir = f.path(QString::fromUtf8(instName));
         QDir().mkpath(Layout::packageRoot(f->InstDir));
-        ASSERT_TRUE(f->replLibsCommand->createShortcut());
+        ASSERT_TRUE(f->engine().createShortcut());
         const QString file = Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"));
         const QString entry = QString::fromUtf8(TestTree::readFile(file));
         EXPECT_EQ(keyOf(entry, QStringLiteral("Name")), QStringLiteral("Tarvix"));
@@ -306,7 +306,7 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
         reopen(f, env);
         Fixtures::makeCompilerTree(f.inst, 0);
         Fixtures::copyDistribution(f.prog);
-        ASSERT_TRUE(f->replLibsCommand->CheckInstall(f.form.get()));
+        ASSERT_TRUE(f->engine().CheckInstall());
         f.dialogs().answerNext(MsgResult::Yes);
         f.dialogs().answerNext(MsgResult::Yes);
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -335,7 +335,7 @@ TEST(Shortcut, AnInstalledProgramsShortcutStartsItsLauncher)
         reopen(f, env);
         QDir().mkpath(Layout::packageRoot(f->InstDir));
         QString problem;
-        ASSERT_TRUE(f->replLibsCommand->createShortcut(&problem)) << problem.toStdString();
+        ASSERT_TRUE(f->engine().createShortcut(&problem)) << problem.toStdString();
         const QString entry =
             QString::fromUtf8(TestTree::readFile(Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"))));
         const QString expected = env.launcher.isEmpty() ? Layout::join(f.prog, Layout::kProgramFile) : env.launcher;

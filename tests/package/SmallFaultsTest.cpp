@@ -32,7 +32,7 @@ void layOut(PackageForm &f)
 void start(PackageForm &f)
 {
     f->selectCompilerItem(0);
-    ASSERT_TRUE(f->replLibsCommand->CheckInstall(nullptr));
+    ASSERT_TRUE(f->engine().CheckInstall());
     f->ReplLibs->setEnabled(true);
     f->mELibs->setEnabled(f->PackageInstalled);
     f->show();
@@ -122,7 +122,7 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
 
     // The package counts as installed, and activation writes into the compiler's own folder.
     f->clearLog();
-    EXPECT_TRUE(f->replLibsCommand->CheckInstall(nullptr));
+    EXPECT_TRUE(f->engine().CheckInstall());
     EXPECT_TRUE(f->PackageInstalled);
     f->PageControl1->PageP18->clearAll(false);
     f->PageControl1->ConfigCBdelays->setChecked(true);

@@ -5,7 +5,7 @@
 #include "package/ReplLibsCommand.h"
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
-#include "package/TreeLock.h"
+#include "engine/TreeLock.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
@@ -57,7 +57,7 @@ std::unique_ptr<TMainForm> openWindow(const FormEnv &fe, const QString &inst)
     auto form = fe.makeForm();
     form->InstDir = inst;
     form->selectCompilerItem(0);
-    EXPECT_TRUE(form->replLibsCommand->CheckInstall(nullptr));
+    EXPECT_TRUE(form->engine().CheckInstall());
     form->ReplLibs->setEnabled(true);
     form->mELibs->setEnabled(form->PackageInstalled);
     form->show();

@@ -4,7 +4,7 @@
 // the subsystem tests already hold (names with "..", "/" and "\", package-list counts, registry value
 // types, read-only targets, a full file system below FileOps) are not repeated here.
 #include "discovery/InstDirPanel.h"
-#include "libfiles/Install.h"
+#include "engine/Install.h"
 #include "libfiles/LibFixture.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
@@ -194,7 +194,7 @@ TEST_F(LibFixture, PackageListThatCannotBeReadFailsTheInstallation)
     form->RLver = QStringLiteral("1.11");
     const QString list = Layout::packagesIni(inst);
     writeSparse(list, "[PackageCount]\r\nValue=", k100MB, "1\r\n");
-    EXPECT_FALSE(form->libFiles->MorvaneInstall(nullptr));
+    EXPECT_FALSE(form->libFiles->MorvaneInstall());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  Could not write ") + list + QStringLiteral(" !"));
     EXPECT_EQ(QFileInfo(list).size(), 22 + k100MB + 3);
     EXPECT_TRUE(noTempFiles());

@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
 
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 
 #include <QDir>

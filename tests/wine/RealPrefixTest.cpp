@@ -5,7 +5,7 @@
 //
 // Without wine the tests are skipped; scripts/setup installs it.
 #include "discovery/InstDirPanel.h"
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/WineRegistry.h"
 #include "discovery/ShellTreeView.h"

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "core/Family.h"
+#include "engine/Family.h"
 
 namespace Layout {
 

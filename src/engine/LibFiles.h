@@ -4,38 +4,31 @@
 // record of what it put where with the one rule that decides from it what is the compiler's own.
 // Everything it says goes to the log through the shell.
 
-#include "core/Family.h"
-#include "libfiles/Record.h"
-#include "libfiles/StockLibs.h"
+#include "engine/Family.h"
+#include "engine/Record.h"
+#include "engine/StockLibs.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
-class QObject;
-class Shell;
+class Engine;
 
 class LibFiles {
 public:
-    explicit LibFiles(Shell &shell) : shell_(shell) {}
-    Shell &shell() const { return shell_; }
-
-    // What the window passes in: the selector that names both families (mElibsButtAll), and the family a
-    // selector names alone (ConfigButtAccept, ConfigButtAcceptEnh).
-    QObject *bothSelector = nullptr;
-    std::function<std::optional<Family>(QObject *Sender)> familyOfSelector;
+    explicit LibFiles(Engine &engine) : engine_(engine) {}
 
     // sha256, when given, receives the hash of the bytes copied.
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname, QByteArray *sha256 = nullptr);
-    // Backs the stock libs up (restore false: both families) or restores them (the families the
-    // selector Sender names).
-    bool mELibscopy(bool restore, QObject *Sender);
-    bool mELibsChanged(const QString &lext, QObject *Sender);
-    bool MorvaneInstall(QObject *Sender);
+    // Backs the stock libs up (restore false: both families, whatever is asked) or restores them (the
+    // family asked for, or Both).
+    bool mELibscopy(bool restore, Family which);
+    // Whether a stock lib changed since it was saved (changedStockLibs).
+    bool mELibsChanged();
+    bool MorvaneInstall();
     // The stock libs of a family library folder that differ from their saved copy in bytes and are the
     // compiler's own (a new compiler version, or a stock lib edited by the user).
     struct StockLibRef {
@@ -86,7 +79,7 @@ public:
     static QString familyFolderText(Family f);
 
 private:
-    Shell &shell_;
+    Engine &engine_;
     Record::LibRecord record_;
     Record::HashCache hashes_;
     QString recordTree_;          // the tree whose record record_ holds; empty: not read yet

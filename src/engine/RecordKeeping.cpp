@@ -1,21 +1,18 @@
 // The package's record kept for the library commands: read or rebuilt at the start of a command,
 // written before a replacement lib enters a folder and after a stock lib is saved, and the guard that
 // runs before a file of a family library folder is overwritten.
-#include "libfiles/LibFiles.h"
-#include "core/CfgFile.h"
-#include "core/Layout.h"
-#include "core/Shell.h"
+#include "engine/LibFiles.h"
+#include "engine/CfgFile.h"
+#include "engine/Layout.h"
+#include "engine/Engine.h"
 #include "platform/FileOps.h"
 
-QString LibFiles::familyFolderText(Family f)
-{
-    return f == Family::P18 ? QStringLiteral("Uses\\P18") : QStringLiteral("Uses\\P16_Enh");
-}
+QString LibFiles::familyFolderText(Family f) { return familyRow(f).folderText; }
 
 void LibFiles::readRecord(bool rebuild)
 {
-    recordTree_ = shell_.InstDir;
-    const QString inst = shell_.InstDir;
+    recordTree_ = engine_.InstDir;
+    const QString inst = engine_.InstDir;
     const QString path = Layout::recordFile(inst);
     using Load = Record::LibRecord::Load;
     const Load state = inst.isEmpty() ? Load::Missing : record_.load(path);
@@ -31,21 +28,21 @@ void LibFiles::readRecord(bool rebuild)
     // and those of the distribution beside the program, with its version; then the saved stock libs
     // that are no replacement lib's bytes.
     int learnt = 0;
-    const auto installedLines = Cfg::readCfgFile(Layout::join(Layout::packageRoot(inst), shell_.CfgFileName(2)));
+    const auto installedLines = Cfg::readCfgFile(Layout::join(Layout::packageRoot(inst), engine_.CfgFileName(2)));
     const QString installed = installedLines ? Cfg::versionText(*installedLines).value_or(QString()) : QString();
-    learnt += record_.learnReplacementFolder(hashes_, Family::P18, Layout::replP18(inst), installed);
-    learnt += record_.learnReplacementFolder(hashes_, Family::P16enh, Layout::replP16(inst), installed);
+    for (Family f : kFamilies)
+        learnt += record_.learnReplacementFolder(hashes_, f, Layout::familyReplDir(inst, f), installed);
     for (const DistLib &lib : distributionLibs())
         learnt += record_.learnReplacementFile(hashes_, lib.family, lib.path, lib.version);
-    learnt += record_.learnSavedStock(hashes_, Family::P18, Layout::backupP18(inst));
-    learnt += record_.learnSavedStock(hashes_, Family::P16enh, Layout::backupP16(inst));
+    for (Family f : kFamilies)
+        learnt += record_.learnSavedStock(hashes_, f, Layout::familyBackupDir(inst, f));
     if (state == Load::Missing && learnt == 0)
         return;
 
     const QString why = state == Load::Missing   ? QStringLiteral("was missing")
                         : state == Load::Damaged ? QStringLiteral("was damaged")
                                                  : QStringLiteral("could not be read");
-    shell_.typeLine(QStringLiteral("The package's record ") + path + QStringLiteral(" ") + why +
+    engine_.typeLine(QStringLiteral("The package's record ") + path + QStringLiteral(" ") + why +
                     QStringLiteral(": rebuilt from the files of the package and the distribution."));
     saveRecord();
 }
@@ -53,16 +50,16 @@ void LibFiles::readRecord(bool rebuild)
 QList<LibFiles::DistLib> LibFiles::distributionLibs() const
 {
     QList<DistLib> out;
-    for (int kind : {2, 1}) {
-        const auto lines = Cfg::readCfgFile(Layout::join(shell_.SciezkaExe, shell_.CfgFileName(kind)));
+    for (Family f : kFamilies) {
+        const auto lines = Cfg::readCfgFile(Layout::join(engine_.SciezkaExe, engine_.CfgFileName(familyRow(f).cfgKind)));
         if (!lines)
             continue;
         const QString version = Cfg::versionText(*lines).value_or(QString());
         for (const QString &entry : Cfg::replacementEntries(*lines)) {
             const QString name = Cfg::entryFileName(entry);
-            const auto folder = Cfg::entrySourceFolder(shell_.SciezkaExe, entry);
+            const auto folder = Cfg::entrySourceFolder(engine_.SciezkaExe, entry);
             if (folder && Cfg::isPlainFileName(name))
-                out.append({kind == 2 ? Family::P18 : Family::P16enh, Layout::join(*folder, name), version});
+                out.append({f, Layout::join(*folder, name), version});
         }
     }
     return out;
@@ -70,7 +67,7 @@ QList<LibFiles::DistLib> LibFiles::distributionLibs() const
 
 Record::LibRecord &LibFiles::record()
 {
-    if (recordTree_.isEmpty() || recordTree_ != shell_.InstDir)
+    if (recordTree_.isEmpty() || recordTree_ != engine_.InstDir)
         readRecord(false);
     return record_;
 }
@@ -80,22 +77,22 @@ void LibFiles::beginCommand()
     readRecord(true);
     unsaved_.clear();
     // The tree is held: no temporary file of ours in it belongs to a write that is still going on.
-    const QString inst = shell_.InstDir;
+    const QString inst = engine_.InstDir;
     if (inst.isEmpty())
         return;
     for (const QString &folder : Layout::packageFolders(inst))
         FileOps::removeTempFiles(folder);
-    for (Family f : {Family::P18, Family::P16enh})
+    for (Family f : kFamilies)
         FileOps::removeTempFiles(Layout::familyLibDir(inst, f));
 }
 
 bool LibFiles::saveRecord()
 {
-    const QString path = Layout::recordFile(shell_.InstDir);
+    const QString path = Layout::recordFile(engine_.InstDir);
     if (record_.save(path))
         return true;
-    shell_.typeLine(QStringLiteral("  Could not write ") + path + QStringLiteral(" !"));
-    shell_.logWriteReason();
+    engine_.typeLine(QStringLiteral("  Could not write ") + path + QStringLiteral(" !"));
+    engine_.logWriteReason();
     return false;
 }
 
@@ -110,8 +107,8 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
 
 QStringList LibFiles::replacementLibsStanding(Family f)
 {
-    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-    QStringList names = Cfg::stockEntries(*shell_.familyInfo(f).list);
+    const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+    QStringList names = Cfg::stockEntries(engine_.list(f));
     names << Layout::kAdditionalStringLib;
     for (const Record::StockLib &s : record().stockLibs())
         if (s.family == f)
@@ -131,8 +128,8 @@ QStringList LibFiles::replacementLibsStanding(Family f)
 
 LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
 {
-    const QString target = Layout::join(Layout::familyLibDir(shell_.InstDir, f), name);
-    const QString saved = Layout::join(Layout::familyBackupDir(shell_.InstDir, f), name);
+    const QString target = Layout::join(Layout::familyLibDir(engine_.InstDir, f), name);
+    const QString saved = Layout::join(Layout::familyBackupDir(engine_.InstDir, f), name);
     if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(target))
         return Overwrite::Go;
     const Record::OwnRule r = rule();
@@ -143,17 +140,17 @@ LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
         return Overwrite::SaveFirst;
     // A replacement lib where the compiler never had a file of that name (the additional string library
     // of a stock set that lacks it): nothing of the compiler's can be lost.
-    if (!record().stock(f, name) && !Cfg::stockEntries(*shell_.familyInfo(f).list).contains(name))
+    if (!record().stock(f, name) && !Cfg::stockEntries(engine_.list(f)).contains(name))
         return Overwrite::Go;
     return Overwrite::Refuse;
 }
 
 bool LibFiles::saveFirst(Family f, const QString &name)
 {
-    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+    const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+    const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
     const QString saved = Layout::join(backupDir, name);
-    shell_.typeLine(QStringLiteral("  mE lib ") + name +
+    engine_.typeLine(QStringLiteral("  mE lib ") + name +
                     (FileOps::exists(saved) ? QStringLiteral(" differs from its record: saving it first")
                                             : QStringLiteral(" has no saved copy: saving it first")));
     QByteArray sha;

@@ -1,11 +1,7 @@
 // Loading the two library configuration files of the selected compiler into LibList and LibList16e.
-#include "package/ReplLibsCommand.h"
-#include "config/ConfigPages.h"
-#include "core/Layout.h"
-#include "core/Shell.h"
-#include "libfiles/LibFiles.h"
-#include "libfiles/MeLibsPanel.h"
-#include "core/CfgFile.h"
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "engine/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QFileInfo>
@@ -15,17 +11,17 @@ const QString kCfgMissingBox = QStringLiteral("Libs configuration file missing o
 constexpr int kCfgBoxDx = 160;
 } // namespace
 
-bool ReplLibsCommand::readCfg(bool install, QObject *)
+bool Engine::readCfg(bool install)
 {
-    const QString mainName = shell_.CfgFileName(2);
-    const QString p16Name = shell_.CfgFileName(1);
+    const QString mainName = CfgFileName(2);
+    const QString p16Name = CfgFileName(1);
 
     // A failed load leaves LibList empty, so that the next command loads the files again instead of
     // going on with a list that was refused.
     auto fail = [this](const QString &status) {
-        shell_.LibList->clear();
-        shell_.setStatus(status);
-        shell_.messageBox(kCfgMissingBox, MsgKind::Error, MsgButtons::Ok, kCfgBoxDx);
+        LibList->clear();
+        setStatus(status);
+        messageBox(kCfgMissingBox, MsgKind::Error, MsgButtons::Ok, kCfgBoxDx);
         return false;
     };
     const QString mainFailure = QStringLiteral("Failed to read libs configuration file ") + mainName;
@@ -35,34 +31,34 @@ bool ReplLibsCommand::readCfg(bool install, QObject *)
     std::optional<QStringList> mainLines;
     if (install) {
         // Set-up takes the files of the distribution beside the program, and nothing else.
-        const QString path = Layout::join(shell_.SciezkaExe, mainName);
+        const QString path = Layout::join(SciezkaExe, mainName);
         if (FileOps::fileExists(path)) {
-            folder = shell_.SciezkaExe;
+            folder = SciezkaExe;
             mainLines = Cfg::readCfgFile(path);
         }
     } else {
-        if (!shell_.CfgDir.isEmpty() && FileOps::fileExists(Layout::join(shell_.CfgDir, mainName)))
-            folder = shell_.CfgDir;
-        else if (FileOps::fileExists(Layout::join(shell_.SciezkaExe, mainName)))
-            folder = shell_.SciezkaExe;
+        if (!CfgDir.isEmpty() && FileOps::fileExists(Layout::join(CfgDir, mainName)))
+            folder = CfgDir;
+        else if (FileOps::fileExists(Layout::join(SciezkaExe, mainName)))
+            folder = SciezkaExe;
         if (!folder.isEmpty()) {
             mainLines = Cfg::readCfgFile(Layout::join(folder, mainName));
             if (mainLines)
-                shell_.CfgDir = folder;
+                CfgDir = folder;
         } else {
             OpenFileRequest request;
             request.title = QStringLiteral("Find configuration file ") + mainName;
-            request.folder = shell_.SciezkaExe;
+            request.folder = SciezkaExe;
             request.fileName = mainName;
             request.filter = QStringLiteral("Configuration files|*.cfg|All files|*.*");
-            const QString chosen = shell_.env().dialogs->openFile(shell_.dialogParent(), request);
+            const QString chosen = face_.chooseFile(request);
             if (!chosen.isEmpty()) {
-                shell_.CfgDir.clear();
+                CfgDir.clear();
                 const QFileInfo info(chosen);
                 // Only the file of the selected compiler will do, spelled exactly.
                 if (info.fileName() == mainName) {
-                    shell_.CfgDir = info.absolutePath();
-                    folder = shell_.CfgDir;
+                    CfgDir = info.absolutePath();
+                    folder = CfgDir;
                     mainLines = Cfg::readCfgFile(chosen);
                 }
             }
@@ -72,19 +68,19 @@ bool ReplLibsCommand::readCfg(bool install, QObject *)
         return fail(mainFailure);
 
     // 2. The main file must carry the version line.
-    *shell_.LibList = std::move(*mainLines);
-    const std::optional<QString> version = Cfg::versionText(*shell_.LibList);
+    *LibList = std::move(*mainLines);
+    const std::optional<QString> version = Cfg::versionText(*LibList);
     if (!version)
         return fail(mainFailure);
 
     // 4. The package version.
-    shell_.RLver = *version;
+    RLver = *version;
 
     // 5. Older packages have no P16enh file; the P16enh list then holds nothing that belongs to
     //    another file.
-    const std::optional<qint64> number = Cfg::versionNumber(shell_.RLver);
+    const std::optional<qint64> number = Cfg::versionNumber(RLver);
     if (!number || *number < Cfg::kFirstP16Version) {
-        shell_.LibList16e->clear();
+        LibList16e->clear();
         return true;
     }
 
@@ -92,9 +88,9 @@ bool ReplLibsCommand::readCfg(bool install, QObject *)
     std::optional<QStringList> p16Lines = Cfg::readCfgFile(Layout::join(folder, p16Name));
     if (!p16Lines || Cfg::versionLineIndex(*p16Lines) < 0) {
         if (p16Lines)
-            *shell_.LibList16e = std::move(*p16Lines);
+            *LibList16e = std::move(*p16Lines);
         return fail(QStringLiteral("Failed to read P16_Enh libs configuration file ") + p16Name);
     }
-    *shell_.LibList16e = std::move(*p16Lines);
+    *LibList16e = std::move(*p16Lines);
     return true;
 }

@@ -4,7 +4,7 @@
 // folder, and what becomes of a group that is not chosen. The files themselves are named only by the
 // configuration lists; they are recognised here by case-sensitive fragments of their names.
 
-#include "core/Layout.h"
+#include "engine/Layout.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "config/Catalogue.h"
+#include "engine/Catalogue.h"
 
-#include "core/CfgFile.h"
+#include "engine/CfgFile.h"
 
 namespace Catalogue {
 
@@ -70,7 +70,7 @@ Decision decide(const QString &name, Family family, const PageChoice &c, const Q
 
     // System; on P18 in two variants, the mE-like one and the plain one.
     if (has(name, "Lib_System")) {
-        if (family == Family::P18) {
+        if (familyRow(family).mElikeSystem) {
             if (c.system && c.mElike && has(name, "mElike")) {
                 d.target = without(name, "_mElike");
                 d.copy = true;
@@ -151,7 +151,7 @@ QString detectionStem(const QString &name, Family family)
     QString stem = without(name, "_no_exc");
     stem = without(stem, "_exc");
     stem = without(stem, "_math");
-    if (family == Family::P18)
+    if (familyRow(family).mElikeSystem)
         stem = without(stem, "_mElike");
     return stem;
 }

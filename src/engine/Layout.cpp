@@ -1,4 +1,4 @@
-#include "core/Layout.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 
 namespace Layout {

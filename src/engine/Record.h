@@ -18,7 +18,7 @@
 //
 // Nothing here knows a window: the rule and the record take plain values and answer plain values.
 
-#include "core/Family.h"
+#include "engine/Family.h"
 #include "platform/FileOps.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
-// The program-wide values. The shell (core/Shell.h) derives from this struct, so every piece that holds
-// the shell reads and writes them by their plain names.
+// The program-wide values. The engine (engine/Engine.h) derives from this struct, so every piece that
+// holds the engine reads and writes them by their plain names.
 
 #include <QString>
 #include <cstdint>

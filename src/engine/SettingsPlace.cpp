@@ -1,5 +1,5 @@
-#include "app/SettingsPlace.h"
-#include "core/Layout.h"
+#include "engine/SettingsPlace.h"
+#include "engine/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

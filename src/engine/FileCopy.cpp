@@ -1,8 +1,8 @@
 // The reported file copy: one file from one folder into another, one log line about it, a Boolean.
-#include "libfiles/LibFiles.h"
-#include "core/Shell.h"
-#include "core/Layout.h"
-#include "core/CfgFile.h"
+#include "engine/LibFiles.h"
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "engine/CfgFile.h"
 #include "platform/FileOps.h"
 
 namespace {
@@ -29,7 +29,7 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     if (!Cfg::isPlainFileName(sfilename) || !Cfg::isPlainFileName(dfilename) ||
         !FileOps::fileExists(source + sfilename)) {
         if (!quiet)
-            shell_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" not found!"));
+            engine_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" not found!"));
         return false;
     }
 
@@ -42,10 +42,10 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     if (quiet)
         return ok;
     if (ok) {
-        shell_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" has been copied"));
+        engine_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" has been copied"));
     } else {
-        shell_.typeLine(QStringLiteral("  Could not copy ") + libname + sfilename + QStringLiteral(" !"));
-        shell_.logWriteReason();
+        engine_.typeLine(QStringLiteral("  Could not copy ") + libname + sfilename + QStringLiteral(" !"));
+        engine_.logWriteReason();
     }
     return ok;
 }

@@ -1,4 +1,4 @@
-#include "package/TreeLock.h"
+#include "engine/TreeLock.h"
 
 #include <QFile>
 

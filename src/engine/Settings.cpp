@@ -1,9 +1,9 @@
 // The settings file "Tarvix.ini" beside the program: window position, compiler, installation path,
 // compiler and package versions and the folder of the configuration files. Read once at start-up,
 // written when the window is destroyed.
-#include "app/TMainForm.h"
-#include "app/SettingsPlace.h"
-#include "core/Layout.h"
+#include "engine/Engine.h"
+#include "engine/SettingsPlace.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
@@ -29,7 +29,7 @@ std::optional<QString> settingLine(const QString &name, const QString &value)
 
 } // namespace
 
-bool TMainForm::jest(const QString &nazwa, QString &wart) const
+bool Engine::jest(const QString &nazwa, QString &wart) const
 {
     // A value the writer would not store counts as absent: a lone surrogate of a UTF-16 file would
     // reach the file system as another character, naming another path, and be lost at the next save.
@@ -40,7 +40,7 @@ bool TMainForm::jest(const QString &nazwa, QString &wart) const
     return true;
 }
 
-bool TMainForm::liczba(const QString &nazwa, int32_t &iparam) const
+bool Engine::liczba(const QString &nazwa, int32_t &iparam) const
 {
     QString text;
     if (!jest(nazwa, text))
@@ -52,13 +52,14 @@ bool TMainForm::liczba(const QString &nazwa, int32_t &iparam) const
     return true;
 }
 
-bool TMainForm::readIni()
+bool Engine::readIni()
 {
     SciezkaExe = Env.programFolder;
     CfgDir = SciezkaExe;
     int32_t left = MainLeft;
     int32_t top = MainTop;
     IniLines.clear();
+    iniFileRead = false;
 
     // Beside the program, or the user's own file when the program folder cannot take it.
     const QString path = Settings::place(SciezkaExe, Env.configFolder, Env.installed).readPath;
@@ -69,6 +70,7 @@ bool TMainForm::readIni()
     if (!content)
         return false;
     IniLines = content->lines;
+    iniFileRead = true;
 
     // The numbers, each only when the one before it was read.
     int32_t compiler = 0;
@@ -78,7 +80,6 @@ bool TMainForm::readIni()
         Compiler = uint8_t(uint32_t(compiler) & 0xFF);
     if (Compiler > 2)
         Compiler = 0;
-    selectCompilerItem(Compiler);
 
     QString text;
     if (jest(QStringLiteral("CfgDir"), text) && lengthWithin(text, 2, 255))
@@ -101,7 +102,7 @@ bool TMainForm::readIni()
     return numbers;
 }
 
-void TMainForm::saveIni()
+void Engine::saveIni()
 {
     // Without a program folder there is no place for the file.
     if (SciezkaExe.isEmpty())

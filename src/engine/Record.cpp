@@ -1,5 +1,5 @@
-#include "libfiles/Record.h"
-#include "core/Layout.h"
+#include "engine/Record.h"
+#include "engine/Layout.h"
 
 #include <QFile>
 
@@ -80,14 +80,13 @@ bool isLibraryName(const QString &name)
 
 } // namespace
 
-QString familyText(Family f) { return f == Family::P18 ? QStringLiteral("P18") : QStringLiteral("P16enh"); }
+QString familyText(Family f) { return familyRow(f).name; }
 
 std::optional<Family> familyFromText(const QString &text)
 {
-    if (text == QLatin1String("P18"))
-        return Family::P18;
-    if (text == QLatin1String("P16enh"))
-        return Family::P16enh;
+    for (Family f : kFamilies)
+        if (text == familyRow(f).name)
+            return f;
     return std::nullopt;
 }
 

@@ -1,14 +1,13 @@
 // The stock libs ("mE libs"): their backup into the package tree, their restore into the compiler's
 // library folders, and the check whether the compiler's copies have changed since the backup.
-#include "libfiles/LibFiles.h"
-#include "core/Shell.h"
-#include "core/Layout.h"
-#include "libfiles/StockLibs.h"
-#include "core/CfgFile.h"
+#include "engine/LibFiles.h"
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "engine/StockLibs.h"
+#include "engine/CfgFile.h"
 #include "platform/FileOps.h"
 
 #include <QFile>
-#include <QPushButton>
 
 namespace StockLibs {
 
@@ -57,8 +56,8 @@ const QString LibFiles::kChangedCanceledStatus = QStringLiteral(
 
 bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, bool setUp)
 {
-    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+    const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+    const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
     const QString lib = Layout::join(libDir, entry), saved = Layout::join(backupDir, entry);
     // A name that forms no path, or a file that is not there, is reported by the copy.
     if (!Cfg::isPlainFileName(entry) || !FileOps::fileExists(lib))
@@ -70,7 +69,7 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
         // keeps its time, which the restore gives back.
         const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
         if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
-            shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
+            engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
             if (!r.wholeSavedCopy(saved, f, entry))
                 if (const auto s = Record::stockLibOf(hashes_, f, entry, saved))
                     record_.setStock(*s);
@@ -86,32 +85,32 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
             record_.setStock(Record::StockLib{f, entry, facts->size, facts->mtime.toUTC(), sha});
         if (firstSetUp)
             if (const auto same = distributionLibWith(lib))
-                shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" has the bytes of the replacement lib ") +
+                engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" has the bytes of the replacement lib ") +
                                 *same + QStringLiteral(": saved as the compiler's own"));
         return true;
     }
 
     // A replacement lib under the stock name.
     if (r.wholeSavedCopy(saved, f, entry)) {
-        shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, the saved one is kept"));
+        engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, the saved one is kept"));
         return true;
     }
     const auto replacement = r.replacementIn(lib, f);
     // A name the compiler never had a file of (the additional string library of a stock set that lacks
     // it) has nothing to save and nothing to ask about.
-    const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(*shell_.familyInfo(f).list).contains(entry);
+    const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(engine_.list(f)).contains(entry);
     if (setUp && replacement && compilerHadIt &&
-        shell_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
+        engine_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
                               MsgResult::No) == MsgResult::Yes) {
         QByteArray sha;
         if (!fileCopy(libDir, backupDir, entry, entry, label, &sha))
             return false;
         if (const auto facts = FileOps::fileFacts(saved))
             record_.setStock(Record::StockLib{f, entry, facts->size, facts->mtime.toUTC(), sha});
-        shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" saved as the compiler's own, as answered"));
+        engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" saved as the compiler's own, as answered"));
         return true;
     }
-    shell_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, not saved!"));
+    engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, not saved!"));
     if (compilerHadIt)
         unsaved_ << familyFolderText(f) + QLatin1Char('\\') + entry;
     return false;
@@ -137,12 +136,11 @@ std::optional<QString> LibFiles::distributionLibWith(const QString &path)
 
 bool LibFiles::restoreFamily(Family f)
 {
-    const Shell::FamilyInfo fam = shell_.familyInfo(f);
-    const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-    const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
-    const QString ext = Layout::sourceExt(shell_.Compiler);
+    const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+    const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
+    const QString ext = Layout::sourceExt(engine_.Compiler);
     const QString label = QStringLiteral("mE lib ");
-    const QStringList entries = Cfg::stockEntries(*fam.list);
+    const QStringList entries = Cfg::stockEntries(engine_.list(f));
     bool ok = true;
 
     // The plan first: a file that may not be overwritten keeps its whole group as it is.
@@ -160,8 +158,8 @@ bool LibFiles::restoreFamily(Family f)
     for (const QString &entry : entries) {
         if (Cfg::isPlainFileName(entry) && refusedGroups.contains(StockLibs::libraryGroup(entry, ext))) {
             if (verdict.value(entry) == Overwrite::Refuse && !left.contains(entry)) {
-                shell_.typeLine(refusedOverwriteLine(f, entry));
-                shell_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + entry;
+                engine_.typeLine(refusedOverwriteLine(f, entry));
+                engine_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + entry;
             }
             left.insert(entry);
             ok = false;
@@ -193,8 +191,8 @@ bool LibFiles::restoreFamily(Family f)
         (FileOps::fileExists(extraPath) && rule().compilersOwn(extraPath, f, extra))) {
         switch (overwriteVerdict(f, extra)) {
         case Overwrite::Refuse:
-            shell_.typeLine(refusedOverwriteLine(f, extra));
-            shell_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + extra;
+            engine_.typeLine(refusedOverwriteLine(f, extra));
+            engine_.leftAsTheyWere << familyFolderText(f) + QLatin1Char('\\') + extra;
             left.insert(extra);
             break;
         case Overwrite::SaveFirst:
@@ -207,8 +205,8 @@ bool LibFiles::restoreFamily(Family f)
     } else {
         FileOps::removeFile(extraPath);
     }
-    if (f == Family::P18)
-        FileOps::removeFile(Layout::join(Layout::packageUses(shell_.InstDir), Layout::kButtonLib));
+    if (familyRow(f).buttonLib)
+        FileOps::removeFile(Layout::join(Layout::packageUses(engine_.InstDir), Layout::kButtonLib));
 
     // The marker of the stock set.
     fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
@@ -227,40 +225,39 @@ bool LibFiles::restoreFamily(Family f)
         if (left.contains(name) || !Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
             continue;
         const auto lib = r.replacementIn(path, f);
-        shell_.typeLine(QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
+        engine_.typeLine(QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
                         QStringLiteral(" still holds the replacement lib ") + (lib ? lib->name : QString()) +
                         QStringLiteral(" (") + (lib ? lib->version : QString()) + QLatin1Char(')'));
-        shell_.stillReplaced << familyFolderText(f) + QLatin1Char('\\') + name;
+        engine_.stillReplaced << familyFolderText(f) + QLatin1Char('\\') + name;
         ok = false;
     }
     return ok;
 }
 
-bool LibFiles::mELibscopy(bool restore, QObject *Sender)
+bool LibFiles::mELibscopy(bool restore, Family which)
 {
     bool result = true;
-    const bool both = !restore || (Sender && Sender == bothSelector);
-    const std::optional<Family> alone = familyOfSelector ? familyOfSelector(Sender) : std::nullopt;
-    const QString ext = Layout::sourceExt(shell_.Compiler);
+    if (!restore)
+        which = Family::Both;
+    const QString ext = Layout::sourceExt(engine_.Compiler);
     const QString label = QStringLiteral("mE lib ");
     if (!restore)
         unsaved_.clear();
-    shell_.leftAsTheyWere.clear();
-    shell_.stillReplaced.clear();
+    engine_.leftAsTheyWere.clear();
+    engine_.stillReplaced.clear();
 
-    for (Family f : {Family::P18, Family::P16enh}) {
-        if (!both && alone != f)
+    for (Family f : kFamilies) {
+        if (!covers(which, f))
             continue;
-        const Shell::FamilyInfo fam = shell_.familyInfo(f);
-        const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-        const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
+        const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+        const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
 
-        shell_.typeLine(fam.heading);
+        engine_.typeLine(familyRow(f).heading);
         if (restore) {
             if (!restoreFamily(f))
                 result = false;
         } else {
-            for (const QString &entry : Cfg::stockEntries(*fam.list)) {
+            for (const QString &entry : Cfg::stockEntries(engine_.list(f))) {
                 if (!backUpOne(f, entry, label, true))
                     result = false;
                 if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
@@ -270,8 +267,8 @@ bool LibFiles::mELibscopy(bool restore, QObject *Sender)
             const QString &extra = Layout::kAdditionalStringLib;
             if (FileOps::fileExists(Layout::join(libDir, extra)))
                 backUpOne(f, extra, QStringLiteral("file "), true);
-            if (f == Family::P18)
-                FileOps::removeFile(Layout::join(Layout::packageUses(shell_.InstDir), Layout::kButtonLib));
+            if (familyRow(f).buttonLib)
+                FileOps::removeFile(Layout::join(Layout::packageUses(engine_.InstDir), Layout::kButtonLib));
             // The marker of the stock set goes into the library folder in this direction too.
             fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
             // The saved libs are known from now on; a record that cannot be written is said, and the
@@ -280,8 +277,8 @@ bool LibFiles::mELibscopy(bool restore, QObject *Sender)
         }
 
         if (restore && result) {
-            *fam.stockActive = true;
-            (f == Family::P18 ? shell_.carriedOverP18 : shell_.carriedOverP16e).clear();
+            engine_.stockActive(f) = true;
+            engine_.carriedOver(f).clear();
         }
     }
     return result;
@@ -291,10 +288,10 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
 {
     QList<StockLibRef> changed;
     const Record::OwnRule r = rule();
-    for (Family f : {Family::P18, Family::P16enh}) {
-        const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
-        const QString backupDir = Layout::familyBackupDir(shell_.InstDir, f);
-        for (const QString &entry : Cfg::stockEntries(*shell_.familyInfo(f).list)) {
+    for (Family f : kFamilies) {
+        const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+        const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
+        for (const QString &entry : Cfg::stockEntries(engine_.list(f))) {
             if (!Cfg::isPlainFileName(entry))
                 continue;
             // Only a file present in both folders is compared; the times first (with the sizes, which
@@ -323,20 +320,20 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
     return changed;
 }
 
-bool LibFiles::mELibsChanged(const QString &, QObject *) { return !changedStockLibs().isEmpty(); }
+bool LibFiles::mELibsChanged() { return !changedStockLibs().isEmpty(); }
 
 bool LibFiles::saveStockLibs(const QList<StockLibRef> &libs)
 {
     bool result = true;
-    const QString ext = Layout::sourceExt(shell_.Compiler);
-    for (Family f : {Family::P18, Family::P16enh}) {
+    const QString ext = Layout::sourceExt(engine_.Compiler);
+    for (Family f : kFamilies) {
         bool headed = false;
-        const QString libDir = Layout::familyLibDir(shell_.InstDir, f);
+        const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
         for (const StockLibRef &lib : libs) {
             if (lib.family != f)
                 continue;
             if (!headed)
-                shell_.typeLine(shell_.familyInfo(f).heading);
+                engine_.typeLine(familyRow(f).heading);
             headed = true;
             if (!backUpOne(f, lib.entry, QStringLiteral("mE lib "), false))
                 result = false;

@@ -1,10 +1,10 @@
 // The package installation: the copy phase from the distribution into the package tree, and the
 // registration (the installed copy's settings, the active-set markers, the compiler's package list).
-#include "libfiles/LibFiles.h"
-#include "core/Shell.h"
-#include "core/Layout.h"
-#include "libfiles/Install.h"
-#include "core/CfgFile.h"
+#include "engine/LibFiles.h"
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "engine/Install.h"
+#include "engine/CfgFile.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
@@ -101,11 +101,11 @@ QString notWrittenLine(const QString &path)
 
 } // namespace
 
-bool LibFiles::MorvaneInstall(QObject *)
+bool LibFiles::MorvaneInstall()
 {
-    const QString source = shell_.CfgDir;
-    const QString root = Layout::packageRoot(shell_.InstDir);
-    const QString suffix = Layout::docSuffix(shell_.Compiler);
+    const QString source = engine_.CfgDir;
+    const QString root = Layout::packageRoot(engine_.InstDir);
+    const QString suffix = Layout::docSuffix(engine_.Compiler);
     const QString replLabel = QStringLiteral("replacement lib ");
     const QString cfgLabel = QStringLiteral("configuration file ");
     const QString docLabel = QStringLiteral("document ");
@@ -116,7 +116,7 @@ bool LibFiles::MorvaneInstall(QObject *)
         const QString name = Cfg::entryFileName(entry);
         const auto folder = Cfg::entrySourceFolder(source, entry);
         if (!folder) {
-            shell_.typeLine(QStringLiteral("  ") + replLabel + name + QStringLiteral(" not found!"));
+            engine_.typeLine(QStringLiteral("  ") + replLabel + name + QStringLiteral(" not found!"));
             return false;
         }
         return fileCopy(*folder, target, name, name, replLabel);
@@ -139,31 +139,31 @@ bool LibFiles::MorvaneInstall(QObject *)
     // that no later step can take it for a stock lib, whatever becomes of those folders.
     for (Family f : {Family::P16enh, Family::P18}) {
         QStringList paths;
-        for (const QString &entry : Cfg::replacementEntries(*shell_.familyInfo(f).list)) {
+        for (const QString &entry : Cfg::replacementEntries(engine_.list(f))) {
             const auto folder = Cfg::entrySourceFolder(source, entry);
             if (folder && Cfg::isPlainFileName(Cfg::entryFileName(entry)))
                 paths << Layout::join(*folder, Cfg::entryFileName(entry));
         }
-        if (!recordReplacements(f, paths, shell_.RLver))
+        if (!recordReplacements(f, paths, engine_.RLver))
             return false;
     }
 
     // P16enh replacement libs and their configuration file, which packages before the P16enh family
     // had its own libraries may lack.
-    shell_.typeLine(QStringLiteral("   Enhanced family"));
-    for (const QString &entry : Cfg::replacementEntries(*shell_.LibList16e))
-        if (!copyReplacement(entry, Layout::replP16(shell_.InstDir)))
+    engine_.typeLine(QStringLiteral("   Enhanced family"));
+    for (const QString &entry : Cfg::replacementEntries(*engine_.LibList16e))
+        if (!copyReplacement(entry, Layout::replP16(engine_.InstDir)))
             return false;
-    const auto version = Cfg::versionNumber(shell_.RLver);
+    const auto version = Cfg::versionNumber(engine_.RLver);
     const bool p16CfgRequired = version && *version >= Cfg::kFirstP16Version;
-    if ((p16CfgRequired || FileOps::fileExists(Layout::join(source, shell_.CfgFileName(1)))) &&
-        !fileCopy(source, root, shell_.CfgFileName(1), shell_.CfgFileName(1), cfgLabel) && p16CfgRequired)
+    if ((p16CfgRequired || FileOps::fileExists(Layout::join(source, engine_.CfgFileName(1)))) &&
+        !fileCopy(source, root, engine_.CfgFileName(1), engine_.CfgFileName(1), cfgLabel) && p16CfgRequired)
         return false;
 
     // P18 replacement libs, each with the document of its folder.
-    shell_.typeLine(QStringLiteral("   P18 family"));
-    for (const QString &entry : Cfg::replacementEntries(*shell_.LibList)) {
-        if (!copyReplacement(entry, Layout::replP18(shell_.InstDir)))
+    engine_.typeLine(QStringLiteral("   P18 family"));
+    for (const QString &entry : Cfg::replacementEntries(*engine_.LibList)) {
+        if (!copyReplacement(entry, Layout::replP18(engine_.InstDir)))
             return false;
         const auto folder = Cfg::entrySourceFolder(source, entry);
         if (!folder)
@@ -174,31 +174,31 @@ bool LibFiles::MorvaneInstall(QObject *)
         if (doc.isEmpty())
             continue;
         // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
-        const auto installed = FileOps::fileExists(Layout::join(Layout::packageHelp(shell_.InstDir), doc))
-                                   ? FileOps::packedLastWriteTime(Layout::join(Layout::packageHelp(shell_.InstDir), doc))
+        const auto installed = FileOps::fileExists(Layout::join(Layout::packageHelp(engine_.InstDir), doc))
+                                   ? FileOps::packedLastWriteTime(Layout::join(Layout::packageHelp(engine_.InstDir), doc))
                                    : std::nullopt;
         const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
         if (!(installed && offered && *installed == *offered))
-            fileCopy(*folder, Layout::packageHelp(shell_.InstDir), doc, doc, docLabel);
+            fileCopy(*folder, Layout::packageHelp(engine_.InstDir), doc, doc, docLabel);
     }
 
     // Examples of the selected language: the ordinary files of the folder, no subfolders.
-    const QString examples = Layout::examplesDir(source, shell_.Compiler);
+    const QString examples = Layout::examplesDir(source, engine_.Compiler);
     if (FileOps::dirExists(examples)) {
         for (const QString &name : FileOps::listEntries(examples, QStringLiteral("*"), true))
             if (FileOps::fileExists(Layout::join(examples, name)))
-                fileCopy(examples, Layout::packageExamples(shell_.InstDir), name, name, QStringLiteral("example "));
+                fileCopy(examples, Layout::packageExamples(engine_.InstDir), name, name, QStringLiteral("example "));
     }
 
-    fileCopy(source, Layout::replP18(shell_.InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
+    fileCopy(source, Layout::replP18(engine_.InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
 
-    if (!fileCopy(source, root, shell_.CfgFileName(2), shell_.CfgFileName(2), cfgLabel))
+    if (!fileCopy(source, root, engine_.CfgFileName(2), engine_.CfgFileName(2), cfgLabel))
         return false;
 
     // The program file: another running instance may hold it; the user closes it and we try once more.
     const QString &program = Layout::kProgramFile;
     if (!fileCopy(source, root, program, program, QStringLiteral("program "))) {
-        shell_.messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error, MsgButtons::Ok,
+        engine_.messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error, MsgButtons::Ok,
                    160);
         if (!fileCopy(source, root, program, program, QStringLiteral("program ")))
             return false;
@@ -212,12 +212,12 @@ bool LibFiles::MorvaneInstall(QObject *)
     const QString helpSource = Layout::helpSourceDir(source);
     const QString chm = firstMatch(helpSource, QStringLiteral("*") + suffix + QStringLiteral(".chm"));
     if (!chm.isEmpty()) {
-        const QString installedChm = Layout::join(Layout::packageHelp(shell_.InstDir), chm);
+        const QString installedChm = Layout::join(Layout::packageHelp(engine_.InstDir), chm);
         const auto installed =
             FileOps::fileExists(installedChm) ? FileOps::packedLastWriteTime(installedChm) : std::nullopt;
         const auto offered = FileOps::packedLastWriteTime(Layout::join(helpSource, chm));
         if (!(installed && offered && *installed >= *offered))
-            fileCopy(helpSource, Layout::packageHelp(shell_.InstDir), chm, chm, docLabel);
+            fileCopy(helpSource, Layout::packageHelp(engine_.InstDir), chm, chm, docLabel);
     }
 
     // Registration. Each file is written whole or not at all; a file that cannot be written is
@@ -231,44 +231,44 @@ bool LibFiles::MorvaneInstall(QObject *)
         if (ok) {
             QStringList lines = content->lines;
             lines = Install::setIniValue(lines, QStringLiteral("CfgDir"), root);
-            lines = Install::setIniValue(lines, QStringLiteral("InstDir"), shell_.InstDir);
-            lines = Install::setIniValue(lines, QStringLiteral("Compiler"), QString::number(shell_.Compiler));
-            lines = Install::setIniValue(lines, QStringLiteral("Ver"), shell_.Ver);
-            lines = Install::setIniValue(lines, QStringLiteral("RLver"), shell_.RLver);
+            lines = Install::setIniValue(lines, QStringLiteral("InstDir"), engine_.InstDir);
+            lines = Install::setIniValue(lines, QStringLiteral("Compiler"), QString::number(engine_.Compiler));
+            lines = Install::setIniValue(lines, QStringLiteral("Ver"), engine_.Ver);
+            lines = Install::setIniValue(lines, QStringLiteral("RLver"), engine_.RLver);
             ok = writeTextFile(settings, lines, content->encoding);
         }
         if (!ok) {
-            shell_.typeLine(notWrittenLine(settings));
-            shell_.logWriteReason();
+            engine_.typeLine(notWrittenLine(settings));
+            engine_.logWriteReason();
             registered = false;
         }
     } else {
-        shell_.saveIni();
+        engine_.saveIni();
     }
 
     const struct { QString path; QString line; } markers[] = {
-        {Layout::join(Layout::backupP18(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::p18Dir(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::backupP16(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::p16Dir(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::replP18(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
-        {Layout::join(Layout::replP16(shell_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
+        {Layout::join(Layout::backupP18(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::p18Dir(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::backupP16(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::p16Dir(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
+        {Layout::join(Layout::replP18(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
+        {Layout::join(Layout::replP16(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
     };
     for (const auto &m : markers) {
         if (!writeTextFile(m.path, {m.line})) {
-            shell_.typeLine(notWrittenLine(m.path));
-            shell_.logWriteReason();
+            engine_.typeLine(notWrittenLine(m.path));
+            engine_.logWriteReason();
             registered = false;
         }
     }
 
-    const QString list = Layout::packagesIni(shell_.InstDir);
+    const QString list = Layout::packagesIni(engine_.InstDir);
     if (!FileOps::exists(list)) {
         const QStringList fresh{QStringLiteral("[PackageCount]"), QStringLiteral("Value=1"),
                                 QStringLiteral("[Packages]"), QStringLiteral("Package1=") + Layout::kPackageName};
         if (!writeTextFile(list, fresh)) {
-            shell_.typeLine(notWrittenLine(list));
-            shell_.logWriteReason();
+            engine_.typeLine(notWrittenLine(list));
+            engine_.logWriteReason();
             registered = false;
         }
     } else {
@@ -279,8 +279,8 @@ bool LibFiles::MorvaneInstall(QObject *)
                 ok = writeTextFile(list, *edited, content->encoding);
         }
         if (!ok) {
-            shell_.typeLine(notWrittenLine(list));
-            shell_.logWriteReason();
+            engine_.typeLine(notWrittenLine(list));
+            engine_.logWriteReason();
             registered = false;
         }
     }

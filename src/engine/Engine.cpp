@@ -1,0 +1,149 @@
+// The engine's voice (log, status, questions), the tree's guard, the changed-stock-libs question and
+// the mE Libs copy.
+#include "engine/Engine.h"
+#include "platform/FileOps.h"
+
+Engine::Engine(Face &face, Environment env)
+    : Env(std::move(env)), face_(face)
+{
+    LibList = std::make_unique<QStringList>();
+    LibList16e = std::make_unique<QStringList>();
+    libFiles = std::make_unique<LibFiles>(*this);
+}
+
+Engine::~Engine() = default;
+
+MsgResult Engine::messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx)
+{
+    return askWithDefault(text, kind, buttons, dx, msgDefaultButton(buttons));
+}
+
+MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton)
+{
+    Question q;
+    q.text = text;
+    q.kind = kind;
+    q.buttons = buttons;
+    q.defaultButton = defaultButton;
+    q.recommended = defaultButton;
+    q.dx = dx;
+    return face_.ask(q);
+}
+
+QString Engine::compilerFolderText(const QString &path) const
+{
+    const QString windows = Env.registry ? Env.registry->windowsPath(path) : QString();
+    return windows.isEmpty() ? path : path + QStringLiteral(" (") + windows + QLatin1Char(')');
+}
+
+void Engine::logWriteReason(bool forStatus)
+{
+    const auto failure = FileOps::lastWriteFailure();
+    if (!failure)
+        return;
+    FileOps::clearWriteFailure();
+    typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
+             failure->path + QStringLiteral(": ") + failure->reason);
+    writeRefused_ = writeRefused_ || forStatus;
+}
+
+QString Engine::withWriteAdvice(const QString &status)
+{
+    if (!writeRefused_)
+        return status;
+    writeRefused_ = false;
+    return status + QStringLiteral("\rThe system refused a write (see the log): make the compiler folder writable "
+                                   "for your user, or free disk space, then try again.");
+}
+
+QString Engine::withShortfall(const QString &status)
+{
+    QString out = status;
+    if (!leftAsTheyWere.isEmpty())
+        out += QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: ") +
+               leftAsTheyWere.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!stillReplaced.isEmpty())
+        out += QStringLiteral("\rStill replacement libs (see the log): ") + stillReplaced.join(QStringLiteral(", ")) +
+               QLatin1Char('.');
+    leftAsTheyWere.clear();
+    stillReplaced.clear();
+    return out;
+}
+
+bool Engine::lockTree()
+{
+    // This command goes on (the panel's buttons, Accept with nothing chosen).
+    if ((treeLock_ && treeLock_->folder() == InstDir) || (!unguardedTree_.isEmpty() && unguardedTree_ == InstDir))
+        return true;
+    unlockTree();
+    QString reason;
+    switch (TreeLock::Guard::take(InstDir, treeLock_, &reason)) {
+    case TreeLock::Guard::Outcome::Held:
+    case TreeLock::Guard::Outcome::NoTree:   // the command stops on the missing folder
+        return true;
+    case TreeLock::Guard::Outcome::Unguarded:
+        unguardedTree_ = InstDir;
+        typeLine(QStringLiteral("The compiler folder ") + InstDir + QStringLiteral(" cannot be locked (") + reason +
+                 QStringLiteral("): this command runs unguarded, another Tarvix window is not kept out."));
+        setStatus(statusText());
+        return true;
+    case TreeLock::Guard::Outcome::Busy:
+        break;
+    }
+    typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") + InstDir);
+    setStatus(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
+                             "Finish or cancel its command first, then try again."));
+    messageBox(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
+                              "Finish or cancel its command first, then try again."),
+               MsgKind::Information, MsgButtons::Ok, 170);
+    return false;
+}
+
+void Engine::unlockTree()
+{
+    treeLock_.reset();
+    unguardedTree_.clear();
+}
+
+Engine::Changed Engine::offerChangedStockLibs(Family which)
+{
+    QList<LibFiles::StockLibRef> changed;
+    for (const LibFiles::StockLibRef &lib : libFiles->changedStockLibs())
+        if (covers(which, lib.family))
+            changed.append(lib);
+    if (changed.isEmpty())
+        return Changed::None;
+    const MsgResult reply = messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+    if (reply == MsgResult::Cancel)
+        return Changed::Cancel;
+    if (reply != MsgResult::Yes)
+        return Changed::No;
+    typeLine(QStringLiteral("Saving mE libs..."));
+    if (!libFiles->saveStockLibs(changed)) {
+        typeLine(QStringLiteral("Failed to copy all mE libs!"));
+        return Changed::SaveFailed;
+    }
+    typeLine(QStringLiteral("All files copied successfully."));
+    return Changed::Saved;
+}
+
+bool Engine::copyStockBack(Family which)
+{
+    typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
+    if (!libFiles->mELibscopy(true, which)) {
+        typeLine(QStringLiteral("Failure!"));
+        setStatus(withWriteAdvice(withShortfall(QStringLiteral("Fatal error - could not restore all mE libs!"))));
+        return false;
+    }
+    typeLine(QStringLiteral("All files copied successfully."));
+    return true;
+}
+
+bool Engine::restoreStockLibs(Family which)
+{
+    if (!copyStockBack(which))
+        return false;
+    setStatus(QStringLiteral("mE libs for ") + familiesText(which) + QStringLiteral(" have been restored.") +
+              QStringLiteral("\r") + QStringLiteral("If compiler is running then click Refresh in Library Manager."));
+    return true;
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The engine: every library operation on a compiler tree, and the program state they share. It links
+// QtCore only and says everything through its face (engine/Face.h): the window is one face, a terminal
+// program can be another. What a face must know besides what it is told (the state of the package, the
+// families in force, whether a command may go on) it reads from the engine's state and the answers of
+// its calls.
+//
+// The operations, each a call of its own:
+//   settings          readIni, saveIni                   (Settings.cpp)
+//   installation      CheckInstall, refreshInstallState  (InstallCheck.cpp)
+//   configuration     readCfg                            (ConfigFiles.cpp)
+//   set-up, upgrade   checkDirs, restoreStockForUpgrade, createShortcut (SetUp.cpp)
+//   detection         replacementsInForce, detect        (Detection.cpp)
+//   activation        activate                           (Activation.cpp)
+//   restore           restoreStockLibs; the changed-stock-libs question offerChangedStockLibs (Engine.cpp)
+//   files, record     libFiles: copy, backup and restore, the record and its rule (LibFiles.h)
+//   guard             lockTree, unlockTree               (Engine.cpp)
+
+#include "engine/Catalogue.h"
+#include "engine/Face.h"
+#include "engine/Family.h"
+#include "engine/LibFiles.h"
+#include "engine/ProgramState.h"
+#include "engine/TreeLock.h"
+#include "platform/Environment.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class Engine : public TProgramState {
+public:
+    // The face must outlive the engine; it is not called while the engine is being made.
+    Engine(Face &face, Environment env);
+    virtual ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    Engine &engine() { return *this; }
+    const Environment &env() const { return Env; }
+    Face &face() const { return face_; }
+
+    // ---- what the engine says, through the face
+    // Every log line of the engine passes here.
+    void typeLine(const QString &st) { face_.log(st); }
+    void setStatus(const QString &text) { face_.status(text); }
+    QString statusText() const { return face_.currentStatus(); }
+    // A question whose recommended answer is the default button of its set.
+    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
+    // The same question with another default (and recommended) button: a question whose safe answer is
+    // not Yes.
+    MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton);
+    // Where the system refused a write: one log line naming the file or folder and the system's
+    // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
+    // forStatus, the next withWriteAdvice adds what the user can do.
+    void logWriteReason(bool forStatus = true);
+    // The status text with, when a refusal was logged since the last call, a line saying what the user
+    // can do about it.
+    QString withWriteAdvice(const QString &status);
+    // What a restore or an activation left short of what it was asked (files left as they were for want
+    // of a saved copy, files still holding replacement libs), said after the status of its failure.
+    // withShortfall adds it to a status and forgets it.
+    QStringList leftAsTheyWere, stillReplaced;
+    QString withShortfall(const QString &status);
+    // A compiler folder as the log and the status line name it: the path, and its Windows form in
+    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
+    QString compilerFolderText(const QString &path) const;
+
+    // ---- program values beside the state
+    QString CompilerName() const { return compilerNameOf(Compiler); }
+    QString CfgFileName(int kind) const { return cfgFileNameOf(kind, Compiler); }
+    // The restore rule: mE Libs is available exactly when not both families run stock libs.
+    bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
+
+    QString SciezkaExe;                               // the program folder
+    std::unique_ptr<QStringList> LibList;             // main configuration file (P18)
+    std::unique_ptr<QStringList> LibList16e;          // P16enh configuration file
+    // The set in force before an upgrade, per family, shown once more on the pages after it.
+    QStringList carriedOverP18, carriedOverP16e;
+    // The state of a family: its configuration list, whether it runs stock libs, the set carried over.
+    QStringList &list(Family f) { return f == Family::P16enh ? *LibList16e : *LibList; }
+    const QStringList &list(Family f) const { return f == Family::P16enh ? *LibList16e : *LibList; }
+    bool &stockActive(Family f) { return f == Family::P16enh ? MeLibsActiveP16e : MeLibsActiveP18; }
+    QStringList &carriedOver(Family f) { return f == Family::P16enh ? carriedOverP16e : carriedOverP18; }
+
+    // ---- the settings file
+    bool readIni();
+    void saveIni();
+    bool jest(const QString &nazwa, QString &wart) const;
+    bool liczba(const QString &nazwa, int32_t &iparam) const;
+    QStringList IniLines;                       // the lines of the settings file read by readIni
+    bool iniFileRead = false;                   // readIni found a settings file and read it
+
+    // ---- the compiler tree's guard, held by a library command from its start until it ends
+    // lockTree answers false, having told the user, while another window's command holds it.
+    bool lockTree();
+    void unlockTree();
+    bool holdsTreeLock() const { return treeLock_ != nullptr; }
+    // The command runs without a guard (none can be taken on this tree); the status says so.
+    bool runsUnguarded() const { return !unguardedTree_.isEmpty(); }
+    static inline const QString kUnguardedNote =
+        QStringLiteral("Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
+
+    // ---- the library files of the tree
+    std::unique_ptr<LibFiles> libFiles;
+
+    // ---- discovery
+    // The installation path and version of the selected compiler from the registry, said in the log and
+    // the status; false when none is found.
+    bool findInstDir();
+    // The version from the compiler's own UpdateVersion.ini where it is the later one.
+    void UpdateVer();
+
+    // ---- the installation check and the configuration files
+    // What is installed in the compiler tree; false when the tree cannot take the package.
+    bool CheckInstall();
+    // Loads the two configuration files of the selected compiler into LibList and LibList16e: for a
+    // set-up (install) those beside the program, else those of CfgDir, the program folder, or a file
+    // the user points at.
+    bool readCfg(bool install);
+    // Reads the installation state from disk again, without a log line, before a command acts: another
+    // window may have set the package up, upgraded or switched it. A state that changed drops the
+    // loaded configuration lists.
+    void refreshInstallState();
+    void noteOwnInstallState() { installStamp_ = installStamp(); }
+
+    // ---- set-up and upgrade
+    // The library commands, as the checks at their start tell them apart.
+    enum class LibCommand { ReplLibs, MeLibs };
+    // The check at the start of a library command: the compiler's library root, the configuration
+    // files, and for Replacement Libs the set-up of the package (first installation or upgrade) when
+    // needed. False when the command must not go on; libraryRootMissing then says whether it was for
+    // want of the compiler's library root.
+    bool checkDirs(LibCommand command);
+    // The start every library command shares: the compiler's library root must be there (else false,
+    // said, with libraryRootMissing), and the record is read and left temporary files removed.
+    bool startCommand();
+    bool libraryRootMissing = false;
+    // Before an upgrade replaces the package: the families that run replacement libs of the installed
+    // package get their stock libs back (after the question about changed stock libs, when there are
+    // any), and the set in force is remembered for the pages. False when the upgrade must not go on.
+    bool restoreStockForUpgrade();
+    // The desktop shortcut to the installed copy of the program (to the launcher of an installed
+    // program); problem receives the file and the system's reason when it cannot be made.
+    bool createShortcut(QString *problem = nullptr);
+
+    // ---- the changed-stock-libs question
+    // Stock libs of the families chosen (one, or Both) that changed since they were saved are offered
+    // for saving (kChangedQuestion, Yes, No or Cancel): on Yes they are saved, with the log's lines.
+    enum class Changed { None, Saved, SaveFailed, No, Cancel };
+    Changed offerChangedStockLibs(Family which);
+
+    // ---- detection
+    // The replacement entries of a family in force, by time first and by bytes where time cannot
+    // decide. Empty for a family whose package version is not above its detection gate, unless gated
+    // is false (what an upgrade must restore).
+    QStringList replacementsInForce(Family f, bool gated = true);
+    // Whether the installed package's replacement libs of a family are detected (its version gate).
+    bool detected(Family f) const;
+    // Detection of both families: what is in force in each (empty for a family not detected, which then
+    // counts as running stock libs), recorded in the family flags. True when a family runs replacement
+    // libs.
+    struct InForce {
+        QStringList p18, p16enh;
+        bool p16enhDetected = false;
+        const QStringList &of(Family f) const { return f == Family::P16enh ? p16enh : p18; }
+    };
+    InForce detect();
+
+    // ---- activation and restore
+    // Puts the replacement libs a page's choice names in force in a family library folder, restoring
+    // the stock libs of the groups not chosen. False when a file could not be placed or a group was left
+    // as it was.
+    bool activate(Family f, const Catalogue::PageChoice &choice);
+    // Accept on a family's page, in two steps around the closing of the pages: beginAccept decides
+    // (the question when nothing is chosen while replacement libs run, the changed-stock-libs question),
+    // finishAccept activates the choice and says how it went.
+    enum class Accept {
+        KeepPages,      // the user goes back to the pages
+        RestoreStock,   // nothing chosen, and the user asked for the family's stock libs (mE Libs)
+        Stopped,        // the command ends here (status said)
+        Go,             // finishAccept next
+    };
+    Accept beginAccept(Family f, const Catalogue::PageChoice &choice);
+    bool finishAccept(Family f, const Catalogue::PageChoice &choice);
+    // The mE Libs copy: the stock libs of a family, or Both, back into the compiler's library folders,
+    // with the log's lines and the status. True when every one was restored.
+    bool restoreStockLibs(Family which);
+
+protected:
+    Environment Env;
+
+private:
+    Face &face_;
+    bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
+    std::unique_ptr<TreeLock::Guard> treeLock_;   // the tree's guard while a library command runs
+    QString unguardedTree_;     // the tree whose command runs without a guard (none can be taken there)
+    bool quietCheck_ = false;   // the installation check writes no log line
+    // What the installation check last saw of the compiler tree, or what this engine's own set-up left.
+    std::optional<QString> installStamp_;
+    QString installStamp() const;
+    // The stock libs of a family, or Both, copied back with the log's lines; a failure sets the status.
+    bool copyStockBack(Family which);
+};

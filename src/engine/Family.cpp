@@ -1,0 +1,22 @@
+#include "engine/Family.h"
+#include "engine/CfgFile.h"
+
+namespace {
+
+const std::array<FamilyRow, 2> kRows{{
+    {Family::P18, QStringLiteral("P18"), QStringLiteral("   P18 family"), QStringLiteral("Uses\\P18"), 2, 0, 0,
+     true, true},
+    {Family::P16enh, QStringLiteral("P16enh"), QStringLiteral("   Enhanced family"), QStringLiteral("Uses\\P16_Enh"), 1,
+     Cfg::kFirstP16Version, 1010, false, false},
+}};
+
+} // namespace
+
+const FamilyRow &familyRow(Family f) { return kRows[f == Family::P16enh ? 1 : 0]; }
+
+QString familiesText(Family which)
+{
+    if (which == Family::Both)
+        return familyRow(Family::P18).name + QStringLiteral(" and ") + familyRow(Family::P16enh).name;
+    return familyRow(which).name;
+}

@@ -1,0 +1,221 @@
+// The set-up check at the start of the Replacement Libs and mE Libs commands: the compiler tree must
+// have its library root, the configuration files must be loaded, and for Replacement Libs the package
+// is set up (first installation or upgrade) when needed.
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "platform/FileOps.h"
+#include "platform/Shortcut.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kChooseStatus = QStringLiteral(
+    "Choose configuration of replacement libs remembering that some are interdependent.\r"
+    "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kWarningStatus = QStringLiteral(
+    "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh directories! "
+    "Restore original libs if altered.");
+const QString kAbandoned = QStringLiteral("Action abandoned.");
+} // namespace
+
+bool Engine::startCommand()
+{
+    // 1. Nothing can be done in a compiler tree without its library root.
+    libraryRootMissing = false;
+    const QString uses = Layout::usesDir(InstDir);
+    if (InstDir.isEmpty() || !FileOps::dirExists(uses)) {
+        typeLine(uses + QStringLiteral(" path has not been found!"));
+        setStatus(QStringLiteral("It is not possible to proceed!"));
+        PackageInstalled = false;
+        libraryRootMissing = true;
+        return false;
+    }
+
+    // The command holds the tree: the record is read (an installation made before the record existed
+    // gets one now, before anything changes) and temporary files a killed program left are removed.
+    libFiles->beginCommand();
+    return true;
+}
+
+bool Engine::checkDirs(LibCommand command)
+{
+    if (!startCommand())
+        return false;
+
+    // 2. mE Libs: the lists must be loaded, and there must be something to restore.
+    if (command == LibCommand::MeLibs) {
+        if (!readCfg(false))
+            return false;
+        if (PackageInstalled)
+            return true;
+        messageBox(QStringLiteral("Replacement libs are not installed yet.\rThere is no need to restore mE libs."),
+                   MsgKind::Information, MsgButtons::Ok, 170);
+        return false;
+    }
+
+    // 3. Replacement Libs on an installed, current package.
+    if (PackageInstalled && !UpgradeAvailable) {
+        if (!LibList->isEmpty() || readCfg(false)) {
+            setStatus(kChooseStatus);
+            return true;
+        }
+        return false;
+    }
+
+    // 4. Set the package up: first installation or upgrade. Whatever it leaves, this window knows of.
+    struct NoteState {
+        Engine *form;
+        ~NoteState() { form->noteOwnInstallState(); }
+    } noteState{this};
+    setStatus(kWarningStatus);
+    if (!PackageInstalled &&
+        messageBox(QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)"),
+                   MsgKind::Confirmation, MsgButtons::YesNo, 170) != MsgResult::Yes) {
+        setStatus(kAbandoned);
+        return false;
+    }
+    if (UpgradeAvailable &&
+        messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgKind::Confirmation,
+                   MsgButtons::YesNo, 150) != MsgResult::Yes) {
+        setStatus(kAbandoned);
+        return false;
+    }
+    // The backup below must find the stock libs in the family library folders, never replacement libs.
+    if (UpgradeAvailable && !restoreStockForUpgrade())
+        return false;
+    if (!readCfg(true))
+        return false;
+
+    // The package folders, one level each, in order; an existing one is kept.
+    for (const QString &folder : Layout::packageFolders(InstDir)) {
+        if (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) {
+            logWriteReason();
+            setStatus(withWriteAdvice(kWarningStatus));
+            return false;
+        }
+    }
+    typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
+    typeLine(QStringLiteral("Copying mE libs..."));
+    if (!libFiles->mELibscopy(false, Family::Both)) {
+        typeLine(QStringLiteral("Failed to copy all of specified files!"));
+        QString status = kWarningStatus;
+        // A replacement lib with no mE lib of its name saved: the file, and the way out.
+        if (!libFiles->unsavedFiles().isEmpty())
+            status += QStringLiteral("\rNot saved, as replacement libs: ") + libFiles->unsavedFiles().join(QStringLiteral(", ")) +
+                      QStringLiteral(". Put the compiler's own files there (reinstall the compiler), then try again.");
+        setStatus(withWriteAdvice(status));
+        return false;
+    }
+    typeLine(QStringLiteral("All files copied successfully."));
+
+    typeLine(QStringLiteral("Copying replacement libs files..."));
+    CfgDir = SciezkaExe;
+    if (!libFiles->MorvaneInstall()) {
+        typeLine(QStringLiteral("Failed to install replacement libs!"));
+        // The installed copy has no distribution beside it to set the package up from.
+        if (FileOps::canonicalPath(SciezkaExe) == FileOps::canonicalPath(Layout::packageRoot(InstDir)))
+            typeLine(QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
+                                           "install. Start Tarvix from the folder of its distribution."));
+        setStatus(withWriteAdvice(kWarningStatus));
+        return false;
+    }
+    typeLine(QStringLiteral("All files copied successfully."));
+
+    if (UpgradeAvailable) {
+        setStatus(QStringLiteral("New replacement libs have been successfully installed.\r"
+                                 "Accept or modify their present configuration to make them active."));
+    } else {
+        typeLine(QStringLiteral(
+            "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
+        QString problem, shortcutNote;
+        if (messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
+                       MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
+            !createShortcut(&problem)) {
+            typeLine(QStringLiteral("The desktop shortcut could not be created."));
+            // The set-up itself is done. The log names the file and the system's reason; the status line,
+            // which stays in sight while the pages cover the log, says that the log does.
+            typeLine(QStringLiteral("  ") + problem);
+            shortcutNote = QStringLiteral("\rThe desktop shortcut could not be created (the log says why).");
+        }
+        setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
+                                 "Choose their configuration remembering that some are interdependent.\r"
+                                 "(Configuration may always be modified at later time or mE libs restored.)") +
+                         shortcutNote);
+    }
+    UpgradeAvailable = false;
+    PackageInstalled = true;
+    return true;
+}
+
+bool Engine::restoreStockForUpgrade()
+{
+    // The lists and the version of the installed package tell what is in force.
+    if (!readCfg(false))
+        return false;
+    // A family whose folder holds a replacement lib of the package, by detection or by the record,
+    // gets its stock libs back, whatever the version of the package and its P16enh detection say.
+    const QStringList inForceP18 = replacementsInForce(Family::P18, false);
+    const QStringList inForceP16e = replacementsInForce(Family::P16enh, false);
+    const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
+    // What an upgrade that stops before its restore would offer stays as it was.
+    if (!p18 && !p16) {
+        carriedOverP18.clear();
+        carriedOverP16e.clear();
+        return true;
+    }
+
+    // A changed stock lib of a family about to be restored is offered for saving first.
+    const Family restored = p18 && p16 ? Family::Both : (p18 ? Family::P18 : Family::P16enh);
+    switch (offerChangedStockLibs(restored)) {
+    case Changed::Cancel:
+        typeLine(QStringLiteral("Operation canceled"));
+        setStatus(kAbandoned);
+        return false;
+    case Changed::SaveFailed:
+        setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
+        return false;
+    case Changed::None:
+    case Changed::Saved:
+    case Changed::No:
+        break;
+    }
+
+    if (!copyStockBack(restored))
+        return false;
+    carriedOverP18 = inForceP18;
+    carriedOverP16e = inForceP16e;
+    return true;
+}
+
+bool Engine::createShortcut(QString *problem)
+{
+    ShortcutSpec spec;
+    spec.folder = env().desktopFolder;
+    spec.name = Layout::kShortcutName;
+#ifdef Q_OS_WIN
+    spec.description = Layout::kShortcutName;
+#else
+    // A desktop entry's comment tells what the program does; one that repeats the name says nothing
+    // and desktop-file-validate warns about it.
+    spec.description = Layout::kShortcutComment;
+#endif
+    spec.target = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
+    spec.startIn = QFileInfo(Layout::packageRoot(InstDir)).absoluteFilePath();
+    // A program that runs from an installation starts itself through that installation's launcher; the
+    // copy in the package folder is there all the same.
+    if (env().installed) {
+        const Environment &env = Env;
+        spec.target = env.launcher.isEmpty() ? Layout::join(env.programFolder, Layout::kProgramFile) : env.launcher;
+        spec.startIn.clear();
+    }
+#ifndef Q_OS_WIN
+    // The shortcut shows the picture the face gives, written beside the installed program.
+    const QByteArray png = face_.shortcutPicture();
+    if (!png.isEmpty()) {
+        const QString iconPath = QFileInfo(Layout::installedIcon(InstDir)).absoluteFilePath();
+        if (FileOps::writeFileAtomically(iconPath, png))
+            spec.icon = iconPath;
+    }
+#endif
+    return Shortcut::create(spec, problem);
+}

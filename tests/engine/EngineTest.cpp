@@ -1,0 +1,256 @@
+// The engine alone, with no window and no QApplication: set-up, activation, restore and the
+// changed-stock-libs question driven through the engine's calls, on real files, with a scripted face,
+// on the distribution exactly as the build lays it out.
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "support/Fixtures.h"
+#include "support/TestTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A face that keeps what it is told and answers the questions it was told to expect, in order. A
+// question it was not told to expect fails the test and is answered with Cancel.
+class ScriptedFace : public Face {
+public:
+    struct Expected {
+        QString text;
+        MsgResult answer;
+    };
+    QStringList lines;
+    QString statusLine;
+    QList<Question> asked;
+    std::deque<Expected> script;
+
+    void expect(const QString &text, MsgResult answer) { script.push_back({text, answer}); }
+    void log(const QString &line) override { lines << line; }
+    void status(const QString &text) override { statusLine = text; }
+    QString currentStatus() const override { return statusLine; }
+    MsgResult ask(const Question &q) override
+    {
+        asked << q;
+        if (script.empty()) {
+            ADD_FAILURE() << "unexpected question: " << q.text.toStdString();
+            return MsgResult::Cancel;
+        }
+        const Expected e = script.front();
+        script.pop_front();
+        EXPECT_EQ(q.text.toStdString(), e.text.toStdString());
+        return e.answer;
+    }
+    QString chooseFile(const OpenFileRequest &request) override
+    {
+        ADD_FAILURE() << "unexpected file choice: " << request.title.toStdString();
+        return QString();
+    }
+};
+
+const QString kInstallQuestion =
+    QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
+const QString kShortcutQuestion = QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?");
+
+// A compiler tree, and a program folder holding the distribution as the build lays it out.
+struct EngineTree {
+    QTemporaryDir root;
+    QString prog = root.filePath(QStringLiteral("program"));
+    QString inst = root.filePath(QStringLiteral("Mikro Elektronika/mikroPascal PRO for PIC"));
+    ScriptedFace face;
+    std::unique_ptr<Engine> engine;
+    // The compiler's own files of each family library folder as the tree was made: name -> bytes.
+    QMap<QString, QByteArray> stock[2];
+
+    EngineTree()
+    {
+        Fixtures::copyBuiltDistribution(prog);
+        Fixtures::makeCompilerTree(inst, 0);
+        for (Family f : kFamilies)
+            for (const QString &name : QDir(Layout::familyLibDir(inst, f)).entryList(QDir::Files))
+                stock[int(f)].insert(name, TestTree::readFile(Layout::join(Layout::familyLibDir(inst, f), name)));
+        Environment env;
+        env.programFolder = prog;
+        env.configFolder = root.filePath(QStringLiteral("config"));
+        engine = std::make_unique<Engine>(face, env);
+        engine->SciezkaExe = prog;
+        engine->CfgDir = prog;
+        engine->InstDir = inst;
+        engine->Compiler = 0;
+    }
+    Engine &operator*() { return *engine; }
+    Engine *operator->() { return engine.get(); }
+    QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
+    QString saved(Family f, const QString &name) const { return Layout::join(Layout::familyBackupDir(inst, f), name); }
+    QString distLib(const QString &name) const
+    {
+        return Layout::join(prog, QStringLiteral("Libs/mP/P18/") + name);
+    }
+
+    // The set-up of a tree without the package: the installation check, the guard, the questions.
+    void setUp()
+    {
+        ASSERT_TRUE(engine->CheckInstall());
+        ASSERT_FALSE(engine->PackageInstalled);
+        ASSERT_TRUE(engine->lockTree());
+        face.expect(kInstallQuestion, MsgResult::Yes);
+        face.expect(kShortcutQuestion, MsgResult::No);
+        ASSERT_TRUE(engine->checkDirs(Engine::LibCommand::ReplLibs));
+        engine->unlockTree();
+        ASSERT_TRUE(face.script.empty());
+        face.lines.clear();
+    }
+    // Every file of the compiler's own that a family's list names holds its own bytes again.
+    void expectStockInForce(Family f)
+    {
+        for (const QString &name : Fixtures::distStockEntries(familyRow(f).cfgKind == 2 ? QStringLiteral("Morvane_mP.cfg")
+                                                                                       : QStringLiteral("MorvaneP16e_mP.cfg")))
+            EXPECT_EQ(TestTree::readFile(lib(f, name)), stock[int(f)].value(name)) << name.toStdString();
+    }
+};
+
+Catalogue::PageChoice delaysAndMath()
+{
+    Catalogue::PageChoice c;
+    c.delays = true;
+    c.math = true;
+    c.mathExceptions = false;
+    return c;
+}
+
+} // namespace
+
+TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
+{
+    EngineTree t;
+    t.setUp();
+    EXPECT_TRUE(t->PackageInstalled);
+    EXPECT_EQ(t->RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0), QStringLiteral("Replacement libs have been successfully installed."));
+    // Every stock lib was saved whole.
+    for (Family f : kFamilies)
+        for (auto it = t.stock[int(f)].cbegin(); it != t.stock[int(f)].cend(); ++it)
+            if (it.key() != QStringLiteral("__Lib_Delays.mcl"))
+                EXPECT_EQ(TestTree::readFile(t.saved(f, it.key())), it.value()) << it.key().toStdString();
+
+    // Nothing in force yet.
+    Engine::InForce before = t->detect();
+    EXPECT_TRUE(before.p18.isEmpty());
+    EXPECT_TRUE(before.p16enh.isEmpty());
+    EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);
+
+    // Accept on the P18 page with Delays and Math (no exceptions).
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Go));
+    EXPECT_TRUE(t->finishAccept(Family::P18, delaysAndMath()));
+    t->unlockTree();
+    EXPECT_EQ(t.face.statusLine, QStringLiteral("Chosen replacement libs for P18 have been activated.\r"
+                                                "If compiler is running then click Refresh in Library Manager."));
+    EXPECT_EQ(t.face.lines.first(), QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory..."));
+    EXPECT_EQ(t.face.lines.last(), QStringLiteral("Chosen files copied successfully."));
+    // The math variant of the delays library stands under the plain name while Math is chosen.
+    EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas"))),
+              TestTree::readFile(t.distLib(QStringLiteral("__Lib_Delays_math.mpas"))));
+    EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"))),
+              TestTree::readFile(t.distLib(QStringLiteral("__Lib_Math_no_exc.mcl"))));
+    EXPECT_FALSE(QFile::exists(t.lib(Family::P18, QStringLiteral("__Lib_Delays.mcl")))) << "the compiler rebuilds it";
+    const Engine::InForce after = t->detect();
+    EXPECT_TRUE(after.p18.contains(QStringLiteral("__Lib_Delays_math.mpas")));
+    EXPECT_TRUE(after.p18.contains(QStringLiteral("__Lib_Math_no_exc.mcl")));
+    EXPECT_FALSE(t->MeLibsActiveP18);
+    EXPECT_TRUE(t->MeLibsActiveP16e);
+    EXPECT_TRUE(t->restoreRuleAllows());
+
+    // mE Libs, as the command runs it: the check at its start, then the family that runs replacement libs.
+    t.face.lines.clear();
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
+    EXPECT_TRUE(t->restoreStockLibs(Family::P18));
+    t->unlockTree();
+    EXPECT_EQ(t.face.statusLine, QStringLiteral("mE libs for P18 have been restored.\r"
+                                                "If compiler is running then click Refresh in Library Manager."));
+    EXPECT_EQ(t.face.lines.last(), QStringLiteral("All files copied successfully."));
+    t.expectStockInForce(Family::P18);
+    EXPECT_TRUE(t->MeLibsActiveP18);
+    EXPECT_TRUE(t->detect().p18.isEmpty());
+    EXPECT_TRUE(t.face.asked.size() == 2) << "only the set-up asked";
+}
+
+// Both families in force, then one restore of Both.
+TEST(Engine, RestoreOfBothFamilies)
+{
+    EngineTree t;
+    t.setUp();
+    ASSERT_TRUE(t->lockTree());
+    for (Family f : kFamilies) {
+        ASSERT_EQ(int(t->beginAccept(f, delaysAndMath())), int(Engine::Accept::Go)) << int(f);
+        ASSERT_TRUE(t->finishAccept(f, delaysAndMath())) << int(f);
+    }
+    const Engine::InForce found = t->detect();
+    EXPECT_FALSE(found.p16enh.isEmpty());
+    EXPECT_FALSE(t->MeLibsActiveP18 || t->MeLibsActiveP16e);
+    EXPECT_TRUE(t->restoreStockLibs(Family::Both));
+    EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0), QStringLiteral("mE libs for P18 and P16enh have been restored."));
+    for (Family f : kFamilies)
+        t.expectStockInForce(f);
+    EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);
+}
+
+// A stock lib of the compiler that changed since it was saved (a new compiler version): the question,
+// and what each answer does to the saved copy.
+TEST(Engine, ChangedStockLibsQuestion)
+{
+    const struct {
+        MsgResult answer;
+        Engine::Changed outcome;
+        bool savedAnew;
+    } cases[] = {
+        {MsgResult::Yes, Engine::Changed::Saved, true},
+        {MsgResult::No, Engine::Changed::No, false},
+        {MsgResult::Cancel, Engine::Changed::Cancel, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        EngineTree t;
+        t.setUp();
+        const QString name = QStringLiteral("__Lib_Math.mcl");
+        const QByteArray old = TestTree::readFile(t.saved(Family::P18, name));
+        TestTree::writeFile(t.lib(Family::P18, name), "stock P18 __Lib_Math.mcl of a newer compiler\n",
+                            QDateTime::currentDateTimeUtc().addSecs(-60));
+        // Only the family asked about is looked at.
+        EXPECT_EQ(int(t->offerChangedStockLibs(Family::P16enh)), int(Engine::Changed::None));
+        EXPECT_TRUE(t.face.asked.size() == 2);
+
+        t.face.expect(LibFiles::kChangedQuestion, c.answer);
+        EXPECT_EQ(int(t->offerChangedStockLibs(Family::Both)), int(c.outcome));
+        const Question &q = t.face.asked.last();
+        EXPECT_EQ(int(q.buttons), int(MsgButtons::YesNoCancel));
+        EXPECT_EQ(int(q.recommended), int(MsgResult::Yes));
+        EXPECT_EQ(q.dx, 80);
+        EXPECT_EQ(TestTree::readFile(t.saved(Family::P18, name)),
+                  c.savedAnew ? QByteArray("stock P18 __Lib_Math.mcl of a newer compiler\n") : old);
+        if (c.savedAnew)
+            EXPECT_EQ(t.face.lines, (QStringList{QStringLiteral("Saving mE libs..."), QStringLiteral("   P18 family"),
+                                                 QStringLiteral("  mE lib __Lib_Math.mcl has been copied"),
+                                                 QStringLiteral("All files copied successfully.")}));
+        else
+            EXPECT_TRUE(t.face.lines.isEmpty());
+    }
+}
+
+// The same question at Accept: anything but Yes ends the command and activates nothing.
+TEST(Engine, ChangedStockLibAtAcceptStopsOnNo)
+{
+    EngineTree t;
+    t.setUp();
+    const QString name = QStringLiteral("__Lib_Delays.mpas");
+    TestTree::writeFile(t.lib(Family::P18, name), "stock P18 delays of a newer compiler\n",
+                        QDateTime::currentDateTimeUtc().addSecs(-60));
+    t.face.expect(LibFiles::kChangedQuestion, MsgResult::No);
+    EXPECT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Stopped));
+    EXPECT_EQ(t.face.statusLine, LibFiles::kChangedCanceledStatus);
+    EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), QByteArray("stock P18 delays of a newer compiler\n"));
+    EXPECT_TRUE(t->detect().p18.isEmpty());
+}
