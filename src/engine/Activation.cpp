@@ -89,11 +89,9 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
             return false;
 
         // The compiler rebuilds a library source only when its compiled counterpart is gone.
-        if (s.plain && s.d.target.contains(lext, Qt::CaseSensitive)) {
-            const QString counterpart = Catalogue::compiledCounterpart(s.d.target);
-            if (counterpart != s.d.target)
-                FileOps::removeFile(Layout::join(libDir, counterpart));
-        }
+        if (s.plain)
+            if (const auto counterpart = StockLibs::compiledCounterpart(s.d.target, lext))
+                FileOps::removeFile(Layout::join(libDir, *counterpart));
     }
     // A group left as it is leaves the family between two sets: no marker, the flag as it was.
     if (refused)

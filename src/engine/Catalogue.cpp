@@ -156,10 +156,4 @@ QString detectionStem(const QString &name, Family family)
     return stem;
 }
 
-QString compiledCounterpart(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".mcl");
-}
-
 } // namespace Catalogue

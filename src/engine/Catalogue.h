@@ -56,8 +56,4 @@ Decision decide(const QString &name, Family family, const PageChoice &choice, co
 // "_no_exc", then "_exc", then "_math", and on P18 then "_mElike" removed.
 QString detectionStem(const QString &name, Family family);
 
-// The compiled counterpart of a library source: the name with its extension changed to "mcl"
-// ("__Lib_Delays.mpas" -> "__Lib_Delays.mcl"; a name without a dot gets ".mcl" appended).
-QString compiledCounterpart(const QString &name);
-
 } // namespace Catalogue

@@ -183,15 +183,6 @@ TEST(Catalogue, DetectionStem)
         EXPECT_EQ(Catalogue::detectionStem(QString::fromLatin1(c.name), c.family).toStdString(), c.stem) << c.name;
 }
 
-TEST(Catalogue, CompiledCounterpart)
-{
-    const struct { const char *name; const char *counterpart; } cases[] = {
-        {"__Lib_Delays.mpas", "__Lib_Delays.mcl"}, {"__Lib_Delays.c", "__Lib_Delays.mcl"},
-        {"a.b.mbas", "a.b.mcl"}, {"noext", "noext.mcl"}, {"x.mcl", "x.mcl"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(Catalogue::compiledCounterpart(QString::fromLatin1(c.name)).toStdString(), c.counterpart);
-}
-
 TEST(Catalogue, SourceExtension)
 {
     const struct { uint8_t compiler; const char *ext; } cases[] = {

@@ -48,6 +48,10 @@ TEST(StockLibsNames, CompiledCounterpart)
         {".mpas", ".mpas", ".mcl"},
         {"../up.mpas", ".mpas", nullptr},                     // never a path
         {"sub\\a.mpas", ".mpas", nullptr},
+        // The activation's names go by the same rule.
+        {"a.b.mbas", ".mbas", "a.b.mcl"},
+        {"noext", ".mpas", nullptr},
+        {"x.mcl", ".mpas", nullptr},
     };
     for (const auto &c : cases) {
         const auto r = StockLibs::compiledCounterpart(QString::fromUtf8(c.entry), QString::fromUtf8(c.ext));
