@@ -81,16 +81,6 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent)
     });
 }
 
-// The box rules run by themselves on every change of a mark; these handlers run a rule for the mark
-// the box has now.
-void ConfigPages::ConfigCBsystemClick(QObject *) { PageP18->systemRule(ConfigCBsystem->isChecked()); }
-void ConfigPages::ConfigCBfpmathClick(QObject *) { PageP18->fpmathRule(ConfigCBfpmath->isChecked()); }
-void ConfigPages::ConfigCBfpmathEnhClick(QObject *) { PageEnh->fpmathRule(ConfigCBfpmathEnh->isChecked()); }
-void ConfigPages::ConfigCBmathClick(QObject *) { PageP18->mathRule(ConfigCBmath->isChecked()); }
-void ConfigPages::ConfigCBmathEnhClick(QObject *) { PageEnh->mathRule(ConfigCBmathEnh->isChecked()); }
-void ConfigPages::ConfigCBstringsClick(QObject *) { PageP18->stringsRule(ConfigCBstrings->isChecked()); }
-void ConfigPages::ConfigCBstringsEnhClick(QObject *) { PageEnh->stringsRule(ConfigCBstringsEnh->isChecked()); }
-
 void ConfigPages::ConfigButtAllClick(QObject *) { PageP18->selectAll(); }
 void ConfigPages::ConfigButtAllEnhClick(QObject *) { PageEnh->selectAll(); }
 

@@ -60,13 +60,6 @@ public:
     // The set in force before an upgrade, shown once more on the pages after it.
     void showCarriedOverSet();
 
-    void ConfigCBsystemClick(QObject *Sender);
-    void ConfigCBfpmathClick(QObject *Sender);
-    void ConfigCBfpmathEnhClick(QObject *Sender);
-    void ConfigCBmathClick(QObject *Sender);
-    void ConfigCBmathEnhClick(QObject *Sender);
-    void ConfigCBstringsClick(QObject *Sender);
-    void ConfigCBstringsEnhClick(QObject *Sender);
     void ConfigButtAllClick(QObject *Sender);
     void ConfigButtAllEnhClick(QObject *Sender);
     void ConfigButtNoneClick(QObject *Sender);

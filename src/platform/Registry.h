@@ -26,9 +26,6 @@ public:
     virtual std::optional<RegistryKey> readKey(const QString &keyPath) = 0;
     // Turns a Windows path read from the registry into a path the program can open.
     virtual QString localPath(const QString &windowsPath) = 0;
-    // The folders that stand for the drives of those paths (a Wine prefix's dosdevices/c: ...), for
-    // the folder tree to offer; none where the paths are the system's own.
-    virtual QStringList driveFolders() { return {}; }
 
     // Where the last readKey found its key (a Wine prefix), for the log; empty when there is no
     // such place to name.

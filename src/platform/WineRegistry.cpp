@@ -731,14 +731,6 @@ QString WineRegistry::windowsPath(const QString &localPath)
     return QString(bestLetter) + QStringLiteral(":\\") + rest;
 }
 
-QStringList WineRegistry::driveFolders()
-{
-    QStringList folders;
-    for (const QString &p : std::as_const(prefixes_))
-        folders += driveLinks(p);
-    return folders;
-}
-
 QList<Registry::DriveFolder> WineRegistry::drives()
 {
     QList<DriveFolder> out;

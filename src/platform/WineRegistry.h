@@ -102,7 +102,6 @@ public:
 
     // The current prefix.
     const QString &prefix() const { return prefix_; }
-    const QStringList &prefixes() const { return prefixes_; }
 
     std::optional<RegistryKey> readKey(const QString &keyPath) override;
     QString foundIn() const override { return foundIn_; }
@@ -119,7 +118,6 @@ public:
     QString windowsPath(const QString &localPath) override;
     // <prefix>/dosdevices/a: ... z: that lead to folders, in the order of their letters, for every
     // prefix.
-    QStringList driveFolders() override;
     QList<DriveFolder> drives() override;
 
 private:

@@ -26,7 +26,6 @@ public:
         return wine_.readKey(keyPath);
     }
     QString localPath(const QString &windowsPath) override { return wine_.localPath(windowsPath); }
-    QStringList driveFolders() override { return wine_.driveFolders(); }
     QStringList lookups;
 
 private:

@@ -287,16 +287,16 @@ TEST_F(PagesTest, NamedHandlersActOnTheirOwnPage)
     form->PageControl1->ConfigButtAllEnhClick(form->PageControl1->ConfigButtAllEnh);
     EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
 
-    // A handler runs its rule for the mark the box has now.
+    // A rule run for the mark the box has now.
     form->PageControl1->ConfigCBsysmE->setChecked(false);
-    form->PageControl1->ConfigCBsystemClick(form->PageControl1->ConfigCBsystem);
+    form->PageControl1->PageP18->systemRule(form->PageControl1->ConfigCBsystem->isChecked());
     EXPECT_TRUE(form->PageControl1->ConfigCBsysmE->isChecked());
     form->PageControl1->ConfigCBfpmathEnh->blockSignals(true);
     form->PageControl1->ConfigCBstringsEnh->blockSignals(true);
     form->PageControl1->ConfigCBstringsEnh->setChecked(false);
     form->PageControl1->ConfigCBfpmathEnh->blockSignals(false);
     form->PageControl1->ConfigCBstringsEnh->blockSignals(false);
-    form->PageControl1->ConfigCBfpmathEnhClick(form->PageControl1->ConfigCBfpmathEnh);
+    form->PageControl1->PageEnh->fpmathRule(form->PageControl1->ConfigCBfpmathEnh->isChecked());
     EXPECT_TRUE(form->PageControl1->ConfigCBstringsEnh->isChecked());
 }
 

@@ -462,8 +462,8 @@ TEST_F(ShellTree, WineDrivesAreTopNodesAndHoldTheirPaths)
     TestTree::mkdirs(inDrive);
     TShellTreeView tree;
     WineRegistry registry(prefix.root());
-    tree.setExtraTops(registry.driveFolders() << root() + QStringLiteral("/missing"));
     const QString drive = prefix.root() + QStringLiteral("/dosdevices/c:");
+    tree.setExtraTops(QStringList{drive, root() + QStringLiteral("/missing")});
     EXPECT_EQ(tree.topPaths(), (QStringList{QStringLiteral("/"), QDir::homePath(), drive}));
     // A path below the drive link is found below the drive's node, under the name it was given.
     const QString viaDrive = drive + QStringLiteral("/Program Files/mP");
