@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
 #include "platform/Environment.h"
@@ -6,6 +7,9 @@
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer before anything needs a display.
+    if (const int status = handleCommandLine(argc, argv); status >= 0)
+        return status;
     catchTerminationSignals();
     QApplication app(argc, argv);
     Environment env = makeSystemEnvironment();

@@ -108,6 +108,7 @@ struct Picture {
     QByteArray data;
 };
 
+// clang-format off
 enum class Kw {
     // destinations
     Fonttbl, Colortbl, SkipDest, Field, Fldinst, Fldrslt, Pict, Transparent,
@@ -127,9 +128,11 @@ enum class Kw {
     // pictures
     Pngblip, Jpegblip, OtherBlip, Picw, Pich, Picwgoal, Pichgoal, Picscalex, Picscaley, Bin,
 };
+// clang-format on
 
 const std::unordered_map<std::string_view, Kw> &keywords()
 {
+    // clang-format off
     static const std::unordered_map<std::string_view, Kw> map = {
         {"fonttbl", Kw::Fonttbl}, {"colortbl", Kw::Colortbl}, {"field", Kw::Field},
         {"fldinst", Kw::Fldinst}, {"fldrslt", Kw::Fldrslt}, {"pict", Kw::Pict},
@@ -173,6 +176,7 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"picw", Kw::Picw}, {"pich", Kw::Pich}, {"picwgoal", Kw::Picwgoal}, {"pichgoal", Kw::Pichgoal},
         {"picscalex", Kw::Picscalex}, {"picscaley", Kw::Picscaley}, {"bin", Kw::Bin},
     };
+    // clang-format on
     return map;
 }
 
@@ -635,6 +639,7 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     CharState &ch = cur_.ch;
     ParaState &pa = cur_.para;
     auto twips = [](int v, int lo, int hi) { return qBound(lo, v, hi); };
+    // clang-format off
     switch (kw) {
     case Kw::Fonttbl: case Kw::Colortbl: case Kw::Field: case Kw::Fldinst: case Kw::Fldrslt:
     case Kw::Pict: case Kw::SkipDest:
@@ -778,6 +783,7 @@ void Reader::controlWord(std::string_view word, bool hasParam, int param)
     case Kw::Picscaley: pict_.scaley = qBound(1, param, 1000); break;
     case Kw::Bin: break;
     }
+    // clang-format on
 }
 
 const Font *Reader::fontOf(int index) const

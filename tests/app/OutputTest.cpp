@@ -313,6 +313,7 @@ TEST(Output, BoxKindsAndButtonRules)
 TEST(QtDialogsBox, LooksAndAnswersAsTheProgramAsks)
 {
     enum class How { Escape, Close, Enter };
+    // clang-format off
     const struct {
         const char *name;
         MsgKind kind;
@@ -337,6 +338,7 @@ TEST(QtDialogsBox, LooksAndAnswersAsTheProgramAsks)
         {"Yes No Cancel, Enter", MsgKind::Confirmation, MsgButtons::YesNoCancel, How::Enter,
          {"&Yes", "&No", "Cancel"}, "&Yes", QMessageBox::Question, MsgResult::Yes},
     };
+    // clang-format on
     static const QMap<MsgKind, QString> titles = {{MsgKind::Error, "Error"}, {MsgKind::Information, "Information"},
                                                   {MsgKind::Confirmation, "Confirm"}};
     QtDialogs dialogs;

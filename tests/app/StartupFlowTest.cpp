@@ -140,6 +140,7 @@ TEST(StartupFlow, RegistryPathThatFailsTheCheck)
 // holds exactly what the installation check wrote; the library commands follow its verdict.
 TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
 {
+    // clang-format off
     const struct {
         const char *name;
         uint8_t compiler;
@@ -166,6 +167,7 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
           QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(")},
          false, false, false},
     };
+    // clang-format on
     const char *items[] = {"mikroPascal PRO", "mikroBasic PRO", "mikroC PRO"};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

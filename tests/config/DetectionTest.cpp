@@ -31,6 +31,7 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
         bool stockP18;
         bool stockP16;
     };
+    // clang-format off
     const Case cases[] = {
         {"nothing in force", 0, "1.11", {}, {}, "L L:off rb:off exc", " rb:off exc", true, true},
         {"mE-like System", 0, "1.11", {{"__Lib_System_mElike.mcl", "__Lib_System.mcl"}}, {},
@@ -86,6 +87,7 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
         {"gate 2.00", 0, "2.00", {}, {{"__Lib_EEPROM.mcl", "__Lib_EEPROM.mcl"}}, "L L:off rb:off exc",
          "E rb:off exc", true, false},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         prepare(c.compiler, QString::fromLatin1(c.version));

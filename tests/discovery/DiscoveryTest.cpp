@@ -83,6 +83,7 @@ TEST(FindInstDir, RegistryCases)
 {
     using V = WinePrefix::Value;
     const QString none = QStringLiteral("<none>");
+    // clang-format off
     const struct {
         const char *name;
         uint8_t compiler;
@@ -95,13 +96,16 @@ TEST(FindInstDir, RegistryCases)
         QString nameText;        // between the compiler name and " installation path"
     } cases[] = {
         {"default value and Version 710", 0, true,
-         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))), WinePrefix::text(QStringLiteral("Version"), QStringLiteral("710"))},
+         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))),
+          WinePrefix::text(QStringLiteral("Version"), QStringLiteral("710"))},
          QString(), QString(), true, QStringLiteral("7.10"), QStringLiteral(" PRO for PIC (ver 7.10)")},
         {"version file raises the version", 0, true,
-         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))), WinePrefix::text(QStringLiteral("Version"), QStringLiteral("710"))},
+         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))),
+          WinePrefix::text(QStringLiteral("Version"), QStringLiteral("710"))},
          QStringLiteral("7.3.0"), QString(), true, QStringLiteral("7.30"), QStringLiteral(" PRO for PIC (ver 7.30)")},
         {"an older version file changes nothing", 0, true,
-         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))), WinePrefix::text(QStringLiteral("Version"), QStringLiteral("730"))},
+         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))),
+          WinePrefix::text(QStringLiteral("Version"), QStringLiteral("730"))},
          QStringLiteral("7.1.0"), QString(), true, QStringLiteral("7.30"), QStringLiteral(" PRO for PIC (ver 7.30)")},
         {"no default value: not found, version still taken", 0, true,
          {WinePrefix::text(QStringLiteral("Version"), QStringLiteral("710"))},
@@ -111,10 +115,12 @@ TEST(FindInstDir, RegistryCases)
          QString(), QStringLiteral("7.50"), true, QString(), QStringLiteral(" PRO for PIC")},
         {"no Version, the version file supplies one", 0, true,
          {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal")))},
-         QStringLiteral("7.2.0"), QStringLiteral("7.50"), true, QStringLiteral("7.20"), QStringLiteral(" PRO for PIC (ver 7.20)")},
+         QStringLiteral("7.2.0"), QStringLiteral("7.50"), true, QStringLiteral("7.20"),
+         QStringLiteral(" PRO for PIC (ver 7.20)")},
         {"mikroBasic without a key keeps the version", 1, false, {}, QString(), QStringLiteral("7.10"), false,
          QStringLiteral("7.10"), QString()},
-        {"a key without values", 0, true, {}, QString(), QStringLiteral("7.10"), false, QStringLiteral("7.10"), QString()},
+        {"a key without values", 0, true, {}, QString(), QStringLiteral("7.10"), false, QStringLiteral("7.10"),
+         QString()},
         {"an empty default value", 0, true,
          {WinePrefix::text(QString(), QString()), WinePrefix::text(QStringLiteral("Version"), QStringLiteral("720"))},
          QString(), QString(), false, QStringLiteral("7.20"), QString()},
@@ -126,15 +132,19 @@ TEST(FindInstDir, RegistryCases)
           WinePrefix::text(QStringLiteral("Version"), QStringLiteral("720"))},
          QString(), QString(), false, QStringLiteral("7.20"), QString()},
         {"a short Version", 0, true,
-         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))), WinePrefix::text(QStringLiteral("Version"), QStringLiteral("7"))},
+         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))),
+          WinePrefix::text(QStringLiteral("Version"), QStringLiteral("7"))},
          QString(), QStringLiteral("7.50"), true, QStringLiteral("7"), QStringLiteral(" PRO for PIC (ver 7)")},
         {"a Version that is no text", 0, true,
-         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))), WinePrefix::dword(QStringLiteral("Version"), 710)},
+         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroPascal"))),
+          WinePrefix::dword(QStringLiteral("Version"), 710)},
          QString(), QStringLiteral("7.50"), true, QString(), QStringLiteral(" PRO for PIC")},
         {"mikroC is found too", 2, true,
-         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroC"))), WinePrefix::text(QStringLiteral("Version"), QStringLiteral("720"))},
+         {WinePrefix::text(QString(), windowsDir(QStringLiteral("mikroC"))),
+          WinePrefix::text(QStringLiteral("Version"), QStringLiteral("720"))},
          QString(), QString(), true, QStringLiteral("7.20"), QStringLiteral(" PRO for PIC (ver 7.20)")},
     };
+    // clang-format on
     for (const auto &c : cases) {
         PrefixForm pf;
         const QString name = compilerNameOf(c.compiler);

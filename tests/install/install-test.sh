@@ -46,6 +46,8 @@ done < <(find "$src/dist" -type f -print0)
 # The launcher leads to the program, and the installation's mark beside the program names it.
 check "launcher in bin" test -x "$prefix/bin/tarvix"
 check "launcher starts the installed program" test "$(readlink -f "$prefix/bin/tarvix")" = "$prefix/lib/tarvix/Tarvix"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tarvix" --version 2>&1)
+check "launcher --version without a display: $out" test $? -eq 0 -a "$out" = "Tarvix 1.00"
 check "installation mark names the launcher" grep -qx "Launcher=$prefix/bin/tarvix" "$prefix/lib/tarvix/installation.ini"
 check "installation mark in the manifest" grep -qx "$prefix/lib/tarvix/installation.ini" "$build/install_manifest.txt"
 

@@ -339,6 +339,7 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
 TEST_F(Restore, StockLibsActiveInBothFamilies)
 {
     const std::string allButMe = "11011", allButRepl = "10111";
+    // clang-format off
     const struct {
         const char *name;
         bool changed;          // a stock lib of each family differs in time from its backup
@@ -367,6 +368,7 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
         {"changed; Cancel", true, false, {MsgResult::Cancel}, {kChanged}, {QStringLiteral("Operation canceled")},
          kModified, false, allButRepl},
     };
+    // clang-format on
     const QDateTime newTime(QDate(2024, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);

@@ -354,10 +354,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         }
         form->clearLog();
         const bool before18 = form->MeLibsActiveP18, before16 = form->MeLibsActiveP16e;
-        for (const QString &lext : {QStringLiteral(".mpas"), QStringLiteral(".c"), QString()}) {
-            EXPECT_EQ(form->libFiles->mELibsChanged(), c.changed);
-            EXPECT_EQ(form->libFiles->mELibsChanged(), c.changed);
-        }
+        EXPECT_EQ(form->libFiles->mELibsChanged(), c.changed);
         EXPECT_TRUE(form->logLines().isEmpty());
         EXPECT_EQ(form->MeLibsActiveP18, before18);
         EXPECT_EQ(form->MeLibsActiveP16e, before16);

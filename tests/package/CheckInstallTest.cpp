@@ -26,6 +26,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
     while (huge.size() <= 2 * 1024 * 1024)
         huge += "ReplLibsVer=1.08\r\n";
     const QByteArray none;   // marks "no file"
+    // clang-format off
     const struct {
         const char *name;
         uint8_t compiler;
@@ -37,19 +38,21 @@ TEST(CheckInstall, ResultFlagsAndLog)
         bool cfgDirIsPackage;
         QStringList log;
     } cases[] = {
-        {"no P18 folder: silent", 0, UsesOnly | Root | Backup | Repl, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), false, false,
-         false, "old", false, {}},
+        {"no P18 folder: silent", 0, UsesOnly | Root | Backup | Repl, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), false,
+         false, false, "old", false, {}},
         // The compiler uninstalled under the package: its library root is gone, and the log says so.
         {"the compiler's Uses folder gone under the package", 0, Root | Backup | Repl, cfgBytes({}, "1.08"),
-         cfgBytes({}, "1.11"), false, false, false, "old", false, {QStringLiteral("<inst>/Uses path has not been found!")}},
-        {"no Uses folder and no package: silent", 0, 0, none, cfgBytes({}, "1.11"), false, false, false, "old", false, {}},
+         cfgBytes({}, "1.11"), false, false, false, "old", false,
+         {QStringLiteral("<inst>/Uses path has not been found!")}},
+        {"no Uses folder and no package: silent", 0, 0, none, cfgBytes({}, "1.11"), false, false, false, "old", false,
+         {}},
         {"mikroC with a complete package", 2, Complete, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), false, false, false,
          "old", false, {}},
         {"empty compiler tree", 0, P18, none, cfgBytes({}, "1.11"), true, false, false, "old", false, {kInstallLine}},
-        {"package without Uses/Morvane", 0, P18 | Root | Backup, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), true, false,
-         false, "old", false, {kInstallLine}},
-        {"package without Uses/mELibs", 0, P18 | Root | Repl, cfgBytes({}, "1.08"), none, true, false, false, "old", false,
-         {kInstallLine}},
+        {"package without Uses/Morvane", 0, P18 | Root | Backup, cfgBytes({}, "1.08"), cfgBytes({}, "1.11"), true,
+         false, false, "old", false, {kInstallLine}},
+        {"package without Uses/mELibs", 0, P18 | Root | Repl, cfgBytes({}, "1.08"), none, true, false, false, "old",
+         false, {kInstallLine}},
         {"package without its main file", 0, Complete, none, cfgBytes({}, "1.11"), true, false, false, "old", false,
          {kInstallLine}},
         {"1.10 offered against 1.08", 0, Complete, cfgBytes({QStringLiteral("a.mcl")}, "1.08"),
@@ -60,14 +63,15 @@ TEST(CheckInstall, ResultFlagsAndLog)
          {QStringLiteral("Replacement libs are installed - package version 1.08."), kCheckLine}},
         {"1.07 against 1.08", 0, Complete, cfgBytes({}, "1.08"), cfgBytes({}, "1.07"), true, true, false, "1.08", true,
          {QStringLiteral("Replacement libs are installed - package version 1.08."), kCheckLine}},
-        {"1.1 (101) against 1.08", 0, Complete, cfgBytes({}, "1.08"), cfgBytes({}, "1.1"), true, true, false, "1.08", true,
-         {QStringLiteral("Replacement libs are installed - package version 1.08."), kCheckLine}},
+        {"1.1 (101) against 1.08", 0, Complete, cfgBytes({}, "1.08"), cfgBytes({}, "1.1"), true, true, false, "1.08",
+         true, {QStringLiteral("Replacement libs are installed - package version 1.08."), kCheckLine}},
         {"offered text without version number", 0, Complete, cfgBytes({}, "1.08"), cfgBytes({}, "1.11 "), true, true,
          false, "1.08", true, {QStringLiteral("Replacement libs are installed - package version 1.08."), kCheckLine}},
         {"no main file in the program folder", 0, Complete, cfgBytes({}, "1.08"), none, true, true, false, "1.08", true,
          {QStringLiteral("Replacement libs are installed - package version 1.08."), kCheckLine}},
         {"installed file without version line", 0, Complete, cfgBytes({QStringLiteral("a.mcl")}, nullptr),
-         cfgBytes({}, "1.11"), true, true, false, "", true, {QStringLiteral("Replacement libs are installed."), kCheckLine}},
+         cfgBytes({}, "1.11"), true, true, false, "", true,
+         {QStringLiteral("Replacement libs are installed."), kCheckLine}},
         {"installed version is not a number", 0, Complete, cfgBytes({}, "beta"), cfgBytes({}, "1.11"), true, true,
          false, "beta", true,
          {QStringLiteral("Replacement libs are installed - package version beta."), kCheckLine}},
@@ -79,6 +83,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
          {QStringLiteral("Replacement libs are installed - package version 1.08."),
           QStringLiteral("To upgrade libraries to version 1.11 click on 'Replacement Libs'")}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PackageForm f(c.compiler);

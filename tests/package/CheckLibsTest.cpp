@@ -99,6 +99,7 @@ TEST(CheckLibs, OutcomeTable)
     const Box activeBox{kActive, MsgButtons::YesNo, 130};
     const QString before = QStringLiteral("before");
 
+    // clang-format off
     const struct {
         const char *name;
         Command command;
@@ -151,6 +152,7 @@ TEST(CheckLibs, OutcomeTable)
         {"mE: changed; Cancel", ME, false, true, false, {MsgResult::Cancel}, {changedBox},
          {QStringLiteral("Operation canceled")}, kModified, false, allButRepl},
     };
+    // clang-format on
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         PackageForm f;

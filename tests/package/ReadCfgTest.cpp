@@ -34,6 +34,7 @@ struct File {
 
 TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
 {
+    // clang-format off
     const struct {
         const char *name;
         bool install;
@@ -49,14 +50,17 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
     } cases[] = {
         {"CfgDir holds both files and comes first", false, "cfg",
          {{"cfg/Morvane_mP.cfg", mainCfg("cfg", "1.11")}, {"cfg/MorvaneP16e_mP.cfg", p16Cfg("cfg", "1.11")},
-          {"program/Morvane_mP.cfg", mainCfg("program", "1.11")}, {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
+          {"program/Morvane_mP.cfg", mainCfg("program", "1.11")},
+          {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
          nullptr, true, "cfg", "1.11", "main cfg", "p16 cfg", QStringLiteral("before")},
         {"CfgDir without the main file falls back to the program folder", false, "cfg",
          {{"cfg/MorvaneP16e_mP.cfg", p16Cfg("cfg", "1.11")},
-          {"program/Morvane_mP.cfg", mainCfg("program", "1.11")}, {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
+          {"program/Morvane_mP.cfg", mainCfg("program", "1.11")},
+          {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
          nullptr, true, "program", "1.11", "main program", "p16 program", QStringLiteral("before")},
         {"empty CfgDir: the program folder", false, "",
-         {{"program/Morvane_mP.cfg", mainCfg("program", "1.08")}, {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.08")}},
+         {{"program/Morvane_mP.cfg", mainCfg("program", "1.08")},
+          {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.08")}},
          nullptr, true, "program", "1.08", "main program", "p16 program", QStringLiteral("before")},
         {"the P16enh file is never looked up beside the program", false, "cfg",
          {{"cfg/Morvane_mP.cfg", mainCfg("cfg", "1.11")}, {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
@@ -68,7 +72,8 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
           {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
          "picked/Morvane_mP.cfg", true, "picked", "1.11", "main picked", "p16 picked", QStringLiteral("before")},
         {"dialog: the name in other letter case is refused and CfgDir emptied", false, "cfg",
-         {{"picked/morvane_mP.cfg", mainCfg("picked", "1.11")}, {"picked/MorvaneP16e_mP.cfg", p16Cfg("picked", "1.11")}},
+         {{"picked/morvane_mP.cfg", mainCfg("picked", "1.11")},
+          {"picked/MorvaneP16e_mP.cfg", p16Cfg("picked", "1.11")}},
          "picked/morvane_mP.cfg", false, "", "old", nullptr, "stale", kFailMain},
         {"dialog: another compiler's file is refused", false, "cfg",
          {{"picked/Morvane_mB.cfg", mainCfg("picked", "1.11")}}, "picked/Morvane_mB.cfg", false, "", "old", nullptr,
@@ -81,14 +86,16 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
          false, "cfg", "old", nullptr, "stale", kFailMain},
         {"set-up takes the program folder's files and leaves CfgDir", true, "cfg",
          {{"cfg/Morvane_mP.cfg", mainCfg("cfg", "1.08")}, {"cfg/MorvaneP16e_mP.cfg", p16Cfg("cfg", "1.08")},
-          {"program/Morvane_mP.cfg", mainCfg("program", "1.11")}, {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
+          {"program/Morvane_mP.cfg", mainCfg("program", "1.11")},
+          {"program/MorvaneP16e_mP.cfg", p16Cfg("program", "1.11")}},
          nullptr, true, "cfg", "1.11", "main program", "p16 program", QStringLiteral("before")},
         {"1.07 needs no P16enh file", false, "", {{"program/Morvane_mP.cfg", mainCfg("program", "1.07")}}, nullptr,
          true, "program", "1.07", "main program", nullptr, QStringLiteral("before")},
         {"1.08 requires the P16enh file", false, "", {{"program/Morvane_mP.cfg", mainCfg("program", "1.08")}},
          nullptr, false, "program", "1.08", nullptr, "stale", kFailP16},
         {"a P16enh file without version line", false, "",
-         {{"program/Morvane_mP.cfg", mainCfg("program", "1.11")}, {"program/MorvaneP16e_mP.cfg", p16Cfg("program", nullptr)}},
+         {{"program/Morvane_mP.cfg", mainCfg("program", "1.11")},
+          {"program/MorvaneP16e_mP.cfg", p16Cfg("program", nullptr)}},
          nullptr, false, "program", "1.11", nullptr, "p16 program", kFailP16},
         {"a blank after the digits: no version number, no P16enh file", false, "",
          {{"program/Morvane_mP.cfg", mainCfg("program", "1.11 ")}}, nullptr, true, "program", "1.11 ",
@@ -98,6 +105,7 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
         {"no version line", false, "", {{"program/Morvane_mP.cfg", mainCfg("program", nullptr)}}, nullptr, false,
          "program", "old", nullptr, "stale", kFailMain},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PackageForm f;

@@ -61,6 +61,7 @@ TEST(TextFile, RoundTripPerEncoding)
 
 TEST(TextFile, ParseInteger)
 {
+    // clang-format off
     const struct { const char *text; std::optional<int32_t> value; } cases[] = {
         {"0", 0}, {"7", 7}, {"  42", 42}, {"+5", 5}, {"-5", -5}, {"007", 7},
         {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
@@ -70,6 +71,7 @@ TEST(TextFile, ParseInteger)
         {"1 ", std::nullopt}, {"1a", std::nullopt}, {"\t1", std::nullopt}, {"1.0", std::nullopt},
         {"12g", std::nullopt}, {"- 1", std::nullopt}, {"٣", std::nullopt},
     };
+    // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(parseInteger(QString::fromUtf8(c.text)), c.value) << "'" << c.text << "'";
 }
