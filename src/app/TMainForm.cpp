@@ -169,7 +169,6 @@ TMainForm::TMainForm(Environment env, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildMainControls();
-    PageControl1->stockPanel = Panel_mELibs;
     replLibsCommand = std::make_unique<ReplLibsCommand>(*this, *PageControl1);
     FormCreate(this);
 }
@@ -312,7 +311,6 @@ void TMainForm::buildMainControls()
 
     InstDirPanel = new class InstDirPanel(*this, client);
     Panel_mELibs = new MeLibsPanel(*this, client);
-    Panel_mELibs->checkLibs = [this](QObject *Sender) { return replLibsCommand->CheckLibs(Sender); };
 
     PageControl1 = new ConfigPages(*this, client);
     // The window learns when a panel opens or closes, whoever opens it.
@@ -652,6 +650,10 @@ QByteArray TMainForm::shortcutPicture()
 }
 
 QString TMainForm::chooseFile(const OpenFileRequest &request) { return Env.dialogs->openFile(this, request); }
+
+bool TMainForm::checkLibs(QObject *Sender) { return replLibsCommand->CheckLibs(Sender); }
+
+void TMainForm::runMeLibsFor(Family which) { Panel_mELibs->mELibsExecuteFor(which); }
 
 QObject *TMainForm::command(Command c) const
 {

@@ -109,6 +109,8 @@ public:
     void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) override;
     void enableCommandsAfterPage() override;
     void selectCompilerItem(int index) override;
+    bool checkLibs(QObject *Sender) override;
+    void runMeLibsFor(Family which) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,7 +3,6 @@
 #include "config/ConfigPage.h"
 #include "core/Shell.h"
 #include "engine/Engine.h"
-#include "libfiles/MeLibsPanel.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,7 +18,7 @@ void acceptPage(ConfigPages &form, Family family)
         return;
     case Engine::Accept::RestoreStock:
         form.hide();
-        form.stockPanel->mELibsExecuteFor(family);
+        form.shell().runMeLibsFor(family);
         return;
     case Engine::Accept::Stopped:
         form.hide();

@@ -9,7 +9,6 @@
 #include <optional>
 
 class Engine;
-class MeLibsPanel;
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
@@ -25,9 +24,6 @@ public:
     ConfigPages(Shell &shell, QWidget *parent);
     Shell &shell() const { return shell_; }
     Engine &engine() const { return engine_; }
-
-    // The stock-libs command, which Accept runs when a page chooses no replacement lib.
-    MeLibsPanel *stockPanel = nullptr;
 
     TConfigPage *PageP18 = nullptr;   // TabSheetP18
     TConfigPage *PageEnh = nullptr;   // TabSheetEnh

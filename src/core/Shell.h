@@ -5,6 +5,8 @@
 // beside this. The window (app/TMainForm) implements it and composes the panels; a panel holds a
 // Shell & and so cannot reach another panel's controls.
 
+#include "engine/Family.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,4 +43,10 @@ public:
     virtual void enableCommandsAfterPage() = 0;
     // Selects an item of the compiler selector without running its change handler.
     virtual void selectCompilerItem(int index) = 0;
+
+    // ---- the library commands, as another panel starts them
+    // The library check at the start of Replacement Libs or mE Libs (Sender: the command's action).
+    virtual bool checkLibs(QObject *Sender) = 0;
+    // The mE Libs command for a family, or Both (Accept with nothing chosen while replacement libs run).
+    virtual void runMeLibsFor(Family which) = 0;
 };

@@ -76,7 +76,7 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
     if (shell_.helpShown())
         shell_.closeHelp(command);
     // The library check always runs for the mE Libs command, whoever asked for the restore.
-    if (!checkLibs || !checkLibs(command))
+    if (!shell_.checkLibs(command))
         return;
 
     if (!which) {

@@ -5,7 +5,6 @@
 #include "engine/Family.h"
 
 #include <QFrame>
-#include <functional>
 #include <optional>
 
 class Engine;
@@ -26,9 +25,6 @@ public:
     QPushButton *mElibsButtP18 = nullptr;
     QPushButton *mElibsButtP16e = nullptr;
     QPushButton *mElibsButtAll = nullptr;       // also the selector that names both families
-
-    // What the window passes in: the library check at the start of the command.
-    std::function<bool(QObject *Sender)> checkLibs;
 
     // Sender: the command's action, or a button of the panel.
     void mELibsExecute(QObject *Sender);
