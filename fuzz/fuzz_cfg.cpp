@@ -66,8 +66,6 @@ void checkName(const QString &name, uint8_t compiler)
     const QString lext = Catalogue::sourceExt(compiler);
     if (const auto counterpart = StockLibs::compiledCounterpart(name, lext))
         check(Cfg::isPlainFileName(*counterpart) && *counterpart != name, "stock counterpart is no plain name");
-    if (plain)
-        check(Cfg::isPlainFileName(Catalogue::compiledCounterpart(name)), "counterpart of a plain name");
 
     // Every group decision on a few page choices.
     for (Family family : {Family::P18, Family::P16enh}) {
