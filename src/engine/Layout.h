@@ -23,7 +23,7 @@ inline const QString kAdditionalStringLib = QStringLiteral("pic_additional_strin
 inline const QString kUpdateVersionFile = QStringLiteral("UpdateVersion.ini");
 inline const QString kMarkerOriginal = QStringLiteral("__Libs_Original");
 inline const QString kMarkerReplaced = QStringLiteral("__Libs_Replaced");
-// The package's record of what it put where (libfiles/Record.h), at the package root.
+// The package's record of what it put where (engine/Record.h), at the package root.
 inline const QString kRecordFile = QStringLiteral("Tarvix-record.txt");
 // The picture the desktop shortcut shows, written beside the installed program (not on Windows, where
 // the shortcut takes the program's own icon).

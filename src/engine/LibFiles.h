@@ -2,7 +2,7 @@
 // The library files of the compiler tree: the reported copy of one file, the backup and restore of the
 // stock libs, the detection of changed stock libs, the installation of the package, and the package's
 // record of what it put where with the one rule that decides from it what is the compiler's own.
-// Everything it says goes to the log through the shell.
+// Everything it says goes to the log through the engine and its face.
 
 #include "engine/Family.h"
 #include "engine/Record.h"
