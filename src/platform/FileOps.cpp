@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef TARVIX_HAVE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace FileOps {
 
 namespace {
@@ -64,6 +68,42 @@ QString tempNameIn(const QString &folder)
     return folder + QLatin1Char('/') + kTempPrefix +
            QString::number(QRandomGenerator::global()->generate64(), 16);
 }
+
+// SHA-256 of bytes given in pieces. libcrypto's uses the processor's SHA instructions where it has
+// them; Qt's own is about ten times slower, which a package of thousands of libraries feels.
+class Sha256 {
+public:
+#ifdef TARVIX_HAVE_LIBCRYPTO
+    Sha256() : ctx_(EVP_MD_CTX_new())
+    {
+        ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1;
+    }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    void add(const char *data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size) == 1; }
+    // Empty when the library failed (it does not for SHA-256 in memory).
+    QByteArray result()
+    {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (!ok_ || EVP_DigestFinal_ex(ctx_, md, &n) != 1 || n != 32)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(md), int(n));
+    }
+
+private:
+    EVP_MD_CTX *ctx_;
+    bool ok_ = false;
+#else
+    void add(const char *data, size_t size) { hash_.addData(QByteArrayView(data, qsizetype(size))); }
+    QByteArray result() { return hash_.result(); }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+#endif
+public:
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+};
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -246,9 +286,9 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
         return false;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    std::optional<QCryptographicHash> hash;
+    std::optional<Sha256> hash;
     if (sha256)
-        hash.emplace(QCryptographicHash::Sha256);
+        hash.emplace();
     const bool ok = replaceThroughTemp(
         target,
         [in, size = st.st_size, &hash](int out) {
@@ -275,15 +315,18 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
                     return false;
                 }
                 if (hash)
-                    hash->addData(QByteArrayView(buffer.constData(), n));
+                    hash->add(buffer.constData(), size_t(n));
                 if (!writeAll(out, buffer.constData(), n))
                     return false;
             }
         },
         times, (st.st_mode & 07777) | S_IWUSR);
     ::close(in);
-    if (ok && sha256)
+    if (ok && sha256) {
         *sha256 = hash->result();
+        if (sha256->isEmpty())
+            return false;
+    }
     return ok;
 }
 
@@ -299,7 +342,7 @@ std::optional<QByteArray> sha256(const QString &path)
         ::close(fd);
         return std::nullopt;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     static constexpr size_t kChunk = 1 << 16;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (;;) {
@@ -312,10 +355,13 @@ std::optional<QByteArray> sha256(const QString &path)
             ::close(fd);
             return std::nullopt;
         }
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        hash.add(buffer.constData(), size_t(n));
     }
     ::close(fd);
-    return hash.result();
+    QByteArray result = hash.result();
+    if (result.isEmpty())
+        return std::nullopt;
+    return result;
 }
 
 std::optional<FileStamp> fileStamp(const QString &path)

@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "support/TestTree.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -166,6 +167,28 @@ TEST_F(FileOpsTest, RefusedCopies)
     EXPECT_EQ(readFile(d + "/out/folder/inside"), QByteArray("kept"));
     EXPECT_EQ(entriesOf(d + "/out"), (QStringList{"folder", "link-to-ro", "ro", "ro-group-writable"}));
     EXPECT_EQ(entriesOf(d), (QStringList{"fifo", "out", "src", "srcdir"}));
+}
+
+// The hash the copy takes of the bytes it writes and the hash of a file agree with Qt's own SHA-256,
+// for an empty file, the standard "abc" and files around the read buffer's size.
+TEST_F(FileOpsTest, HashesAgreeWithQt)
+{
+    EXPECT_EQ(FileOps::sha256(d + "/none"), std::nullopt);
+    writeFile(d + "/abc", "abc");
+    EXPECT_EQ(FileOps::sha256(d + "/abc")->toHex(),
+              QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    for (const int size : {0, 1, 65535, 65536, 65537, 300001}) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char(i * 31 + i / 251);
+        writeFile(d + "/f", bytes);
+        const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        EXPECT_EQ(FileOps::sha256(d + "/f"), expected) << size;
+        QByteArray copied;
+        ASSERT_TRUE(FileOps::copyFile(d + "/f", d + "/g", &copied)) << size;
+        EXPECT_EQ(copied, expected) << size;
+        EXPECT_EQ(readFile(d + "/g"), bytes) << size;
+    }
 }
 
 // A file system that runs full in the middle of the copy: the target keeps its old bytes.
