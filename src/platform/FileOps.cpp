@@ -45,16 +45,21 @@ QString folderOf(const QString &path)
     return slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
 }
 
-// A target that exists and whose owner-write permission is cleared counts as read-only, as the Windows
-// read-only attribute does; root is refused too.
-bool isReadOnlyTarget(const QString &path)
+// What stands under a target's name: nothing, a folder, or a file that is writable or not. A target
+// whose owner-write permission is cleared counts as read-only, as the Windows read-only attribute
+// does; root is refused too. A link counts as what it leads to (a dangling one as nothing).
+enum class TargetKind { None, Folder, Writable, ReadOnly };
+
+TargetKind targetKind(const QByteArray &path)
 {
     struct stat st;
-    if (::lstat(native(path).constData(), &st) != 0)
-        return false;
-    if (S_ISLNK(st.st_mode) && !statPath(path, st))
-        return false;
-    return (st.st_mode & S_IWUSR) == 0;
+    if (::lstat(path.constData(), &st) != 0)
+        return TargetKind::None;
+    if (S_ISLNK(st.st_mode) && ::stat(path.constData(), &st) != 0)
+        return TargetKind::None;
+    if (S_ISDIR(st.st_mode))
+        return TargetKind::Folder;
+    return (st.st_mode & S_IWUSR) == 0 ? TargetKind::ReadOnly : TargetKind::Writable;
 }
 
 bool isDirectory(const QString &path)
@@ -125,23 +130,26 @@ template <typename Fill>
 bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
     const QString folder = folderOf(target);
-    if (!isDirectory(folder)) {
-        recordFailure(target, ENOENT);
+    const QByteArray targetNative = native(target);
+    // One look at the target's name; whether the folder is there shows when the temporary file is
+    // made in it (a look per file cost a package of thousands of libraries a system call each).
+    switch (targetKind(targetNative)) {
+    case TargetKind::Folder:
+        recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT);
         return false;
-    }
-    if (isDirectory(target)) {
-        recordFailure(target, EISDIR);
-        return false;
-    }
-    if (isReadOnlyTarget(target)) {
+    case TargetKind::ReadOnly:
         recordFailure(target, EACCES);
         return false;
+    case TargetKind::None:
+    case TargetKind::Writable:
+        break;
     }
     const QString temp = tempNameIn(folder);
     const QByteArray tempNative = native(temp);
     const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        recordFailure(target, errno);
+        const int error = errno;
+        recordFailure(target, isDirectory(folder) ? error : ENOENT);
         return false;
     }
     // The first error number the system gave, kept past the clean-up calls.
@@ -161,7 +169,7 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
         ok = step(::futimens(fd, times) == 0);
     ok = step(::close(fd) == 0) && ok;
     if (ok)
-        ok = step(::rename(tempNative.constData(), native(target).constData()) == 0);
+        ok = step(::rename(tempNative.constData(), targetNative.constData()) == 0);
     if (!ok) {
         ::unlink(tempNative.constData());
         recordFailure(target, error ? error : EIO);
