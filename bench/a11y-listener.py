@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # An accessibility client for the benchmark: registers on the AT-SPI bus for the events a screen reader
-# follows (text and children changes, state and property changes, caret moves, focus) and reads what
-# each event says, as a screen reader does before it speaks. Prints "ready" once registered; at
-# SIGTERM prints how many events of each kind came and ends. With a file named as the first argument,
+# follows (text and children changes, state and property changes, caret moves, focus) and reads the
+# text each event carries. It asks the program nothing back: a busy program answers such questions
+# only when it is idle again, and a listener blocked on one would hear the next events late. Prints
+# "ready" once registered; at SIGTERM prints how many events of each kind came and ends. With a file named as the first argument,
 # it writes there every 50 ms how many events and text insertions it has handled so far, so that the
 # benchmark can wait until it has caught up.
 import os
@@ -26,13 +27,6 @@ def on_event(event):
         data = event.any_data
         if isinstance(data, str):
             inserted_chars += len(data)
-    # Who said it: a screen reader asks the source's name and role for almost every event.
-    try:
-        source = event.source
-        if source is not None:
-            source.get_role()
-    except GLib.Error:
-        pass
 
 
 def finish(*_):
