@@ -1,8 +1,10 @@
 // The benchmark: each figure is a ratio of the program's operation to a plain baseline measured in the
 // same run, samples alternating, medians taken. Usage (bench/run passes these):
 //   tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]
-// NAME: copy, install, log, detect, startup; e2e (the real window on a real X server, run on its own by
-// bench/run under xvfb-run). Needs QT_QPA_PLATFORM=offscreen (or a display).
+// NAME: copy, install, log, detect, startup; e2e and e2e-a11y (the real window on a real X server, run on
+// its own by bench/run under xvfb-run; e2e-a11y with an accessibility client listening, in a D-Bus
+// session of its own), whose package has --e2e-libs N libraries (10,000). Needs QT_QPA_PLATFORM=offscreen
+// (or a display).
 #include "config/ConfigPages.h"
 #include "app/Startup.h"
 #include "app/TMainForm.h"
@@ -176,6 +178,7 @@ public:
 struct Options {
     QString work, dist, bin, prefix, icons, qss;
     int reps = 5;
+    int e2eLibs = 10000;
     QString only;
 };
 
@@ -301,7 +304,7 @@ void benchCopy(const Options &o)
         fail("fileCopy wrote an unexpected number of log lines");
     addFigure("copy: FileOps::copyFile x2000", "cp --preserve=timestamps", samples["copyFile"], samples["cp"], 1.5);
     addFigure("copy: TMainForm::fileCopy x2000 (shown, log lines)", "cp --preserve=timestamps", samples["fileCopy"],
-              samples["cp"], 1.5);
+              samples["cp"], 1.25);
     addFigure("copy: TMainForm::fileCopy x2000 (window hidden, no repaint)", "cp --preserve=timestamps",
               samples["fileCopyHidden"], samples["cp"], 0);
 }
@@ -364,7 +367,7 @@ void benchInstall(const Options &o)
     notes.push_back("install: " + std::to_string(form->logLines().size()) + " log lines, " +
                     std::to_string(dialogs->boxes) + " boxes");
     addFigure("install: TMainForm::MorvaneInstall, 2000 libs (shown)", "cp --preserve=timestamps",
-              samples["install"], samples["cp"], 3);
+              samples["install"], samples["cp"], 2);
     addFigure("install: TMainForm::MorvaneInstall, 2000 libs (window hidden)", "cp --preserve=timestamps",
               samples["installHidden"], samples["cp"], 0);
 }
@@ -596,9 +599,42 @@ protected:
     }
 };
 
+// The accessibility client's running counts (bench/a11y-session): events handled, text insertions.
+std::pair<long, long> listenerCounts()
+{
+    const QByteArray path = qgetenv("TARVIX_A11Y_STATUS");
+    QFile f(QString::fromLocal8Bit(path));
+    long events = -1, inserts = -1;
+    if (!path.isEmpty() && f.open(QIODevice::ReadOnly))
+        std::sscanf(f.readAll().constData(), "%ld %ld", &events, &inserts);
+    return {events, inserts};
+}
+
+// Waits until the listener has handled every event of the last sample (its counts still for 300 ms),
+// so that it does not slow the next sample, the baseline's or the program's; answers the counts.
+std::pair<long, long> listenerCaughtUp()
+{
+    auto last = listenerCounts();
+    double stillSince = now();
+    for (const double until = now() + 30; now() < until && now() - stillSince < 0.3;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        usleep(20000);
+        const auto counts = listenerCounts();
+        if (counts != last) {
+            last = counts;
+            stillSince = now();
+        }
+    }
+    return last;
+}
+
 void benchEndToEnd(const Options &o)
 {
-    std::fprintf(stderr, "e2e: set-up of a package with 2,000 libs in the real window\n");
+    const int count = o.e2eLibs;
+    // With an accessibility client listening (bench/a11y-session), the same figure under its own name.
+    const bool a11y = o.only == QLatin1String("e2e-a11y");
+    std::fprintf(stderr, "e2e: set-up of a package with %d libs in the real window%s\n", count,
+                 a11y ? ", an accessibility client listening" : "");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         fail("e2e needs a real X server (bench/run runs it under xvfb-run)");
     const QString prog = o.work + QStringLiteral("/e2e-prog");
@@ -609,9 +645,9 @@ void benchEndToEnd(const Options &o)
     run({"cp", "-r", str(o.dist), str(prog)});
     QDir(pristine).removeRecursively();
     run({"cp", "-a", str(tree), str(pristine)});
-    // The package: 2,000 more P18 libraries, named by the main configuration file.
+    // The package: more P18 libraries, named by the main configuration file.
     const QString libs = prog + QStringLiteral("/Libs/mP/P18");
-    const QStringList names = makeFiles(libs, 2000, QStringLiteral("__Lib_Setup%1.mcl"), 4096, 65536, 4);
+    const QStringList names = makeFiles(libs, count, QStringLiteral("__Lib_Setup%1.mcl"), 4096, 65536, 4);
     {
         QFile cfg(prog + QStringLiteral("/Morvane_mP.cfg"));
         if (!cfg.open(QIODevice::Append))
@@ -662,15 +698,33 @@ void benchEndToEnd(const Options &o)
         QApplication::processEvents();
         return s;
     };
+    std::vector<long> inserts;   // text insertions the listener heard per set-up
     std::map<std::string, std::function<double()>> variants{
         {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
-        {"setup", setUp},
+        {"setup", [&] {
+             if (!a11y)
+                 return setUp();
+             const long before = listenerCaughtUp().second;
+             const double s = setUp();
+             inserts.push_back(listenerCaughtUp().second - before);
+             return s;
+         }},
     };
     auto samples = alternate(variants, {"cp", "setup"}, o.reps);
+    if (a11y) {
+        if (listenerCounts().first < 0)
+            fail("e2e-a11y: no accessibility client is listening (run it through bench/a11y-session)");
+        std::string heard;
+        for (long n : inserts)
+            heard += (heard.empty() ? "" : ", ") + std::to_string(n);
+        notes.push_back("e2e-a11y: text insertions the listener heard per set-up of " + std::to_string(count) +
+                        " libs (each set-up logs more than " + std::to_string(count) + " lines): " + heard);
+    }
     QDir(tree).removeRecursively();
     run({"cp", "-a", str(pristine), str(tree)});
-    addFigure("e2e, " + str(QGuiApplication::platformName()) + ": set-up of 2000 libs, Yes to shortcut box",
-              "cp --preserve=timestamps", samples["setup"], samples["cp"], 3);
+    addFigure("e2e, " + str(QGuiApplication::platformName()) + ": set-up of " + std::to_string(count) + " libs" +
+                  (a11y ? ", a11y client" : "") + ", Yes to shortcut box",
+              "cp --preserve=timestamps", samples["setup"], samples["cp"], 2);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -712,7 +766,7 @@ void benchStartup(const Options &o)
         std::rotate(order.begin(), order.begin() + 1, order.end());
     }
     addFigure("startup: to the first painted window", "bare Qt window, same widgets", variants[0].times,
-              variants[1].times, 1.5);
+              variants[1].times, 1.2);
     addFigure("startup: to the first painted window", "bare Qt window + the same style sheet", variants[0].times,
               variants[2].times, 0);
     addFigure("memory: RSS after start-up", "bare Qt window, same widgets", variants[0].rss, variants[1].rss, 1.3,
@@ -738,12 +792,13 @@ int main(int argc, char *argv[])
         else if (k == "--qss") o.qss = v;
         else if (k == "--reps") o.reps = v.toInt();
         else if (k == "--only") o.only = v;
+        else if (k == "--e2e-libs") o.e2eLibs = v.toInt();
         else fail("unknown option " + k);
     }
     if (o.work.isEmpty() || o.reps < 1)
         fail("usage: tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]");
     auto want = [&](const char *name) { return o.only.isEmpty() || o.only == QLatin1String(name); };
-    if (o.only == QLatin1String("e2e")) benchEndToEnd(o);
+    if (o.only == QLatin1String("e2e") || o.only == QLatin1String("e2e-a11y")) benchEndToEnd(o);
     if (want("copy")) benchCopy(o);
     if (want("install")) benchInstall(o);
     if (want("log")) benchLog(o);
@@ -757,7 +812,7 @@ int main(int argc, char *argv[])
         const std::string verdict = f.target <= 0 ? "(info)" : ratio <= f.target ? "met" : "MISSED";
         char target[16] = "-";
         if (f.target > 0)
-            std::snprintf(target, sizeof target, "%.1fx", f.target);
+            std::snprintf(target, sizeof target, "%.2fx", f.target);
         char prog[32], base[32], spread[32];
         std::snprintf(prog, sizeof prog, "%.3f %s", f.program * f.scale, f.unit.c_str());
         std::snprintf(base, sizeof base, "%.3f %s", f.baseline * f.scale, f.unit.c_str());

@@ -1,6 +1,14 @@
 #include "app/WindowPlace.h"
 
 #include <QDir>
+#include <QFile>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace WindowPlace {
 
@@ -42,19 +50,45 @@ Slot::Slot(const QString &folder)
     // More windows than this share the last place.
     constexpr int kSlots = 8;
     for (int i = 0; i < kSlots; ++i) {
+        // A plain flock on the slot's file: the system frees it when its holder ends, however it
+        // ends, so only a holder that is gone frees a place, however long a window stays open. (A
+        // QLockFile flushed its file to disk twice at every start, and more after a crash.)
+#ifdef Q_OS_WIN
         auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/window-%1.lock").arg(i));
-        // Only a holder that is gone frees a place, however long a window stays open.
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
             lock_ = std::move(lock);
             index_ = i;
             return;
         }
-        // A folder that takes no lock at all gives no places.
         if (lock->error() != QLockFile::LockFailedError)
             return;
+#else
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/window-%1.lock").arg(i));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A folder that takes no lock at all gives no places.
+        if (fd < 0)
+            return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            index_ = i;
+            return;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK)
+            return;
+#endif
     }
     index_ = kSlots - 1;
+}
+
+Slot::~Slot()
+{
+#ifndef Q_OS_WIN
+    if (fd_ >= 0)
+        ::close(fd_);
+#endif
 }
 
 } // namespace WindowPlace

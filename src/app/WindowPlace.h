@@ -3,10 +3,12 @@
 // and a little apart from another window of the program that is open already.
 
 #include <QList>
-#include <QLockFile>
 #include <QRect>
 #include <QSize>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <QLockFile>
+#endif
 
 namespace WindowPlace {
 
@@ -27,11 +29,18 @@ constexpr int kStep = 32;
 class Slot {
 public:
     explicit Slot(const QString &folder);
+    ~Slot();
+    Slot(const Slot &) = delete;
+    Slot &operator=(const Slot &) = delete;
     int index() const { return index_; }
     QPoint offset() const { return QPoint(index_ * kStep, index_ * kStep); }
 
 private:
+#ifdef Q_OS_WIN
     std::unique_ptr<QLockFile> lock_;
+#else
+    int fd_ = -1;   // the lock file held (flock) while the window is open
+#endif
     int index_ = 0;
 };
 

@@ -148,11 +148,17 @@ bool LibFiles::MorvaneInstall()
             return false;
     }
 
+    // The package's folders, looked up in the tree once: finding each one's letter case asks the file
+    // system about every step of its path, which a call per library paid thousands of times.
+    const QString replP16 = Layout::replP16(engine_.InstDir);
+    const QString replP18 = Layout::replP18(engine_.InstDir);
+    const QString packageHelp = Layout::packageHelp(engine_.InstDir);
+
     // P16enh replacement libs and their configuration file, which packages before the P16enh family
     // had its own libraries may lack.
     engine_.typeLine(QStringLiteral("   Enhanced family"));
     for (const QString &entry : Cfg::replacementEntries(*engine_.LibList16e))
-        if (!copyReplacement(entry, Layout::replP16(engine_.InstDir)))
+        if (!copyReplacement(entry, replP16))
             return false;
     const auto version = Cfg::versionNumber(engine_.RLver);
     const bool p16CfgRequired = version && *version >= Cfg::kFirstP16Version;
@@ -162,8 +168,9 @@ bool LibFiles::MorvaneInstall()
 
     // P18 replacement libs, each with the document of its folder.
     engine_.typeLine(QStringLiteral("   P18 family"));
+    QSet<QString> currentDocs;
     for (const QString &entry : Cfg::replacementEntries(*engine_.LibList)) {
-        if (!copyReplacement(entry, Layout::replP18(engine_.InstDir)))
+        if (!copyReplacement(entry, replP18))
             return false;
         const auto folder = Cfg::entrySourceFolder(source, entry);
         if (!folder)
@@ -173,13 +180,18 @@ bool LibFiles::MorvaneInstall()
             doc = firstMatch(*folder, QStringLiteral("*.pdf"));
         if (doc.isEmpty())
             continue;
+        // A folder's document found current or copied once is current for its other libraries too
+        // (thousands of libraries share one folder and its document).
+        const QString docKey = *folder + QLatin1Char('/') + doc;
+        if (currentDocs.contains(docKey))
+            continue;
         // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
-        const auto installed = FileOps::fileExists(Layout::join(Layout::packageHelp(engine_.InstDir), doc))
-                                   ? FileOps::packedLastWriteTime(Layout::join(Layout::packageHelp(engine_.InstDir), doc))
+        const auto installed = FileOps::fileExists(Layout::join(packageHelp, doc))
+                                   ? FileOps::packedLastWriteTime(Layout::join(packageHelp, doc))
                                    : std::nullopt;
         const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
-        if (!(installed && offered && *installed == *offered))
-            fileCopy(*folder, Layout::packageHelp(engine_.InstDir), doc, doc, docLabel);
+        if ((installed && offered && *installed == *offered) || fileCopy(*folder, packageHelp, doc, doc, docLabel))
+            currentDocs.insert(docKey);
     }
 
     // Examples of the selected language: the ordinary files of the folder, no subfolders.

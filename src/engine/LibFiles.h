@@ -8,6 +8,7 @@
 #include "engine/Record.h"
 #include "engine/StockLibs.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -99,5 +100,10 @@ private:
     // The replacement lib of the distribution beside the program with these bytes, if any (what the
     // first set-up says of a stock lib it saves).
     std::optional<QString> distributionLibWith(const QString &path);
+    // While a backup of the stock libs runs, the distribution's libraries by size, taken once: each
+    // stock lib is compared with them, and a package of thousands of libraries read and looked at
+    // once per stock lib made the first set-up several times slower than its copy.
+    bool backupRunning_ = false;
+    std::optional<QHash<qint64, QList<DistLib>>> distBySize_;
     bool restoreFamily(Family f);
 };

@@ -121,11 +121,17 @@ std::optional<QString> LibFiles::distributionLibWith(const QString &path)
     const auto facts = FileOps::fileFacts(path);
     if (!facts)
         return std::nullopt;
+    if (!distBySize_) {
+        distBySize_.emplace();
+        for (const DistLib &lib : distributionLibs())
+            if (const auto other = FileOps::fileFacts(lib.path))
+                (*distBySize_)[other->size].append(lib);
+    }
+    const QList<DistLib> candidates = distBySize_->value(facts->size);
+    if (!backupRunning_)
+        distBySize_.reset();
     std::optional<QByteArray> sha;
-    for (const DistLib &lib : distributionLibs()) {
-        const auto other = FileOps::fileFacts(lib.path);
-        if (!other || other->size != facts->size)
-            continue;
+    for (const DistLib &lib : std::as_const(candidates)) {
         if (!sha)
             sha = hashes_.sha256(path);
         if (sha && hashes_.sha256(lib.path) == sha)
@@ -237,6 +243,16 @@ bool LibFiles::restoreFamily(Family f)
 bool LibFiles::mELibscopy(bool restore, Family which)
 {
     bool result = true;
+    // The distribution's libraries are looked at once for this backup, and not kept past it.
+    struct Forget {
+        LibFiles &files;
+        ~Forget()
+        {
+            files.backupRunning_ = false;
+            files.distBySize_.reset();
+        }
+    } forget{*this};
+    backupRunning_ = true;
     if (!restore)
         which = Family::Both;
     const QString ext = Layout::sourceExt(engine_.Compiler);

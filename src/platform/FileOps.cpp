@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef TARVIX_HAVE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace FileOps {
 
 namespace {
@@ -41,16 +45,21 @@ QString folderOf(const QString &path)
     return slash < 0 ? QStringLiteral(".") : (slash == 0 ? QStringLiteral("/") : path.left(slash));
 }
 
-// A target that exists and whose owner-write permission is cleared counts as read-only, as the Windows
-// read-only attribute does; root is refused too.
-bool isReadOnlyTarget(const QString &path)
+// What stands under a target's name: nothing, a folder, or a file that is writable or not. A target
+// whose owner-write permission is cleared counts as read-only, as the Windows read-only attribute
+// does; root is refused too. A link counts as what it leads to (a dangling one as nothing).
+enum class TargetKind { None, Folder, Writable, ReadOnly };
+
+TargetKind targetKind(const QByteArray &path)
 {
     struct stat st;
-    if (::lstat(native(path).constData(), &st) != 0)
-        return false;
-    if (S_ISLNK(st.st_mode) && !statPath(path, st))
-        return false;
-    return (st.st_mode & S_IWUSR) == 0;
+    if (::lstat(path.constData(), &st) != 0)
+        return TargetKind::None;
+    if (S_ISLNK(st.st_mode) && ::stat(path.constData(), &st) != 0)
+        return TargetKind::None;
+    if (S_ISDIR(st.st_mode))
+        return TargetKind::Folder;
+    return (st.st_mode & S_IWUSR) == 0 ? TargetKind::ReadOnly : TargetKind::Writable;
 }
 
 bool isDirectory(const QString &path)
@@ -64,6 +73,43 @@ QString tempNameIn(const QString &folder)
     return folder + QLatin1Char('/') + kTempPrefix +
            QString::number(QRandomGenerator::global()->generate64(), 16);
 }
+
+// SHA-256 of bytes given in pieces. libcrypto's uses the processor's SHA instructions where it has
+// them; Qt's own is about ten times slower, which a package of thousands of libraries feels.
+class Sha256 {
+public:
+#ifdef TARVIX_HAVE_LIBCRYPTO
+    Sha256() : ctx_(EVP_MD_CTX_new())
+    {
+        ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1;
+    }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    void add(const char *data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size) == 1; }
+    // Empty when the library failed (it does not for SHA-256 in memory).
+    QByteArray result()
+    {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (!ok_ || EVP_DigestFinal_ex(ctx_, md, &n) != 1 || n != 32)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(md), int(n));
+    }
+
+private:
+    EVP_MD_CTX *ctx_;
+    bool ok_ = false;
+#else
+    Sha256() = default;
+    void add(const char *data, size_t size) { hash_.addData(QByteArrayView(data, qsizetype(size))); }
+    QByteArray result() { return hash_.result(); }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+#endif
+public:
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+};
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -85,23 +131,26 @@ template <typename Fill>
 bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
     const QString folder = folderOf(target);
-    if (!isDirectory(folder)) {
-        recordFailure(target, ENOENT);
+    const QByteArray targetNative = native(target);
+    // One look at the target's name; whether the folder is there shows when the temporary file is
+    // made in it (a look per file cost a package of thousands of libraries a system call each).
+    switch (targetKind(targetNative)) {
+    case TargetKind::Folder:
+        recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT);
         return false;
-    }
-    if (isDirectory(target)) {
-        recordFailure(target, EISDIR);
-        return false;
-    }
-    if (isReadOnlyTarget(target)) {
+    case TargetKind::ReadOnly:
         recordFailure(target, EACCES);
         return false;
+    case TargetKind::None:
+    case TargetKind::Writable:
+        break;
     }
     const QString temp = tempNameIn(folder);
     const QByteArray tempNative = native(temp);
     const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        recordFailure(target, errno);
+        const int error = errno;
+        recordFailure(target, isDirectory(folder) ? error : ENOENT);
         return false;
     }
     // The first error number the system gave, kept past the clean-up calls.
@@ -121,7 +170,7 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
         ok = step(::futimens(fd, times) == 0);
     ok = step(::close(fd) == 0) && ok;
     if (ok)
-        ok = step(::rename(tempNative.constData(), native(target).constData()) == 0);
+        ok = step(::rename(tempNative.constData(), targetNative.constData()) == 0);
     if (!ok) {
         ::unlink(tempNative.constData());
         recordFailure(target, error ? error : EIO);
@@ -246,9 +295,9 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
         return false;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    std::optional<QCryptographicHash> hash;
+    std::optional<Sha256> hash;
     if (sha256)
-        hash.emplace(QCryptographicHash::Sha256);
+        hash.emplace();
     const bool ok = replaceThroughTemp(
         target,
         [in, size = st.st_size, &hash](int out) {
@@ -275,15 +324,18 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
                     return false;
                 }
                 if (hash)
-                    hash->addData(QByteArrayView(buffer.constData(), n));
+                    hash->add(buffer.constData(), size_t(n));
                 if (!writeAll(out, buffer.constData(), n))
                     return false;
             }
         },
         times, (st.st_mode & 07777) | S_IWUSR);
     ::close(in);
-    if (ok && sha256)
+    if (ok && sha256) {
         *sha256 = hash->result();
+        if (sha256->isEmpty())
+            return false;
+    }
     return ok;
 }
 
@@ -299,7 +351,7 @@ std::optional<QByteArray> sha256(const QString &path)
         ::close(fd);
         return std::nullopt;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     static constexpr size_t kChunk = 1 << 16;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (;;) {
@@ -312,10 +364,13 @@ std::optional<QByteArray> sha256(const QString &path)
             ::close(fd);
             return std::nullopt;
         }
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        hash.add(buffer.constData(), size_t(n));
     }
     ::close(fd);
-    return hash.result();
+    QByteArray result = hash.result();
+    if (result.isEmpty())
+        return std::nullopt;
+    return result;
 }
 
 std::optional<FileStamp> fileStamp(const QString &path)

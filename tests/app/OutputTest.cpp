@@ -250,6 +250,46 @@ TEST(Output, HiddenWindowKeepsEveryLine)
     EXPECT_EQ(form->RichEdit->toPlainText(), typed.join(QLatin1Char('\n')));
 }
 
+// With a screen reader listening, the log pane tells of its lines in batches: Qt announces each change
+// of the pane's document as one text insertion, and each time the pane is brought up to date one
+// change holds every line that waited, added at the end (one announcement per line made a long copy as
+// slow to hear as to watch). Together the changes hold every line once, in order.
+TEST(Output, EachBatchIsOneChangeOfThePane)
+{
+    FormEnv fx;
+    auto form = fx.makeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->clearLog();
+    QTextDocument *doc = form->RichEdit->document();
+    QStringList added;   // the text each change added
+    int elsewhere = 0;   // changes that removed text or did not add at the end
+    QObject::connect(doc, &QTextDocument::contentsChange, doc, [&](int from, int removed, int chars) {
+        if (removed != 0 || from + chars != doc->characterCount() - 1) {
+            ++elsewhere;
+            return;
+        }
+        QTextCursor c(doc);
+        c.setPosition(from);
+        c.setPosition(from + chars, QTextCursor::KeepAnchor);
+        added << c.selectedText().replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+    });
+
+    QStringList typed;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 1000; ++i) {
+            typed << QStringLiteral("  replacement lib __Lib_Said%1.mcl has been copied").arg(typed.size(), 5, 10, QLatin1Char('0'));
+            form->typeLine(typed.constLast());
+        }
+        form->showLogNow();
+    }
+    EXPECT_EQ(form->logLines(), typed);
+    EXPECT_EQ(elsewhere, 0);
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_LT(added.size(), typed.size() / 50) << "changes: " << added.size();
+    EXPECT_EQ(added.join(QString()), typed.join(QLatin1Char('\n')));
+}
+
 TEST(Output, MessageBoxesKeepTheirStartUpPlace)
 {
     FormEnv fx;

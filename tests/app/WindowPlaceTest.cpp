@@ -10,10 +10,15 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,4 +134,32 @@ TEST(WindowPlace, ASecondWindowOpensApartFromTheFirst)
     third->move(500, 400);
     third->close();
     EXPECT_EQ(QPoint(third->MainLeft, third->MainTop), QPoint(500, 400));
+}
+
+// A window's place is held while its slot lives and freed when it ends, also when its lock file stays
+// behind (a window that died); a place held by another program's lock is not taken.
+TEST(WindowSlot, PlacesAreHeldUntilTheirHolderEnds)
+{
+    QTemporaryDir folder;
+    auto first = std::make_unique<WindowPlace::Slot>(folder.path());
+    auto second = std::make_unique<WindowPlace::Slot>(folder.path());
+    EXPECT_EQ(first->index(), 0);
+    EXPECT_EQ(second->index(), 1);
+    first.reset();
+    ASSERT_TRUE(QFile::exists(folder.path() + "/window-0.lock"));
+    {
+        WindowPlace::Slot again(folder.path());
+        EXPECT_EQ(again.index(), 0);
+        WindowPlace::Slot third(folder.path());
+        EXPECT_EQ(third.index(), 2);
+    }
+    // The file of slot 0 held by a lock of another open file, as another program's window holds it.
+    const int other = ::open(QFile::encodeName(folder.path() + "/window-0.lock").constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(WindowPlace::Slot(folder.path()).index(), 2);
+    ::close(other);
+    EXPECT_EQ(WindowPlace::Slot(folder.path()).index(), 0);
+    // No folder: every window takes the first place.
+    EXPECT_EQ(WindowPlace::Slot(folder.path() + "/missing").index(), 0);
 }

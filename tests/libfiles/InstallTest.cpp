@@ -582,3 +582,26 @@ TEST_F(InstallTest, RegistrationWritesThatFail)
         EXPECT_TRUE(noTempFiles());
     }
 }
+
+// A folder's document is checked once it is current or copied; one that cannot be copied is tried
+// again, and said again, with each library of its folder.
+TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
+{
+    prepareInstall(0);
+    const QString help = Layout::packageHelp(inst);
+    QDir().mkpath(help);
+    writeFile(help + "/Morvane_Libs.pdf", "an older document");
+    ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0444);
+    form->libFiles->MorvaneInstall();
+    const int libs = int(replacementNames(*form->LibList).size());
+    ASSERT_GT(libs, 1);
+    EXPECT_EQ(form->logLines().count("  Could not copy document Morvane_Libs.pdf !"), libs);
+    EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), QByteArray("an older document"));
+
+    // Once it can be copied, it is copied once.
+    ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0644);
+    form->clearLog();
+    ASSERT_TRUE(form->libFiles->MorvaneInstall());
+    EXPECT_EQ(form->logLines().count("  document Morvane_Libs.pdf has been copied"), 1);
+    EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), readFile(prog + "/Libs/mP/P18/Morvane_Libs.pdf"));
+}

@@ -2,11 +2,14 @@
 #include "platform/FileOps.h"
 #include "support/TestTree.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -130,7 +133,8 @@ TEST_F(FileOpsTest, CopyKeepsBytesNanosecondsAndMode)
     EXPECT_EQ(readFile(d + "/dst"), bytes);
 }
 
-// Every refused copy leaves the target as it was and no temporary file behind.
+// Every refused copy leaves the target as it was and no temporary file behind, and a refused write
+// names the system's reason (a source that cannot be copied names none: it is no write).
 TEST_F(FileOpsTest, RefusedCopies)
 {
     writeFile(d + "/src", "new");
@@ -142,30 +146,68 @@ TEST_F(FileOpsTest, RefusedCopies)
     mkdirs(d + "/out/folder");
     writeFile(d + "/out/folder/inside", "kept");
     QFile::link(d + "/out/ro", d + "/out/link-to-ro");
+    QFile::link(d + "/out/folder", d + "/out/link-to-folder");
     ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo").constData(), 0644), 0);
     mkdirs(d + "/srcdir");
-    const struct { const char *source, *target; } cases[] = {
-        {"src", "out/ro"},               // owner-write cleared: refused, also for root
-        {"src", "out/ro-group-writable"},
-        {"src", "out/link-to-ro"},       // through a link to a read-only file
-        {"src", "out/folder"},           // a folder is no file
-        {"src", "missing/dst"},          // destination folder missing
-        {"none", "out/new"},             // source missing
-        {"fifo", "out/new"},             // no regular file; must not block
-        {"srcdir", "out/new"},
-        {"src", ""},
-        {"", "out/new"},
+    const struct { const char *source, *target; int error; } cases[] = {
+        {"src", "out/ro", EACCES},               // owner-write cleared: refused, also for root
+        {"src", "out/ro-group-writable", EACCES},
+        {"src", "out/link-to-ro", EACCES},       // through a link to a read-only file
+        {"src", "out/folder", EISDIR},           // a folder is no file
+        {"src", "out/link-to-folder", EISDIR},   // nor is a link to one
+        {"src", "missing/dst", ENOENT},          // destination folder missing
+        {"src", "missing/folder/dst", ENOENT},
+        {"src", "src/dst", ENOENT},              // the destination "folder" is a file
+        {"none", "out/new", 0},                  // source missing
+        {"fifo", "out/new", 0},                  // no regular file; must not block
+        {"srcdir", "out/new", 0},
+        {"src", "", 0},
+        {"", "out/new", 0},
     };
     for (const auto &c : cases) {
         const QString s = *c.source ? d + "/" + c.source : QString();
         const QString t = *c.target ? d + "/" + c.target : QString();
         EXPECT_FALSE(FileOps::copyFile(s, t)) << c.source << " -> " << c.target;
+        const auto failure = FileOps::lastWriteFailure();
+        if (c.error == 0) {
+            EXPECT_FALSE(failure) << c.source << " -> " << c.target;
+            continue;
+        }
+        ASSERT_TRUE(failure) << c.source << " -> " << c.target;
+        EXPECT_EQ(failure->path, t);
+        EXPECT_EQ(failure->reason, QString::fromLocal8Bit(std::strerror(c.error))) << c.target;
     }
     EXPECT_EQ(readFile(d + "/out/ro"), QByteArray("read-only"));
     EXPECT_EQ(readFile(d + "/out/ro-group-writable"), QByteArray("owner may not write"));
     EXPECT_EQ(readFile(d + "/out/folder/inside"), QByteArray("kept"));
-    EXPECT_EQ(entriesOf(d + "/out"), (QStringList{"folder", "link-to-ro", "ro", "ro-group-writable"}));
+    EXPECT_EQ(entriesOf(d + "/out"), (QStringList{"folder", "link-to-folder", "link-to-ro", "ro", "ro-group-writable"}));
     EXPECT_EQ(entriesOf(d), (QStringList{"fifo", "out", "src", "srcdir"}));
+    // A link that leads nowhere is replaced by the file, as a missing target is made.
+    QFile::link(d + "/out/nothing", d + "/out/dangling");
+    EXPECT_TRUE(FileOps::copyFile(d + "/src", d + "/out/dangling"));
+    EXPECT_EQ(readFile(d + "/out/dangling"), QByteArray("new"));
+}
+
+// The hash the copy takes of the bytes it writes and the hash of a file agree with Qt's own SHA-256,
+// for an empty file, the standard "abc" and files around the read buffer's size.
+TEST_F(FileOpsTest, HashesAgreeWithQt)
+{
+    EXPECT_EQ(FileOps::sha256(d + "/none"), std::nullopt);
+    writeFile(d + "/abc", "abc");
+    EXPECT_EQ(FileOps::sha256(d + "/abc")->toHex(),
+              QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    for (const int size : {0, 1, 65535, 65536, 65537, 300001}) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char(i * 31 + i / 251);
+        writeFile(d + "/f", bytes);
+        const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        EXPECT_EQ(FileOps::sha256(d + "/f"), expected) << size;
+        QByteArray copied;
+        ASSERT_TRUE(FileOps::copyFile(d + "/f", d + "/g", &copied)) << size;
+        EXPECT_EQ(copied, expected) << size;
+        EXPECT_EQ(readFile(d + "/g"), bytes) << size;
+    }
 }
 
 // A file system that runs full in the middle of the copy: the target keeps its old bytes.
