@@ -45,9 +45,11 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         cb->setChecked(true);
         return cb;
     };
-    delays = box("ConfigCBdelays", QStringLiteral("Delays"), QRect(24, 48, 97, 17));
-    eeprom = box("ConfigCBEEPROM", QStringLiteral("EEPROM"), QRect(24, 71, 97, 17));
-    system = box("ConfigCBsystem", QStringLiteral("System"), QRect(24, 94, 60, 17));
+    using Groups::Group;
+    auto caption = [](Group g) { return Groups::groupRow(g).name; };
+    delays = box("ConfigCBdelays", caption(Group::Delays), QRect(24, 48, 97, 17));
+    eeprom = box("ConfigCBEEPROM", caption(Group::EEPROM), QRect(24, 71, 97, 17));
+    system = box("ConfigCBsystem", caption(Group::System), QRect(24, 94, 60, 17));
     if (p18) {
         openParen = new QLabel(QStringLiteral("( "), panel);
         openParen->setObjectName(QStringLiteral("ConfigLln"));
@@ -58,9 +60,9 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         closeParen->setObjectName(QStringLiteral("ConfigLpn"));
         closeParen->setGeometry(156, 95, 4, 13);
     }
-    strings = box("ConfigCBstrings", QStringLiteral("String and Conversions"), QRect(24, 127, 145, 17));
-    math = box("ConfigCBmath", QStringLiteral("Math"), QRect(24, 150, 97, 17));
-    fpmath = box("ConfigCBfpmath", QStringLiteral("Floating Point Math"), QRect(24, 173, 129, 17));
+    strings = box("ConfigCBstrings", caption(Group::Strings), QRect(24, 127, 145, 17));
+    math = box("ConfigCBmath", caption(Group::Math), QRect(24, 150, 97, 17));
+    fpmath = box("ConfigCBfpmath", caption(Group::FPMath), QRect(24, 173, 129, 17));
 
     options = new QGroupBox(QStringLiteral(" Math Libs options "), panel);
     named(options, "ConfigRG");
@@ -201,6 +203,19 @@ void TConfigPage::setExceptions(bool exceptionsSelected)
         exceptions->setChecked(true);
     else
         noExceptions->setChecked(true);
+}
+
+QCheckBox *TConfigPage::box(Groups::Group g) const
+{
+    switch (g) {
+    case Groups::Group::Delays: return delays;
+    case Groups::Group::EEPROM: return eeprom;
+    case Groups::Group::System: return system;
+    case Groups::Group::Strings: return strings;
+    case Groups::Group::Math: return math;
+    case Groups::Group::FPMath: return fpmath;
+    }
+    return nullptr;
 }
 
 Catalogue::PageChoice TConfigPage::choice() const

@@ -48,6 +48,9 @@ public:
     // Selects "math exceptions" (true) or "no exceptions" (false); the other one is cleared.
     void setExceptions(bool exceptionsSelected);
 
+    // The box of a library group.
+    QCheckBox *box(Groups::Group g) const;
+
     // The page's choice as the group rules read it.
     Catalogue::PageChoice choice() const;
 

@@ -3,36 +3,28 @@
 #include "config/ConfigPage.h"
 #include "core/Shell.h"
 #include "engine/Engine.h"
+#include "engine/Groups.h"
 
 #include <QCheckBox>
 
 namespace {
 
-bool contains(const QString &name, const char *fragment)
-{
-    return name.contains(QString::fromLatin1(fragment), Qt::CaseSensitive);
-}
-
-// Sets a page's marks for one library in force; the page rules run as the marks change.
+// Sets a page's marks for one library in force, group by group as the table orders them; the page
+// rules run as the marks change.
 void showInForce(TConfigPage *page, const QString &name)
 {
-    if (contains(name, "Delays"))
-        page->delays->setChecked(true);
-    if (contains(name, "EEPROM"))
-        page->eeprom->setChecked(true);
-    if (contains(name, "System")) {
-        page->system->setChecked(true);
-        if (page->sysmE)
-            page->sysmE->setChecked(contains(name, "System_mElike"));
+    for (const Groups::GroupRow &g : Groups::groups()) {
+        if (!name.contains(g.shownBy, Qt::CaseSensitive))
+            continue;
+        page->box(g.group)->setChecked(true);
+        if (g.variantShownBy.isEmpty())
+            continue;
+        const bool holds = name.contains(g.variantShownBy, Qt::CaseSensitive);
+        if (g.variant == Groups::PageVariant::MElike && page->sysmE)
+            page->sysmE->setChecked(holds);
+        if (g.variant == Groups::PageVariant::Exceptions)
+            page->setExceptions(!holds);
     }
-    if (contains(name, "Conversions"))
-        page->strings->setChecked(true);
-    if (contains(name, "Lib_Math")) {
-        page->math->setChecked(true);
-        page->setExceptions(!contains(name, "_no_exc"));
-    }
-    if (contains(name, "MathDouble"))
-        page->fpmath->setChecked(true);
 }
 
 } // namespace

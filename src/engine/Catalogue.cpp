@@ -6,9 +6,6 @@ namespace Catalogue {
 
 namespace {
 
-bool has(const QString &name, const QString &fragment) { return name.contains(fragment, Qt::CaseSensitive); }
-bool has(const QString &name, const char *fragment) { return has(name, QString::fromLatin1(fragment)); }
-
 QString without(QString name, const char *fragment)
 {
     // Most names hold no such fragment: they are handed back without a copy.
@@ -30,7 +27,26 @@ QStringList replacementNames(const QStringList &list)
     return names;
 }
 
-bool hasChoice(const PageChoice &c) { return c.delays || c.eeprom || c.fpmath || c.math || c.strings || c.system; }
+bool PageChoice::chosen(Groups::Group g) const
+{
+    switch (g) {
+    case Groups::Group::Delays: return delays;
+    case Groups::Group::EEPROM: return eeprom;
+    case Groups::Group::System: return system;
+    case Groups::Group::Strings: return strings;
+    case Groups::Group::Math: return math;
+    case Groups::Group::FPMath: return fpmath;
+    }
+    return false;
+}
+
+bool hasChoice(const PageChoice &c)
+{
+    for (const Groups::GroupRow &g : Groups::groups())
+        if (c.chosen(g.group))
+            return true;
+    return false;
+}
 
 Action Decision::action() const
 {
@@ -43,105 +59,50 @@ Action Decision::action() const
     return Action::Nothing;
 }
 
+namespace {
+
+bool picked(Groups::Pick pick, const PageChoice &c)
+{
+    switch (pick) {
+    case Groups::Pick::Always: return true;
+    case Groups::Pick::Never: return false;
+    case Groups::Pick::WithMath: return c.math;
+    case Groups::Pick::WithoutMath: return !c.math;
+    case Groups::Pick::MElike: return c.mElike;
+    case Groups::Pick::NotMElike: return !c.mElike;
+    case Groups::Pick::Exceptions: return c.mathExceptions;
+    case Groups::Pick::NoExceptions: return !c.mathExceptions;
+    }
+    return false;
+}
+
+} // namespace
+
 Decision decide(const QString &name, Family family, const PageChoice &c, const QString &lext)
 {
     Decision d;
     d.target = name;
-
-    // Delays: the math variant stands in for the plain library while Math is chosen.
-    if (c.delays) {
-        if (c.math && has(name, QStringLiteral("Delays_math") + lext)) {
-            d.target = QString(name).replace(QStringLiteral("Delays_math"), QStringLiteral("Delays"), Qt::CaseSensitive);
-            d.copy = true;
-        } else if (!c.math && has(name, QStringLiteral("Delays") + lext)) {
-            d.copy = true;
-        }
-    } else if (has(name, QStringLiteral("Delays") + lext)) {
-        d.restore = true;
-    }
-
-    // EEPROM.
-    if (has(name, "Lib_EEPROM")) {
-        if (c.eeprom)
-            d.copy = true;
-        else
-            d.restore = true;
-    }
-
-    // System; on P18 in two variants, the mE-like one and the plain one.
-    if (has(name, "Lib_System")) {
-        if (familyRow(family).mElikeSystem) {
-            if (c.system && c.mElike && has(name, "mElike")) {
-                d.target = without(name, "_mElike");
+    // Every kind of file the name is of sets its mark, in the table's order; a kind that renames sets
+    // the target, the last one to do so wins.
+    for (const Groups::FileRow &row : Groups::fileRows()) {
+        if (Groups::groupRow(row.group).onlyWhileEnabled && !c.stringsEnabled)
+            continue;
+        if (!Groups::appliesTo(row, family) || !Groups::isOf(row, name, lext))
+            continue;
+        bool placed = false;
+        if (c.chosen(row.group)) {
+            if (picked(row.pick, c)) {
                 d.copy = true;
+                placed = true;
             }
-            if (c.system && !c.mElike && !has(name, "mElike"))
-                d.copy = true;
-            if (!c.system && has(name, "Lib_System.mcl"))
-                d.restore = true;
-        } else if (c.system) {
-            d.copy = true;
-        } else {
+        } else if (row.unchosen == Groups::Unchosen::Restore) {
             d.restore = true;
+            placed = true;
+        } else if (row.unchosen == Groups::Unchosen::Delete) {
+            d.remove = true;
         }
-    }
-
-    // String and Conversions take part only while the box is enabled.
-    if ((has(name, "Lib_Conversions") || has(name, "Lib_String")) && c.stringsEnabled) {
-        if (c.strings)
-            d.copy = true;
-        else
-            d.restore = true;
-    }
-    if (has(name, "additional_string_library") && c.stringsEnabled) {
-        if (c.strings)
-            d.copy = true;
-        else
-            d.remove = true;   // the stock set may lack this library: it goes rather than being restored
-    }
-
-    // Math.
-    if (c.math) {
-        if (c.mathExceptions && has(name, "Lib_Math_exc")) {
-            d.target = without(name, "_exc");
-            d.copy = true;
-        }
-        if (!c.mathExceptions && has(name, "Lib_Math_no_exc")) {
-            d.target = without(name, "_no_exc");
-            d.copy = true;
-        }
-        if (has(name, "CStdlib.mcl"))
-            d.copy = true;
-    } else {
-        if (has(name, "Lib_Math_no_exc")) {
-            d.target = without(name, "_no_exc");
-            d.restore = true;
-        }
-        if (has(name, "CStdlib.mcl"))
-            d.restore = true;
-    }
-
-    // Floating Point Math.
-    if (c.fpmath) {
-        if (has(name, "Lib_Trigon")) {
-            d.copy = true;
-        } else {
-            if (c.mathExceptions && has(name, "Lib_MathDouble_exc")) {
-                d.target = without(name, "_exc");
-                d.copy = true;
-            }
-            if (!c.mathExceptions && has(name, "Lib_MathDouble_no_exc")) {
-                d.target = without(name, "_no_exc");
-                d.copy = true;
-            }
-        }
-    } else {
-        if (has(name, "Lib_Trigon"))
-            d.restore = true;
-        if (has(name, "Lib_MathDouble_no_exc")) {
-            d.target = without(name, "_no_exc");
-            d.restore = true;
-        }
+        if (placed && !row.from.isEmpty())
+            d.target = QString(name).replace(row.from, row.to, Qt::CaseSensitive);
     }
     return d;
 }

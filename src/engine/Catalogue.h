@@ -4,6 +4,7 @@
 // folder, and what becomes of a group that is not chosen. The files themselves are named only by the
 // configuration lists; they are recognised here by case-sensitive fragments of their names.
 
+#include "engine/Groups.h"
 #include "engine/Layout.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ struct PageChoice {
     bool stringsEnabled = true;
     bool mElike = false;
     bool mathExceptions = false;   // "math exceptions" selected rather than "no exceptions"
+
+    // The mark of a group's box.
+    bool chosen(Groups::Group g) const;
 };
 
 // A page has a choice when at least one of its six group boxes is checked.
@@ -49,7 +53,8 @@ struct Decision {
     Action action() const;
 };
 
-// The group rules: the decision for one replacement file name under a page's choice.
+// The group rules (the table of engine/Groups.h): the decision for one replacement file name under a
+// page's choice.
 Decision decide(const QString &name, Family family, const PageChoice &choice, const QString &lext);
 
 // The name a library in force carries in the family library folder, as detection forms it: every

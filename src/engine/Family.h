@@ -1,8 +1,8 @@
 #pragma once
 // The device families the package serves, and the one table that tells them apart. A family is a value;
 // Both names the two together (a restore of every family's stock libs). Code that treats the families
-// alike loops over kFamilies and reads the family's row; a third family is a new row here, its folders
-// in Layout and its page.
+// alike loops over kFamilies and reads the family's row; a third family is a new row here (with its
+// folders) and its page.
 
 #include <QString>
 #include <array>
@@ -14,6 +14,11 @@ struct FamilyRow {
     QString name;          // "P18", "P16enh": the family in the log, the status line and the record
     QString heading;       // "   P18 family": the log's heading above the family's files
     QString folderText;    // "Uses\\P18": the family library folder as the texts name it
+    // The family's folders ('/' between the parts): its library folder below the compiler tree, and below
+    // the package's Uses folder the backup of its stock libs and the folder of its replacement libs.
+    QString libFolder;
+    QString backupFolder;
+    QString replFolder;
     int cfgKind;           // the configuration file that lists the family (cfgFileNameOf: 2 main, 1 P16enh)
     // The package version number from which the family has a configuration file of its own (0: always).
     qint64 firstVersion;

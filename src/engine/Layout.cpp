@@ -7,20 +7,20 @@ namespace {
 // A path of the compiler tree as the compiler, running under Wine, finds it: a folder or file that
 // exists in another letter case ("packages", "uses/p18") is that one, so that nothing is made twice
 // beside it. An empty instDir gives the plain concatenation (no tree to look in).
-QString inTree(const QString &instDir, const char *relative)
+QString inTree(const QString &instDir, const QString &rel)
 {
-    const QString rel = QString::fromLatin1(relative);
     if (instDir.isEmpty())
         return instDir + QLatin1Char('/') + rel;
     return FileOps::followCase(instDir, rel.split(QLatin1Char('/')));
 }
+QString inTree(const QString &instDir, const char *relative) { return inTree(instDir, QString::fromLatin1(relative)); }
 } // namespace
 
 QString join(const QString &root, const QString &name) { return root + QLatin1Char('/') + name; }
 
 QString usesDir(const QString &instDir) { return inTree(instDir, "Uses"); }
-QString p18Dir(const QString &instDir) { return inTree(instDir, "Uses/P18"); }
-QString p16Dir(const QString &instDir) { return inTree(instDir, "Uses/P16_Enh"); }
+QString p18Dir(const QString &instDir) { return familyLibDir(instDir, Family::P18); }
+QString p16Dir(const QString &instDir) { return familyLibDir(instDir, Family::P16enh); }
 QString packagesDir(const QString &instDir) { return inTree(instDir, "Packages"); }
 QString packagesIni(const QString &instDir) { return inTree(instDir, "Packages/packages.ini"); }
 QString updateVersionIni(const QString &instDir) { return inTree(instDir, "UpdateVersion.ini"); }
@@ -29,11 +29,11 @@ QString packageRoot(const QString &instDir) { return inTree(instDir, "Packages/M
 QString packageExamples(const QString &instDir) { return inTree(instDir, "Packages/Morvane/examples"); }
 QString packageHelp(const QString &instDir) { return inTree(instDir, "Packages/Morvane/help"); }
 QString packageUses(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses"); }
-QString backupP18(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/mELibs"); }
-QString replP18(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Morvane"); }
+QString backupP18(const QString &instDir) { return familyBackupDir(instDir, Family::P18); }
+QString replP18(const QString &instDir) { return familyReplDir(instDir, Family::P18); }
 QString packageEnh(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh"); }
-QString backupP16(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh/mELibs"); }
-QString replP16(const QString &instDir) { return inTree(instDir, "Packages/Morvane/Uses/Enh/Morvane"); }
+QString backupP16(const QString &instDir) { return familyBackupDir(instDir, Family::P16enh); }
+QString replP16(const QString &instDir) { return familyReplDir(instDir, Family::P16enh); }
 QString recordFile(const QString &instDir) { return join(packageRoot(instDir), kRecordFile); }
 
 QStringList packageFolders(const QString &instDir)
@@ -43,17 +43,14 @@ QStringList packageFolders(const QString &instDir)
             backupP16(instDir),    replP16(instDir)};
 }
 
-QString familyLibDir(const QString &instDir, Family f)
-{
-    return f == Family::P18 ? p18Dir(instDir) : p16Dir(instDir);
-}
+QString familyLibDir(const QString &instDir, Family f) { return inTree(instDir, familyRow(f).libFolder); }
 QString familyBackupDir(const QString &instDir, Family f)
 {
-    return f == Family::P18 ? backupP18(instDir) : backupP16(instDir);
+    return inTree(instDir, QStringLiteral("Packages/Morvane/Uses/") + familyRow(f).backupFolder);
 }
 QString familyReplDir(const QString &instDir, Family f)
 {
-    return f == Family::P18 ? replP18(instDir) : replP16(instDir);
+    return inTree(instDir, QStringLiteral("Packages/Morvane/Uses/") + familyRow(f).replFolder);
 }
 
 QString sourceExt(uint8_t compiler)

@@ -64,7 +64,7 @@ QString recordFile(const QString &instDir);           // .../Morvane/Tarvix-reco
 // The ten folders of the package tree in the order they are created.
 QStringList packageFolders(const QString &instDir);
 
-// Per family.
+// Per family, as the family's row names the folders.
 QString familyLibDir(const QString &instDir, Family f);   // Uses/P18 or Uses/P16_Enh
 QString familyBackupDir(const QString &instDir, Family f);
 QString familyReplDir(const QString &instDir, Family f);

@@ -2,6 +2,7 @@
 // library folders, and the check whether the compiler's copies have changed since the backup.
 #include "engine/LibFiles.h"
 #include "engine/Engine.h"
+#include "engine/Groups.h"
 #include "engine/Layout.h"
 #include "engine/StockLibs.h"
 #include "engine/CfgFile.h"
@@ -26,20 +27,12 @@ std::optional<QString> compiledCounterpart(const QString &entry, const QString &
 
 QString libraryGroup(const QString &name, const QString &)
 {
-    auto has = [&name](const char *fragment) { return name.contains(QLatin1StringView(fragment), Qt::CaseSensitive); };
-    // Floating Point Math before Math: "Lib_MathDouble" holds "Lib_Math".
-    if (has("Lib_Trigon") || has("Lib_MathDouble"))
-        return QStringLiteral("Floating Point Math");
-    if (has("Lib_Math") || has("CStdlib"))
-        return QStringLiteral("Math");
-    if (has("Delays"))
-        return QStringLiteral("Delays");
-    if (has("Lib_EEPROM"))
-        return QStringLiteral("EEPROM");
-    if (has("Lib_System"))
-        return QStringLiteral("System");
-    if (has("Lib_Conversions") || has("Lib_String") || has("additional_string_library"))
-        return QStringLiteral("String and Conversions");
+    for (Groups::Group g : Groups::claimOrder()) {
+        const Groups::GroupRow &row = Groups::groupRow(g);
+        for (const QString &fragment : row.claims)
+            if (name.contains(fragment, Qt::CaseSensitive))
+                return row.name;
+    }
     return name;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Catalogue.h"
+#include "engine/StockLibs.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,22 @@ TEST(Catalogue, ReplacementNamesAreTheFileNamePartsAfterTheVersionLine)
     // Without a version line every line is a replacement entry.
     EXPECT_EQ(Catalogue::replacementNames({QStringLiteral("a\\b.mcl"), QStringLiteral("c.mcl")}),
               (QStringList{QStringLiteral("b.mcl"), QStringLiteral("c.mcl")}));
+}
+
+// The restore and the activation place a group's files together, or none of them: every kind of file the
+// activation places, under its replacement name and under the name it is placed as, must belong to the
+// group that places it. A row whose fragments another group claims first would split its group.
+TEST(Catalogue, EveryKindOfFileBelongsToTheGroupThatPlacesIt)
+{
+    const QString ext = QStringLiteral(".mpas");
+    for (const Groups::FileRow &row : Groups::fileRows()) {
+        QString name = QStringLiteral("__") + row.holds + (row.sourceExt ? ext : QString());
+        if (!row.alsoHolds.isEmpty())
+            name += QLatin1Char('_') + row.alsoHolds;
+        ASSERT_TRUE(Groups::isOf(row, name, ext)) << name.toStdString();
+        const QString target = row.from.isEmpty() ? name : QString(name).replace(row.from, row.to);
+        const QString group = Groups::groupRow(row.group).name;
+        EXPECT_EQ(StockLibs::libraryGroup(name, ext), group) << name.toStdString();
+        EXPECT_EQ(StockLibs::libraryGroup(target, ext), group) << target.toStdString();
+    }
 }

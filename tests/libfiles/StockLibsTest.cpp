@@ -33,6 +33,33 @@ void setNs(const QString &path, time_t sec, long nsec)
 
 } // namespace
 
+// Replacement names and the stock names they take fall into the group of the page's box; a
+// double-precision library holds "Lib_Math" but belongs to Floating Point Math.
+TEST(StockLibsNames, LibraryGroup)
+{
+    const struct { const char *name, *group; } cases[] = {
+        {"__Lib_MathDouble_exc.mcl", "Floating Point Math"},
+        {"__Lib_MathDouble.mcl", "Floating Point Math"},
+        {"__Lib_Trigonometry.mcl", "Floating Point Math"},
+        {"__Lib_Math_no_exc.mcl", "Math"},
+        {"__Lib_Math.mcl", "Math"},
+        {"__Lib_CStdlib.mcl", "Math"},
+        {"__Lib_Delays_math.mpas", "Delays"},
+        {"__Lib_Delays.mcl", "Delays"},
+        {"__Lib_EEPROM_18.mcl", "EEPROM"},
+        {"__Lib_System_mElike.mcl", "System"},
+        {"__Lib_String.mcl", "String and Conversions"},
+        {"__Lib_Conversions.mcl", "String and Conversions"},
+        {"pic_additional_string_library.mcl", "String and Conversions"},
+        // A name of no group is a group of its own; letter case counts.
+        {"__Lib_Uart.mcl", "__Lib_Uart.mcl"},
+        {"__lib_eeprom.mcl", "__lib_eeprom.mcl"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StockLibs::libraryGroup(QString::fromLatin1(c.name), QStringLiteral(".mpas")).toStdString(), c.group)
+            << c.name;
+}
+
 TEST(StockLibsNames, CompiledCounterpart)
 {
     const struct { const char *entry, *ext, *counterpart; } cases[] = {
