@@ -136,8 +136,7 @@ std::string run(const std::vector<std::string> &args, double *seconds = nullptr,
 
 // Files name0000.ext ... of sizes from minKiB to maxKiB (random, fixed seed), each with its own old
 // last-write time with milliseconds.
-QStringList makeFiles(const QString &dir, int count, const QString &pattern, int minBytes, int maxBytes,
-                      unsigned seed)
+QStringList makeFiles(const QString &dir, int count, const QString &pattern, int minBytes, int maxBytes, unsigned seed)
 {
     QDir().mkpath(dir);
     std::mt19937 rng(seed);
@@ -203,8 +202,8 @@ std::unique_ptr<TMainForm> makeForm(const Options &o, std::shared_ptr<BenchDialo
 
 struct Figure {
     std::string name, baselineName;
-    double program = 0, baseline = 0;   // medians
-    double spreadLo = 0, spreadHi = 0;  // smallest and largest ratio of paired samples
+    double program = 0, baseline = 0;  // medians
+    double spreadLo = 0, spreadHi = 0; // smallest and largest ratio of paired samples
     double target = 0;
     std::string unit = "ms";
     double scale = 1000;
@@ -213,8 +212,7 @@ std::vector<Figure> figures;
 std::vector<std::string> notes;
 
 void addFigure(const std::string &name, const std::string &baselineName, const std::vector<double> &prog,
-               const std::vector<double> &base, double target, const std::string &unit = "ms",
-               double scale = 1000)
+               const std::vector<double> &base, double target, const std::string &unit = "ms", double scale = 1000)
 {
     Figure f{name, baselineName, median(prog), median(base), 0, 0, target, unit, scale};
     std::vector<double> ratios;
@@ -267,15 +265,22 @@ void benchCopy(const Options &o)
     const QString label = QStringLiteral("replacement lib ");
 
     std::map<std::string, std::function<double()>> variants{
-        {"cp", [&] { double s; run(cpArgs, &s); return s; }},
-        {"copyFile", [&] {
+        {"cp",
+         [&] {
+             double s;
+             run(cpArgs, &s);
+             return s;
+         }},
+        {"copyFile",
+         [&] {
              const double t0 = now();
              for (const QString &n : names)
                  if (!FileOps::copyFile(src + QLatin1Char('/') + n, dst + QLatin1Char('/') + n))
                      fail("copyFile failed");
              return now() - t0;
          }},
-        {"fileCopy", [&] {
+        {"fileCopy",
+         [&] {
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
@@ -283,7 +288,8 @@ void benchCopy(const Options &o)
                      fail("fileCopy failed");
              return now() - t0;
          }},
-        {"fileCopyHidden", [&] {
+        {"fileCopyHidden",
+         [&] {
              form->hide();
              form->clearLog();
              const double t0 = now();
@@ -359,15 +365,22 @@ void benchInstall(const Options &o)
         return s;
     };
     std::map<std::string, std::function<double()>> variants{
-        {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
+        {"cp",
+         [&] {
+             freshDir(plain);
+             sync();
+             double s;
+             run(cpArgs, &s);
+             return s;
+         }},
         {"install", [&] { return install(true); }},
         {"installHidden", [&] { return install(false); }},
     };
     auto samples = alternate(variants, {"cp", "install", "installHidden"}, o.reps);
     notes.push_back("install: " + std::to_string(form->logLines().size()) + " log lines, " +
                     std::to_string(dialogs->boxes) + " boxes");
-    addFigure("install: TMainForm::MorvaneInstall, 2000 libs (shown)", "cp --preserve=timestamps",
-              samples["install"], samples["cp"], 2);
+    addFigure("install: TMainForm::MorvaneInstall, 2000 libs (shown)", "cp --preserve=timestamps", samples["install"],
+              samples["cp"], 2);
     addFigure("install: TMainForm::MorvaneInstall, 2000 libs (window hidden)", "cp --preserve=timestamps",
               samples["installHidden"], samples["cp"], 0);
 }
@@ -384,7 +397,8 @@ void fillLog(TMainForm &form, int lines)
     c.beginEditBlock();
     for (int i = 1; i < lines; ++i) {
         c.insertBlock();
-        c.insertText(QStringLiteral("  replacement lib __Lib_Fill%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
+        c.insertText(
+            QStringLiteral("  replacement lib __Lib_Fill%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
     }
     c.endEditBlock();
     QApplication::processEvents();
@@ -435,7 +449,8 @@ void benchLogParts(const Options &o)
         fillLog(*form, 1000);
         const double w0 = now();
         for (int i = 0; i < 2000; ++i) {
-            const QString line = QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
+            const QString line =
+                QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
             const int blocks = edit->document()->blockCount();
             const double t0 = now();
             form->typeLine(line);
@@ -456,13 +471,15 @@ void benchLogParts(const Options &o)
         c.beginEditBlock();
         for (int i = 0; i < 2000; ++i) {
             c.insertBlock();
-            c.insertText(QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
+            c.insertText(
+                QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0')));
         }
         c.endEditBlock();
         insertOnly.push_back(now() - i0);
         QStringList lines;
         for (int i = 0; i < 2000; ++i)
-            lines << QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
+            lines
+                << QStringLiteral("  replacement lib __Lib_Part%1.mcl has been copied").arg(i, 5, 10, QLatin1Char('0'));
         fillLog(*form, 1000);
         const double j0 = now();
         QTextCursor c2(edit->document());
@@ -558,7 +575,6 @@ void benchDetect(const Options &o)
     addFigure("detect: TMainForm::mELibsChanged, 10,000 entries", "::stat loop, the same 20,000 files", c, cBase, 2);
 }
 
-
 // ---------------------------------------------------------------- end to end, on a real X server
 
 // Answers the real message boxes as a user would, one event-loop turn after each is shown, and notes
@@ -640,7 +656,8 @@ void benchEndToEnd(const Options &o)
     const QString prog = o.work + QStringLiteral("/e2e-prog");
     const QString plain = o.work + QStringLiteral("/e2e-cp");
     const QString pristine = o.work + QStringLiteral("/e2e-pristine");
-    const QString tree = o.prefix + QStringLiteral("/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
+    const QString tree =
+        o.prefix + QStringLiteral("/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
     QDir(prog).removeRecursively();
     run({"cp", "-r", str(o.dist), str(prog)});
     QDir(pristine).removeRecursively();
@@ -680,7 +697,8 @@ void benchEndToEnd(const Options &o)
         QDir().mkpath(env.desktopFolder);
         TMainForm form(std::move(env));
         form.show();
-        for (const double until = now() + 5; !(form.windowHandle() && form.windowHandle()->isExposed()) && now() < until;)
+        for (const double until = now() + 5;
+             !(form.windowHandle() && form.windowHandle()->isExposed()) && now() < until;)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         QApplication::processEvents();
         BoxDriver driver;
@@ -698,10 +716,18 @@ void benchEndToEnd(const Options &o)
         QApplication::processEvents();
         return s;
     };
-    std::vector<long> inserts;   // text insertions the listener heard per set-up
+    std::vector<long> inserts; // text insertions the listener heard per set-up
     std::map<std::string, std::function<double()>> variants{
-        {"cp", [&] { freshDir(plain); sync(); double s; run(cpArgs, &s); return s; }},
-        {"setup", [&] {
+        {"cp",
+         [&] {
+             freshDir(plain);
+             sync();
+             double s;
+             run(cpArgs, &s);
+             return s;
+         }},
+        {"setup",
+         [&] {
              if (!a11y)
                  return setUp();
              const long before = listenerCaughtUp().second;
@@ -757,7 +783,8 @@ void benchStartup(const Options &o)
             if (std::sscanf(out.c_str(), "%lld %ld", &stamp, &rss) != 2)
                 fail(v.name + ": no stamp");
             if (rep < 0 && i == 0)
-                notes.push_back("startup: " + out.substr(out.find('\n') + 1, out.find('\n', out.find('\n') + 1) - out.find('\n') - 1));
+                notes.push_back("startup: " + out.substr(out.find('\n') + 1,
+                                                         out.find('\n', out.find('\n') + 1) - out.find('\n') - 1));
             if (rep >= 0) {
                 v.times.push_back(double(stamp - t0) * 1e-9);
                 v.rss.push_back(double(rss));
@@ -771,8 +798,8 @@ void benchStartup(const Options &o)
               variants[2].times, 0);
     addFigure("memory: RSS after start-up", "bare Qt window, same widgets", variants[0].rss, variants[1].rss, 1.3,
               "MiB", 1.0 / 1024);
-    addFigure("memory: RSS after start-up", "bare Qt window + the same style sheet", variants[0].rss,
-              variants[2].rss, 0, "MiB", 1.0 / 1024);
+    addFigure("memory: RSS after start-up", "bare Qt window + the same style sheet", variants[0].rss, variants[2].rss,
+              0, "MiB", 1.0 / 1024);
 }
 
 } // namespace
@@ -784,27 +811,45 @@ int main(int argc, char *argv[])
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         const QString v = QString::fromLocal8Bit(argv[i + 1]);
-        if (k == "--work") o.work = v;
-        else if (k == "--dist") o.dist = v;
-        else if (k == "--bin") o.bin = v;
-        else if (k == "--prefix") o.prefix = v;
-        else if (k == "--icons") o.icons = v;
-        else if (k == "--qss") o.qss = v;
-        else if (k == "--reps") o.reps = v.toInt();
-        else if (k == "--only") o.only = v;
-        else if (k == "--e2e-libs") o.e2eLibs = v.toInt();
-        else fail("unknown option " + k);
+        if (k == "--work")
+            o.work = v;
+        else if (k == "--dist")
+            o.dist = v;
+        else if (k == "--bin")
+            o.bin = v;
+        else if (k == "--prefix")
+            o.prefix = v;
+        else if (k == "--icons")
+            o.icons = v;
+        else if (k == "--qss")
+            o.qss = v;
+        else if (k == "--reps")
+            o.reps = v.toInt();
+        else if (k == "--only")
+            o.only = v;
+        else if (k == "--e2e-libs")
+            o.e2eLibs = v.toInt();
+        else
+            fail("unknown option " + k);
     }
     if (o.work.isEmpty() || o.reps < 1)
-        fail("usage: tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] [--only NAME]");
+        fail("usage: tarvix-bench --work DIR --dist DIR --bin DIR --prefix DIR --icons DIR --qss FILE [--reps N] "
+             "[--only NAME]");
     auto want = [&](const char *name) { return o.only.isEmpty() || o.only == QLatin1String(name); };
-    if (o.only == QLatin1String("e2e") || o.only == QLatin1String("e2e-a11y")) benchEndToEnd(o);
-    if (want("copy")) benchCopy(o);
-    if (want("install")) benchInstall(o);
-    if (want("log")) benchLog(o);
-    if (want("detect")) benchDetect(o);
-    if (o.only == QLatin1String("logparts")) benchLogParts(o);
-    if (want("startup")) benchStartup(o);
+    if (o.only == QLatin1String("e2e") || o.only == QLatin1String("e2e-a11y"))
+        benchEndToEnd(o);
+    if (want("copy"))
+        benchCopy(o);
+    if (want("install"))
+        benchInstall(o);
+    if (want("log"))
+        benchLog(o);
+    if (want("detect"))
+        benchDetect(o);
+    if (o.only == QLatin1String("logparts"))
+        benchLogParts(o);
+    if (want("startup"))
+        benchStartup(o);
     std::printf("%-62s %-40s %12s %12s %7s %15s %7s  %s\n", "figure", "baseline", "program", "baseline", "ratio",
                 "paired min-max", "target", "");
     for (const Figure &f : figures) {
@@ -823,5 +868,5 @@ int main(int argc, char *argv[])
     for (const auto &n : notes)
         std::printf("note: %s\n", n.c_str());
     std::fflush(stdout);
-    std::_Exit(0);   // the windows' teardown (and their settings files) are no part of the bench
+    std::_Exit(0); // the windows' teardown (and their settings files) are no part of the bench
 }

@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
     auto *label = new QLabel(QStringLiteral("Compiler:"), client);
     label->setGeometry(430, 15, 60, 18);
     auto *combo = new QComboBox(client);
-    combo->addItems({QStringLiteral("mikroPascal PRO"), QStringLiteral("mikroBasic PRO"), QStringLiteral("mikroC PRO")});
+    combo->addItems(
+        {QStringLiteral("mikroPascal PRO"), QStringLiteral("mikroBasic PRO"), QStringLiteral("mikroC PRO")});
     combo->setGeometry(492, 12, 120, 21);
     auto *log = new QTextEdit(client);
     log->setReadOnly(true);

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     FirstPaint stamp(&MainForm, [&MainForm] {
         const QStringList lines = MainForm.logLines();
         std::printf("log: %s | status: %s\n", qPrintable(lines.join(QStringLiteral(" / "))),
-                     qPrintable(MainForm.statusText().replace(QLatin1Char('\r'), QLatin1Char(' '))));
+                    qPrintable(MainForm.statusText().replace(QLatin1Char('\r'), QLatin1Char(' '))));
     });
     MainForm.show();
     return app.exec();

@@ -39,7 +39,8 @@ bool insideRoot(const QString &folder)
 // Empty, or blanks and tabs only: such a line names no library.
 bool blank(const QString &line)
 {
-    return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+    return std::all_of(line.cbegin(), line.cend(),
+                       [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
 }
 
 // The list is exactly the lines of [from, to) that are not blank, in their order.

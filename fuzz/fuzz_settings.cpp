@@ -16,10 +16,7 @@ struct Values {
     bool operator==(const Values &) const = default;
 };
 
-Values valuesOf(const TMainForm &f)
-{
-    return {f.MainLeft, f.MainTop, f.Compiler, f.CfgDir, f.InstDir, f.Ver, f.RLver};
-}
+Values valuesOf(const TMainForm &f) { return {f.MainLeft, f.MainTop, f.Compiler, f.CfgDir, f.InstDir, f.Ver, f.RLver}; }
 
 void resetState(TMainForm &f)
 {

@@ -7,9 +7,9 @@ namespace {
 
 // The options Qt's application object reads itself; the ones in the second list take a value.
 constexpr std::string_view kQtFlags[] = {"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount"};
-constexpr std::string_view kQtValued[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
-                                          "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-session",
-                                          "-style", "-stylesheet", "-display", "-geometry"};
+constexpr std::string_view kQtValued[] = {"-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+                                          "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+                                          "-style",           "-stylesheet",         "-display",       "-geometry"};
 
 constexpr const char *kUsage = "Usage: Tarvix [--help] [--version]\n";
 
@@ -26,7 +26,7 @@ bool isQtOption(std::string_view arg, bool *takesValue)
         }
     for (std::string_view valued : kQtValued)
         if (name == valued) {
-            *takesValue = name == arg;   // "-style=fusion" carries its value; "-style fusion" does not
+            *takesValue = name == arg; // "-style=fusion" carries its value; "-style fusion" does not
             return true;
         }
     // The QML debugger's option always carries its value after '='.
@@ -65,7 +65,7 @@ int handleCommandLine(int argc, char *argv[], std::FILE *out, std::FILE *err)
             return 0;
         }
         if (arg == "--")
-            break;   // what follows is no option
+            break; // what follows is no option
         bool takesValue = false;
         if (isQtOption(arg, &takesValue)) {
             if (takesValue)

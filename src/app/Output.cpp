@@ -87,7 +87,7 @@ void TMainForm::flushLog(bool paintNow)
 void TMainForm::clearLog()
 {
     pendingLog_.clear();
-    logShown_.invalidate();   // the first line of a fresh log is painted at once
+    logShown_.invalidate(); // the first line of a fresh log is painted at once
     RichEdit->clear();
     paneEmpty_ = true;
 }
@@ -130,9 +130,10 @@ void TMainForm::fitStatusHeight()
 {
     // The line keeps its designed height; a text that needs more (a long compiler folder with its
     // Windows form) takes the room from the bottom of the log pane rather than losing its last sentence.
-    const int needed = StatusLabel->fontMetrics()
-                           .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, StatusLabel->text())
-                           .height();
+    const int needed =
+        StatusLabel->fontMetrics()
+            .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, StatusLabel->text())
+            .height();
     const int height = qBound(kStatusHeight, needed + 2, 3 * kStatusHeight);
     if (height != StatusLabel->height())
         StatusLabel->setFixedHeight(height);
@@ -174,8 +175,7 @@ void TMainForm::HelpExecute(QObject *Sender)
     if (isVisible())
         repaint();
     // Only the program folder holds the help document; a relative folder would name the current one.
-    const QString helpPath =
-        QDir::isAbsolutePath(SciezkaExe) ? Layout::join(SciezkaExe, Layout::kHelpFile) : QString();
+    const QString helpPath = QDir::isAbsolutePath(SciezkaExe) ? Layout::join(SciezkaExe, Layout::kHelpFile) : QString();
     if (helpPath.isEmpty() || !FileOps::exists(helpPath)) {
         typeLine(QStringLiteral("Cannot find the Help file!"));
         focusLog();

@@ -40,4 +40,3 @@ void closeOnTerminationSignals(QWidget *window);
 // The colours of the log pane, and of the help view shown in it.
 extern const QString kLogPaneStyle;
 extern const QString kHelpPaneStyle;
-

@@ -37,8 +37,6 @@
 #include <QToolTip>
 #include <QUrl>
 
-
-
 const QString kLogPaneStyle =
     QStringLiteral("QPlainTextEdit#RichEdit { background: black; color: yellow; selection-background-color: #1ba3c6;"
                    " selection-color: black; border: 1px solid #3b4a5a; }"
@@ -61,12 +59,12 @@ constexpr int kLabelGap = 3;
 constexpr QSize kAssumedFrame(8, 32);
 
 // What the status line says while a panel is open and the command behind it has nothing to say.
-const QString kStockLibsQuestion = QStringLiteral(
-    "Replacement libs run in both families: choose whose mE libs to restore (P18, P16enh or All).\r"
-    "The x or Escape closes the panel without a change.");
-const QString kPagesQuestion = QStringLiteral(
-    "Choose configuration of replacement libs remembering that some are interdependent.\r"
-    "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kStockLibsQuestion =
+    QStringLiteral("Replacement libs run in both families: choose whose mE libs to restore (P18, P16enh or All).\r"
+                   "The x or Escape closes the panel without a change.");
+const QString kPagesQuestion =
+    QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
+                   "(Configuration may be always modified at later time or mE libs restored.)");
 
 // A drawing (SVG) as an icon, read only when a picture of it is first wanted. Qt's own SVG icons read
 // and check every file when the icon is made, and again when it is painted; the window's pictures are
@@ -78,7 +76,8 @@ public:
     // inset: the part of the picture's width left free on its right, so that a caption beside the
     // picture does not touch it (the drawing is centred in the height that remains).
     DrawingIconEngine(const QString &normal, const QString &disabled, qreal inset = 0)
-        : normal_(normal), disabled_(disabled), inset_(inset) {}
+        : normal_(normal), disabled_(disabled), inset_(inset)
+    {}
     QIconEngine *clone() const override { return new DrawingIconEngine(normal_, disabled_, inset_); }
     QString key() const override { return QStringLiteral("svg"); }
     bool isNull() override { return normal_.isEmpty(); }
@@ -97,7 +96,8 @@ public:
     {
         const bool twin = mode == QIcon::Disabled && !disabled_.isEmpty();
         const QString &file = twin ? disabled_ : normal_;
-        const QString key = QStringLiteral("tarvix-drawing:%1:%2x%3:%4").arg(file).arg(size.width()).arg(size.height()).arg(int(mode));
+        const QString key =
+            QStringLiteral("tarvix-drawing:%1:%2x%3:%4").arg(file).arg(size.width()).arg(size.height()).arg(int(mode));
         QPixmap pm;
         if (QPixmapCache::find(key, &pm))
             return pm;
@@ -204,8 +204,8 @@ void TMainForm::buildMainControls()
 
     // Each action carries its caption, hint and picture; its toolbar item shows the item caption
     // (the action's icon text), whose trailing blanks widen the button.
-    auto makeAction = [this](const char *name, const QString &caption, const QString &itemCaption,
-                             const QString &hint, const QString &picture) {
+    auto makeAction = [this](const char *name, const QString &caption, const QString &itemCaption, const QString &hint,
+                             const QString &picture) {
         auto *a = new QAction(commandIcon(picture), caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setIconText(itemCaption);
@@ -269,8 +269,8 @@ void TMainForm::buildMainControls()
     CompilerCB = new QComboBox(client);
     CompilerCB->setObjectName(QStringLiteral("CompilerCB"));
     CompilerCB->setAccessibleName(QStringLiteral("Compiler"));
-    CompilerCB->addItems({QStringLiteral("mikroPascal PRO"), QStringLiteral("mikroBasic PRO"),
-                          QStringLiteral("mikroC PRO")});
+    CompilerCB->addItems(
+        {QStringLiteral("mikroPascal PRO"), QStringLiteral("mikroBasic PRO"), QStringLiteral("mikroC PRO")});
     CompilerCB->setEditable(false);
     CompilerCB->setToolTip(QStringLiteral("Choose compiler and program will try to find its installation path"));
     {
@@ -326,7 +326,7 @@ void TMainForm::buildHelpView()
     setUpTextPane(HelpView, "HelpView", QStringLiteral("Help"), kHelpPaneStyle);
     HelpView->setAcceptRichText(false);
     HelpView->setGeometry(RichEdit->geometry());
-    HelpView->stackUnder(RichEdit);   // the log pane's place among the panels, too
+    HelpView->stackUnder(RichEdit); // the log pane's place among the panels, too
     HelpView->viewport()->installEventFilter(this);
 }
 
@@ -368,8 +368,8 @@ void TMainForm::layOutPanes()
     auto toolbarEnd = [this] {
         return ActionToolBar->sizeHint().width() - ActionToolBar->layout()->contentsMargins().right();
     };
-    const int labelText = StaticText1->geometry().right() + 1 -
-                          StaticText1->fontMetrics().horizontalAdvance(StaticText1->text());
+    const int labelText =
+        StaticText1->geometry().right() + 1 - StaticText1->fontMetrics().horizontalAdvance(StaticText1->text());
     if (ActionToolBar->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
         captionedToolbarWidth_ = toolbarEnd();
     const bool narrow = client.width() < kClientWidth;
@@ -391,8 +391,10 @@ void TMainForm::layOutPanes()
     // toolbar and, where there is room, above the status line.
     if (!InstDirPanel)
         return;
-    const struct { QWidget *panel; QPoint designed; } panels[] = {
-        {InstDirPanel, QPoint(72, 56)}, {PageControl1, QPoint(132, 56)}, {Panel_mELibs, QPoint(188, 125)}};
+    const struct {
+        QWidget *panel;
+        QPoint designed;
+    } panels[] = {{InstDirPanel, QPoint(72, 56)}, {PageControl1, QPoint(132, 56)}, {Panel_mELibs, QPoint(188, 125)}};
     for (const auto &p : panels) {
         const QSize size = p.panel->size();
         const int x = qMax(0, qMin(p.designed.x(), client.width() - size.width()));
@@ -447,7 +449,8 @@ void TMainForm::FormCreate(QObject *Sender)
         const QString chosen = FileOps::canonicalPath(Env.winePrefix);
         if (InstDir != chosen && !InstDir.startsWith(chosen + QLatin1Char('/'))) {
             notes.append(QStringLiteral("--- Saved installation path ") + InstDir +
-                         QStringLiteral(" lies outside WINEPREFIX ") + chosen + QStringLiteral(" and has been left aside."));
+                         QStringLiteral(" lies outside WINEPREFIX ") + chosen +
+                         QStringLiteral(" and has been left aside."));
             InstDir.clear();
         }
     }
@@ -459,8 +462,7 @@ void TMainForm::FormCreate(QObject *Sender)
             nameText += QStringLiteral(" (ver ") + Ver + QStringLiteral(")");
         typeLine(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir));
         setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir) +
-                  QStringLiteral(".") +
-                  QStringLiteral("\r") +
+                  QStringLiteral(".") + QStringLiteral("\r") +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
         InstPath->setToolTip(QStringLiteral("Find another installation path"));
         pathKnown = true;

@@ -23,7 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPlainTextEdit>   // the log pane's type, which tests compare with the focus widget
+#include <QPlainTextEdit> // the log pane's type, which tests compare with the focus widget
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -53,15 +53,15 @@ public:
     QAction *Help = nullptr;
     QLabel *StaticText1 = nullptr;
     QComboBox *CompilerCB = nullptr;
-    QPlainTextEdit *RichEdit = nullptr;  // the log pane
-    QTextEdit *HelpView = nullptr;       // the help document, shown in the log pane's place (made at first Help)
+    QPlainTextEdit *RichEdit = nullptr; // the log pane
+    QTextEdit *HelpView = nullptr;      // the help document, shown in the log pane's place (made at first Help)
     QLabel *StatusLabel = nullptr;
-    class InstDirPanel *InstDirPanel = nullptr;  // the folder panel (discovery/InstDirPanel.h)
+    class InstDirPanel *InstDirPanel = nullptr; // the folder panel (discovery/InstDirPanel.h)
     class ConfigPages *PageControl1 = nullptr;  // the configuration pages (config/ConfigPages.h)
     class MeLibsPanel *Panel_mELibs = nullptr;  // the stock-libs panel and the mE Libs command (libfiles/MeLibsPanel.h)
 
     // ---------------------------------------------------------------- fields
-    QString StatLabBuf;                 // status line saved while the help view is shown
+    QString StatLabBuf; // status line saved while the help view is shown
 
     // ---------------------------------------------------------------- app: window life
     void FormCreate(QObject *Sender);
@@ -72,14 +72,14 @@ public:
     void typeLine(const QString &st);
     void setStatus(const QString &text);
     QString statusText() const;
-    QString logText() const;                    // the log pane's lines joined by '\n'
+    QString logText() const; // the log pane's lines joined by '\n'
     QStringList logLines() const override;
     void clearLog();
     bool helpShown() const override;
     void closeHelp(QObject *Sender) override { RichEditDblClick(Sender); }
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
-    void focusLog() override;                   // gives the log pane the keyboard focus
+    void focusLog() override; // gives the log pane the keyboard focus
     // The middle panel that is open (at most one is), or none. While one is open it keeps the keyboard
     // (the log does not take it), and the status line says what it asks of the user.
     QWidget *openPanel() const;
@@ -100,7 +100,7 @@ public:
     QByteArray shortcutPicture() override;
 
     // ---------------------------------------------------------------- the pieces
-    std::unique_ptr<ReplLibsCommand> replLibsCommand;   // Replacement Libs and set-up (package/ReplLibsCommand.h)
+    std::unique_ptr<ReplLibsCommand> replLibsCommand; // Replacement Libs and set-up (package/ReplLibsCommand.h)
 
     // ---------------------------------------------------------------- shell
     QObject *command(Command c) const override;
@@ -121,25 +121,25 @@ protected:
 
 private:
     bool destroyed_ = false;
-    bool helpMode_ = false;     // the help view is shown in the log pane's place
-    bool paneEmpty_ = true;     // the log pane itself holds no line (lines may still wait below)
-    QStringList pendingLog_;    // lines typed but not yet put into the pane, oldest first
-    QElapsedTimer logShown_;    // since the pane was last brought up to date
+    bool helpMode_ = false;  // the help view is shown in the log pane's place
+    bool paneEmpty_ = true;  // the log pane itself holds no line (lines may still wait below)
+    QStringList pendingLog_; // lines typed but not yet put into the pane, oldest first
+    QElapsedTimer logShown_; // since the pane was last brought up to date
     void flushLog(bool paintNow);
 
-    void buildMainControls();   // the window's own controls, and the pieces in their places
-    void buildHelpView();       // app: made when help is first asked for
-    void fitMinimumSizeToFrame(); // app: the smallest outer size, once the frame is known
-    static constexpr int kStatusHeight = 41;  // the status line's designed height
-    void layOutPanes();         // app: toolbar, log pane and status line after a resize or a taller status
-    void fitStatusHeight();     // app: the status line as tall as its text needs (within its bounds)
-    int captionedToolbarWidth_ = 0;   // the command bar's width with its captions
+    void buildMainControls();                // the window's own controls, and the pieces in their places
+    void buildHelpView();                    // app: made when help is first asked for
+    void fitMinimumSizeToFrame();            // app: the smallest outer size, once the frame is known
+    static constexpr int kStatusHeight = 41; // the status line's designed height
+    void layOutPanes();                      // app: toolbar, log pane and status line after a resize or a taller status
+    void fitStatusHeight();                  // app: the status line as tall as its text needs (within its bounds)
+    int captionedToolbarWidth_ = 0;          // the command bar's width with its captions
 
     // The window's place: wholly on the screen's free area, apart from the program's other windows.
     WindowPlace::Slot windowSlot_;
-    QPoint basePlace_;          // where the settings put the window, made to fit the screen
-    QPoint openedAt_;           // where this window opened (basePlace_ plus its slot's offset)
-    bool frameFitted_ = false;  // placed once more after the window manager framed it
+    QPoint basePlace_;         // where the settings put the window, made to fit the screen
+    QPoint openedAt_;          // where this window opened (basePlace_ plus its slot's offset)
+    bool frameFitted_ = false; // placed once more after the window manager framed it
     void placeOnScreen(const QSize &frameExtra);
     QList<QRect> screenAreas() const;
 
@@ -150,5 +150,5 @@ private:
     void panelOpened(QWidget *panel);
     void panelClosed(QWidget *panel);
     void focusPanel(QWidget *panel);
-    QWidget *panelControl(QWidget *panel, bool first) const;   // its first or last control Tab reaches
+    QWidget *panelControl(QWidget *panel, bool first) const; // its first or last control Tab reaches
 };

@@ -39,7 +39,7 @@ private:
 #ifdef Q_OS_WIN
     std::unique_ptr<QLockFile> lock_;
 #else
-    int fd_ = -1;   // the lock file held (flock) while the window is open
+    int fd_ = -1; // the lock file held (flock) while the window is open
 #endif
     int index_ = 0;
 };

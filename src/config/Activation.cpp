@@ -14,15 +14,12 @@ void acceptPage(ConfigPages &form, Family family)
     Engine &engine = form.engine();
     const Catalogue::PageChoice choice = form.page(family)->choice();
     switch (engine.beginAccept(family, choice)) {
-    case Engine::Accept::KeepPages:
-        return;
+    case Engine::Accept::KeepPages: return;
     case Engine::Accept::RestoreStock:
         form.hide();
         form.shell().runMeLibsFor(family);
         return;
-    case Engine::Accept::Stopped:
-        form.hide();
-        break;
+    case Engine::Accept::Stopped: form.hide(); break;
     case Engine::Accept::Go:
         form.hide();
         engine.finishAccept(family, choice);

@@ -86,7 +86,7 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         b->setGeometry(r);
         if (large)
             b->setFont(tahoma(12, true));
-        b->setAutoDefault(true);   // Enter on a focused button presses that button
+        b->setAutoDefault(true); // Enter on a focused button presses that button
         return b;
     };
     selectAllButton = button("ConfigButtAll", QStringLiteral("Select All"), QRect(204, 49, 58, 25), false);
@@ -106,8 +106,8 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
 void TConfigPage::fitToCaptions()
 {
     // The places are made for Tahoma; in a wider face a box grows to its caption instead of clipping it.
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             delays, eeprom, system, sysmE, strings, math, fpmath, exceptions, noExceptions}) {
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{delays, eeprom, system, sysmE, strings, math,
+                                                                       fpmath, exceptions, noExceptions}) {
         if (b && b->sizeHint().width() > b->width())
             b->resize(b->sizeHint().width(), b->height());
     }

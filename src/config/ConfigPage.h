@@ -23,23 +23,22 @@ public:
 
     Family family() const { return family_; }
 
-    QWidget *panel = nullptr;                  // ConfigPanel / Panel1
-    QLabel *title = nullptr;                   // ConfigTxt / Label3
+    QWidget *panel = nullptr; // ConfigPanel / Panel1
+    QLabel *title = nullptr;  // ConfigTxt / Label3
     QCheckBox *delays = nullptr, *eeprom = nullptr, *system = nullptr, *strings = nullptr, *math = nullptr,
               *fpmath = nullptr;
-    QCheckBox *sysmE = nullptr;                // P18 only
-    QLabel *openParen = nullptr, *closeParen = nullptr;   // P18 only: ConfigLln, ConfigLpn
-    QGroupBox *options = nullptr;              // " Math Libs options ": ConfigRG / ConfigRGEnh
-    QRadioButton *exceptions = nullptr;        // "math exceptions": ConfigRB1 / ConfigRB1Enh
-    QRadioButton *noExceptions = nullptr;      // "no exceptions": ConfigRB2 / ConfigRB2Enh
-    QPushButton *selectAllButton = nullptr, *clearAllButton = nullptr, *acceptButton = nullptr,
-                *cancelButton = nullptr;
+    QCheckBox *sysmE = nullptr;                         // P18 only
+    QLabel *openParen = nullptr, *closeParen = nullptr; // P18 only: ConfigLln, ConfigLpn
+    QGroupBox *options = nullptr;                       // " Math Libs options ": ConfigRG / ConfigRGEnh
+    QRadioButton *exceptions = nullptr;                 // "math exceptions": ConfigRB1 / ConfigRB1Enh
+    QRadioButton *noExceptions = nullptr;               // "no exceptions": ConfigRB2 / ConfigRB2Enh
+    QPushButton *selectAllButton = nullptr, *clearAllButton = nullptr, *acceptButton = nullptr, *cancelButton = nullptr;
 
     // The rules; each runs inside the change of its box's mark (connected to toggled).
-    void systemRule(bool checked);     // R1, P18 only
-    void fpmathRule(bool checked);     // R2
-    void mathRule(bool checked);       // R3
-    void stringsRule(bool checked);    // R4
+    void systemRule(bool checked);  // R1, P18 only
+    void fpmathRule(bool checked);  // R2
+    void mathRule(bool checked);    // R3
+    void stringsRule(bool checked); // R4
 
     // Select All: every group box checked, "no exceptions" selected, focus to the options frame.
     void selectAll();

@@ -12,8 +12,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 
-ConfigPages::ConfigPages(Shell &shell, QWidget *parent)
-    : QTabWidget(parent), shell_(shell), engine_(shell.engine())
+ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), shell_(shell), engine_(shell.engine())
 {
     setObjectName(QStringLiteral("PageControl1"));
     setGeometry(132, 56, 360, 240);
@@ -70,9 +69,8 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent)
     // Escape leaves the pages as the Cancel button of the page shown does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        (currentWidget() == TabSheetEnh ? ConfigButtCancelEnh : ConfigButtCancel)->click();
-    });
+    connect(escape, &QShortcut::activated, this,
+            [this] { (currentWidget() == TabSheetEnh ? ConfigButtCancelEnh : ConfigButtCancel)->click(); });
     // Only a page the user can see is switched by the user; the command flow picks the page before it
     // shows the page control.
     connect(this, &QTabWidget::currentChanged, this, [this] {
@@ -100,8 +98,8 @@ void ConfigPages::ConfigButtCancelClick(QObject *)
         const Family families = engine_.MeLibsActiveP18 && engine_.MeLibsActiveP16e ? Family::Both
                                 : engine_.MeLibsActiveP18                           ? Family::P18
                                                                                     : Family::P16enh;
-        engine_.setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") + familiesText(families) +
-                  QStringLiteral(" are active"));
+        engine_.setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") +
+                          familiesText(families) + QStringLiteral(" are active"));
     } else {
         engine_.setStatus(QStringLiteral("No change to active replacement libraries configuration."));
     }

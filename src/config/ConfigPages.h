@@ -25,14 +25,13 @@ public:
     Shell &shell() const { return shell_; }
     Engine &engine() const { return engine_; }
 
-    TConfigPage *PageP18 = nullptr;   // TabSheetP18
-    TConfigPage *PageEnh = nullptr;   // TabSheetEnh
+    TConfigPage *PageP18 = nullptr; // TabSheetP18
+    TConfigPage *PageEnh = nullptr; // TabSheetEnh
     QWidget *TabSheetP18 = nullptr;
     QWidget *TabSheetEnh = nullptr;
     // P18 page
-    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr,
-              *ConfigCBsysmE = nullptr, *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr,
-              *ConfigCBfpmath = nullptr;
+    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr, *ConfigCBsysmE = nullptr,
+              *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr, *ConfigCBfpmath = nullptr;
     QGroupBox *ConfigRG = nullptr;
     QRadioButton *ConfigRB1 = nullptr, *ConfigRB2 = nullptr;
     QPushButton *ConfigButtAll = nullptr, *ConfigButtNone = nullptr, *ConfigButtAccept = nullptr,

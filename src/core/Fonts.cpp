@@ -37,7 +37,8 @@ void standInRules()
 #ifndef Q_OS_WIN
     static const bool loaded = [] {
         FcConfig *config = FcConfigGetCurrent();
-        return config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(kStandInRules), FcFalse);
+        return config &&
+               FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(kStandInRules), FcFalse);
     }();
     (void)loaded;
 #endif
@@ -66,4 +67,3 @@ QFont TMainFormFonts::courierNew(int pixels)
     f.setPixelSize(pixels);
     return f;
 }
-

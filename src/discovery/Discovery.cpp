@@ -13,7 +13,8 @@ bool InstDirPanel::FindInstDir(QObject *)
     shell_.setCommandEnabled(Shell::Command::MeLibs, found);
     shell_.setCommandEnabled(Shell::Command::ReplLibs, found);
     static_cast<QAction *>(shell_.command(Shell::Command::InstPath))
-        ->setToolTip(found ? QStringLiteral("Find another installation path") : QStringLiteral("Find installation path"));
+        ->setToolTip(found ? QStringLiteral("Find another installation path")
+                           : QStringLiteral("Find installation path"));
     return found;
 }
 
@@ -25,8 +26,8 @@ void InstDirPanel::CompilerCBChange(QObject *Sender)
     if (chosen < 0 || chosen == engine_.Compiler)
         return;
     if (chosen == 2) {
-        engine_.messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."), MsgKind::Information,
-                   MsgButtons::Ok, 120);
+        engine_.messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."),
+                           MsgKind::Information, MsgButtons::Ok, 120);
         shell_.selectCompilerItem(engine_.Compiler);
         shell_.focusLog();
         return;

@@ -124,9 +124,9 @@ bool holdsLineBreak(const QString &path)
     return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'));
 }
 
-const QString kLineBreakStatus = QStringLiteral(
-    "The chosen folder's path holds a line break, which the program cannot keep.\r"
-    "Rename the folder or choose another one.");
+const QString kLineBreakStatus =
+    QStringLiteral("The chosen folder's path holds a line break, which the program cannot keep.\r"
+                   "Rename the folder or choose another one.");
 
 } // namespace
 
@@ -148,8 +148,9 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
         // A Windows path is placed in the Wine prefix of the folder the panel started from.
         path = engine_.env().registry->localPathNear(typed, TempPath);
     if (path.isEmpty() || !FileOps::dirExists(path)) {
-        engine_.setStatus(QStringLiteral("There is no folder ") + typed +
-                  QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
+        engine_.setStatus(
+            QStringLiteral("There is no folder ") + typed +
+            QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
         return false;
     }
     const QString folder = FileOps::canonicalPath(path);
@@ -157,7 +158,7 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
     // The folder is chosen: the next Enter takes it (OK has the keyboard), a typo's message goes.
     InstDirPathEdit->setModified(false);
     engine_.setStatus(QStringLiteral("Press Enter or OK to take ") + folder +
-                     QStringLiteral(".\rCancel or Escape closes the panel without a change."));
+                      QStringLiteral(".\rCancel or Escape closes the panel without a change."));
     InstDirButtonOK->setFocus();
     return true;
 }
@@ -180,7 +181,9 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
     QString chosen = engine_.env().dialogs->chosenFolder(StShellTreeView1);
     if (holdsLineBreak(chosen)) {
         engine_.typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
-                 QString(chosen).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r")));
+                         QString(chosen)
+                             .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                             .replace(QLatin1Char('\r'), QStringLiteral("\\r")));
         engine_.setStatus(kLineBreakStatus);
         chosen.clear();
     }
@@ -192,7 +195,7 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
         if (!FileOps::dirExists(p18)) {
             engine_.typeLine(p18 + QStringLiteral(" path has not been found!"));
             engine_.setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
-                                     "It is not possible to proceed with chosen path!"));
+                                             "It is not possible to proceed with chosen path!"));
         } else {
             // The library folder tells the compiler: the first marker file found decides.
             int found = -1;
@@ -201,19 +204,23 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
                     found = c;
             }
             if (found < 0) {
-                engine_.setStatus(QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
+                engine_.setStatus(
+                    QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
             } else if (found == 2) {
-                engine_.typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + engine_.compilerFolderText(chosen));
-                engine_.typeLine(QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
+                engine_.typeLine(QStringLiteral("---mC PRO for PIC installation path: ") +
+                                 engine_.compilerFolderText(chosen));
+                engine_.typeLine(
+                    QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
             } else {
                 accepted = true;
                 engine_.Compiler = uint8_t(found);
                 engine_.InstDir = chosen;
                 shell_.selectCompilerItem(engine_.Compiler);
-                engine_.typeLine(QStringLiteral("---") + engine_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                         engine_.compilerFolderText(engine_.InstDir));
+                engine_.typeLine(QStringLiteral("---") + engine_.CompilerName() +
+                                 QStringLiteral(" PRO for PIC installation path: ") +
+                                 engine_.compilerFolderText(engine_.InstDir));
                 engine_.setStatus(engine_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                          engine_.compilerFolderText(engine_.InstDir));
+                                  engine_.compilerFolderText(engine_.InstDir));
                 // The next command loads the configuration files of the new tree.
                 if (engine_.CheckInstall())
                     engine_.LibList->clear();
@@ -240,7 +247,4 @@ void InstDirPanel::InstDirButtonCancelClick(QObject *)
     shell_.focusLog();
 }
 
-QString QtDialogs::chosenFolder(TShellTreeView *tree)
-{
-    return tree ? tree->selectedPath() : QString();
-}
+QString QtDialogs::chosenFolder(TShellTreeView *tree) { return tree ? tree->selectedPath() : QString(); }

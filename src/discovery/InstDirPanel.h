@@ -21,9 +21,9 @@ public:
     TShellTreeView *StShellTreeView1 = nullptr;
     QPushButton *InstDirButtonOK = nullptr;
     QPushButton *InstDirButtonCancel = nullptr;
-    QCheckBox *InstDirHidden = nullptr;         // lists hidden folders (Ctrl+H)
-    QLineEdit *InstDirPathEdit = nullptr;       // a Linux path or a Windows path of the current prefix
-    QString TempPath;                           // the starting folder, then the chosen one
+    QCheckBox *InstDirHidden = nullptr;   // lists hidden folders (Ctrl+H)
+    QLineEdit *InstDirPathEdit = nullptr; // a Linux path or a Windows path of the current prefix
+    QString TempPath;                     // the starting folder, then the chosen one
 
     void InstPathExecute(QObject *Sender);
     void InstDirButtonOKClick(QObject *Sender);

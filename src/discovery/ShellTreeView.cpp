@@ -9,7 +9,7 @@
 struct TShellFolderModel::Node {
     QString name;
     QString path;
-    QString label;                // top nodes only
+    QString label; // top nodes only
     Node *parent = nullptr;
     int row = 0;
     bool listed = false;
@@ -133,10 +133,8 @@ QVariant TShellFolderModel::data(const QModelIndex &index, int role) const
     if (!n)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        return n->parent ? n->name : n->label;
-    case Qt::ToolTipRole:
-        return n->path;
+    case Qt::DisplayRole: return n->parent ? n->name : n->label;
+    case Qt::ToolTipRole: return n->path;
     case Qt::DecorationRole: {
         const bool drive = !n->parent && n->label.startsWith(QLatin1String("Drive "));
         QIcon &icon = drive ? driveIcon_ : folderIcon_;
@@ -144,8 +142,7 @@ QVariant TShellFolderModel::data(const QModelIndex &index, int role) const
             icon = QFileIconProvider().icon(drive ? QFileIconProvider::Drive : QFileIconProvider::Folder);
         return icon;
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -232,8 +229,8 @@ QModelIndex TShellFolderModel::indexForPath(const QString &path)
     // The top folder that holds the path most closely.
     Node *top = nullptr;
     for (const auto &t : tops_) {
-        const bool holds = t->path == QLatin1String("/") || clean == t->path ||
-                           clean.startsWith(t->path + QLatin1Char('/'));
+        const bool holds =
+            t->path == QLatin1String("/") || clean == t->path || clean.startsWith(t->path + QLatin1Char('/'));
         if (holds && (!top || t->path.size() > top->path.size()))
             top = t.get();
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The folder tree of the Installation Path panel: a tree of folders only, whose top nodes are the
 // file system's root, the user's home folder and the drive folders of every Wine prefix found, each
-// labelled with its prefix. Hidden folders are listed on request. It selects a folder by path, expanding the tree down to it, and reports the
-// path of the selected folder.
+// labelled with its prefix. Hidden folders are listed on request. It selects a folder by path, expanding the tree down
+// to it, and reports the path of the selected folder.
 //
 // The folders are listed when a node is first expanded, in one step on the GUI thread, so that a
 // selection by path is in place as soon as selectPath() returns.
@@ -19,8 +19,8 @@ class TShellFolderModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     struct Top {
-        QString path;    // the folder as the program names it (no trailing '/', "/" for the root)
-        QString label;   // the name shown
+        QString path;  // the folder as the program names it (no trailing '/', "/" for the root)
+        QString label; // the name shown
     };
 
     explicit TShellFolderModel(QObject *parent = nullptr);

@@ -24,9 +24,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
     const QString replDir = Layout::familyReplDir(InstDir, f);
     const QString backupDir = Layout::familyBackupDir(InstDir, f);
 
-    typeLine(QStringLiteral("Copying chosen libs to \"") +
-             familyRow(f).folderText +
-             QStringLiteral("\" directory..."));
+    typeLine(QStringLiteral("Copying chosen libs to \"") + familyRow(f).folderText + QStringLiteral("\" directory..."));
 
     leftAsTheyWere.clear();
     // The plan first. Before a file of the family folder is overwritten (or deleted), the compiler's
@@ -37,7 +35,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
         Catalogue::Decision d;
         bool plain = false;
         QString group;
-        QString touched;   // the file of the family folder the step overwrites or deletes
+        QString touched; // the file of the family folder the step overwrites or deletes
         LibFiles::Overwrite verdict = LibFiles::Overwrite::Go;
     };
     QList<Step> steps;
@@ -74,8 +72,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
             refused = true;
             continue;
         }
-        if (s.verdict == LibFiles::Overwrite::SaveFirst &&
-            !libFiles->saveFirst(f, s.touched))
+        if (s.verdict == LibFiles::Overwrite::SaveFirst && !libFiles->saveFirst(f, s.touched))
             return false;
         if (s.d.remove && s.plain)
             FileOps::removeFile(Layout::join(libDir, s.name));
@@ -132,11 +129,8 @@ Engine::Accept Engine::beginAccept(Family f, const Catalogue::PageChoice &pageCh
     if (choice) {
         switch (offerChangedStockLibs(f)) {
         case Changed::None:
-        case Changed::Saved:
-            break;
-        case Changed::SaveFailed:
-            setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
-            return Accept::Stopped;
+        case Changed::Saved: break;
+        case Changed::SaveFailed: setStatus(withWriteAdvice(QStringLiteral("Fatal error!"))); return Accept::Stopped;
         case Changed::No:
         case Changed::Cancel:
             typeLine(QStringLiteral("Operation canceled"));

@@ -31,7 +31,7 @@ struct PageChoice {
     bool fpmath = false;
     bool stringsEnabled = true;
     bool mElike = false;
-    bool mathExceptions = false;   // "math exceptions" selected rather than "no exceptions"
+    bool mathExceptions = false; // "math exceptions" selected rather than "no exceptions"
 
     // The mark of a group's box.
     bool chosen(Groups::Group g) const;
@@ -46,10 +46,10 @@ enum class Action { Nothing, Copy, Restore, Delete };
 // A copy wins over a restore. remove asks for the file under the entry's own name to be deleted from
 // the family library folder before anything is placed.
 struct Decision {
-    QString target;        // the name in the family library folder
-    bool copy = false;     // from the replacement folder, entry name -> target
-    bool restore = false;  // from the stock backup folder, target -> target
-    bool remove = false;   // delete the entry's own name from the family library folder
+    QString target;       // the name in the family library folder
+    bool copy = false;    // from the replacement folder, entry name -> target
+    bool restore = false; // from the stock backup folder, target -> target
+    bool remove = false;  // delete the entry's own name from the family library folder
     Action action() const;
 };
 

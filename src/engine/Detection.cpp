@@ -16,7 +16,7 @@ namespace {
 
 // One replacement entry as detection sees it.
 struct Candidate {
-    qsizetype index;    // in the configuration list's replacement names
+    qsizetype index; // in the configuration list's replacement names
     QString name;
     QString replPath;
     FileOps::FileFacts repl;
@@ -111,7 +111,8 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
         QList<Candidate> group;
         auto next = run;
         for (; next != entries.cend() && next->first == run->first; ++next)
-            if (std::none_of(group.cbegin(), group.cend(), [&](const Candidate &c) { return c.name == next->second.name; }))
+            if (std::none_of(group.cbegin(), group.cend(),
+                             [&](const Candidate &c) { return c.name == next->second.name; }))
                 group.append(next->second);
         for (qsizetype i : inForceOfStem(Layout::join(libDir, run->first), group))
             inForce[size_t(i)] = true;
@@ -129,4 +130,3 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
             out.append(name);
     return out;
 }
-

@@ -7,7 +7,6 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
-
 namespace Discovery {
 
 QString registryKeyPath(uint8_t compiler)
@@ -76,12 +75,12 @@ bool Engine::findInstDir()
         if (const QString prefix = env().registry->foundIn(); !prefix.isEmpty())
             typeLine(QStringLiteral("--- Wine prefix: ") + prefix);
         setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir) +
-                  QLatin1Char('.') +
-                  QLatin1Char('\r') +
+                  QLatin1Char('.') + QLatin1Char('\r') +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
     } else {
         typeLine(CompilerName() + kNameSuffix + QStringLiteral(" installation path has not been found!"));
-        setStatus(QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually."));
+        setStatus(
+            QStringLiteral("No installation path has been found!\rTry finding compiler installation path manually."));
     }
     return found;
 }
@@ -104,4 +103,3 @@ void Engine::UpdateVer()
     if (Discovery::versionLess(Ver, candidate))
         Ver = candidate;
 }
-

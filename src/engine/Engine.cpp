@@ -3,8 +3,7 @@
 #include "engine/Engine.h"
 #include "platform/FileOps.h"
 
-Engine::Engine(Face &face, Environment env)
-    : Env(std::move(env)), face_(face)
+Engine::Engine(Face &face, Environment env) : Env(std::move(env)), face_(face)
 {
     LibList = std::make_unique<QStringList>();
     LibList16e = std::make_unique<QStringList>();
@@ -79,7 +78,7 @@ bool Engine::lockTree()
     QString reason;
     switch (TreeLock::Guard::take(InstDir, treeLock_, &reason)) {
     case TreeLock::Guard::Outcome::Held:
-    case TreeLock::Guard::Outcome::NoTree:   // the command stops on the missing folder
+    case TreeLock::Guard::Outcome::NoTree: // the command stops on the missing folder
         return true;
     case TreeLock::Guard::Outcome::Unguarded:
         unguardedTree_ = InstDir;
@@ -87,8 +86,7 @@ bool Engine::lockTree()
                  QStringLiteral("): this command runs unguarded, another Tarvix window is not kept out."));
         setStatus(statusText());
         return true;
-    case TreeLock::Guard::Outcome::Busy:
-        break;
+    case TreeLock::Guard::Outcome::Busy: break;
     }
     typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") + InstDir);
     setStatus(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"

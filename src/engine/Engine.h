@@ -73,9 +73,9 @@ public:
     // The restore rule: mE Libs is available exactly when not both families run stock libs.
     bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
 
-    QString SciezkaExe;                               // the program folder
-    std::unique_ptr<QStringList> LibList;             // main configuration file (P18)
-    std::unique_ptr<QStringList> LibList16e;          // P16enh configuration file
+    QString SciezkaExe;                      // the program folder
+    std::unique_ptr<QStringList> LibList;    // main configuration file (P18)
+    std::unique_ptr<QStringList> LibList16e; // P16enh configuration file
     // The set in force before an upgrade, per family, shown once more on the pages after it.
     QStringList carriedOverP18, carriedOverP16e;
     // The state of a family: its configuration list, whether it runs stock libs, the set carried over.
@@ -89,8 +89,8 @@ public:
     void saveIni();
     bool jest(const QString &nazwa, QString &wart) const;
     bool liczba(const QString &nazwa, int32_t &iparam) const;
-    QStringList IniLines;                       // the lines of the settings file read by readIni
-    bool iniFileRead = false;                   // readIni found a settings file and read it
+    QStringList IniLines;     // the lines of the settings file read by readIni
+    bool iniFileRead = false; // readIni found a settings file and read it
 
     // ---- the compiler tree's guard, held by a library command from its start until it ends
     // lockTree answers false, having told the user, while another window's command holds it.
@@ -99,8 +99,8 @@ public:
     bool holdsTreeLock() const { return treeLock_ != nullptr; }
     // The command runs without a guard (none can be taken on this tree); the status says so.
     bool runsUnguarded() const { return !unguardedTree_.isEmpty(); }
-    static inline const QString kUnguardedNote =
-        QStringLiteral("Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
+    static inline const QString kUnguardedNote = QStringLiteral(
+        "Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
 
     // ---- the library files of the tree
     std::unique_ptr<LibFiles> libFiles;
@@ -177,10 +177,10 @@ public:
     // (the question when nothing is chosen while replacement libs run, the changed-stock-libs question),
     // finishAccept activates the choice and says how it went.
     enum class Accept {
-        KeepPages,      // the user goes back to the pages
-        RestoreStock,   // nothing chosen, and the user asked for the family's stock libs (mE Libs)
-        Stopped,        // the command ends here (status said)
-        Go,             // finishAccept next
+        KeepPages,    // the user goes back to the pages
+        RestoreStock, // nothing chosen, and the user asked for the family's stock libs (mE Libs)
+        Stopped,      // the command ends here (status said)
+        Go,           // finishAccept next
     };
     Accept beginAccept(Family f, const Catalogue::PageChoice &choice);
     bool finishAccept(Family f, const Catalogue::PageChoice &choice);
@@ -193,10 +193,10 @@ protected:
 
 private:
     Face &face_;
-    bool writeRefused_ = false; // a write refused by the system was logged (withWriteAdvice)
-    std::unique_ptr<TreeLock::Guard> treeLock_;   // the tree's guard while a library command runs
-    QString unguardedTree_;     // the tree whose command runs without a guard (none can be taken there)
-    bool quietCheck_ = false;   // the installation check writes no log line
+    bool writeRefused_ = false;                 // a write refused by the system was logged (withWriteAdvice)
+    std::unique_ptr<TreeLock::Guard> treeLock_; // the tree's guard while a library command runs
+    QString unguardedTree_;                     // the tree whose command runs without a guard (none can be taken there)
+    bool quietCheck_ = false;                   // the installation check writes no log line
     // What the installation check last saw of the compiler tree, or what this engine's own set-up left.
     std::optional<QString> installStamp_;
     QString installStamp() const;

@@ -10,10 +10,10 @@
 
 // One question of the engine.
 struct Question {
-    QString text;                       // "\r" breaks the line
+    QString text; // "\r" breaks the line
     MsgKind kind = MsgKind::Confirmation;
     MsgButtons buttons = MsgButtons::YesNo;
-    MsgResult defaultButton = MsgResult::Yes;   // the button Enter chooses
+    MsgResult defaultButton = MsgResult::Yes; // the button Enter chooses
     // The answer the program recommends, which a face that answers for the user gives.
     MsgResult recommended = MsgResult::Yes;
     // Where the window puts the box: this far right of the window's left edge (and 100 below its top).

@@ -11,15 +11,15 @@ enum class Family { P18, P16enh, Both };
 
 struct FamilyRow {
     Family family;
-    QString name;          // "P18", "P16enh": the family in the log, the status line and the record
-    QString heading;       // "   P18 family": the log's heading above the family's files
-    QString folderText;    // "Uses\\P18": the family library folder as the texts name it
+    QString name;       // "P18", "P16enh": the family in the log, the status line and the record
+    QString heading;    // "   P18 family": the log's heading above the family's files
+    QString folderText; // "Uses\\P18": the family library folder as the texts name it
     // The family's folders ('/' between the parts): its library folder below the compiler tree, and below
     // the package's Uses folder the backup of its stock libs and the folder of its replacement libs.
     QString libFolder;
     QString backupFolder;
     QString replFolder;
-    int cfgKind;           // the configuration file that lists the family (cfgFileNameOf: 2 main, 1 P16enh)
+    int cfgKind; // the configuration file that lists the family (cfgFileNameOf: 2 main, 1 P16enh)
     // The package version number from which the family has a configuration file of its own (0: always).
     qint64 firstVersion;
     // Replacement libs of the family are detected only above this package version number (0: always).

@@ -21,8 +21,8 @@ enum class Group { Delays, EEPROM, System, Strings, Math, FPMath };
 // The variant control of the page a group's files are picked by.
 enum class PageVariant {
     None,
-    MElike,       // the "mE-like" box beside System (families whose row has the mE-like System variant)
-    Exceptions,   // "math exceptions" / "no exceptions"
+    MElike,     // the "mE-like" box beside System (families whose row has the mE-like System variant)
+    Exceptions, // "math exceptions" / "no exceptions"
 };
 
 struct GroupRow {
@@ -53,20 +53,20 @@ std::span<const Group> claimOrder();
 // Which choice of the page places a kind of file while its group's box is checked.
 enum class Pick {
     Always,
-    Never,           // placed by no choice: the row says only what happens while the box is unchecked
-    WithMath,        // while Math is checked too
+    Never,    // placed by no choice: the row says only what happens while the box is unchecked
+    WithMath, // while Math is checked too
     WithoutMath,
-    MElike,          // while "mE-like" is checked
+    MElike, // while "mE-like" is checked
     NotMElike,
-    Exceptions,      // while "math exceptions" is selected
+    Exceptions, // while "math exceptions" is selected
     NoExceptions,
 };
 
 // What becomes of a kind of file while its group's box is unchecked.
 enum class Unchosen {
-    Keep,      // nothing
-    Restore,   // the stock lib under the target name is restored from the backup
-    Delete,    // the file under the entry's own name is deleted (the stock set may lack it)
+    Keep,    // nothing
+    Restore, // the stock lib under the target name is restored from the backup
+    Delete,  // the file under the entry's own name is deleted (the stock set may lack it)
 };
 
 // Which families a kind of file applies to.
@@ -75,10 +75,10 @@ enum class Families { All, WithMElike, WithoutMElike };
 // One kind of file of a group, as the activation treats it.
 struct FileRow {
     Group group;
-    QString holds;          // the name holds this ...
-    bool sourceExt;         // ... followed by the compiler's source extension
-    QString alsoHolds;      // and this (empty: no condition)
-    QString lacks;          // and not this (empty: no condition)
+    QString holds;     // the name holds this ...
+    bool sourceExt;    // ... followed by the compiler's source extension
+    QString alsoHolds; // and this (empty: no condition)
+    QString lacks;     // and not this (empty: no condition)
     Families families;
     Pick pick;
     // The name the file is placed or restored under: the entry's name with every `from` replaced by `to`

@@ -210,8 +210,8 @@ bool LibFiles::MorvaneInstall()
     // The program file: another running instance may hold it; the user closes it and we try once more.
     const QString &program = Layout::kProgramFile;
     if (!fileCopy(source, root, program, program, QStringLiteral("program "))) {
-        engine_.messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error, MsgButtons::Ok,
-                   160);
+        engine_.messageBox(QStringLiteral("Close any other instances of Tarvix and press OK"), MsgKind::Error,
+                           MsgButtons::Ok, 160);
         if (!fileCopy(source, root, program, program, QStringLiteral("program ")))
             return false;
     }
@@ -258,7 +258,10 @@ bool LibFiles::MorvaneInstall()
         engine_.saveIni();
     }
 
-    const struct { QString path; QString line; } markers[] = {
+    const struct {
+        QString path;
+        QString line;
+    } markers[] = {
         {Layout::join(Layout::backupP18(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
         {Layout::join(Layout::p18Dir(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
         {Layout::join(Layout::backupP16(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},

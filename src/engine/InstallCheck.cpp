@@ -43,8 +43,7 @@ bool Engine::CheckInstall()
     const QString pkg = Layout::packageRoot(InstDir);
     const QString mainName = CfgFileName(2);
     PackageInstalled = FileOps::dirExists(pkg) && FileOps::dirExists(Layout::backupP18(InstDir)) &&
-                       FileOps::dirExists(Layout::replP18(InstDir)) &&
-                       FileOps::fileExists(Layout::join(pkg, mainName));
+                       FileOps::dirExists(Layout::replP18(InstDir)) && FileOps::fileExists(Layout::join(pkg, mainName));
     if (!PackageInstalled) {
         typeLine(QStringLiteral("To install replacement libs click on 'Replacement Libs'"));
         return true;
@@ -69,7 +68,8 @@ bool Engine::CheckInstall()
         typeLine(QStringLiteral("Replacement libs are installed") + QStringLiteral(" - package version ") + RLver +
                  QStringLiteral("."));
     if (UpgradeAvailable)
-        typeLine(QStringLiteral("To upgrade libraries to version ") + offered + QStringLiteral(" click on 'Replacement Libs'"));
+        typeLine(QStringLiteral("To upgrade libraries to version ") + offered +
+                 QStringLiteral(" click on 'Replacement Libs'"));
     else
         typeLine(QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'"));
     return true;

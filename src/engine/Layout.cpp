@@ -38,9 +38,9 @@ QString recordFile(const QString &instDir) { return join(packageRoot(instDir), k
 
 QStringList packageFolders(const QString &instDir)
 {
-    return {packagesDir(instDir),  packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),
-            packageUses(instDir),  backupP18(instDir),   replP18(instDir),         packageEnh(instDir),
-            backupP16(instDir),    replP16(instDir)};
+    return {packagesDir(instDir), packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),
+            packageUses(instDir), backupP18(instDir),   replP18(instDir),         packageEnh(instDir),
+            backupP16(instDir),   replP16(instDir)};
 }
 
 QString familyLibDir(const QString &instDir, Family f) { return inTree(instDir, familyRow(f).libFolder); }

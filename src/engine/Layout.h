@@ -43,40 +43,40 @@ inline const QString kProgramFile = QStringLiteral("Tarvix");
 QString join(const QString &root, const QString &name);
 
 // Compiler tree.
-QString usesDir(const QString &instDir);              // InstDir/Uses
-QString p18Dir(const QString &instDir);               // InstDir/Uses/P18
-QString p16Dir(const QString &instDir);               // InstDir/Uses/P16_Enh
-QString packagesDir(const QString &instDir);          // InstDir/Packages
-QString packagesIni(const QString &instDir);          // InstDir/Packages/packages.ini
-QString updateVersionIni(const QString &instDir);     // InstDir/UpdateVersion.ini
+QString usesDir(const QString &instDir);          // InstDir/Uses
+QString p18Dir(const QString &instDir);           // InstDir/Uses/P18
+QString p16Dir(const QString &instDir);           // InstDir/Uses/P16_Enh
+QString packagesDir(const QString &instDir);      // InstDir/Packages
+QString packagesIni(const QString &instDir);      // InstDir/Packages/packages.ini
+QString updateVersionIni(const QString &instDir); // InstDir/UpdateVersion.ini
 
 // Package tree.
-QString packageRoot(const QString &instDir);          // InstDir/Packages/Morvane
-QString packageExamples(const QString &instDir);      // .../Morvane/examples
-QString packageHelp(const QString &instDir);          // .../Morvane/help
-QString packageUses(const QString &instDir);          // .../Morvane/Uses
-QString backupP18(const QString &instDir);            // .../Morvane/Uses/mELibs
-QString replP18(const QString &instDir);              // .../Morvane/Uses/Morvane
-QString packageEnh(const QString &instDir);           // .../Morvane/Uses/Enh
-QString backupP16(const QString &instDir);            // .../Morvane/Uses/Enh/mELibs
-QString replP16(const QString &instDir);              // .../Morvane/Uses/Enh/Morvane
-QString recordFile(const QString &instDir);           // .../Morvane/Tarvix-record.txt
+QString packageRoot(const QString &instDir);     // InstDir/Packages/Morvane
+QString packageExamples(const QString &instDir); // .../Morvane/examples
+QString packageHelp(const QString &instDir);     // .../Morvane/help
+QString packageUses(const QString &instDir);     // .../Morvane/Uses
+QString backupP18(const QString &instDir);       // .../Morvane/Uses/mELibs
+QString replP18(const QString &instDir);         // .../Morvane/Uses/Morvane
+QString packageEnh(const QString &instDir);      // .../Morvane/Uses/Enh
+QString backupP16(const QString &instDir);       // .../Morvane/Uses/Enh/mELibs
+QString replP16(const QString &instDir);         // .../Morvane/Uses/Enh/Morvane
+QString recordFile(const QString &instDir);      // .../Morvane/Tarvix-record.txt
 // The ten folders of the package tree in the order they are created.
 QStringList packageFolders(const QString &instDir);
 
 // Per family, as the family's row names the folders.
-QString familyLibDir(const QString &instDir, Family f);   // Uses/P18 or Uses/P16_Enh
+QString familyLibDir(const QString &instDir, Family f); // Uses/P18 or Uses/P16_Enh
 QString familyBackupDir(const QString &instDir, Family f);
 QString familyReplDir(const QString &instDir, Family f);
 
 // Per language (Compiler: 0 mikroPascal, 1 mikroBasic, 2 mikroC; any other value as 0).
-QString sourceExt(uint8_t compiler);          // ".mpas" ".mbas" ".c"
-QString compilerMarker(uint8_t compiler);     // "__Lib_Delays.mpas" ...
+QString sourceExt(uint8_t compiler);                                  // ".mpas" ".mbas" ".c"
+QString compilerMarker(uint8_t compiler);                             // "__Lib_Delays.mpas" ...
 QString compilerMarkerPath(const QString &instDir, uint8_t compiler); // InstDir/Uses/P18/__Lib_Delays.mpas
-QString docSuffix(uint8_t compiler);          // "" "_mB" "_mC"
-QString examplesLangFolder(uint8_t compiler); // "mP" "mB" "mC"
-QString examplesDir(const QString &cfgDir, uint8_t compiler); // CfgDir/Examples/mP ...
-QString helpSourceDir(const QString &cfgDir); // CfgDir/Help
+QString docSuffix(uint8_t compiler);                                  // "" "_mB" "_mC"
+QString examplesLangFolder(uint8_t compiler);                         // "mP" "mB" "mC"
+QString examplesDir(const QString &cfgDir, uint8_t compiler);         // CfgDir/Examples/mP ...
+QString helpSourceDir(const QString &cfgDir);                         // CfgDir/Help
 
 // The desktop shortcut's target (its start-in folder is packageRoot) and its picture.
 QString installedProgram(const QString &instDir);

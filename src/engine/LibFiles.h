@@ -83,7 +83,7 @@ private:
     Engine &engine_;
     Record::LibRecord record_;
     Record::HashCache hashes_;
-    QString recordTree_;          // the tree whose record record_ holds; empty: not read yet
+    QString recordTree_; // the tree whose record record_ holds; empty: not read yet
     QStringList unsaved_;
     // Reads the record; with rebuild, one missing or damaged is rebuilt from what can be known today.
     void readRecord(bool rebuild);

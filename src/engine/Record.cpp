@@ -55,16 +55,16 @@ std::optional<qint64> sizeField(const QByteArray &field)
 {
     bool ok = false;
     const qint64 v = field.toLongLong(&ok);
-    if (!ok || v < 0 || field.isEmpty() || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!ok || v < 0 || field.isEmpty() ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return v;
 }
 
 std::optional<QByteArray> shaField(const QByteArray &field)
 {
-    if (field.size() != 64 || !std::all_of(field.begin(), field.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        }))
+    if (field.size() != 64 || !std::all_of(field.begin(), field.end(),
+                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
         return std::nullopt;
     return QByteArray::fromHex(field);
 }
@@ -209,8 +209,8 @@ QByteArray LibRecord::text() const
                QByteArray::number(s.size) + '\t' + s.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' +
                s.sha256.toHex() + "\r\n";
     for (const ReplacementLib &r : replacements_)
-        out += kReplacement + '\t' + escaped(familyText(r.family)) + '\t' + escaped(r.name) + '\t' + escaped(r.version) +
-               '\t' + QByteArray::number(r.size) + '\t' + r.sha256.toHex() + "\r\n";
+        out += kReplacement + '\t' + escaped(familyText(r.family)) + '\t' + escaped(r.name) + '\t' +
+               escaped(r.version) + '\t' + QByteArray::number(r.size) + '\t' + r.sha256.toHex() + "\r\n";
     return out;
 }
 

@@ -32,22 +32,22 @@ namespace Record {
 
 inline const QByteArray kVersionLine = QByteArrayLiteral("Tarvix record 1");
 
-QString familyText(Family f);                       // "P18", "P16enh"
+QString familyText(Family f); // "P18", "P16enh"
 std::optional<Family> familyFromText(const QString &text);
 
 struct StockLib {
     Family family = Family::P18;
     QString name;
     qint64 size = 0;
-    QDateTime time;         // the saved file's last-write time, UTC
-    QByteArray sha256;      // 32 bytes
+    QDateTime time;    // the saved file's last-write time, UTC
+    QByteArray sha256; // 32 bytes
     bool operator==(const StockLib &) const = default;
 };
 
 struct ReplacementLib {
     Family family = Family::P18;
-    QString name;           // the name in the replacement folder ("__Lib_Math_exc.mcl")
-    QString version;        // the package version it came with ("1.11")
+    QString name;    // the name in the replacement folder ("__Lib_Math_exc.mcl")
+    QString version; // the package version it came with ("1.11")
     qint64 size = 0;
     QByteArray sha256;
     bool operator==(const ReplacementLib &) const = default;
@@ -61,7 +61,7 @@ public:
     // A hash learnt while the file was written (a copy that hashed the bytes it wrote).
     void learn(const QString &path, const QByteArray &sha256);
     void clear() { entries_.clear(); }
-    int reads() const { return reads_; }     // how many files were read to be hashed
+    int reads() const { return reads_; } // how many files were read to be hashed
 
 private:
     struct Entry {
@@ -75,10 +75,10 @@ private:
 class LibRecord {
 public:
     enum class Load {
-        Missing,     // no record file: nothing recorded yet
-        Read,        // read whole
-        Damaged,     // not a record, or with lines that are not record lines: the lines that are were kept
-        Unreadable,  // the file is there but cannot be read (or is far too large for a record)
+        Missing,    // no record file: nothing recorded yet
+        Read,       // read whole
+        Damaged,    // not a record, or with lines that are not record lines: the lines that are were kept
+        Unreadable, // the file is there but cannot be read (or is far too large for a record)
     };
     // Reads the record file; the record holds what it read (nothing unless Read or Damaged).
     Load load(const QString &path);
@@ -119,7 +119,7 @@ public:
 private:
     QList<StockLib> stock_;
     QList<ReplacementLib> replacements_;
-    QHash<QByteArray, QList<qsizetype>> bySha_;   // replacement index by hash
+    QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
     QHash<qint64, int> replacementSizes_;
     void index(qsizetype i);
 };
@@ -143,7 +143,10 @@ public:
     // Whether the file holds exactly the bytes of the stock lib recorded as saved for the family's name.
     bool equalsSavedStock(const QString &path, Family f, const QString &name) const;
     // Whether a stock backup file is a whole copy of what the record says was saved under its name.
-    bool wholeSavedCopy(const QString &savedPath, Family f, const QString &name) const { return equalsSavedStock(savedPath, f, name); }
+    bool wholeSavedCopy(const QString &savedPath, Family f, const QString &name) const
+    {
+        return equalsSavedStock(savedPath, f, name);
+    }
 
 private:
     const LibRecord &record_;

@@ -18,11 +18,12 @@ void LibFiles::readRecord(bool rebuild)
     const Load state = inst.isEmpty() ? Load::Missing : record_.load(path);
     if (state == Load::Read || !rebuild)
         return;
-    const bool packageThere = !inst.isEmpty() &&
-                              (FileOps::dirExists(Layout::backupP18(inst)) || FileOps::dirExists(Layout::backupP16(inst)) ||
-                               FileOps::dirExists(Layout::replP18(inst)) || FileOps::dirExists(Layout::replP16(inst)));
+    const bool packageThere =
+        !inst.isEmpty() &&
+        (FileOps::dirExists(Layout::backupP18(inst)) || FileOps::dirExists(Layout::backupP16(inst)) ||
+         FileOps::dirExists(Layout::replP18(inst)) || FileOps::dirExists(Layout::replP16(inst)));
     if (state == Load::Missing && !packageThere)
-        return;   // nothing was ever recorded here, and there is nothing to learn from
+        return; // nothing was ever recorded here, and there is nothing to learn from
 
     // What can be known today: the replacement libs of the package tree, with the version installed,
     // and those of the distribution beside the program, with its version; then the saved stock libs
@@ -43,7 +44,7 @@ void LibFiles::readRecord(bool rebuild)
                         : state == Load::Damaged ? QStringLiteral("was damaged")
                                                  : QStringLiteral("could not be read");
     engine_.typeLine(QStringLiteral("The package's record ") + path + QStringLiteral(" ") + why +
-                    QStringLiteral(": rebuilt from the files of the package and the distribution."));
+                     QStringLiteral(": rebuilt from the files of the package and the distribution."));
     saveRecord();
 }
 
@@ -51,7 +52,8 @@ QList<LibFiles::DistLib> LibFiles::distributionLibs() const
 {
     QList<DistLib> out;
     for (Family f : kFamilies) {
-        const auto lines = Cfg::readCfgFile(Layout::join(engine_.SciezkaExe, engine_.CfgFileName(familyRow(f).cfgKind)));
+        const auto lines =
+            Cfg::readCfgFile(Layout::join(engine_.SciezkaExe, engine_.CfgFileName(familyRow(f).cfgKind)));
         if (!lines)
             continue;
         const QString version = Cfg::versionText(*lines).value_or(QString());
@@ -151,8 +153,8 @@ bool LibFiles::saveFirst(Family f, const QString &name)
     const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
     const QString saved = Layout::join(backupDir, name);
     engine_.typeLine(QStringLiteral("  mE lib ") + name +
-                    (FileOps::exists(saved) ? QStringLiteral(" differs from its record: saving it first")
-                                            : QStringLiteral(" has no saved copy: saving it first")));
+                     (FileOps::exists(saved) ? QStringLiteral(" differs from its record: saving it first")
+                                             : QStringLiteral(" has no saved copy: saving it first")));
     QByteArray sha;
     if (!fileCopy(libDir, backupDir, name, name, QStringLiteral("mE lib "), &sha))
         return false;

@@ -9,9 +9,9 @@
 #include <QFileInfo>
 
 namespace {
-const QString kChooseStatus = QStringLiteral(
-    "Choose configuration of replacement libs remembering that some are interdependent.\r"
-    "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kChooseStatus =
+    QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
+                   "(Configuration may be always modified at later time or mE libs restored.)");
 const QString kWarningStatus = QStringLiteral(
     "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh directories! "
     "Restore original libs if altered.");
@@ -74,9 +74,8 @@ bool Engine::checkDirs(LibCommand command)
         setStatus(kAbandoned);
         return false;
     }
-    if (UpgradeAvailable &&
-        messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgKind::Confirmation,
-                   MsgButtons::YesNo, 150) != MsgResult::Yes) {
+    if (UpgradeAvailable && messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"),
+                                       MsgKind::Confirmation, MsgButtons::YesNo, 150) != MsgResult::Yes) {
         setStatus(kAbandoned);
         return false;
     }
@@ -101,7 +100,8 @@ bool Engine::checkDirs(LibCommand command)
         QString status = kWarningStatus;
         // A replacement lib with no mE lib of its name saved: the file, and the way out.
         if (!libFiles->unsavedFiles().isEmpty())
-            status += QStringLiteral("\rNot saved, as replacement libs: ") + libFiles->unsavedFiles().join(QStringLiteral(", ")) +
+            status += QStringLiteral("\rNot saved, as replacement libs: ") +
+                      libFiles->unsavedFiles().join(QStringLiteral(", ")) +
                       QStringLiteral(". Put the compiler's own files there (reinstall the compiler), then try again.");
         setStatus(withWriteAdvice(status));
         return false;
@@ -115,7 +115,7 @@ bool Engine::checkDirs(LibCommand command)
         // The installed copy has no distribution beside it to set the package up from.
         if (FileOps::canonicalPath(SciezkaExe) == FileOps::canonicalPath(Layout::packageRoot(InstDir)))
             typeLine(QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
-                                           "install. Start Tarvix from the folder of its distribution."));
+                                    "install. Start Tarvix from the folder of its distribution."));
         setStatus(withWriteAdvice(kWarningStatus));
         return false;
     }
@@ -140,7 +140,7 @@ bool Engine::checkDirs(LibCommand command)
         setStatus(QStringLiteral("Replacement libs have been successfully installed.\r"
                                  "Choose their configuration remembering that some are interdependent.\r"
                                  "(Configuration may always be modified at later time or mE libs restored.)") +
-                         shortcutNote);
+                  shortcutNote);
     }
     UpgradeAvailable = false;
     PackageInstalled = true;
@@ -171,13 +171,10 @@ bool Engine::restoreStockForUpgrade()
         typeLine(QStringLiteral("Operation canceled"));
         setStatus(kAbandoned);
         return false;
-    case Changed::SaveFailed:
-        setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
-        return false;
+    case Changed::SaveFailed: setStatus(withWriteAdvice(QStringLiteral("Fatal error!"))); return false;
     case Changed::None:
     case Changed::Saved:
-    case Changed::No:
-        break;
+    case Changed::No: break;
     }
 
     if (!copyStockBack(restored))

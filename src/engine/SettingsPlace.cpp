@@ -72,7 +72,7 @@ SettingsPlace place(const QString &programFolder, const QString &configFolder, b
     if (programFolder.isEmpty())
         return {};
     const QString own = programFolder.endsWith(QLatin1Char('/')) ? programFolder + Layout::kSettingsFile
-                                                                  : Layout::join(programFolder, Layout::kSettingsFile);
+                                                                 : Layout::join(programFolder, Layout::kSettingsFile);
     // The program folder itself is never made. An installation's folder is never written, even where
     // the user may write it (a prefix in the home folder, a program installed by root and run by root).
     if (!installed && QFileInfo(programFolder).isDir() && writeProblem(own).isEmpty())
@@ -82,8 +82,7 @@ SettingsPlace place(const QString &programFolder, const QString &configFolder, b
             return {own, QString(), QStringLiteral("there is no home folder (HOME is not set)")};
         return {own, own, writeProblem(own)};
     }
-    const QString user =
-        Layout::join(Layout::join(configFolder, QStringLiteral("Tarvix")), Layout::kSettingsFile);
+    const QString user = Layout::join(Layout::join(configFolder, QStringLiteral("Tarvix")), Layout::kSettingsFile);
     return {QFileInfo::exists(user) ? user : own, user, writeProblem(user)};
 }
 

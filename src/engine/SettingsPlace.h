@@ -10,9 +10,9 @@
 #include <QStringList>
 
 struct SettingsPlace {
-    QString readPath;    // the file read at start-up (it may not exist)
-    QString writePath;   // the file written at close
-    QString problem;     // empty when writePath can be written; otherwise why it cannot
+    QString readPath;  // the file read at start-up (it may not exist)
+    QString writePath; // the file written at close
+    QString problem;   // empty when writePath can be written; otherwise why it cannot
 };
 
 namespace Settings {

@@ -38,11 +38,10 @@ QString libraryGroup(const QString &name, const QString &)
 
 } // namespace StockLibs
 
-
-const QString LibFiles::kChangedQuestion = QStringLiteral(
-    "At least some of mE libs seem to have changed.\r"
-    "They should be saved if new compiler version have been installed.\r"
-    "Do you agree? (If not, current mE libs will be overwritten.)");
+const QString LibFiles::kChangedQuestion =
+    QStringLiteral("At least some of mE libs seem to have changed.\r"
+                   "They should be saved if new compiler version have been installed.\r"
+                   "Do you agree? (If not, current mE libs will be overwritten.)");
 const QString LibFiles::kChangedCanceledStatus = QStringLiteral(
     "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
     "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
@@ -62,7 +61,8 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
         // keeps its time, which the restore gives back.
         const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
         if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
-            engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is unchanged, the saved one is kept"));
+            engine_.typeLine(QStringLiteral("  ") + label + entry +
+                             QStringLiteral(" is unchanged, the saved one is kept"));
             if (!r.wholeSavedCopy(saved, f, entry))
                 if (const auto s = Record::stockLibOf(hashes_, f, entry, saved))
                     record_.setStock(*s);
@@ -78,14 +78,16 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
             record_.setStock(Record::StockLib{f, entry, facts->size, facts->mtime.toUTC(), sha});
         if (firstSetUp)
             if (const auto same = distributionLibWith(lib))
-                engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" has the bytes of the replacement lib ") +
-                                *same + QStringLiteral(": saved as the compiler's own"));
+                engine_.typeLine(QStringLiteral("  ") + label + entry +
+                                 QStringLiteral(" has the bytes of the replacement lib ") + *same +
+                                 QStringLiteral(": saved as the compiler's own"));
         return true;
     }
 
     // A replacement lib under the stock name.
     if (r.wholeSavedCopy(saved, f, entry)) {
-        engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, the saved one is kept"));
+        engine_.typeLine(QStringLiteral("  ") + label + entry +
+                         QStringLiteral(" is a replacement lib, the saved one is kept"));
         return true;
     }
     const auto replacement = r.replacementIn(lib, f);
@@ -94,13 +96,14 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
     const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(engine_.list(f)).contains(entry);
     if (setUp && replacement && compilerHadIt &&
         engine_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
-                              MsgResult::No) == MsgResult::Yes) {
+                               MsgResult::No) == MsgResult::Yes) {
         QByteArray sha;
         if (!fileCopy(libDir, backupDir, entry, entry, label, &sha))
             return false;
         if (const auto facts = FileOps::fileFacts(saved))
             record_.setStock(Record::StockLib{f, entry, facts->size, facts->mtime.toUTC(), sha});
-        engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" saved as the compiler's own, as answered"));
+        engine_.typeLine(QStringLiteral("  ") + label + entry +
+                         QStringLiteral(" saved as the compiler's own, as answered"));
         return true;
     }
     engine_.typeLine(QStringLiteral("  ") + label + entry + QStringLiteral(" is a replacement lib, not saved!"));
@@ -128,7 +131,8 @@ std::optional<QString> LibFiles::distributionLibWith(const QString &path)
         if (!sha)
             sha = hashes_.sha256(path);
         if (sha && hashes_.sha256(lib.path) == sha)
-            return lib.path.mid(lib.path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(" (") + lib.version + QLatin1Char(')');
+            return lib.path.mid(lib.path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(" (") + lib.version +
+                   QLatin1Char(')');
     }
     return std::nullopt;
 }
@@ -198,8 +202,7 @@ bool LibFiles::restoreFamily(Family f)
             if (!saveFirst(f, extra))
                 break;
             [[fallthrough]];
-        case Overwrite::Go:
-            fileCopy(backupDir, libDir, extra, extra, fileLabel);
+        case Overwrite::Go: fileCopy(backupDir, libDir, extra, extra, fileLabel);
         }
     } else {
         FileOps::removeFile(extraPath);
@@ -221,12 +224,13 @@ bool LibFiles::restoreFamily(Family f)
     const Record::OwnRule r = rule();
     for (const QString &name : std::as_const(known)) {
         const QString path = Layout::join(libDir, name);
-        if (left.contains(name) || !Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
+        if (left.contains(name) || !Cfg::isPlainFileName(name) || !FileOps::fileExists(path) ||
+            r.compilersOwn(path, f, name))
             continue;
         const auto lib = r.replacementIn(path, f);
         engine_.typeLine(QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
-                        QStringLiteral(" still holds the replacement lib ") + (lib ? lib->name : QString()) +
-                        QStringLiteral(" (") + (lib ? lib->version : QString()) + QLatin1Char(')'));
+                         QStringLiteral(" still holds the replacement lib ") + (lib ? lib->name : QString()) +
+                         QStringLiteral(" (") + (lib ? lib->version : QString()) + QLatin1Char(')'));
         engine_.stillReplaced << familyFolderText(f) + QLatin1Char('\\') + name;
         ok = false;
     }

@@ -18,11 +18,11 @@ namespace TreeLock {
 class Guard {
 public:
     enum class Outcome {
-        NoTree,     // no compiler folder: nothing to guard
-        Held,       // the guard is this caller's now
-        Busy,       // another window or program holds it
-        Unguarded,  // no lock can be taken here (a file system without locks, a folder that cannot be
-                    // opened): the command runs without one
+        NoTree,    // no compiler folder: nothing to guard
+        Held,      // the guard is this caller's now
+        Busy,      // another window or program holds it
+        Unguarded, // no lock can be taken here (a file system without locks, a folder that cannot be
+                   // opened): the command runs without one
     };
     // Takes the guard of the compiler folder at instDir. On Held, guard holds it; on Unguarded, reason
     // holds the system's words.

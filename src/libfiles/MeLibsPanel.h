@@ -21,10 +21,10 @@ public:
     MeLibsPanel(Shell &shell, QWidget *parent);
 
     QLabel *Label1 = nullptr;
-    TClickLabel *mELibsLab = nullptr;           // the close mark
+    TClickLabel *mELibsLab = nullptr; // the close mark
     QPushButton *mElibsButtP18 = nullptr;
     QPushButton *mElibsButtP16e = nullptr;
-    QPushButton *mElibsButtAll = nullptr;       // also the selector that names both families
+    QPushButton *mElibsButtAll = nullptr; // also the selector that names both families
 
     // Sender: the command's action, or a button of the panel.
     void mELibsExecute(QObject *Sender);

@@ -10,8 +10,7 @@
 
 ReplLibsCommand::ReplLibsCommand(Shell &shell, ConfigPages &pages)
     : shell_(shell), engine_(shell.engine()), pages_(pages)
-{
-}
+{}
 
 void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
 {
@@ -95,8 +94,8 @@ bool ReplLibsCommand::CheckLibs(QObject *Sender)
         } else if (replacementsActive || replLibsCommand) {
             answer = true;
         } else if (meLibsCommand) {
-            if (engine_.messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"), MsgKind::Confirmation,
-                           MsgButtons::YesNo, 130) == MsgResult::Yes) {
+            if (engine_.messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"),
+                                   MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes) {
                 answer = true;
             } else {
                 engine_.typeLine(QStringLiteral("Operation canceled"));

@@ -18,12 +18,14 @@ MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &reques
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
 
-    struct Entry { MsgResult result; QString caption; QMessageBox::ButtonRole role; };
+    struct Entry {
+        MsgResult result;
+        QString caption;
+        QMessageBox::ButtonRole role;
+    };
     QList<Entry> entries;
     switch (request.buttons) {
-    case MsgButtons::Ok:
-        entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole}};
-        break;
+    case MsgButtons::Ok: entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole}}; break;
     case MsgButtons::OkCancel:
         entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole},
                    {MsgResult::Cancel, QStringLiteral("Cancel"), QMessageBox::RejectRole}};
@@ -67,7 +69,8 @@ QString QtDialogs::openFile(QWidget *parent, const OpenFileRequest &request)
     const QStringList parts = request.filter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (%2)").arg(parts.at(i),
+                                                 QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')));
     dialog.setNameFilters(filters);
     dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(true);

@@ -16,24 +16,24 @@ enum class MsgResult { Ok, Cancel, Yes, No };
 
 // One message box as the program asks for it.
 struct MessageBoxRequest {
-    QString text;        // the text; a "\r" breaks the line
+    QString text; // the text; a "\r" breaks the line
     MsgKind kind = MsgKind::Information;
     MsgButtons buttons = MsgButtons::Ok;
-    QPoint position;     // top-left corner on the screen
+    QPoint position; // top-left corner on the screen
     // The button Enter chooses; unset: msgDefaultButton of the set.
     std::optional<MsgResult> defaultButton;
 };
 
-QString msgKindTitle(MsgKind kind);          // "Error", "Information", "Confirm"
-MsgResult msgDefaultButton(MsgButtons set);  // OK in the sets with OK, Yes in the sets with Yes
-MsgResult msgEscapeButton(MsgButtons set);   // Cancel, else No, else OK
+QString msgKindTitle(MsgKind kind);         // "Error", "Information", "Confirm"
+MsgResult msgDefaultButton(MsgButtons set); // OK in the sets with OK, Yes in the sets with Yes
+MsgResult msgEscapeButton(MsgButtons set);  // Cancel, else No, else OK
 
 // The open-file dialog for text files.
 struct OpenFileRequest {
     QString title;
-    QString folder;      // initial folder
-    QString fileName;    // the file name field
-    QString filter;      // "Configuration files|*.cfg|All files|*.*"
+    QString folder;   // initial folder
+    QString fileName; // the file name field
+    QString filter;   // "Configuration files|*.cfg|All files|*.*"
 };
 
 class Dialogs {

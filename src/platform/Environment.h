@@ -11,21 +11,21 @@
 #include <memory>
 
 struct Environment {
-    QString programFolder;                // the folder of the running program, without a trailing '/'
+    QString programFolder; // the folder of the running program, without a trailing '/'
     std::shared_ptr<Registry> registry;
-    QRect virtualDesktop;                 // the desktop that spans all monitors
+    QRect virtualDesktop; // the desktop that spans all monitors
     // The part of each screen that windows may take (the desktop's own panels left out), the primary
     // screen first. Empty: the virtual desktop is the one screen.
     QList<QRect> screens;
     std::shared_ptr<Dialogs> dialogs;
-    QString desktopFolder;                // where the desktop shortcut goes; empty when there is none
-    QString configFolder;                 // the user's configuration folder ($XDG_CONFIG_HOME, ~/.config);
-                                          // empty without a home folder
-    QString winePrefix;                   // $WINEPREFIX when set: the one Wine prefix the user chose
+    QString desktopFolder; // where the desktop shortcut goes; empty when there is none
+    QString configFolder;  // the user's configuration folder ($XDG_CONFIG_HOME, ~/.config);
+                           // empty without a home folder
+    QString winePrefix;    // $WINEPREFIX when set: the one Wine prefix the user chose
     // The program runs from an installation (cmake --install), not from a folder of its own: its live
     // settings belong in the user's configuration folder, and a desktop shortcut starts its launcher.
     bool installed = false;
-    QString launcher;                     // the installation's launcher (<prefix>/bin/tarvix); may be empty
+    QString launcher; // the installation's launcher (<prefix>/bin/tarvix); may be empty
     // Where this program's windows put the lock files that tell a second window from the first (the
     // user's runtime folder); empty: no such files, every window opens where the settings say.
     QString windowSlotFolder;
@@ -42,7 +42,7 @@ inline const QString kInstallationFile = QStringLiteral("installation.ini");
 
 struct Installation {
     bool installed = false;
-    QString launcher;    // empty when the file names none that exists
+    QString launcher; // empty when the file names none that exists
 };
 Installation installationOf(const QString &programFolder);
 

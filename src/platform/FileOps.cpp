@@ -32,10 +32,7 @@ void recordFailure(const QString &path, int error, bool folder = false)
 
 // The path as the system takes it. A path holding a NUL character would be read only up to it, which
 // names another file: it becomes the empty path, which names none.
-QByteArray native(const QString &path)
-{
-    return path.contains(QChar(0)) ? QByteArray("") : QFile::encodeName(path);
-}
+QByteArray native(const QString &path) { return path.contains(QChar(0)) ? QByteArray("") : QFile::encodeName(path); }
 
 bool statPath(const QString &path, struct stat &st) { return ::stat(native(path).constData(), &st) == 0; }
 
@@ -70,8 +67,7 @@ bool isDirectory(const QString &path)
 
 QString tempNameIn(const QString &folder)
 {
-    return folder + QLatin1Char('/') + kTempPrefix +
-           QString::number(QRandomGenerator::global()->generate64(), 16);
+    return folder + QLatin1Char('/') + kTempPrefix + QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
 // SHA-256 of bytes given in pieces. libcrypto's uses the processor's SHA instructions where it has
@@ -79,10 +75,7 @@ QString tempNameIn(const QString &folder)
 class Sha256 {
 public:
 #ifdef TARVIX_HAVE_LIBCRYPTO
-    Sha256() : ctx_(EVP_MD_CTX_new())
-    {
-        ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1;
-    }
+    Sha256() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1; }
     ~Sha256() { EVP_MD_CTX_free(ctx_); }
     void add(const char *data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size) == 1; }
     // Empty when the library failed (it does not for SHA-256 in memory).
@@ -135,15 +128,10 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
     // One look at the target's name; whether the folder is there shows when the temporary file is
     // made in it (a look per file cost a package of thousands of libraries a system call each).
     switch (targetKind(targetNative)) {
-    case TargetKind::Folder:
-        recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT);
-        return false;
-    case TargetKind::ReadOnly:
-        recordFailure(target, EACCES);
-        return false;
+    case TargetKind::Folder: recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT); return false;
+    case TargetKind::ReadOnly: recordFailure(target, EACCES); return false;
     case TargetKind::None:
-    case TargetKind::Writable:
-        break;
+    case TargetKind::Writable: break;
     }
     const QString temp = tempNameIn(folder);
     const QByteArray tempNative = native(temp);
@@ -459,12 +447,14 @@ void clearWriteFailure() { g_lastFailure.reset(); }
 int removeTempFiles(const QString &folder)
 {
     int removed = 0;
-    const QStringList names = QDir(folder).entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        QDir(folder).entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QString path = folder + QLatin1Char('/') + name;
         struct stat st;
         // Only a regular file of ours: a link that carries the name is left alone.
-        if (::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(native(path).constData()) == 0)
+        if (::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::unlink(native(path).constData()) == 0)
             ++removed;
     }
     return removed;
@@ -491,8 +481,7 @@ QString followCase(const QString &base, const QStringList &parts)
         QString next = path + QLatin1Char('/') + part;
         if (matching && !QFileInfo::exists(next)) {
             const QStringList entries =
-                QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                     QDir::Name);
+                QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             QString match;
             for (const QString &e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {

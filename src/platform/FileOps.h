@@ -80,7 +80,7 @@ bool makeDir(const QString &path);
 // them forgets the record of the call before.
 struct WriteFailure {
     QString path;
-    bool folder = false;   // a folder that could not be created
+    bool folder = false; // a folder that could not be created
     QString reason;
 };
 std::optional<WriteFailure> lastWriteFailure();

@@ -12,9 +12,9 @@
 
 // The text values of one registry key, as far as the program needs them.
 struct RegistryKey {
-    int valueCount = 0;                    // every value of the key, whatever its type
-    std::optional<QString> defaultValue;   // the unnamed value, when it is text
-    QMap<QString, QString> textValues;     // named text values; names compared without case by value()
+    int valueCount = 0;                  // every value of the key, whatever its type
+    std::optional<QString> defaultValue; // the unnamed value, when it is text
+    QMap<QString, QString> textValues;   // named text values; names compared without case by value()
     std::optional<QString> value(const QString &name) const;
 };
 

@@ -46,17 +46,17 @@ struct CharState {
     bool italic = false;
     bool strike = false;
     bool underline = false;
-    int8_t vertical = 0;     // 1 superscript, -1 subscript
-    int font = -1;           // -1: the default font (\deff)
+    int8_t vertical = 0; // 1 superscript, -1 subscript
+    int font = -1;       // -1: the default font (\deff)
     int halfPoints = 24;
-    int fg = 0;              // colour table index; 0 = automatic
+    int fg = 0; // colour table index; 0 = automatic
     int bg = 0;
-    int link = -1;           // index of the open field whose result this text is
+    int link = -1; // index of the open field whose result this text is
     bool operator==(const CharState &) const = default;
 };
 
 struct ParaState {
-    uint8_t align = 0;       // 0 left, 1 centre, 2 right, 3 justified
+    uint8_t align = 0; // 0 left, 1 centre, 2 right, 3 justified
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
     bool slmult = false;
     bool inTable = false;
@@ -70,40 +70,40 @@ struct State {
     Dest dest = Dest::Text;
     CharState ch;
     ParaState para;
-    int uc = 1;              // characters that follow \uN as its substitute
-    int instField = -1;      // the field whose instruction this group holds
+    int uc = 1;         // characters that follow \uN as its substitute
+    int instField = -1; // the field whose instruction this group holds
 };
 
 struct Font {
     QString name;
     int charset = -1;
-    uint8_t family = 0;      // 1 roman, 2 swiss, 3 modern, 4 script, 5 decor, 6 tech
+    uint8_t family = 0; // 1 roman, 2 swiss, 3 modern, 4 script, 5 decor, 6 tech
 };
 
 struct Field {
-    int depth = 0;           // stack depth of the \field group
+    int depth = 0; // stack depth of the \field group
     QString inst;
     QString href;
 };
 
 struct Run {
     QString text;
-    QTextCharFormat format;  // a QTextImageFormat for a picture
+    QTextCharFormat format; // a QTextImageFormat for a picture
     bool image = false;
 };
 
 struct Paragraph {
     QList<Run> runs;
     QTextBlockFormat format;
-    QTextCharFormat mark;    // the format of the paragraph mark: the height of an empty line
+    QTextCharFormat mark; // the format of the paragraph mark: the height of an empty line
 };
 
 struct Picture {
     bool active = false;
     int depth = 0;
-    int kind = 0;            // 1 PNG, 2 JPEG, 0 not shown
+    int kind = 0; // 1 PNG, 2 JPEG, 0 not shown
     int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
-    int high = -1;           // first hex digit of an unfinished byte
+    int high = -1; // first hex digit of an unfinished byte
     bool tooLarge = false;
     QByteArray data;
 };
@@ -182,9 +182,9 @@ const std::unordered_map<std::string_view, Kw> &keywords()
 
 // Windows-1252 where it differs from Latin-1.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152,
-    0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
-    0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 using HighTable = std::array<char16_t, 128>;
@@ -245,7 +245,7 @@ int codePageOfCharset(int charset)
     case 222: return 874;
     case 238: return 1250;
     case 255: return 437;
-    default: return -1;   // the document's code page
+    default: return -1; // the document's code page
     }
 }
 
@@ -278,10 +278,7 @@ char16_t symbolChar(bool wingdings, unsigned code)
     }
 }
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int hexValue(char c)
 {
@@ -304,9 +301,9 @@ private:
 
     State cur_;
     std::vector<State> stack_;
-    int overflow_ = 0;       // groups nested beyond the limit, being skipped
-    int ucSkip_ = 0;         // substitute characters of \uN still to skip
-    bool star_ = false;      // "\*": the next destination may be ignored when unknown
+    int overflow_ = 0;  // groups nested beyond the limit, being skipped
+    int ucSkip_ = 0;    // substitute characters of \uN still to skip
+    bool star_ = false; // "\*": the next destination may be ignored when unknown
 
     int ansiCodePage_ = 1252;
     int defaultFont_ = 0;
@@ -404,14 +401,16 @@ void Reader::run()
             const char n = begin[pos];
             if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z')) {
                 const qsizetype start = pos;
-                while (pos < size && ((begin[pos] >= 'a' && begin[pos] <= 'z') || (begin[pos] >= 'A' && begin[pos] <= 'Z')))
+                while (pos < size &&
+                       ((begin[pos] >= 'a' && begin[pos] <= 'z') || (begin[pos] >= 'A' && begin[pos] <= 'Z')))
                     ++pos;
                 // Control words are at most 32 letters; a longer one is nothing we know.
                 const std::string_view word(begin + start, size_t(qMin<qsizetype>(pos - start, 33)));
                 bool hasParam = false;
                 bool negative = false;
                 long long value = 0;
-                if (pos < size && begin[pos] == '-' && pos + 1 < size && begin[pos + 1] >= '0' && begin[pos + 1] <= '9') {
+                if (pos < size && begin[pos] == '-' && pos + 1 < size && begin[pos + 1] >= '0' &&
+                    begin[pos + 1] <= '9') {
                     negative = true;
                     ++pos;
                 }
@@ -459,7 +458,9 @@ void Reader::run()
                 break;
             }
             case '*': star_ = true; break;
-            case '\\': case '{': case '}':
+            case '\\':
+            case '{':
+            case '}':
                 if (ucSkip_ > 0)
                     --ucSkip_;
                 else
@@ -468,7 +469,8 @@ void Reader::run()
             case '~': textChar(0x00A0); break;
             case '_': textChar(0x2011); break;
             case '-': break; // optional hyphen
-            case '\n': case '\r': controlWord("par", false, 0); break;
+            case '\n':
+            case '\r': controlWord("par", false, 0); break;
             case '\t': textChar(u'\t'); break;
             default: break;
             }
@@ -608,11 +610,8 @@ void Reader::destination(Kw kw)
             cur_.dest = Dest::Skip;
         }
         break;
-    case Kw::SkipDest:
-        cur_.dest = Dest::Skip;
-        break;
-    default:
-        break;
+    case Kw::SkipDest: cur_.dest = Dest::Skip; break;
+    default: break;
     }
 }
 
@@ -862,12 +861,9 @@ void Reader::textByte(unsigned char byte)
             }
         }
         return;
-    case Dest::Skip:
-        return;
+    case Dest::Skip: return;
     case Dest::Text:
-    case Dest::FieldInst:
-        textChar(decodeByte(byte));
-        return;
+    case Dest::FieldInst: textChar(decodeByte(byte)); return;
     }
 }
 
@@ -1182,7 +1178,8 @@ bool isRtf(const QByteArray &bytes)
     qsizetype i = 0;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         i = 3;
-    while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
+    while (i < bytes.size() &&
+           (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
         ++i;
     return QByteArrayView(bytes).sliced(i).startsWith("{\\rtf");
 }

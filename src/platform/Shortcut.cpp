@@ -41,11 +41,8 @@ QString execArgument(const QString &argument)
             quoted += QLatin1Char('\\');
             quoted += c;
             break;
-        case u'%':
-            quoted += QStringLiteral("%%");
-            break;
-        default:
-            quoted += c;
+        case u'%': quoted += QStringLiteral("%%"); break;
+        default: quoted += c;
         }
     }
     quoted += QLatin1Char('"');
@@ -106,8 +103,8 @@ bool create(const ShortcutSpec &spec, QString *problem)
         if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
             // Saved under a temporary name first, then moved over the old shortcut in one step.
             const QString finalPath = shortcutPath(spec);
-            const QString tempPath = spec.folder + QLatin1Char('/') + FileOps::kTempPrefix + spec.name +
-                                     QStringLiteral(".lnk");
+            const QString tempPath =
+                spec.folder + QLatin1Char('/') + FileOps::kTempPrefix + spec.name + QStringLiteral(".lnk");
             if (SUCCEEDED(file->Save(wide(tempPath).c_str(), TRUE))) {
                 ok = MoveFileExW(wide(tempPath).c_str(), wide(finalPath).c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

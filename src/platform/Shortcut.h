@@ -7,12 +7,12 @@
 #include <QStringList>
 
 struct ShortcutSpec {
-    QString folder;        // where the shortcut goes (the user's desktop folder)
-    QString name;          // file name of the shortcut without extension, also its title
-    QString description;   // its comment or description
-    QString target;        // the program it starts
-    QString startIn;       // the working folder of the program
-    QString icon;          // picture file (Linux); Windows takes icon 0 of the target. Empty: none
+    QString folder;      // where the shortcut goes (the user's desktop folder)
+    QString name;        // file name of the shortcut without extension, also its title
+    QString description; // its comment or description
+    QString target;      // the program it starts
+    QString startIn;     // the working folder of the program
+    QString icon;        // picture file (Linux); Windows takes icon 0 of the target. Empty: none
 };
 
 namespace Shortcut {

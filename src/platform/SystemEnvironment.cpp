@@ -24,8 +24,9 @@ QString windowSlotFolder()
     return QDir::tempPath() + QStringLiteral("/Tarvix");
 #else
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = absolute(runtime) ? runtime + QStringLiteral("/tarvix")
-                                             : QDir::tempPath() + QStringLiteral("/tarvix-") + QString::number(::getuid());
+    const QString folder = absolute(runtime)
+                               ? runtime + QStringLiteral("/tarvix")
+                               : QDir::tempPath() + QStringLiteral("/tarvix-") + QString::number(::getuid());
     const QByteArray native = QFile::encodeName(folder);
     ::mkdir(native.constData(), 0700);
     struct stat st;

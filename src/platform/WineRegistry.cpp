@@ -103,8 +103,8 @@ QString utf16leText(const QByteArray &bytes)
 }
 
 struct ParsedValue {
-    QString name;                  // empty for the default value
-    std::optional<QString> text;   // for text values only
+    QString name;                // empty for the default value
+    std::optional<QString> text; // for text values only
 };
 
 // One value line of a key ("@=..." or "\"Name\"=..."), continuation lines already joined.
@@ -145,7 +145,7 @@ std::optional<ParsedValue> parseValueLine(QStringView s)
         if (!d.startsWith(prefix))
             return -1;
         qsizetype j = prefix.size();
-        uint32_t t = 0;   // up to eight digits: every value fits, none overflows
+        uint32_t t = 0; // up to eight digits: every value fits, none overflows
         int digits = 0;
         while (j < d.size() && isHexDigit(d.at(j)) && digits < 8) {
             t = t * 16 + hexValue(d.at(j));
@@ -212,8 +212,7 @@ public:
             bytes.chop(1);
         if (!sawHeader_) {
             // The first line names the format; anything else is not a file of ours to read.
-            if (!bytes.startsWith("WINE REGISTRY Version 2") ||
-                !bytes.sliced(23).trimmed().isEmpty())
+            if (!bytes.startsWith("WINE REGISTRY Version 2") || !bytes.sliced(23).trimmed().isEmpty())
                 return false;
             sawHeader_ = true;
             return true;
@@ -232,9 +231,7 @@ public:
         if (bytes.isEmpty())
             return true;
         switch (bytes.front()) {
-        case '[':
-            keyLine(bytes);
-            break;
+        case '[': keyLine(bytes); break;
         case '#':
             if (!keysStarted_ && bytes.startsWith("#arch=")) {
                 const QByteArrayView a = bytes.sliced(6).trimmed();
@@ -251,8 +248,7 @@ public:
                     finishValue();
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return true;
     }
@@ -310,8 +306,8 @@ private:
             return;
         }
         // Doubled separators in a stored name are as good as single ones.
-        const QString name = WineReg::view32KeyPath(WineReg::unescape(QStringView(s).sliced(1, end - 1)),
-                                                    WineArch::Win32);
+        const QString name =
+            WineReg::view32KeyPath(WineReg::unescape(QStringView(s).sliced(1, end - 1)), WineArch::Win32);
         inTarget_ = !target_.isEmpty() && name.compare(target_, Qt::CaseInsensitive) == 0;
         if (inTarget_)
             found_ = true;
@@ -355,7 +351,7 @@ private:
     bool continuing_ = false;
     bool pendingTooLong_ = false;
     QByteArray pending_;
-    QMap<QString, ParsedValue> values_;   // by case-folded name; a later value of a name replaces it
+    QMap<QString, ParsedValue> values_; // by case-folded name; a later value of a name replaces it
 };
 
 // Splits a buffer into lines for the scanner. Lines longer than maxLine are skipped whole.
@@ -544,8 +540,8 @@ QStringList find(const QString &home, const QString &winePrefixEnv)
         return found;
     // The prefixes directly inside a folder, by name.
     auto addInside = [&](const QString &folder, const QString &pattern = QStringLiteral("*")) {
-        const QStringList names = QDir(folder).entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                         QDir::Name);
+        const QStringList names =
+            QDir(folder).entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names) {
             const QString candidate = folder + QLatin1Char('/') + name;
             if (isPrefix(candidate))
@@ -615,8 +611,7 @@ QString placeInPrefix(const QString &prefix, const QString &windowsPath)
     if (drive < QLatin1Char('a') || drive > QLatin1Char('z'))
         return QString();
     QStringList parts;
-    const QStringList raw =
-        windowsPath.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    const QStringList raw = windowsPath.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     for (const QString &p : raw) {
         if (p == QLatin1String("."))
             continue;
@@ -726,7 +721,9 @@ QString WineRegistry::windowsPath(const QString &localPath)
     }
     if (bestFolder.isEmpty())
         return QString();
-    QString rest = canonical == bestFolder ? QString() : canonical.mid(bestFolder == QLatin1String("/") ? 1 : bestFolder.size() + 1);
+    QString rest = canonical == bestFolder
+                       ? QString()
+                       : canonical.mid(bestFolder == QLatin1String("/") ? 1 : bestFolder.size() + 1);
     rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return QString(bestLetter) + QStringLiteral(":\\") + rest;
 }
@@ -738,9 +735,8 @@ QList<Registry::DriveFolder> WineRegistry::drives()
     for (const QString &p : std::as_const(prefixes_)) {
         for (const QString &link : driveLinks(p)) {
             const QString letter = link.right(2).toUpper();
-            out.append({FileOps::canonicalPath(link),
-                        QStringLiteral("Drive ") + letter + QStringLiteral(" (") +
-                            WinePrefixes::displayName(p, home) + QLatin1Char(')')});
+            out.append({FileOps::canonicalPath(link), QStringLiteral("Drive ") + letter + QStringLiteral(" (") +
+                                                          WinePrefixes::displayName(p, home) + QLatin1Char(')')});
         }
     }
     return out;

@@ -53,8 +53,7 @@ QString unescape(QStringView text);
 // Answers nothing when the text is no Wine registry file or has no such key. arch, when given,
 // receives the architecture named by the "#arch=" line of the header (Unknown without one; such a
 // prefix is read as win32).
-std::optional<RegistryKey> readKeyFromText(const QByteArray &text, const QString &keyPath,
-                                           WineArch *arch = nullptr,
+std::optional<RegistryKey> readKeyFromText(const QByteArray &text, const QString &keyPath, WineArch *arch = nullptr,
                                            qsizetype maxLineBytes = kMaxRegistryLineBytes);
 
 // The same from a file, read line by line under the bounds above. Answers nothing as well when the

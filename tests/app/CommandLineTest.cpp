@@ -49,9 +49,9 @@ TEST(CommandLine, AnswersRefusesOrStartsTheWindow)
 {
     struct Row {
         std::vector<std::string> args;
-        int status;            // -1: the window starts
-        std::string outHas;    // a piece of standard output ("" : nothing written there)
-        std::string errHas;    // a piece of standard error ("" : nothing written there)
+        int status;         // -1: the window starts
+        std::string outHas; // a piece of standard output ("" : nothing written there)
+        std::string errHas; // a piece of standard error ("" : nothing written there)
     };
     const Row rows[] = {
         {{}, -1, "", ""},
@@ -59,13 +59,13 @@ TEST(CommandLine, AnswersRefusesOrStartsTheWindow)
         {{"-h"}, 0, "--version", ""},
         {{"--version"}, 0, "Tarvix 1.00\n", ""},
         {{"-platform", "offscreen", "--version"}, 0, "Tarvix 1.00", ""},
-        {{"-platform", "--version"}, -1, "", ""},                 // "--version" is the platform's name here
+        {{"-platform", "--version"}, -1, "", ""}, // "--version" is the platform's name here
         {{"--style=fusion", "-reverse", "-qwindowtitle", "x y"}, -1, "", ""},
         {{"-qmljsdebugger=port:1234"}, -1, "", ""},
         {{"--bogus"}, 2, "", "unknown option '--bogus'\nUsage: Tarvix"},
         {{"-x"}, 2, "", "unknown option '-x'"},
         {{"--", "--help"}, -1, "", ""},
-        {{"project.mpppi"}, -1, "", ""},                           // not an option: left to the window
+        {{"project.mpppi"}, -1, "", ""}, // not an option: left to the window
         {{"-"}, -1, "", ""},
     };
     for (const Row &row : rows) {

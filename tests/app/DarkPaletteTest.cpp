@@ -38,7 +38,10 @@ double channel(int v)
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double luminance(QRgb c) { return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c)); }
+double luminance(QRgb c)
+{
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
 
 double contrast(QRgb a, QRgb b)
 {
@@ -69,8 +72,8 @@ QPalette darkPalette()
 }
 
 struct Measure {
-    double ratio = 0;   // contrast of the text colour against the ground
-    int pixels = 0;     // pixels of the text area at 4.5:1 or more against the ground
+    double ratio = 0; // contrast of the text colour against the ground
+    int pixels = 0;   // pixels of the text area at 4.5:1 or more against the ground
 };
 
 // The ground is the commonest colour of the area; the text colour the one farthest from it.
@@ -118,9 +121,9 @@ QRect textArea(QWidget *w, QWidget *window)
         opt.subControls = QStyle::SC_GroupBoxLabel;
         local = gb->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, gb);
     } else if (auto *tb = qobject_cast<QToolButton *>(w)) {
-        local = w->rect().adjusted(tb->iconSize().width() + 4, 3, -2, -3);   // the caption beside the picture
+        local = w->rect().adjusted(tb->iconSize().width() + 4, 3, -2, -3); // the caption beside the picture
     } else if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)) {
-        local = w->rect().adjusted(4, 4, -4, -4);   // inside the frame
+        local = w->rect().adjusted(4, 4, -4, -4); // inside the frame
     }
     return QRect(w->mapTo(window, local.topLeft()), local.size());
 }
@@ -136,7 +139,8 @@ protected:
         ScriptedDialogs dialogs;
         ASSERT_TRUE(applyVisualStyle(*qApp, dialogs));
         form = fe.makeForm();
-        form->setStatus(QStringLiteral("Replacement libs have been successfully installed.\rChoose their configuration."));
+        form->setStatus(
+            QStringLiteral("Replacement libs have been successfully installed.\rChoose their configuration."));
         form->typeLine(QStringLiteral("A line of the log"));
         form->show();
         form->activateWindow();
@@ -207,8 +211,9 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
     if (qEnvironmentVariableIsSet("TARVIX_SHOT"))
         shot.save(qEnvironmentVariable("TARVIX_SHOT"));
     // Every item in view, the selected one on its highlight included, outside its picture.
-    const int iconWidth = tree->iconSize().isValid() ? tree->iconSize().width()
-                                                     : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    const int iconWidth = tree->iconSize().isValid()
+                              ? tree->iconSize().width()
+                              : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
     int items = 0;
     bool selectedSeen = false;
     for (QModelIndex i = tree->indexAt(QPoint(4, 4)); i.isValid(); i = tree->indexBelow(i)) {
@@ -237,9 +242,10 @@ TEST_F(DarkPaletteTest, ConfigurationPages)
     form->PageControl1->show();
     for (TConfigPage *page : {form->PageControl1->PageP18, form->PageControl1->PageEnh}) {
         form->PageControl1->setCurrentWidget(page);
-        QList<QWidget *> widgets{page->title, page->delays, page->eeprom, page->system, page->strings, page->math,
-                                 page->fpmath, page->options, page->exceptions, page->noExceptions,
-                                 page->selectAllButton, page->clearAllButton, page->acceptButton, page->cancelButton};
+        QList<QWidget *> widgets{page->title,        page->delays,       page->eeprom,          page->system,
+                                 page->strings,      page->math,         page->fpmath,          page->options,
+                                 page->exceptions,   page->noExceptions, page->selectAllButton, page->clearAllButton,
+                                 page->acceptButton, page->cancelButton};
         if (page->sysmE)
             widgets << page->sysmE;
         expectReadable(widgets);
@@ -258,7 +264,8 @@ TEST_F(DarkPaletteTest, StockLibsPanel)
 {
     form->Panel_mELibs->show();
     form->Panel_mELibs->raise();
-    expectReadable({form->Panel_mELibs->Label1, form->Panel_mELibs->mElibsButtP18, form->Panel_mELibs->mElibsButtP16e, form->Panel_mELibs->mElibsButtAll});
+    expectReadable({form->Panel_mELibs->Label1, form->Panel_mELibs->mElibsButtP18, form->Panel_mELibs->mElibsButtP16e,
+                    form->Panel_mELibs->mElibsButtAll});
     // The close mark is a single small letter.
     QApplication::processEvents();
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -93,7 +93,8 @@ struct Window {
     std::string state() const
     {
         QString s;
-        for (QWidget *panel : std::initializer_list<QWidget *>{form->InstDirPanel, form->PageControl1, form->Panel_mELibs})
+        for (QWidget *panel :
+             std::initializer_list<QWidget *>{form->InstDirPanel, form->PageControl1, form->Panel_mELibs})
             s += panel->objectName() + (panel->isVisible() ? QStringLiteral(" shown\n") : QStringLiteral(" hidden\n"));
         for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
             s += a->objectName() + (a->isEnabled() ? QStringLiteral(" on\n") : QStringLiteral(" off\n"));
@@ -224,15 +225,17 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         Window w;
         w.openPages();
         TMainForm &f = *w.form;
-        f.PageControl1->ConfigCBmath->setChecked(true);   // the radio buttons are enabled with Math
-        for (QWidget *control : std::initializer_list<QWidget *>{f.PageControl1->ConfigCBdelays, f.PageControl1->ConfigRB2, f.PageControl1->ConfigButtAll,
-                                                                  f.PageControl1->ConfigButtAccept, f.PageControl1->ConfigButtCancel, f.PageControl1->ConfigRG})
+        f.PageControl1->ConfigCBmath->setChecked(true); // the radio buttons are enabled with Math
+        for (QWidget *control : std::initializer_list<QWidget *>{
+                 f.PageControl1->ConfigCBdelays, f.PageControl1->ConfigRB2, f.PageControl1->ConfigButtAll,
+                 f.PageControl1->ConfigButtAccept, f.PageControl1->ConfigButtCancel, f.PageControl1->ConfigRG})
             expectMarked(f, control);
         w.form->PageControl1->ConfigButtCancel->click();
         // The folder panel's tree and buttons.
         f.InstPath->trigger();
-        for (QWidget *control : std::initializer_list<QWidget *>{f.InstDirPanel->StShellTreeView1, f.InstDirPanel->InstDirButtonOK,
-                                                                  f.InstDirPanel->InstDirButtonCancel})
+        for (QWidget *control :
+             std::initializer_list<QWidget *>{f.InstDirPanel->StShellTreeView1, f.InstDirPanel->InstDirButtonOK,
+                                              f.InstDirPanel->InstDirButtonCancel})
             expectMarked(f, control);
         f.InstDirPanel->InstDirButtonCancel->click();
     }
@@ -246,17 +249,20 @@ TEST(Keyboard, EveryRoadToAPanelGivesItTheKeyboard)
 {
     const struct {
         const char *name;
-        std::function<QWidget *(Window &)> open;   // answers the panel that opened
+        std::function<QWidget *(Window &)> open; // answers the panel that opened
     } roads[] = {
-        {"folder panel", [](Window &w) -> QWidget * {
+        {"folder panel",
+         [](Window &w) -> QWidget * {
              w.form->InstPath->trigger();
              return w.form->InstDirPanel;
          }},
-        {"pages after the set-up questions", [](Window &w) -> QWidget * {
+        {"pages after the set-up questions",
+         [](Window &w) -> QWidget * {
              w.openPages();
              return w.form->PageControl1;
          }},
-        {"pages after the changed-libs question", [](Window &w) -> QWidget * {
+        {"pages after the changed-libs question",
+         [](Window &w) -> QWidget * {
              w.openPages();
              w.form->PageControl1->ConfigButtCancel->click();
              changeStockLib(w);
@@ -264,15 +270,18 @@ TEST(Keyboard, EveryRoadToAPanelGivesItTheKeyboard)
              w.form->ReplLibs->trigger();
              return w.form->PageControl1;
          }},
-        {"pages kept after Accept with nothing chosen", [](Window &w) -> QWidget * {
+        {"pages kept after Accept with nothing chosen",
+         [](Window &w) -> QWidget * {
              w.keepPagesAfterAnEmptyAccept();
              return w.form->PageControl1;
          }},
-        {"stock-libs panel", [](Window &w) -> QWidget * {
+        {"stock-libs panel",
+         [](Window &w) -> QWidget * {
              w.openStockLibsPanel();
              return w.form->Panel_mELibs;
          }},
-        {"stock-libs panel after the changed-libs question", [](Window &w) -> QWidget * {
+        {"stock-libs panel after the changed-libs question",
+         [](Window &w) -> QWidget * {
              w.openStockLibsPanel();
              w.form->Panel_mELibs->mELibsLabClick(nullptr);
              changeStockLib(w);
@@ -303,15 +312,17 @@ TEST(Keyboard, TheStatusLineSaysWhatAnOpenPanelAsks)
     const struct {
         const char *name;
         std::function<QWidget *(Window &)> open;
-        const char *asks;      // the start of the status while the panel is open
-        bool restored;         // closing with Escape brings the text from before back
+        const char *asks; // the start of the status while the panel is open
+        bool restored;    // closing with Escape brings the text from before back
     } panels[] = {
-        {"folder panel", [](Window &w) -> QWidget * {
+        {"folder panel",
+         [](Window &w) -> QWidget * {
              w.form->InstPath->trigger();
              return w.form->InstDirPanel;
          },
          "Choose the compiler's installation folder", true},
-        {"stock-libs panel over an old result", [](Window &w) -> QWidget * {
+        {"stock-libs panel over an old result",
+         [](Window &w) -> QWidget * {
              w.openStockLibsPanel();
              w.form->Panel_mELibs->mELibsLabClick(nullptr);
              w.form->setStatus(QStringLiteral("an old result"));
@@ -319,7 +330,8 @@ TEST(Keyboard, TheStatusLineSaysWhatAnOpenPanelAsks)
              return w.form->Panel_mELibs;
          },
          "Replacement libs run in both families: choose whose mE libs to restore", true},
-        {"pages that stay after Accept with nothing chosen", [](Window &w) -> QWidget * {
+        {"pages that stay after Accept with nothing chosen",
+         [](Window &w) -> QWidget * {
              w.keepPagesAfterAnEmptyAccept();
              return w.form->PageControl1;
          },
@@ -348,15 +360,18 @@ TEST(Keyboard, TabStaysInTheOpenPanel)
         const char *name;
         std::function<QWidget *(Window &)> open;
     } panels[] = {
-        {"folder panel", [](Window &w) -> QWidget * {
+        {"folder panel",
+         [](Window &w) -> QWidget * {
              w.form->InstPath->trigger();
              return w.form->InstDirPanel;
          }},
-        {"pages", [](Window &w) -> QWidget * {
+        {"pages",
+         [](Window &w) -> QWidget * {
              w.openPages();
              return w.form->PageControl1;
          }},
-        {"stock-libs panel", [](Window &w) -> QWidget * {
+        {"stock-libs panel",
+         [](Window &w) -> QWidget * {
              w.openStockLibsPanel();
              return w.form->Panel_mELibs;
          }},

@@ -72,17 +72,13 @@ TEST(MainWindow, ControlsByNameWithTheirPlaceAndInitialState)
     auto form = fx.makeForm();
     const struct {
         const char *name;
-        QRect geometry;   // client coordinates; an empty rectangle is not checked
-        bool shown;       // visible within the window after start-up
+        QRect geometry; // client coordinates; an empty rectangle is not checked
+        bool shown;     // visible within the window after start-up
     } controls[] = {
-        {"ActionToolBar", {0, 0, 621, 42}, true},
-        {"CompilerCB", {492, 12, 120, 21}, true},
-        {"RichEdit", {0, 48, 621, 258}, true},
-        {"StatusLabel", {8, 312, 605, 41}, true},
-        {"InstDirPanel", {72, 56, 473, 239}, false},
-        {"PageControl1", {132, 56, 360, 240}, false},
-        {"Panel_mELibs", {188, 125, 245, 98}, false},
-        {"StaticText1", {}, true},
+        {"ActionToolBar", {0, 0, 621, 42}, true},     {"CompilerCB", {492, 12, 120, 21}, true},
+        {"RichEdit", {0, 48, 621, 258}, true},        {"StatusLabel", {8, 312, 605, 41}, true},
+        {"InstDirPanel", {72, 56, 473, 239}, false},  {"PageControl1", {132, 56, 360, 240}, false},
+        {"Panel_mELibs", {188, 125, 245, 98}, false}, {"StaticText1", {}, true},
     };
     for (const auto &c : controls) {
         SCOPED_TRACE(c.name);
@@ -148,8 +144,10 @@ TEST(MainWindow, CommandsTable)
         bool enabled;
         const char *picture;
     } commands[] = {
-        {form->InstPath, "InstPath", "&Installation Path", "&Installation Path ", "Find installation path", true, "instpath"},
-        {form->ReplLibs, "ReplLibs", "&Replacement Libs", "&Replacement Libs  ", "Install or switch to replacement libs", false, "repllibs"},
+        {form->InstPath, "InstPath", "&Installation Path", "&Installation Path ", "Find installation path", true,
+         "instpath"},
+        {form->ReplLibs, "ReplLibs", "&Replacement Libs", "&Replacement Libs  ",
+         "Install or switch to replacement libs", false, "repllibs"},
         {form->mELibs, "mELibs", "m&E Libs ", "m&E Libs ", "Switch to mE libs", false, "melibs"},
         {form->Help, "Help", "&Help", "&Help", "", true, "help"},
     };
@@ -237,7 +235,9 @@ TEST(MainWindow, ResizingRules)
     auto form = fx.makeForm();
     form->show();
     QApplication::processEvents();
-    const struct { QSize size; } sizes[] = {{{800, 500}}, {{400, 300}}, {{621, 361}}};
+    const struct {
+        QSize size;
+    } sizes[] = {{{800, 500}}, {{400, 300}}, {{621, 361}}};
     for (const auto &s : sizes) {
         SCOPED_TRACE(s.size.width());
         form->resize(s.size);
@@ -249,7 +249,8 @@ TEST(MainWindow, ResizingRules)
         // narrower than designed the status line is as wide as the window and the selector keeps to its
         // right edge, with the command bar showing its pictures alone.
         const bool narrow = client.width() < 621;
-        EXPECT_EQ(form->StatusLabel->geometry(), QRect(8, client.height() - 49, narrow ? client.width() - 16 : 605, 41));
+        EXPECT_EQ(form->StatusLabel->geometry(),
+                  QRect(8, client.height() - 49, narrow ? client.width() - 16 : 605, 41));
         EXPECT_EQ(form->CompilerCB->geometry(), QRect(narrow ? client.width() - 129 : 492, 12, 120, 21));
         // Its items show what the bar says.
         for (QAction *action : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
@@ -258,7 +259,10 @@ TEST(MainWindow, ResizingRules)
             EXPECT_EQ(form->ActionToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         // The panels keep their places while the window has room for them; in a smaller window they
         // move left and up just enough to stay whole, below the toolbar.
-        const struct { QWidget *panel; QRect designed; } panels[] = {
+        const struct {
+            QWidget *panel;
+            QRect designed;
+        } panels[] = {
             {form->PageControl1, QRect(132, 56, 360, 240)},
             {form->InstDirPanel, QRect(72, 56, 473, 239)},
             {form->Panel_mELibs, QRect(188, 125, 245, 98)},

@@ -67,8 +67,8 @@ class PaintRecorder : public QObject {
 public:
     struct Frame {
         qint64 cpuNs;
-        int lines;          // lines in the pane's document
-        QString lastLine;   // its last line
+        int lines;        // lines in the pane's document
+        QString lastLine; // its last line
     };
     explicit PaintRecorder(TMainForm &form) : form_(form) { form.RichEdit->viewport()->installEventFilter(this); }
     ~PaintRecorder() override { form_.RichEdit->viewport()->removeEventFilter(this); }
@@ -88,7 +88,6 @@ private:
     TMainForm &form_;
 };
 
-
 } // namespace
 
 TEST(Output, TypeLineAppendsLines)
@@ -101,7 +100,8 @@ TEST(Output, TypeLineAppendsLines)
     EXPECT_EQ(form->logLines(), QStringList{QString()});
     form->typeLine(QStringLiteral("   P18 family"));
     form->typeLine(QStringLiteral("  __Lib_Delays.mpas"));
-    EXPECT_EQ(form->logLines(), (QStringList{QString(), QStringLiteral("   P18 family"), QStringLiteral("  __Lib_Delays.mpas")}));
+    EXPECT_EQ(form->logLines(),
+              (QStringList{QString(), QStringLiteral("   P18 family"), QStringLiteral("  __Lib_Delays.mpas")}));
     EXPECT_EQ(form->logText(), QStringLiteral("\n   P18 family\n  __Lib_Delays.mpas"));
 }
 
@@ -140,7 +140,7 @@ TEST(Output, LongWorkShowsProgressAtLeastEvery50ms)
     form->clearLog();
     PaintRecorder recorder(*form);
     QStringList typed;
-    QList<int> typedWhenPainted;   // how many lines had been typed at each paint
+    QList<int> typedWhenPainted; // how many lines had been typed at each paint
     const qint64 start = threadCpuNs();
     const qint64 workNs = 600'000'000;
     for (int i = 0; threadCpuNs() - start < workNs; ++i) {
@@ -183,7 +183,7 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     const struct {
         const char *name;
-        bool box;   // judged at the moment the box is shown
+        bool box; // judged at the moment the box is shown
         std::function<void(TMainForm &)> wait;
     } waits[] = {
         {"message box", true,
@@ -191,7 +191,8 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
              watch->answerNext(MsgResult::Yes);
              f.messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
          }},
-        {"end of a command", false, [](TMainForm &f) { f.PageControl1->ConfigButtCancelClick(f.PageControl1->ConfigButtCancel); }},
+        {"end of a command", false,
+         [](TMainForm &f) { f.PageControl1->ConfigButtCancelClick(f.PageControl1->ConfigButtCancel); }},
         // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
         {"event loop", false,
          [](TMainForm &) {
@@ -262,8 +263,8 @@ TEST(Output, EachBatchIsOneChangeOfThePane)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->clearLog();
     QTextDocument *doc = form->RichEdit->document();
-    QStringList added;   // the text each change added
-    int elsewhere = 0;   // changes that removed text or did not add at the end
+    QStringList added; // the text each change added
+    int elsewhere = 0; // changes that removed text or did not add at the end
     QObject::connect(doc, &QTextDocument::contentsChange, doc, [&](int from, int removed, int chars) {
         if (removed != 0 || from + chars != doc->characterCount() - 1) {
             ++elsewhere;
@@ -278,7 +279,8 @@ TEST(Output, EachBatchIsOneChangeOfThePane)
     QStringList typed;
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 1000; ++i) {
-            typed << QStringLiteral("  replacement lib __Lib_Said%1.mcl has been copied").arg(typed.size(), 5, 10, QLatin1Char('0'));
+            typed << QStringLiteral("  replacement lib __Lib_Said%1.mcl has been copied")
+                         .arg(typed.size(), 5, 10, QLatin1Char('0'));
             form->typeLine(typed.constLast());
         }
         form->showLogNow();
@@ -337,7 +339,10 @@ TEST(Output, BoxKindsAndButtonRules)
     EXPECT_EQ(msgKindTitle(MsgKind::Error), QStringLiteral("Error"));
     EXPECT_EQ(msgKindTitle(MsgKind::Information), QStringLiteral("Information"));
     EXPECT_EQ(msgKindTitle(MsgKind::Confirmation), QStringLiteral("Confirm"));
-    const struct { MsgButtons set; MsgResult def, esc; } rules[] = {
+    const struct {
+        MsgButtons set;
+        MsgResult def, esc;
+    } rules[] = {
         {MsgButtons::Ok, MsgResult::Ok, MsgResult::Ok},
         {MsgButtons::OkCancel, MsgResult::Ok, MsgResult::Cancel},
         {MsgButtons::YesNo, MsgResult::Yes, MsgResult::No},
@@ -379,8 +384,8 @@ TEST(QtDialogsBox, LooksAndAnswersAsTheProgramAsks)
          {"&Yes", "&No", "Cancel"}, "&Yes", QMessageBox::Question, MsgResult::Yes},
     };
     // clang-format on
-    static const QMap<MsgKind, QString> titles = {{MsgKind::Error, "Error"}, {MsgKind::Information, "Information"},
-                                                  {MsgKind::Confirmation, "Confirm"}};
+    static const QMap<MsgKind, QString> titles = {
+        {MsgKind::Error, "Error"}, {MsgKind::Information, "Information"}, {MsgKind::Confirmation, "Confirm"}};
     QtDialogs dialogs;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,7 +540,8 @@ TEST(HelpView, HelpFilesThatCannotBeShownChangeNothing)
         {"a folder", [](const QString &p) { QDir().mkpath(p); }},
         {"no RTF", [](const QString &p) { writeFile(p, "This is plain text, not a help document."); }},
         {"empty", [](const QString &p) { writeFile(p, QByteArray()); }},
-        {"too large", [](const QString &p) {
+        {"too large",
+         [](const QString &p) {
              QFile f(p);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("{\\rtf1 ");
@@ -552,7 +558,8 @@ TEST(HelpView, HelpFilesThatCannotBeShownChangeNothing)
         form->setStatus(QStringLiteral("unchanged"));
         form->HelpExecute(form->Help);
         EXPECT_FALSE(form->helpShown());
-        EXPECT_EQ(form->logLines(), (QStringList{QStringLiteral("before"), QStringLiteral("Cannot read the Help file!")}));
+        EXPECT_EQ(form->logLines(),
+                  (QStringList{QStringLiteral("before"), QStringLiteral("Cannot read the Help file!")}));
         EXPECT_EQ(form->statusText(), QStringLiteral("unchanged"));
     }
 }
@@ -588,8 +595,9 @@ TEST(HelpView, TheDistributedHelpText)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             links += f.isAnchor() && f.anchorHref().startsWith(QLatin1String("https://"));
-            images += f.isImageFormat() &&
-                      !doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>().isNull();
+            images +=
+                f.isImageFormat() &&
+                !doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>().isNull();
         }
     }
     EXPECT_GT(tables, 0);

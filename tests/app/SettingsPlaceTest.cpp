@@ -21,10 +21,10 @@ void setMode(const QString &path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encode
 
 QByteArray settingsText(int left, const char *instDir)
 {
-    return TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(),
-                           QStringLiteral("MainLeft=%1").arg(left), QStringLiteral("MainTop=150"), QString(),
-                           QStringLiteral("CfgDir="), QStringLiteral("InstDir=") + QString::fromUtf8(instDir),
-                           QStringLiteral("Compiler=1"), QStringLiteral("Ver=7.10"), QStringLiteral("RLver=")});
+    return TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=%1").arg(left),
+                           QStringLiteral("MainTop=150"), QString(), QStringLiteral("CfgDir="),
+                           QStringLiteral("InstDir=") + QString::fromUtf8(instDir), QStringLiteral("Compiler=1"),
+                           QStringLiteral("Ver=7.10"), QStringLiteral("RLver=")});
 }
 
 // Folders are given back their write permission, so that the temporary tree can be removed.
@@ -46,13 +46,14 @@ TEST(SettingsPlace, ProgramFolderOrUserConfiguration)
         const char *name;
         Lock lock;
         bool userFileExists;
-        const char *read;    // "own", "user"
+        const char *read; // "own", "user"
         const char *write;
         bool problem;
     } cases[] = {
         {"writable program folder", None, false, "own", "own", false},
         {"writable program folder, a user file is left alone", None, true, "own", "own", false},
-        {"read-only program folder, first run: the distribution's defaults", ProgramFolder, false, "own", "user", false},
+        {"read-only program folder, first run: the distribution's defaults", ProgramFolder, false, "own", "user",
+         false},
         {"read-only program folder, later runs", ProgramFolder, true, "user", "user", false},
         {"read-only settings file in a writable folder", ProgramFile, true, "user", "user", false},
         {"nothing writable", ProgramAndConfig, false, "own", "user", true},
@@ -140,8 +141,9 @@ TEST(SettingsPlace, ASettingsFileThatCannotBeWrittenIsSaidAtStartUp)
     const QStringList lines = form->logLines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), QStringLiteral("The settings file ") + user + QStringLiteral(" cannot be written (") +
-                                fx.configFolder + QStringLiteral(" is read-only): the settings of this session "
-                                                                 "will not be kept."));
+                                fx.configFolder +
+                                QStringLiteral(" is read-only): the settings of this session "
+                                               "will not be kept."));
     // At close the log is going: the failed write is said on stderr.
     QTemporaryFile errors;
     ASSERT_TRUE(errors.open());
@@ -167,9 +169,9 @@ TEST(SettingsPlace, AnInstalledProgramKeepsTheSettingsInTheUserConfiguration)
     const struct {
         const char *name;
         bool userFileExists;
-        bool configFolder;   // the user has one (a home folder)
-        const char *read;    // "own", "user"
-        const char *write;   // "own", "user", "" (nothing)
+        bool configFolder; // the user has one (a home folder)
+        const char *read;  // "own", "user"
+        const char *write; // "own", "user", "" (nothing)
     } cases[] = {
         {"first start: the installed defaults", false, true, "own", "user"},
         {"later starts: the user's own", true, true, "user", "user"},
@@ -183,7 +185,8 @@ TEST(SettingsPlace, AnInstalledProgramKeepsTheSettingsInTheUserConfiguration)
         TestTree::writeFile(own, settingsText(300, ""));
         if (c.userFileExists)
             TestTree::writeFile(user, settingsText(400, "/user"));
-        const SettingsPlace place = Settings::place(fx.programFolder, c.configFolder ? fx.configFolder : QString(), true);
+        const SettingsPlace place =
+            Settings::place(fx.programFolder, c.configFolder ? fx.configFolder : QString(), true);
         const auto pathOf = [&](const char *which) {
             const QString w = QString::fromLatin1(which);
             return w == QLatin1String("own") ? own : w == QLatin1String("user") ? user : QString();
@@ -259,8 +262,9 @@ TEST(SettingsPlace, NoHomeFolderNoSettingsFile)
     {
         TMainForm form(env);
         EXPECT_EQ(form.InstDir, QStringLiteral("/opt/compiler"));
-        const QString line = QStringLiteral("No settings file can be written (there is no home folder (HOME is not set)): "
-                                            "the settings of this session will not be kept.");
+        const QString line =
+            QStringLiteral("No settings file can be written (there is no home folder (HOME is not set)): "
+                           "the settings of this session will not be kept.");
         EXPECT_EQ(form.logLines().count(line), 1) << form.logText().toStdString();
         form.MainLeft = 250;
         // Nothing more is said at close, not even on stderr.
@@ -284,7 +288,8 @@ TEST(SettingsPlace, NoHomeFolderNoSettingsFile)
 TEST(SettingsPlace, AnInstallationIsToldByItsMark)
 {
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("lib/tarvix")), launcher = dir.filePath(QStringLiteral("bin/tarvix"));
+    const QString folder = dir.filePath(QStringLiteral("lib/tarvix")),
+                  launcher = dir.filePath(QStringLiteral("bin/tarvix"));
     QDir().mkpath(folder);
     EXPECT_FALSE(installationOf(folder).installed);
     EXPECT_FALSE(installationOf(QString()).installed);

@@ -38,7 +38,7 @@ struct Start {
     FormEnv fe;
     WinePrefix prefix{fe.path(QStringLiteral("wine"))};
     std::shared_ptr<CountingRegistry> registry;
-    QString registryTree;   // where the registry's path lies
+    QString registryTree; // where the registry's path lies
 
     Start()
     {
@@ -50,13 +50,12 @@ struct Start {
     }
     void storeSettings(const QString &instDir, int compiler, const QString &ver = QStringLiteral("7.00"))
     {
-        TestTree::writeFile(Layout::join(fe.programFolder, Layout::kSettingsFile),
-                            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=250"),
-                                            QStringLiteral("MainTop=150"), QString(),
-                                            QStringLiteral("CfgDir=") + fe.programFolder,
-                                            QStringLiteral("InstDir=") + instDir,
-                                            QStringLiteral("Compiler=%1").arg(compiler), QStringLiteral("Ver=") + ver,
-                                            QStringLiteral("RLver=")}));
+        TestTree::writeFile(
+            Layout::join(fe.programFolder, Layout::kSettingsFile),
+            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=250"),
+                            QStringLiteral("MainTop=150"), QString(), QStringLiteral("CfgDir=") + fe.programFolder,
+                            QStringLiteral("InstDir=") + instDir, QStringLiteral("Compiler=%1").arg(compiler),
+                            QStringLiteral("Ver=") + ver, QStringLiteral("RLver=")}));
     }
 };
 
@@ -65,17 +64,17 @@ void packageTree(const QString &inst, uint8_t compiler, const char *version)
 {
     QDir().mkpath(Layout::backupP18(inst));
     QDir().mkpath(Layout::replP18(inst));
-    TestTree::writeFile(Layout::join(Layout::packageRoot(inst), cfgFileNameOf(2, compiler)),
-                        TestTree::crlf({QStringLiteral("__Lib_Delays.mpas"),
-                                        QStringLiteral("ReplLibsVer=") + QLatin1String(version)}));
+    TestTree::writeFile(
+        Layout::join(Layout::packageRoot(inst), cfgFileNameOf(2, compiler)),
+        TestTree::crlf({QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=") + QLatin1String(version)}));
 }
 
 // The main configuration file the program folder offers.
 void offered(const Start &st, uint8_t compiler, const char *version)
 {
-    TestTree::writeFile(Layout::join(st.fe.programFolder, cfgFileNameOf(2, compiler)),
-                        TestTree::crlf({QStringLiteral("__Lib_Delays.mpas"),
-                                        QStringLiteral("ReplLibsVer=") + QLatin1String(version)}));
+    TestTree::writeFile(
+        Layout::join(st.fe.programFolder, cfgFileNameOf(2, compiler)),
+        TestTree::crlf({QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=") + QLatin1String(version)}));
 }
 
 TEST(StartupFlow, FirstStartWithoutSettingsSearchesTheRegistry)
@@ -112,7 +111,7 @@ TEST(StartupFlow, RegistryPathThatFailsTheCheck)
     const struct {
         const char *name;
         bool makeFolder;
-        bool withPackage;   // a complete package tree without the library folder
+        bool withPackage; // a complete package tree without the library folder
     } cases[] = {
         {"no such folder", false, false},
         {"folder without Uses/P18", true, false},
@@ -172,8 +171,8 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Start st;
-        const QString stored = st.fe.path(QStringLiteral("Compilers/") + compilerNameOf(c.compiler) +
-                                          QStringLiteral(" PRO for PIC"));
+        const QString stored =
+            st.fe.path(QStringLiteral("Compilers/") + compilerNameOf(c.compiler) + QStringLiteral(" PRO for PIC"));
         Fixtures::makeCompilerTree(stored, c.compiler);
         if (c.installed)
             packageTree(stored, c.compiler, c.installed);
@@ -188,8 +187,9 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
         EXPECT_EQ(int(f->Compiler), int(c.compiler));
         EXPECT_EQ(s(f->CompilerCB->currentText()), items[c.compiler]);
         EXPECT_EQ(f->pos(), QPoint(250, 150));
-        EXPECT_EQ(s(f->statusText()), s(compilerNameOf(c.compiler) + QStringLiteral(" PRO for PIC (ver 7.00) installation path: ") +
-                                        stored + QStringLiteral(".\r") + kMultiple));
+        EXPECT_EQ(s(f->statusText()),
+                  s(compilerNameOf(c.compiler) + QStringLiteral(" PRO for PIC (ver 7.00) installation path: ") +
+                    stored + QStringLiteral(".\r") + kMultiple));
         EXPECT_EQ(s(f->InstPath->toolTip()), "Find another installation path");
         QStringList log;
         for (const QString &l : c.log)

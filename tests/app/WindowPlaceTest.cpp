@@ -42,8 +42,8 @@ TEST(WindowPlace, FitMovesAndShrinksIntoTheArea)
 {
     const QSize minimum(260, 200);
     const QRect screen(0, 0, 1920, 1080);
-    const QRect belowPanel(0, 30, 1920, 1050);   // a desktop panel along the top edge
-    const QRect small(0, 0, 512, 350);            // 1024 x 700 at scale factor 2
+    const QRect belowPanel(0, 30, 1920, 1050); // a desktop panel along the top edge
+    const QRect small(0, 0, 512, 350);         // 1024 x 700 at scale factor 2
     const struct {
         const char *name;
         QRect frame, area, fitted;

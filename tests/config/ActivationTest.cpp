@@ -52,13 +52,17 @@ public:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentWidget(f == Family::P18 ? form->PageControl1->TabSheetP18 : form->PageControl1->TabSheetEnh);
+        form->PageControl1->setCurrentWidget(f == Family::P18 ? form->PageControl1->TabSheetP18
+                                                              : form->PageControl1->TabSheetEnh);
         form->PageControl1->show();
         disableCommands(*form);
     }
 
     TConfigPage *page(Family f) { return f == Family::P18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh; }
-    QPushButton *accept(Family f) { return f == Family::P18 ? form->PageControl1->ConfigButtAccept : form->PageControl1->ConfigButtAcceptEnh; }
+    QPushButton *accept(Family f)
+    {
+        return f == Family::P18 ? form->PageControl1->ConfigButtAccept : form->PageControl1->ConfigButtAcceptEnh;
+    }
 
     // Checks a family library folder against "name=origin" items separated by blanks: R:<file> a copy
     // of that replacement file, S a copy of the stock backup of the same name, O the old file, - absent.
@@ -99,7 +103,8 @@ public:
     {
         QStringList out;
         for (const QString &line : snapshot())
-            if (line.startsWith(QLatin1String("Packages/")) && !line.startsWith(QLatin1String("Packages/Morvane/Uses/__Lib_Button.mcl ")) &&
+            if (line.startsWith(QLatin1String("Packages/")) &&
+                !line.startsWith(QLatin1String("Packages/Morvane/Uses/__Lib_Button.mcl ")) &&
                 !line.startsWith(QLatin1String("Packages/Morvane/Tarvix-record.txt ")))
                 out << line;
         return out;
@@ -124,10 +129,10 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         const char *label;
         Family family;
         uint8_t compiler;
-        const char *ops;       // page operations from the full page ("DEYLSMF", "no exceptions")
+        const char *ops; // page operations from the full page ("DEYLSMF", "no exceptions")
         bool stringsEnabled;
         const char *files;
-        const char *detected = nullptr;   // page after detection, when it differs from the page chosen
+        const char *detected = nullptr; // page after detection, when it differs from the page chosen
     };
     constexpr Family P18 = Family::P18, P16 = Family::P16enh;
     const Case cases[] = {
@@ -237,7 +242,8 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         if (QFileInfo::exists(savedAddl))
             EXPECT_EQ(TestTree::readFile(savedAddl), oldBytes(c.family, Layout::kAdditionalStringLib));
         QStringList packageAfter = packageSnapshot();
-        packageAfter.removeIf([&](const QString &line) { return line.startsWith(savedAddl.mid(inst.size() + 1) + QLatin1Char(' ')); });
+        packageAfter.removeIf(
+            [&](const QString &line) { return line.startsWith(savedAddl.mid(inst.size() + 1) + QLatin1Char(' ')); });
         EXPECT_EQ(packageAfter, packageBefore);
         // __Lib_Button.mcl is placed by the P18 activation only.
         EXPECT_EQ(QFileInfo::exists(buttonLib()), c.family == Family::P18);
@@ -355,7 +361,8 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         QStringList log = form->logLines();
         // Where the system refused the write, its reason follows the failure line, and the status
         // line says what the user can do.
-        const bool refused = !log.isEmpty() && log.size() >= 2 && log.at(log.size() - 2).startsWith(QStringLiteral("  Cannot write "));
+        const bool refused =
+            !log.isEmpty() && log.size() >= 2 && log.at(log.size() - 2).startsWith(QStringLiteral("  Cannot write "));
         if (refused) {
             EXPECT_EQ(s(log.at(log.size() - 2)),
                       s(QStringLiteral("  Cannot write ") + lib(c.family, QStringLiteral("__Lib_EEPROM_18.mcl")) +
@@ -382,11 +389,11 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
 
 TEST_F(ActivationTest, NoChoiceWhileStockLibsAreActive)
 {
-    for (const char *ops : {"C", "C +L", "C x"}) {   // mE-like and the variant are no choice
+    for (const char *ops : {"C", "C +L", "C x"}) { // mE-like and the variant are no choice
         SCOPED_TRACE(ops);
         for (Family f : {Family::P18, Family::P16enh}) {
             if (f == Family::P16enh && std::string(ops) == "C +L")
-                continue;   // the P16enh page has no mE-like box
+                continue; // the P16enh page has no mE-like box
             prepare();
             form->MeLibsActiveP18 = f == Family::P18;
             form->MeLibsActiveP16e = f == Family::P16enh;
@@ -396,9 +403,10 @@ TEST_F(ActivationTest, NoChoiceWhileStockLibsAreActive)
             const QStringList before = snapshot();
             QTest::mouseClick(accept(f), Qt::LeftButton);
             const QString fam = f == Family::P18 ? QStringLiteral("P18") : QStringLiteral("P16enh");
-            EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("No replacement lib for ") + fam + QStringLiteral(" is active.")});
-            EXPECT_EQ(form->statusText(),
-                      QStringLiteral("No replacement lib was chosen. mE libs remain active for ") + fam + QStringLiteral("."));
+            EXPECT_EQ(form->logLines(),
+                      QStringList{QStringLiteral("No replacement lib for ") + fam + QStringLiteral(" is active.")});
+            EXPECT_EQ(form->statusText(), QStringLiteral("No replacement lib was chosen. mE libs remain active for ") +
+                                              fam + QStringLiteral("."));
             EXPECT_TRUE(fe.dialogs->boxes.isEmpty());
             EXPECT_EQ(snapshot(), before);
             EXPECT_TRUE(form->PageControl1->isHidden());
@@ -437,9 +445,10 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         EXPECT_EQ(box.position, QPoint(316, 150));
         EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Operation canceled.")});
         // The status line, emptied over the pages that stay, says what they ask.
-        EXPECT_EQ(form->statusText(), QStringLiteral("Choose configuration of replacement libs remembering that some are "
-                                                     "interdependent.\r(Configuration may be always modified at later time "
-                                                     "or mE libs restored.)"));
+        EXPECT_EQ(form->statusText(),
+                  QStringLiteral("Choose configuration of replacement libs remembering that some are "
+                                 "interdependent.\r(Configuration may be always modified at later time "
+                                 "or mE libs restored.)"));
         // The pages stay shown, the commands disabled; nothing changed.
         EXPECT_FALSE(form->PageControl1->isHidden());
         EXPECT_FALSE(form->InstPath->isEnabled() || form->ReplLibs->isEnabled() || form->mELibs->isEnabled() ||
@@ -510,8 +519,9 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     const QStringList before = snapshot();
     form->MeLibsActiveP18 = true;
     form->MeLibsActiveP16e = true;
-    for (QObject *sender : {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
-                            static_cast<QObject *>(form->PageControl1->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
+    for (QObject *sender :
+         {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
+          static_cast<QObject *>(form->PageControl1->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
         EXPECT_TRUE(form->PageControl1->MorvaneCopy(sender));
     }
     EXPECT_TRUE(form->logLines().join(QString()).isEmpty());

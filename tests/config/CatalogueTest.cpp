@@ -45,7 +45,7 @@ struct DecisionCase {
     const char *marks;
     const char *lext;
     Action action;
-    const char *target;   // expected target for copy and restore
+    const char *target; // expected target for copy and restore
 };
 
 constexpr Family P18 = Family::P18;
@@ -61,7 +61,7 @@ const DecisionCase kCases[] = {
     {"__Lib_Delays.mpas", P18, "", ".mpas", Restore, "__Lib_Delays.mpas"},
     {"__Lib_Delays.mpas", P18, "M", ".mpas", Restore, "__Lib_Delays.mpas"},
     {"__Lib_Delays_math.mpas", P18, "M", ".mpas", Nothing, ""},
-    {"__Lib_Delays.mbas", P18, "D", ".mpas", Nothing, ""},          // another language's source
+    {"__Lib_Delays.mbas", P18, "D", ".mpas", Nothing, ""}, // another language's source
     {"__Lib_Delays.mbas", P18, "D", ".mbas", Copy, "__Lib_Delays.mbas"},
     {"__Lib_Delays_math.c", P16, "DM", ".c", Copy, "__Lib_Delays.c"},
     {"__Lib_Delays_math.mbas", P16, "DM", ".mbas", Copy, "__Lib_Delays.mbas"},
@@ -79,7 +79,7 @@ const DecisionCase kCases[] = {
     {"__Lib_System.mcl", P18, "L", ".mpas", Restore, "__Lib_System.mcl"},
     {"__Lib_System_mElike.mcl", P18, "L", ".mpas", Nothing, ""},
     {"__Lib_System_mElike.mcl", P18, "", ".mpas", Nothing, ""},
-    {"__Lib_System_x.mcl", P18, "", ".mpas", Nothing, ""},           // only "Lib_System.mcl" is restored
+    {"__Lib_System_x.mcl", P18, "", ".mpas", Nothing, ""}, // only "Lib_System.mcl" is restored
     // System on P16enh: no mE-like variant, every System file follows the box.
     {"__Lib_System.mcl", P16, "Y", ".mpas", Copy, "__Lib_System.mcl"},
     {"__Lib_System.mcl", P16, "", ".mpas", Restore, "__Lib_System.mcl"},
@@ -114,7 +114,7 @@ const DecisionCase kCases[] = {
     {"__Lib_Trigonometry.mcl", P18, "SM", ".mpas", Restore, "__Lib_Trigonometry.mcl"},
     {"__Lib_MathDouble_exc.mcl", P18, "FSMX", ".mpas", Copy, "__Lib_MathDouble.mcl"},
     {"__Lib_MathDouble_exc.mcl", P18, "FSM", ".mpas", Nothing, ""},
-    {"__Lib_MathDouble_exc.mcl", P18, "MX", ".mpas", Nothing, ""},   // not a Math file
+    {"__Lib_MathDouble_exc.mcl", P18, "MX", ".mpas", Nothing, ""}, // not a Math file
     {"__Lib_MathDouble_exc.mcl", P18, "", ".mpas", Nothing, ""},
     {"__Lib_MathDouble_no_exc.mcl", P18, "FSM", ".mpas", Copy, "__Lib_MathDouble.mcl"},
     {"__Lib_MathDouble_no_exc.mcl", P16, "FSMX", ".mpas", Nothing, ""},
@@ -124,7 +124,7 @@ const DecisionCase kCases[] = {
     {"Active_Libs.pld", P18, "DEYLSMF", ".mpas", Nothing, ""},
     {"__Lib_Button.mcl", P18, "", ".mpas", Nothing, ""},
     {"__Lib_Uart.mpas", P16, "DEYSMF", ".mpas", Nothing, ""},
-    {"__lib_eeprom.mcl", P18, "E", ".mpas", Nothing, ""},            // letter case counts
+    {"__lib_eeprom.mcl", P18, "E", ".mpas", Nothing, ""}, // letter case counts
     {"", P18, "DEYLSMF", ".mpas", Nothing, ""},
     // A copy mark wins over a restore mark set for the same entry.
     {"__Lib_EEPROM_Lib_Trigon.mcl", P18, "E", ".mpas", Copy, "__Lib_EEPROM_Lib_Trigon.mcl"},
@@ -150,8 +150,8 @@ TEST(Catalogue, GroupDecisionTable)
 TEST(Catalogue, DeleteComesWithAPlacementWhenAnotherGroupAlsoMatches)
 {
     // An additional string library that is also an EEPROM file: deleted first, then copied.
-    const auto d = Catalogue::decide(QStringLiteral("Lib_EEPROM_additional_string_library.mcl"), Family::P18,
-                                     pc("E"), QStringLiteral(".mpas"));
+    const auto d = Catalogue::decide(QStringLiteral("Lib_EEPROM_additional_string_library.mcl"), Family::P18, pc("E"),
+                                     QStringLiteral(".mpas"));
     EXPECT_TRUE(d.remove);
     EXPECT_TRUE(d.copy);
     EXPECT_EQ(d.action(), Action::Copy);
@@ -159,16 +159,22 @@ TEST(Catalogue, DeleteComesWithAPlacementWhenAnotherGroupAlsoMatches)
 
 TEST(Catalogue, ChoiceCountsOnlyTheSixGroupBoxes)
 {
-    const struct { const char *marks; bool choice; } cases[] = {
-        {"", false}, {"L", false}, {"X", false}, {"LX-", false}, {"D", true}, {"E", true},
-        {"Y", true}, {"S", true},  {"M", true},  {"F", true},    {"S-", true}};
+    const struct {
+        const char *marks;
+        bool choice;
+    } cases[] = {{"", false}, {"L", false}, {"X", false}, {"LX-", false}, {"D", true}, {"E", true},
+                 {"Y", true}, {"S", true},  {"M", true},  {"F", true},    {"S-", true}};
     for (const auto &c : cases)
         EXPECT_EQ(Catalogue::hasChoice(pc(c.marks)), c.choice) << c.marks;
 }
 
 TEST(Catalogue, DetectionStem)
 {
-    const struct { const char *name; Family family; const char *stem; } cases[] = {
+    const struct {
+        const char *name;
+        Family family;
+        const char *stem;
+    } cases[] = {
         {"__Lib_Math_no_exc.mcl", Family::P18, "__Lib_Math.mcl"},
         {"__Lib_Math_exc.mcl", Family::P16enh, "__Lib_Math.mcl"},
         {"__Lib_MathDouble_exc.mcl", Family::P18, "__Lib_MathDouble.mcl"},
@@ -178,7 +184,7 @@ TEST(Catalogue, DetectionStem)
         {"__Lib_Trigonometry.mcl", Family::P18, "__Lib_Trigonometry.mcl"},
         // "_no_exc" goes before "_exc": "a_no_exc_exc" loses both.
         {"a_no_exc_exc_math_mElike.mcl", Family::P18, "a.mcl"},
-        {"_Math_Lib.mcl", Family::P18, "_Math_Lib.mcl"},   // letter case counts
+        {"_Math_Lib.mcl", Family::P18, "_Math_Lib.mcl"}, // letter case counts
     };
     for (const auto &c : cases)
         EXPECT_EQ(Catalogue::detectionStem(QString::fromLatin1(c.name), c.family).toStdString(), c.stem) << c.name;
@@ -186,17 +192,23 @@ TEST(Catalogue, DetectionStem)
 
 TEST(Catalogue, SourceExtension)
 {
-    const struct { uint8_t compiler; const char *ext; } cases[] = {
-        {0, ".mpas"}, {1, ".mbas"}, {2, ".c"}, {3, ".mpas"}, {255, ".mpas"}};
+    const struct {
+        uint8_t compiler;
+        const char *ext;
+    } cases[] = {{0, ".mpas"}, {1, ".mbas"}, {2, ".c"}, {3, ".mpas"}, {255, ".mpas"}};
     for (const auto &c : cases)
         EXPECT_EQ(Catalogue::sourceExt(c.compiler).toStdString(), c.ext) << int(c.compiler);
 }
 
 TEST(Catalogue, ReplacementNamesAreTheFileNamePartsAfterTheVersionLine)
 {
-    const QStringList list = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11"),
-                              QStringLiteral("Libs\\mP\\P18\\__Lib_Math_exc.mcl"), QStringLiteral("C:__Lib_A.mcl"),
-                              QStringLiteral("x:y\\z:__Lib_B.mcl"), QStringLiteral("plain.mcl"), QString(),
+    const QStringList list = {QStringLiteral("__Lib_Delays.mpas"),
+                              QStringLiteral("ReplLibsVer=1.11"),
+                              QStringLiteral("Libs\\mP\\P18\\__Lib_Math_exc.mcl"),
+                              QStringLiteral("C:__Lib_A.mcl"),
+                              QStringLiteral("x:y\\z:__Lib_B.mcl"),
+                              QStringLiteral("plain.mcl"),
+                              QString(),
                               QStringLiteral("Libs\\")};
     EXPECT_EQ(Catalogue::replacementNames(list),
               (QStringList{QStringLiteral("__Lib_Math_exc.mcl"), QStringLiteral("__Lib_A.mcl"),

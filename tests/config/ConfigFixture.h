@@ -160,7 +160,8 @@ public:
             const QString backup = Layout::familyBackupDir(inst, f);
             const QString repl = Layout::familyReplDir(inst, f);
             for (const QString &stock : Cfg::stockEntries(list))
-                EXPECT_TRUE(FileOps::copyFile(Layout::join(lib, stock), Layout::join(backup, stock))) << stock.toStdString();
+                EXPECT_TRUE(FileOps::copyFile(Layout::join(lib, stock), Layout::join(backup, stock)))
+                    << stock.toStdString();
             for (const QString &entry : Cfg::replacementEntries(list)) {
                 const QString name = Cfg::entryFileName(entry);
                 const QString distFile = Fixtures::distSource() + QLatin1Char('/') +
@@ -193,10 +194,7 @@ public:
 
     QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
     QString repl(Family f, const QString &name) const { return Layout::join(Layout::familyReplDir(inst, f), name); }
-    QString backup(Family f, const QString &name) const
-    {
-        return Layout::join(Layout::familyBackupDir(inst, f), name);
-    }
+    QString backup(Family f, const QString &name) const { return Layout::join(Layout::familyBackupDir(inst, f), name); }
 
     // Puts a replacement file in force as activation does: copied into the family library folder
     // under the given name, keeping its time.

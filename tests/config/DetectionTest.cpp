@@ -12,8 +12,8 @@ namespace {
 using DetectionTest = ConfigFixture;
 
 struct InForce {
-    const char *name;   // file in the replacement folder
-    const char *as;     // name it has in the family library folder
+    const char *name; // file in the replacement folder
+    const char *as;   // name it has in the family library folder
 };
 
 } // namespace
@@ -27,7 +27,7 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
         std::vector<InForce> p18;
         std::vector<InForce> p16;
         const char *p18State;
-        const char *p16State;   // the P16enh page is set to "DEYSMF rb:on exc" before detection
+        const char *p16State; // the P16enh page is set to "DEYSMF rb:on exc" before detection
         bool stockP18;
         bool stockP16;
     };
@@ -99,7 +99,7 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
         resetPage(form->PageControl1->PageEnh);
         run(form->PageControl1->PageP18, "x");
         run(form->PageControl1->PageEnh, "x");
-        form->MeLibsActiveP18 = !c.stockP18;   // detection sets both flags whatever they were
+        form->MeLibsActiveP18 = !c.stockP18; // detection sets both flags whatever they were
         form->MeLibsActiveP16e = !c.stockP16;
         const QStringList before = snapshot();
 
@@ -120,9 +120,12 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
 // time differs is in force only when its bytes are those of the replacement (its time lost in a copy).
 TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
 {
-    const struct { int offsetMs; bool sameBytes; bool inForce; } cases[] = {
-        {0, true, true}, {1, false, false}, {-1, false, false}, {1000, false, false},
-        {0, false, false}, {1, true, true}, {-3600000, true, true}};
+    const struct {
+        int offsetMs;
+        bool sameBytes;
+        bool inForce;
+    } cases[] = {{0, true, true},   {1, false, false}, {-1, false, false},    {1000, false, false},
+                 {0, false, false}, {1, true, true},   {-3600000, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.offsetMs) + (c.sameBytes ? " same bytes" : " other bytes"));
         prepare();
@@ -195,7 +198,12 @@ TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
 // the bytes of the file in force decide which variant the pages show.
 TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
 {
-    const struct { const char *a; const char *b; const char *stem; bool second; } rows[] = {
+    const struct {
+        const char *a;
+        const char *b;
+        const char *stem;
+        bool second;
+    } rows[] = {
         {"__Lib_Math_exc.mcl", "__Lib_Math_no_exc.mcl", "__Lib_Math.mcl", false},
         {"__Lib_Math_exc.mcl", "__Lib_Math_no_exc.mcl", "__Lib_Math.mcl", true},
         {"__Lib_System.mcl", "__Lib_System_mElike.mcl", "__Lib_System.mcl", false},
@@ -208,11 +216,12 @@ TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
         const QString a = QString::fromLatin1(r.a), b = QString::fromLatin1(r.b);
         TestTree::writeFile(repl(Family::P18, a), "variant A of the library, same size", t);
         TestTree::writeFile(repl(Family::P18, b), "variant B of the library, same size", t);
-        ASSERT_TRUE(FileOps::copyFile(repl(Family::P18, r.second ? b : a), lib(Family::P18, QString::fromLatin1(r.stem))));
+        ASSERT_TRUE(
+            FileOps::copyFile(repl(Family::P18, r.second ? b : a), lib(Family::P18, QString::fromLatin1(r.stem))));
         EXPECT_TRUE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
         EXPECT_EQ(form->engine().replacementsInForce(Family::P18), QStringList{r.second ? b : a});
         if (QString::fromLatin1(r.stem).contains(QStringLiteral("Math")))
-            EXPECT_EQ(form->PageControl1->ConfigRB1->isChecked(), !r.second);   // "math exceptions" for the _exc file
+            EXPECT_EQ(form->PageControl1->ConfigRB1->isChecked(), !r.second); // "math exceptions" for the _exc file
         else
             EXPECT_EQ(form->PageControl1->ConfigCBsysmE->isChecked(), r.second);
     }

@@ -75,7 +75,8 @@ TEST(PageLook, CaptionsFitTheirControls)
     if (shots.isEmpty())
         return;
     form->activateWindow();
-    for (auto [sheet, file] : {std::pair{form->PageControl1->TabSheetP18, "pages-p18.png"}, std::pair{form->PageControl1->TabSheetEnh, "pages-p16enh.png"}}) {
+    for (auto [sheet, file] : {std::pair{form->PageControl1->TabSheetP18, "pages-p18.png"},
+                               std::pair{form->PageControl1->TabSheetEnh, "pages-p16enh.png"}}) {
         form->PageControl1->setCurrentWidget(sheet);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();

@@ -102,7 +102,8 @@ TEST_F(PagesTest, ControlsOfBothPages)
             EXPECT_EQ(w->y(), c.rect.y());
             EXPECT_EQ(w->height(), c.rect.height());
             EXPECT_GE(w->width(), c.rect.width());
-            if (name == QLatin1String("ConfigLln") || name == QLatin1String("ConfigLpn") || name == QLatin1String("ConfigCBsysmE"))
+            if (name == QLatin1String("ConfigLln") || name == QLatin1String("ConfigLpn") ||
+                name == QLatin1String("ConfigCBsysmE"))
                 EXPECT_GE(w->x(), c.rect.x());
             else
                 EXPECT_EQ(w->x(), c.rect.x());
@@ -125,22 +126,39 @@ TEST_F(PagesTest, ControlsOfBothPages)
     }
 
     // The window's pointers are the page's controls, found by name.
-    const struct { QWidget *member; const char *name; } members[] = {
-        {form->PageControl1->ConfigCBdelays, "ConfigCBdelays"},   {form->PageControl1->ConfigCBEEPROM, "ConfigCBEEPROM"},
-        {form->PageControl1->ConfigCBsystem, "ConfigCBsystem"},   {form->PageControl1->ConfigCBsysmE, "ConfigCBsysmE"},
-        {form->PageControl1->ConfigCBstrings, "ConfigCBstrings"}, {form->PageControl1->ConfigCBmath, "ConfigCBmath"},
-        {form->PageControl1->ConfigCBfpmath, "ConfigCBfpmath"},   {form->PageControl1->ConfigRG, "ConfigRG"},
-        {form->PageControl1->ConfigRB1, "ConfigRB1"},             {form->PageControl1->ConfigRB2, "ConfigRB2"},
-        {form->PageControl1->ConfigButtAll, "ConfigButtAll"},     {form->PageControl1->ConfigButtNone, "ConfigButtNone"},
-        {form->PageControl1->ConfigButtAccept, "ConfigButtAccept"}, {form->PageControl1->ConfigButtCancel, "ConfigButtCancel"},
-        {form->PageControl1->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"}, {form->PageControl1->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
-        {form->PageControl1->ConfigCBsystemEnh, "ConfigCBsystemEnh"}, {form->PageControl1->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
-        {form->PageControl1->ConfigCBmathEnh, "ConfigCBmathEnh"},     {form->PageControl1->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
-        {form->PageControl1->ConfigRGEnh, "ConfigRGEnh"},             {form->PageControl1->ConfigRB1Enh, "ConfigRB1Enh"},
-        {form->PageControl1->ConfigRB2Enh, "ConfigRB2Enh"},           {form->PageControl1->ConfigButtAllEnh, "ConfigButtAllEnh"},
-        {form->PageControl1->ConfigButtNoneEnh, "ConfigButtNoneEnh"}, {form->PageControl1->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
+    const struct {
+        QWidget *member;
+        const char *name;
+    } members[] = {
+        {form->PageControl1->ConfigCBdelays, "ConfigCBdelays"},
+        {form->PageControl1->ConfigCBEEPROM, "ConfigCBEEPROM"},
+        {form->PageControl1->ConfigCBsystem, "ConfigCBsystem"},
+        {form->PageControl1->ConfigCBsysmE, "ConfigCBsysmE"},
+        {form->PageControl1->ConfigCBstrings, "ConfigCBstrings"},
+        {form->PageControl1->ConfigCBmath, "ConfigCBmath"},
+        {form->PageControl1->ConfigCBfpmath, "ConfigCBfpmath"},
+        {form->PageControl1->ConfigRG, "ConfigRG"},
+        {form->PageControl1->ConfigRB1, "ConfigRB1"},
+        {form->PageControl1->ConfigRB2, "ConfigRB2"},
+        {form->PageControl1->ConfigButtAll, "ConfigButtAll"},
+        {form->PageControl1->ConfigButtNone, "ConfigButtNone"},
+        {form->PageControl1->ConfigButtAccept, "ConfigButtAccept"},
+        {form->PageControl1->ConfigButtCancel, "ConfigButtCancel"},
+        {form->PageControl1->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"},
+        {form->PageControl1->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
+        {form->PageControl1->ConfigCBsystemEnh, "ConfigCBsystemEnh"},
+        {form->PageControl1->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
+        {form->PageControl1->ConfigCBmathEnh, "ConfigCBmathEnh"},
+        {form->PageControl1->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
+        {form->PageControl1->ConfigRGEnh, "ConfigRGEnh"},
+        {form->PageControl1->ConfigRB1Enh, "ConfigRB1Enh"},
+        {form->PageControl1->ConfigRB2Enh, "ConfigRB2Enh"},
+        {form->PageControl1->ConfigButtAllEnh, "ConfigButtAllEnh"},
+        {form->PageControl1->ConfigButtNoneEnh, "ConfigButtNoneEnh"},
+        {form->PageControl1->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
         {form->PageControl1->ConfigButtCancelEnh, "ConfigButtCancelEnh"},
-        {form->PageControl1->TabSheetP18, "TabSheetP18"},             {form->PageControl1->TabSheetEnh, "TabSheetEnh"},
+        {form->PageControl1->TabSheetP18, "TabSheetP18"},
+        {form->PageControl1->TabSheetEnh, "TabSheetEnh"},
     };
     for (const auto &m : members) {
         ASSERT_TRUE(m.member) << m.name;
@@ -226,7 +244,7 @@ TEST_F(PagesTest, BoxRules)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.p18 ? "P18 " : "P16enh ") + "setup [" + c.setup + "] action [" + c.action + "]");
         TConfigPage *p = page(c.p18);
-        resetPage(p);   // back to the full page
+        resetPage(p); // back to the full page
         run(p, c.setup);
         run(p, c.action);
         EXPECT_EQ(stateOf(p), c.expected);
@@ -321,7 +339,8 @@ TEST_F(PagesTest, CancelTextsAndCommands)
         const char *status;
         bool meLibsEnabled;
     } cases[] = {
-        {true, true, "Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active", false},
+        {true, true, "Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active",
+         false},
         {true, false, "Replacement libs activation has been cancelled.\rmE libraries for P18 are active", true},
         {false, true, "Replacement libs activation has been cancelled.\rmE libraries for P16enh are active", true},
         {false, false, "No change to active replacement libraries configuration.", true},
@@ -337,7 +356,9 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             run(form->PageControl1->PageP18, "x -D");
             const QStringList logBefore = form->logLines();
             const std::string pageBefore = stateOf(form->PageControl1->PageP18);
-            QTest::mouseClick(enhButton ? form->PageControl1->ConfigButtCancelEnh : form->PageControl1->ConfigButtCancel, Qt::LeftButton);
+            QTest::mouseClick(enhButton ? form->PageControl1->ConfigButtCancelEnh
+                                        : form->PageControl1->ConfigButtCancel,
+                              Qt::LeftButton);
             EXPECT_TRUE(form->PageControl1->isHidden());
             EXPECT_EQ(form->statusText().toStdString(), c.status);
             EXPECT_TRUE(form->InstPath->isEnabled());

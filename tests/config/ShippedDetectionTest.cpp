@@ -15,8 +15,8 @@ namespace {
 struct VariantCase {
     const char *name;
     bool p18Only;
-    const char *ops;        // page operations after Clear All (see ConfigTest::run)
-    const char *shown;      // checked boxes and variant the pages must show, as stateOf writes them
+    const char *ops;   // page operations after Clear All (see ConfigTest::run)
+    const char *shown; // checked boxes and variant the pages must show, as stateOf writes them
 };
 
 // Rows name the whole P18 page as stateOf writes it: Clear All leaves mE-like checked but disabled until
@@ -55,20 +55,20 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         Fixtures::copyBuiltDistribution(fe.programFolder);
         const QString inst = fe.path(QStringLiteral("compiler"));
         Fixtures::makeCompilerTree(inst, compiler, QStringLiteral("7.1.0"));
-        TestTree::writeFile(Layout::packagesIni(inst), TestTree::crlf({QStringLiteral("[PackageCount]"),
-                                                                      QStringLiteral("Value=0"),
-                                                                      QStringLiteral("[Packages]")}));
+        TestTree::writeFile(Layout::packagesIni(inst),
+                            TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"),
+                                            QStringLiteral("[Packages]")}));
         auto form = fe.makeForm();
         form->Compiler = compiler;
         form->selectCompilerItem(compiler);
         form->InstDir = inst;
         ASSERT_TRUE(form->engine().CheckInstall());
-        form->ReplLibs->setEnabled(true);   // as start-up leaves it after a successful check
+        form->ReplLibs->setEnabled(true); // as start-up leaves it after a successful check
         form->show();
 
         // The first set-up, then the pages open with nothing in force.
-        fe.dialogs->answerNext(MsgResult::Yes);   // "Replacement libs are to be installed. Proceed?"
-        fe.dialogs->answerNext(MsgResult::No);    // no desktop shortcut
+        fe.dialogs->answerNext(MsgResult::Yes); // "Replacement libs are to be installed. Proceed?"
+        fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         form->ReplLibs->trigger();
         ASSERT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
         ASSERT_TRUE(fe.dialogs->allAnswersUsed());
@@ -82,7 +82,8 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
                     continue;
                 SCOPED_TRACE(std::string(family == Family::P18 ? "P18 " : "P16enh ") + c.name);
                 ASSERT_TRUE(form->PageControl1->isVisible());
-                form->PageControl1->setCurrentWidget(family == Family::P18 ? form->PageControl1->TabSheetP18 : form->PageControl1->TabSheetEnh);
+                form->PageControl1->setCurrentWidget(family == Family::P18 ? form->PageControl1->TabSheetP18
+                                                                           : form->PageControl1->TabSheetEnh);
                 run(page, std::string("C ") + c.ops);
                 const std::string chosen = stateOf(page);
                 QTest::mouseClick(page->acceptButton, Qt::LeftButton);

@@ -20,7 +20,8 @@ const QString kNotFoundStatus =
 
 QString windowsDir(const QString &compilerName)
 {
-    return QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\") + compilerName + QStringLiteral(" PRO for PIC\\");
+    return QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\") + compilerName +
+           QStringLiteral(" PRO for PIC\\");
 }
 
 // A window on a test prefix whose registry the case fills.
@@ -69,8 +70,8 @@ TEST(DiscoveryRules, VersionOrder)
         const char *b;
         bool less;
     } cases[] = {
-        {"", "7.10", true},     {"7.10", "", false},     {"", "", false},        {"7.1", "7.10", true},
-        {"7.10", "7.1", false}, {"7.10", "7.30", true},  {"7.30", "7.10", false}, {"7.9", "7.10", false},
+        {"", "7.10", true},      {"7.10", "", false},    {"", "", false},         {"7.1", "7.10", true},
+        {"7.10", "7.1", false},  {"7.10", "7.30", true}, {"7.30", "7.10", false}, {"7.9", "7.10", false},
         {"7.10", "7.10", false}, {"abc", "7.30", false}, {"7.10", "8.00", true},  {"A.00", "a.00", true},
     };
     for (const auto &c : cases)
@@ -150,12 +151,14 @@ TEST(FindInstDir, RegistryCases)
         const QString name = compilerNameOf(c.compiler);
         const QString tree = pf.makeTree(name);
         if (c.hasKey)
-            pf.prefix.addKey(QStringLiteral("Software\\Wow6432Node\\mikroElektronika\\") + name + QStringLiteral(" PRO for PIC"),
+            pf.prefix.addKey(QStringLiteral("Software\\Wow6432Node\\mikroElektronika\\") + name +
+                                 QStringLiteral(" PRO for PIC"),
                              c.values);
         pf.prefix.write();
         if (!c.updateVersion.isEmpty())
-            TestTree::writeFile(tree + QStringLiteral("/UpdateVersion.ini"),
-                                TestTree::crlf({QStringLiteral("[Version]"), QStringLiteral("version=") + c.updateVersion}));
+            TestTree::writeFile(
+                tree + QStringLiteral("/UpdateVersion.ini"),
+                TestTree::crlf({QStringLiteral("[Version]"), QStringLiteral("version=") + c.updateVersion}));
         auto f = pf.fe.makeForm();
         f->Compiler = c.compiler;
         f->Ver = c.verBefore;
@@ -174,11 +177,13 @@ TEST(FindInstDir, RegistryCases)
             EXPECT_EQ(s(f->InstDir), s(tree)) << c.name;
             // The folder with its Windows form, and the prefix that held the key.
             const QString shown = pf.prefix.shownPath(windowsDir(name));
-            EXPECT_EQ(f->logLines(), (QStringList{QStringLiteral("--- Found ") + name + c.nameText +
-                                                      QStringLiteral(" installation path: ") + shown,
-                                                  QStringLiteral("--- Wine prefix: ") + FileOps::canonicalPath(pf.prefix.root())}))
+            EXPECT_EQ(f->logLines(),
+                      (QStringList{QStringLiteral("--- Found ") + name + c.nameText +
+                                       QStringLiteral(" installation path: ") + shown,
+                                   QStringLiteral("--- Wine prefix: ") + FileOps::canonicalPath(pf.prefix.root())}))
                 << c.name;
-            EXPECT_EQ(s(f->statusText()), s(name + c.nameText + QStringLiteral(" installation path: ") + shown + kFoundTail))
+            EXPECT_EQ(s(f->statusText()),
+                      s(name + c.nameText + QStringLiteral(" installation path: ") + shown + kFoundTail))
                 << c.name;
             EXPECT_EQ(s(f->InstPath->toolTip()), "Find another installation path") << c.name;
         } else {
@@ -211,12 +216,13 @@ TEST(FindInstDir, NoRegistryAndDamagedRegistry)
         FormEnv fe;
         if (variant > 0) {
             WinePrefix prefix(fe.path(QStringLiteral("wine")));
-            prefix.addCompilerKey(QStringLiteral("mikroPascal"), windowsDir(QStringLiteral("mikroPascal")), QStringLiteral("710"));
+            prefix.addCompilerKey(QStringLiteral("mikroPascal"), windowsDir(QStringLiteral("mikroPascal")),
+                                  QStringLiteral("710"));
             QByteArray text = prefix.systemRegText();
             if (variant == 1)
-                text.remove(0, 10);                 // the header damaged
+                text.remove(0, 10); // the header damaged
             else
-                text.truncate(text.indexOf("@=", text.indexOf("mikroPascal PRO for PIC]")));   // ends before the values
+                text.truncate(text.indexOf("@=", text.indexOf("mikroPascal PRO for PIC]"))); // ends before the values
             TestTree::writeFile(prefix.systemReg(), text);
             fe.registry = std::make_shared<WineRegistry>(prefix.root());
         }
@@ -226,7 +232,8 @@ TEST(FindInstDir, NoRegistryAndDamagedRegistry)
         EXPECT_FALSE(f->InstDirPanel->FindInstDir(nullptr)) << variant;
         EXPECT_TRUE(f->InstDir.isEmpty()) << variant;
         EXPECT_EQ(s(f->Ver), "7.10") << variant;
-        EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("mikroPascal PRO for PIC installation path has not been found!")});
+        EXPECT_EQ(f->logLines(),
+                  QStringList{QStringLiteral("mikroPascal PRO for PIC installation path has not been found!")});
         EXPECT_EQ(s(f->statusText()), s(kNotFoundStatus));
     }
 }
@@ -236,7 +243,7 @@ TEST(UpdateVer, VersionFileCases)
     const struct {
         const char *name;
         const char *verBefore;
-        QByteArray file;   // empty: no file
+        QByteArray file; // empty: no file
         const char *verAfter;
     } cases[] = {
         {"no file", "7.10", QByteArray(), "7.10"},
@@ -253,7 +260,8 @@ TEST(UpdateVer, VersionFileCases)
         {"letters from the settings stay", "abc", "version=7.3.0\r\n", "abc"},
         {"no version line", "7.10", "[Version]\r\nbuild=7.9.0\r\n", "7.10"},
         {"value not trimmed", "", "version= 7.3.0\r\n", " ..3"},
-        {"UTF-16 with BOM", "7.10", QByteArray("\xff\xfe", 2) + QByteArray("v\0e\0r\0s\0i\0o\0n\0=\0\x37\0.\0\x34\0.\0\x30\0", 26), "7.40"},
+        {"UTF-16 with BOM", "7.10",
+         QByteArray("\xff\xfe", 2) + QByteArray("v\0e\0r\0s\0i\0o\0n\0=\0\x37\0.\0\x34\0.\0\x30\0", 26), "7.40"},
     };
     for (const auto &c : cases) {
         FormEnv fe;
@@ -274,7 +282,7 @@ TEST(UpdateVer, UnreadableVersionFileChangesNothing)
     FormEnv fe;
     auto f = fe.makeForm();
     const QString inst = fe.path(QStringLiteral("inst"));
-    TestTree::mkdirs(inst + QStringLiteral("/UpdateVersion.ini"));   // a folder under the file's name
+    TestTree::mkdirs(inst + QStringLiteral("/UpdateVersion.ini")); // a folder under the file's name
     f->InstDir = inst;
     f->Ver = QStringLiteral("7.10");
     f->InstDirPanel->UpdateVer();

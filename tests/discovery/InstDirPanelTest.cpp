@@ -53,10 +53,7 @@ struct Panel {
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     }
-    ~Panel()
-    {
-        EXPECT_TRUE(fe.dialogs->allAnswersUsed());
-    }
+    ~Panel() { EXPECT_TRUE(fe.dialogs->allAnswersUsed()); }
     // A folder below the test root with a library folder holding the given files (a name ending in
     // '/' is made a folder).
     QString libFolder(const QString &name, const QStringList &entries) const
@@ -142,7 +139,7 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     const QString status = f.statusText();
     f.clearLog();
     f.InstDirPanel->InstPathExecute(f.InstPath);
-    f.InstDirPanel->InstDirButtonOK->click();   // the tree's own selection: the starting folder
+    f.InstDirPanel->InstDirButtonOK->click(); // the tree's own selection: the starting folder
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
@@ -159,16 +156,20 @@ TEST(InstDirPanel, RefusedFolders)
 {
     const struct {
         const char *name;
-        QStringList entries;   // of Uses/P18; "-" for a folder without Uses/P18
+        QStringList entries; // of Uses/P18; "-" for a folder without Uses/P18
         bool packageInstalled;
-        bool logsP18;          // the line naming the missing library folder
-        bool logsMikroC;       // the two mikroC lines
-        QString status;        // "" = unchanged
+        bool logsP18;    // the line naming the missing library folder
+        bool logsMikroC; // the two mikroC lines
+        QString status;  // "" = unchanged
     } cases[] = {
         {"no library folder", {QStringLiteral("-")}, false, true, false, kNotCompiler},
         {"no library folder, package installed", {QStringLiteral("-")}, true, true, false, kNotCompiler + kPrevious},
         {"no marker file", {QStringLiteral("__Lib_Math.mpas")}, false, false, false, kCannotIdentify},
-        {"a folder under a marker's name", {QStringLiteral("__Lib_Delays.mpas/")}, true, false, false,
+        {"a folder under a marker's name",
+         {QStringLiteral("__Lib_Delays.mpas/")},
+         true,
+         false,
+         false,
          kCannotIdentify + kPrevious},
         {"mikroC", {QStringLiteral("__Lib_Delays.c")}, false, false, true, QString()},
         {"mikroC, package installed", {QStringLiteral("__Lib_Delays.c")}, true, false, true, QStringLiteral("+")},
@@ -196,7 +197,7 @@ TEST(InstDirPanel, RefusedFolders)
             log << QStringLiteral("---mC PRO for PIC installation path: ") + chosen
                 << QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(");
         EXPECT_EQ(f.logLines(), log) << c.name;
-        const QString status = c.status.isEmpty() ? statusBefore
+        const QString status = c.status.isEmpty()               ? statusBefore
                                : c.status == QLatin1String("+") ? statusBefore + kPrevious
                                                                 : c.status;
         EXPECT_EQ(s(f.statusText()), s(status)) << c.name;
@@ -220,28 +221,34 @@ TEST(InstDirPanel, AcceptedFolders)
         const char *item;
     } cases[] = {
         {"mikroBasic while mikroPascal was selected", {QStringLiteral("__Lib_Delays.mbas")}, 1, "mikroBasic PRO"},
-        {"both markers: mikroPascal", {QStringLiteral("__Lib_Delays.mbas"), QStringLiteral("__Lib_Delays.mpas")}, 0,
+        {"both markers: mikroPascal",
+         {QStringLiteral("__Lib_Delays.mbas"), QStringLiteral("__Lib_Delays.mpas")},
+         0,
          "mikroPascal PRO"},
         {"all three markers: mikroPascal",
-         {QStringLiteral("__Lib_Delays.c"), QStringLiteral("__Lib_Delays.mbas"), QStringLiteral("__Lib_Delays.mpas")}, 0,
+         {QStringLiteral("__Lib_Delays.c"), QStringLiteral("__Lib_Delays.mbas"), QStringLiteral("__Lib_Delays.mpas")},
+         0,
          "mikroPascal PRO"},
-        {"mikroBasic before mikroC", {QStringLiteral("__Lib_Delays.c"), QStringLiteral("__Lib_Delays.mbas")}, 1,
+        {"mikroBasic before mikroC",
+         {QStringLiteral("__Lib_Delays.c"), QStringLiteral("__Lib_Delays.mbas")},
+         1,
          "mikroBasic PRO"},
     };
     for (const auto &c : cases) {
         Panel p;
         TMainForm &f = *p.f;
         const QString chosen = p.libFolder(QStringLiteral("Chosen ż"), c.markers);
-        f.PackageInstalled = true;   // no refusal text for an accepted folder
+        f.PackageInstalled = true; // no refusal text for an accepted folder
         f.clearLog();
         p.chooseWithOk(chosen);
         const QString name = compilerNameOf(uint8_t(c.compiler));
         EXPECT_EQ(int(f.Compiler), c.compiler) << c.name;
         EXPECT_EQ(s(f.InstDir), s(chosen)) << c.name;
         EXPECT_EQ(s(f.CompilerCB->currentText()), c.item) << c.name;
-        EXPECT_EQ(s(f.Ver), "7.10") << c.name;   // not looked up again
+        EXPECT_EQ(s(f.Ver), "7.10") << c.name; // not looked up again
         ASSERT_FALSE(f.logLines().isEmpty()) << c.name;
-        EXPECT_EQ(s(f.logLines().first()), s(QStringLiteral("---") + name + QStringLiteral(" PRO for PIC installation path: ") + chosen))
+        EXPECT_EQ(s(f.logLines().first()),
+                  s(QStringLiteral("---") + name + QStringLiteral(" PRO for PIC installation path: ") + chosen))
             << c.name;
         EXPECT_EQ(s(f.statusText()), s(name + QStringLiteral(" PRO for PIC installation path: ") + chosen)) << c.name;
         EXPECT_FALSE(p.panelOpen()) << c.name;
@@ -266,7 +273,7 @@ TEST(InstDirPanel, CancelEnablesByTheClosingRule)
         EXPECT_EQ(f.mELibs->isEnabled(), installed);
         EXPECT_TRUE(f.Help->isEnabled());
         EXPECT_TRUE(f.CompilerCB->isEnabled());
-        p.fe.dialogs->folderAnswers.clear();   // Cancel asks the tree nothing
+        p.fe.dialogs->folderAnswers.clear(); // Cancel asks the tree nothing
     }
 }
 
@@ -317,7 +324,7 @@ TEST(CompilerSelector, MikroCIsRefusedAndTheHelpViewStays)
     ASSERT_TRUE(f.helpShown());
     const QString status = f.statusText();
     p.fe.dialogs->answerNext(MsgResult::Ok);
-    QTest::keyClick(f.CompilerCB, Qt::Key_End);   // the user picks the last item, mikroC
+    QTest::keyClick(f.CompilerCB, Qt::Key_End); // the user picks the last item, mikroC
     ASSERT_EQ(p.fe.dialogs->boxes.size(), 1);
     const MessageBoxRequest &box = p.fe.dialogs->boxes.first().request;
     EXPECT_EQ(s(box.text), "Replacement libs for mC PRO for PIC do not exist yet.\rSorry.");
@@ -348,16 +355,17 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
     for (bool installed : {false, true}) {
         Panel p;
         TMainForm &f = *p.f;
-        f.PackageInstalled = installed;   // as the check left it for mikroPascal
+        f.PackageInstalled = installed; // as the check left it for mikroPascal
         f.ReplLibs->setEnabled(true);
         f.mELibs->setEnabled(true);
         f.LibList->append(QStringLiteral("loaded line"));
         f.clearLog();
-        QTest::keyClick(f.CompilerCB, Qt::Key_Down);   // mikroBasic
+        QTest::keyClick(f.CompilerCB, Qt::Key_Down); // mikroBasic
         EXPECT_EQ(int(f.Compiler), 1);
         EXPECT_TRUE(f.InstDir.isEmpty());
         EXPECT_EQ(s(f.Ver), "7.10");
-        EXPECT_EQ(f.logLines(), QStringList{QStringLiteral("mikroBasic PRO for PIC installation path has not been found!")});
+        EXPECT_EQ(f.logLines(),
+                  QStringList{QStringLiteral("mikroBasic PRO for PIC installation path has not been found!")});
         EXPECT_EQ(s(f.statusText()), s(kNotFound));
         EXPECT_FALSE(f.ReplLibs->isEnabled());
         EXPECT_FALSE(f.mELibs->isEnabled());
@@ -386,10 +394,12 @@ TEST(CompilerSelector, ACompilerWithRegistryEntryLeavesTheHelpView)
     EXPECT_EQ(int(f.Compiler), 1);
     EXPECT_EQ(s(f.InstDir), s(p.basicTree));
     EXPECT_EQ(s(f.Ver), "7.20");
-    EXPECT_TRUE(f.logLines().contains(QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
-                                      p.prefix.shown(p.basicTree)));
-    EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC (ver 7.20) installation path: ") + p.prefix.shown(p.basicTree) +
-                                   QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.")));
+    EXPECT_TRUE(
+        f.logLines().contains(QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
+                              p.prefix.shown(p.basicTree)));
+    EXPECT_EQ(s(f.statusText()),
+              s(QStringLiteral("mikroBasic PRO for PIC (ver 7.20) installation path: ") + p.prefix.shown(p.basicTree) +
+                QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.")));
 }
 
 // The folder tree on its own.
@@ -414,8 +424,10 @@ TEST_F(ShellTree, SelectsByPathAndReportsIt)
         QString selected;
     } cases[] = {
         {"a deep folder", deep, true, deep},
-        {"doubled and trailing slashes", root() + QStringLiteral("//a/B c///"), true, root() + QStringLiteral("/a/B c")},
-        {"through a hidden folder", root() + QStringLiteral("/.hidden/inside"), true, root() + QStringLiteral("/.hidden/inside")},
+        {"doubled and trailing slashes", root() + QStringLiteral("//a/B c///"), true,
+         root() + QStringLiteral("/a/B c")},
+        {"through a hidden folder", root() + QStringLiteral("/.hidden/inside"), true,
+         root() + QStringLiteral("/.hidden/inside")},
         {"a folder that no longer exists", deep + QStringLiteral("/gone/deeper"), true, deep},
         {"a file: its folder", deep + QStringLiteral("/file.txt"), true, deep},
         {"the root", QStringLiteral("/"), true, QStringLiteral("/")},
@@ -446,7 +458,7 @@ TEST_F(ShellTree, FoldersOnlySortedWithoutCase)
     TShellTreeView tree;
     ASSERT_TRUE(tree.selectPath(root() + QStringLiteral("/list")));
     const QModelIndex list = tree.currentIndex();
-    EXPECT_EQ(tree.model()->rowCount(list), 0);   // listed when first expanded
+    EXPECT_EQ(tree.model()->rowCount(list), 0); // listed when first expanded
     tree.expand(list);
     QStringList names;
     for (int r = 0; r < tree.model()->rowCount(list); ++r)
@@ -544,8 +556,8 @@ TEST(InstDirPanel, CommandsAfterACompilerSwitchFollowTheStartUpRules)
 {
     const struct {
         const char *name;
-        bool installed;     // the package is in the mikroBasic tree
-        bool upgrade;       // the program folder offers a newer package
+        bool installed; // the package is in the mikroBasic tree
+        bool upgrade;   // the program folder offers a newer package
         bool replLibs, meLibs;
     } cases[] = {
         {"no package", false, false, true, false},
@@ -561,9 +573,10 @@ TEST(InstDirPanel, CommandsAfterACompilerSwitchFollowTheStartUpRules)
             const QString pkg = Layout::packageRoot(p.basicTree);
             TestTree::mkdirs(Layout::backupP18(p.basicTree));
             TestTree::mkdirs(Layout::replP18(p.basicTree));
-            TestTree::writeFile(Layout::join(pkg, QStringLiteral("Morvane_mB.cfg")),
-                                TestTree::crlf({QStringLiteral("__Lib_Delays.mbas"),
-                                                QString::fromLatin1(c.upgrade ? "ReplLibsVer=1.00" : "ReplLibsVer=9.99")}));
+            TestTree::writeFile(
+                Layout::join(pkg, QStringLiteral("Morvane_mB.cfg")),
+                TestTree::crlf({QStringLiteral("__Lib_Delays.mbas"),
+                                QString::fromLatin1(c.upgrade ? "ReplLibsVer=1.00" : "ReplLibsVer=9.99")}));
         }
         // mE Libs on, as a window on an installed package has it.
         f.mELibs->setEnabled(true);

@@ -88,8 +88,11 @@ TEST(PathPanelFlow, AcceptedFolderIsChecked)
         bool meLibs;
     } cases[] = {
         {"to a tree without the package", true, false, {kToInstall}, false},
-        {"to a tree with the package", false, true,
-         {QStringLiteral("Replacement libs are installed - package version 1.11."), kToCheck}, true},
+        {"to a tree with the package",
+         false,
+         true,
+         {QStringLiteral("Replacement libs are installed - package version 1.11."), kToCheck},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +108,9 @@ TEST(PathPanelFlow, AcceptedFolderIsChecked)
 
         EXPECT_EQ(s(f.InstDir), s(chosen));
         EXPECT_EQ(int(f.Compiler), 1);
-        EXPECT_EQ(v(f.logLines()),
-                  v(QStringList{QStringLiteral("---mikroBasic PRO for PIC installation path: ") + chosen} + c.checkLines));
+        EXPECT_EQ(
+            v(f.logLines()),
+            v(QStringList{QStringLiteral("---mikroBasic PRO for PIC installation path: ") + chosen} + c.checkLines));
         EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + chosen));
         EXPECT_TRUE(f.LibList->isEmpty());
         EXPECT_EQ(f.PackageInstalled, c.chosenPackage);
@@ -124,7 +128,7 @@ TEST(PathPanelFlow, RefusedFolderKeepsThePreviousPath)
     const struct {
         const char *name;
         bool previousPackage;
-        bool mikroC;   // else a folder without Uses/P18
+        bool mikroC; // else a folder without Uses/P18
     } cases[] = {
         {"mikroC, package installed", true, true},
         {"mikroC, no package", false, true},
@@ -137,7 +141,7 @@ TEST(PathPanelFlow, RefusedFolderKeepsThePreviousPath)
         const QString chosen = fl.fe.path(QStringLiteral("Candidate"));
         if (c.mikroC) {
             Fixtures::makeCompilerTree(chosen, 2);
-            packageTree(chosen, 0);   // whatever lies in it, a mikroC tree is refused
+            packageTree(chosen, 0); // whatever lies in it, a mikroC tree is refused
         } else {
             QDir().mkpath(chosen + QStringLiteral("/Uses"));
         }
@@ -163,7 +167,7 @@ TEST(PathPanelFlow, RefusedFolderKeepsThePreviousPath)
         EXPECT_EQ(s(f.statusText()), s(status));
         EXPECT_EQ(s(f.InstDir), s(fl.pascalTree));
         EXPECT_EQ(int(f.Compiler), 0);
-        EXPECT_EQ(f.PackageInstalled, c.previousPackage);   // no check ran for a refused folder
+        EXPECT_EQ(f.PackageInstalled, c.previousPackage); // no check ran for a refused folder
         EXPECT_EQ(f.LibList->size(), 2);
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), c.previousPackage);
@@ -187,7 +191,7 @@ TEST(PathPanelFlow, CompilerChangeDropsTheListsOnlyForAUsableTree)
         Flow fl(true, c.basic);
         TMainForm &f = *fl.f;
         f.clearLog();
-        QTest::keyClick(f.CompilerCB, Qt::Key_Down);   // the user picks mikroBasic
+        QTest::keyClick(f.CompilerCB, Qt::Key_Down); // the user picks mikroBasic
         EXPECT_EQ(int(f.Compiler), 1);
         EXPECT_EQ(s(f.InstDir), s(fl.basicTree));
         EXPECT_EQ(v(f.logLines()),
@@ -220,7 +224,7 @@ TEST(PathPanelFlow, UnknownCompilerThenCancel)
         EXPECT_FALSE(f.ReplLibs->isEnabled());
         EXPECT_FALSE(f.mELibs->isEnabled());
         EXPECT_EQ(f.LibList->size(), 2);
-        EXPECT_EQ(f.PackageInstalled, previousPackage);   // the check did not run
+        EXPECT_EQ(f.PackageInstalled, previousPackage); // the check did not run
 
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_FALSE(f.ReplLibs->isEnabled() || f.mELibs->isEnabled() || f.InstPath->isEnabled());

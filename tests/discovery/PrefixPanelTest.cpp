@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // A home folder with prefixes in it; the registry is the user's, as the program makes it.
 struct Home {
     FormEnv fe;
@@ -47,7 +46,7 @@ TEST(PrefixStartup, CompilerInAPrefixOfItsOwnIsFound)
     for (const char *where : {".wine-mikro", ".local/share/bottles/bottles/mikro"}) {
         SCOPED_TRACE(where);
         Home h;
-        h.prefix(QStringLiteral(".wine")).write();   // the default prefix, without the compiler
+        h.prefix(QStringLiteral(".wine")).write(); // the default prefix, without the compiler
         WinePrefix mine = h.prefix(QString::fromLatin1(where));
         mine.addCompilerKey(QStringLiteral("mikroPascal"), kPascalWin, QStringLiteral("710"));
         mine.write();
@@ -98,11 +97,11 @@ TEST(PrefixStartup, SavedPathAndWinePrefix)
         if (c.savedInside) {
             EXPECT_EQ(v(f->logLines()), v(QStringList{kToInstall}));
         } else {
-            EXPECT_EQ(v(f->logLines()),
-                      v(QStringList{QStringLiteral("--- Saved installation path ") + elsewhere +
-                                        QStringLiteral(" lies outside WINEPREFIX ") + FileOps::canonicalPath(chosen.root()) +
-                                        QStringLiteral(" and has been left aside."),
-                                    chosen.prefixLine(), kToInstall}));
+            EXPECT_EQ(v(f->logLines()), v(QStringList{QStringLiteral("--- Saved installation path ") + elsewhere +
+                                                          QStringLiteral(" lies outside WINEPREFIX ") +
+                                                          FileOps::canonicalPath(chosen.root()) +
+                                                          QStringLiteral(" and has been left aside."),
+                                                      chosen.prefixLine(), kToInstall}));
         }
         EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
                                         chosen.shownPath(kPascalWin) + QStringLiteral(".\r") + kMultiple));
@@ -151,8 +150,9 @@ struct TwoPrefixes : Home {
 TEST(PrefixPanel, DrivesOfEveryPrefixLabelledByPrefix)
 {
     TwoPrefixes t;
-    EXPECT_EQ(v(t.topLabels()), v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"),
-                                              QStringLiteral("Drive C: (~/.wine)"), QStringLiteral("Drive C: (~/.wine-mikro)")}));
+    EXPECT_EQ(v(t.topLabels()),
+              v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"), QStringLiteral("Drive C: (~/.wine)"),
+                            QStringLiteral("Drive C: (~/.wine-mikro)")}));
     EXPECT_EQ(v(t.f->InstDirPanel->StShellTreeView1->topPaths().mid(2)),
               v(QStringList{FileOps::canonicalPath(t.first.driveC()), FileOps::canonicalPath(t.hidden.driveC())}));
     t.f->InstDirPanel->InstDirButtonCancel->click();
@@ -185,12 +185,15 @@ TEST(PrefixPanel, TypedPathSelectsTheFolder)
     const QString beforeStatus = t.f->statusText();
     const struct {
         QString typed;
-        QString selected;   // empty: refused
+        QString selected; // empty: refused
     } cases[] = {
-        {t.hidden.root() + QStringLiteral("/dosdevices/c:/Program Files (x86)"), t.hidden.driveC() + QStringLiteral("/Program Files (x86)")},
-        {QStringLiteral("~/.wine/drive_c/Program Files (x86)/Other"), t.first.driveC() + QStringLiteral("/Program Files (x86)/Other")},
+        {t.hidden.root() + QStringLiteral("/dosdevices/c:/Program Files (x86)"),
+         t.hidden.driveC() + QStringLiteral("/Program Files (x86)")},
+        {QStringLiteral("~/.wine/drive_c/Program Files (x86)/Other"),
+         t.first.driveC() + QStringLiteral("/Program Files (x86)/Other")},
         {QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC"), t.tree},
-        {QStringLiteral("c:\\program files (x86)\\mikroelektronika"), t.hidden.driveC() + QStringLiteral("/Program Files (x86)/Mikroelektronika")},
+        {QStringLiteral("c:\\program files (x86)\\mikroelektronika"),
+         t.hidden.driveC() + QStringLiteral("/Program Files (x86)/Mikroelektronika")},
         {QStringLiteral("C:\\No such folder"), QString()},
         {QStringLiteral("relative/path"), QString()},
     };
@@ -204,14 +207,16 @@ TEST(PrefixPanel, TypedPathSelectsTheFolder)
         EXPECT_FALSE(t.f->InstDirPanel->isHidden());
         if (c.selected.isEmpty()) {
             EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1->selectedPath()), "/");
-            EXPECT_EQ(s(t.f->statusText()),
-                      s(QStringLiteral("There is no folder ") + c.typed +
-                        QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...).")));
+            EXPECT_EQ(
+                s(t.f->statusText()),
+                s(QStringLiteral("There is no folder ") + c.typed +
+                  QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...).")));
         } else {
             EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1->selectedPath()), s(FileOps::canonicalPath(c.selected)));
             // The next Enter takes it, as the status line says.
-            EXPECT_EQ(s(t.f->statusText()), s(QStringLiteral("Press Enter or OK to take ") + FileOps::canonicalPath(c.selected) +
-                                              QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
+            EXPECT_EQ(s(t.f->statusText()),
+                      s(QStringLiteral("Press Enter or OK to take ") + FileOps::canonicalPath(c.selected) +
+                        QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
         }
     }
     t.f->InstDirPanel->InstDirButtonCancel->click();
@@ -230,18 +235,22 @@ TEST(PrefixPanel, PathWithALineBreakIsRefused)
         t.f->InstDirPanel->InstDirButtonOK->click();
         EXPECT_TRUE(t.f->InstDirPanel->isHidden());
         EXPECT_EQ(s(t.f->InstDir), s(t.tree));
-        EXPECT_EQ(v(t.f->logLines()),
-                  v(QStringList{QStringLiteral("The path of the chosen folder holds a line break: ") + t.home +
-                                QStringLiteral("/two") + (QString::fromLatin1(brk) == QLatin1String("\n") ? QStringLiteral("\\n") : QStringLiteral("\\r")) +
-                                QStringLiteral("lines")}));
-        EXPECT_EQ(s(t.f->statusText()), s(QStringLiteral("The chosen folder's path holds a line break, which the program "
-                                                         "cannot keep.\rRename the folder or choose another one.")));
+        EXPECT_EQ(
+            v(t.f->logLines()),
+            v(QStringList{
+                QStringLiteral("The path of the chosen folder holds a line break: ") + t.home + QStringLiteral("/two") +
+                (QString::fromLatin1(brk) == QLatin1String("\n") ? QStringLiteral("\\n") : QStringLiteral("\\r")) +
+                QStringLiteral("lines")}));
+        EXPECT_EQ(s(t.f->statusText()),
+                  s(QStringLiteral("The chosen folder's path holds a line break, which the program "
+                                   "cannot keep.\rRename the folder or choose another one.")));
         // Typed into the field, it is refused the same way.
         t.f->InstDirPanel->InstPathExecute(t.f->InstPath);
         t.f->InstDirPanel->InstDirPathEdit->setText(odd);
         EXPECT_FALSE(t.f->InstDirPanel->InstDirPathEditReturn(t.f->InstDirPanel->InstDirPathEdit));
-        EXPECT_EQ(s(t.f->statusText()), s(QStringLiteral("The chosen folder's path holds a line break, which the program "
-                                                         "cannot keep.\rRename the folder or choose another one.")));
+        EXPECT_EQ(s(t.f->statusText()),
+                  s(QStringLiteral("The chosen folder's path holds a line break, which the program "
+                                   "cannot keep.\rRename the folder or choose another one.")));
         t.f->InstDirPanel->InstDirButtonCancel->click();
     }
 }

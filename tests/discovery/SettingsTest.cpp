@@ -14,11 +14,16 @@
 namespace {
 
 const QStringList kBase = {
-    QStringLiteral("Tarvix parameters:"), QString(),
-    QStringLiteral("MainLeft=300"),       QStringLiteral("MainTop=200"),
-    QString(),                            QStringLiteral("CfgDir=/cfg"),
-    QStringLiteral("InstDir=/inst"),      QStringLiteral("Compiler=1"),
-    QStringLiteral("Ver=7.10"),           QStringLiteral("RLver=1.08"),
+    QStringLiteral("Tarvix parameters:"),
+    QString(),
+    QStringLiteral("MainLeft=300"),
+    QStringLiteral("MainTop=200"),
+    QString(),
+    QStringLiteral("CfgDir=/cfg"),
+    QStringLiteral("InstDir=/inst"),
+    QStringLiteral("Compiler=1"),
+    QStringLiteral("Ver=7.10"),
+    QStringLiteral("RLver=1.08"),
 };
 
 // kBase with lines replaced by key ("MainLeft" -> "MainLeft=0"); an empty replacement drops the line.
@@ -63,13 +68,15 @@ TEST(Settings, ReadRules)
         QRect desktop = QRect(0, 0, 1920, 1080);
     } cases[] = {
         {"the written layout", kBase, true, 300, 200, 1, "/inst", "/cfg", "7.10", "1.08"},
-        {"left 0 on a desktop from 0", with({{"MainLeft", "MainLeft=0"}}), true, 189, 200, 1, "/inst", "/cfg", "7.10", "1.08"},
-        {"a maximised window at -8,-8", with({{"MainLeft", "MainLeft=-8"}, {"MainTop", "MainTop=-8"}}), true, 189, 107, 1,
-         "/inst", "/cfg", "7.10", "1.08"},
-        {"left passes, top fails", with({{"MainLeft", "MainLeft=1819"}, {"MainTop", "MainTop=980"}}), true, 1819, 107, 1,
-         "/inst", "/cfg", "7.10", "1.08"},
-        {"left at the upper bound, top just below it", with({{"MainLeft", "MainLeft=1820"}, {"MainTop", "MainTop=979"}}),
-         true, 189, 979, 1, "/inst", "/cfg", "7.10", "1.08"},
+        {"left 0 on a desktop from 0", with({{"MainLeft", "MainLeft=0"}}), true, 189, 200, 1, "/inst", "/cfg", "7.10",
+         "1.08"},
+        {"a maximised window at -8,-8", with({{"MainLeft", "MainLeft=-8"}, {"MainTop", "MainTop=-8"}}), true, 189, 107,
+         1, "/inst", "/cfg", "7.10", "1.08"},
+        {"left passes, top fails", with({{"MainLeft", "MainLeft=1819"}, {"MainTop", "MainTop=980"}}), true, 1819, 107,
+         1, "/inst", "/cfg", "7.10", "1.08"},
+        {"left at the upper bound, top just below it",
+         with({{"MainLeft", "MainLeft=1820"}, {"MainTop", "MainTop=979"}}), true, 189, 979, 1, "/inst", "/cfg", "7.10",
+         "1.08"},
         {"1,1 is inside", with({{"MainLeft", "MainLeft=1"}, {"MainTop", "MainTop=1"}}), true, 1, 1, 1, "/inst", "/cfg",
          "7.10", "1.08"},
         {"MainTop of letters", with({{"MainTop", "MainTop=abc"}}), false, 189, 107, 0, "/inst", "/cfg", "7.10", "1.08"},
@@ -77,23 +84,25 @@ TEST(Settings, ReadRules)
         {"Compiler missing: no position either", with({{"Compiler", ""}}), false, 189, 107, 0, "/inst", "/cfg", "7.10",
          "1.08"},
         {"Compiler 3 gives 0", with({{"Compiler", "Compiler=3"}}), true, 300, 200, 0, "/inst", "/cfg", "7.10", "1.08"},
-        {"Compiler 258 gives 2", with({{"Compiler", "Compiler=258"}}), true, 300, 200, 2, "/inst", "/cfg", "7.10", "1.08"},
-        {"Compiler -254 gives 2", with({{"Compiler", "Compiler=-254"}}), true, 300, 200, 2, "/inst", "/cfg", "7.10", "1.08"},
+        {"Compiler 258 gives 2", with({{"Compiler", "Compiler=258"}}), true, 300, 200, 2, "/inst", "/cfg", "7.10",
+         "1.08"},
+        {"Compiler -254 gives 2", with({{"Compiler", "Compiler=-254"}}), true, 300, 200, 2, "/inst", "/cfg", "7.10",
+         "1.08"},
         {"Compiler $101", with({{"Compiler", "Compiler=$101"}}), true, 300, 200, 1, "/inst", "/cfg", "7.10", "1.08"},
         {"Compiler 0x102 with blanks and sign", with({{"Compiler", "Compiler=  +0x102"}}), true, 300, 200, 2, "/inst",
          "/cfg", "7.10", "1.08"},
-        {"Compiler with a trailing blank", with({{"Compiler", "Compiler=1 "}}), false, 189, 107, 0, "/inst", "/cfg", "7.10",
-         "1.08"},
+        {"Compiler with a trailing blank", with({{"Compiler", "Compiler=1 "}}), false, 189, 107, 0, "/inst", "/cfg",
+         "7.10", "1.08"},
         {"Compiler beyond 32 bits", with({{"Compiler", "Compiler=4294967297"}}), false, 189, 107, 0, "/inst", "/cfg",
          "7.10", "1.08"},
-        {"text lengths out of range", with({{"Ver", "Ver=1234567"}, {"RLver", "RLver=12345"}, {"InstDir", "InstDir=x"},
-                                            {"CfgDir", "CfgDir=y"}}),
+        {"text lengths out of range",
+         with({{"Ver", "Ver=1234567"}, {"RLver", "RLver=12345"}, {"InstDir", "InstDir=x"}, {"CfgDir", "CfgDir=y"}}),
          true, 300, 200, 1, "", prog, "", ""},
-        {"text lengths at the limits", with({{"Ver", "Ver=123456"}, {"RLver", "RLver=1234"}, {"InstDir", "InstDir=ab"},
-                                             {"CfgDir", "CfgDir=cd"}}),
+        {"text lengths at the limits",
+         with({{"Ver", "Ver=123456"}, {"RLver", "RLver=1234"}, {"InstDir", "InstDir=ab"}, {"CfgDir", "CfgDir=cd"}}),
          true, 300, 200, 1, "ab", "cd", "123456", "1234"},
-        {"empty texts", with({{"Ver", "Ver="}, {"RLver", "RLver="}, {"InstDir", "InstDir="}, {"CfgDir", "CfgDir="}}), true,
-         300, 200, 1, "", prog, "", ""},
+        {"empty texts", with({{"Ver", "Ver="}, {"RLver", "RLver="}, {"InstDir", "InstDir="}, {"CfgDir", "CfgDir="}}),
+         true, 300, 200, 1, "", prog, "", ""},
         {"255 characters", with({{"InstDir", qPrintable("InstDir=" + s255)}, {"CfgDir", qPrintable("CfgDir=" + s256)}}),
          true, 300, 200, 1, s255, prog, "7.10", "1.08"},
         {"keys in any case and order, the first of two wins",
@@ -101,15 +110,22 @@ TEST(Settings, ReadRules)
           QStringLiteral("mainTOP=250"), QStringLiteral("MAINLEFT=400"), QStringLiteral("MainLeft=500"),
           QStringLiteral("instdir=/a=b"), QStringLiteral("Compiler=2"), QStringLiteral("garbage line"),
           QStringLiteral("cfgdir= /c ")},
-         true, 400, 250, 1, "/a=b", " /c ", "7.50", "2.00"},
+         true,
+         400,
+         250,
+         1,
+         "/a=b",
+         " /c ",
+         "7.50",
+         "2.00"},
         {"a desktop left of the primary monitor", with({{"MainLeft", "MainLeft=-500"}}), true, -500, 200, 1, "/inst",
          "/cfg", "7.10", "1.08", QRect(-1920, 0, 3840, 1080)},
         {"its left edge is outside", with({{"MainLeft", "MainLeft=-1920"}}), true, 189, 200, 1, "/inst", "/cfg", "7.10",
          "1.08", QRect(-1920, 0, 3840, 1080)},
         {"the right bound is the width", with({{"MainLeft", "MainLeft=3739"}}), true, 3739, 200, 1, "/inst", "/cfg",
          "7.10", "1.08", QRect(-1920, 0, 3840, 1080)},
-        {"a desktop above the primary monitor", with({{"MainTop", "MainTop=-100"}}), true, 300, -100, 1, "/inst", "/cfg",
-         "7.10", "1.08", QRect(0, -1080, 1920, 2160)},
+        {"a desktop above the primary monitor", with({{"MainTop", "MainTop=-100"}}), true, 300, -100, 1, "/inst",
+         "/cfg", "7.10", "1.08", QRect(0, -1080, 1920, 2160)},
     };
     for (const auto &c : cases) {
         FormEnv fe;
@@ -169,11 +185,11 @@ TEST(Settings, FilesThatCannotBeUsed)
         auto f = fe.makeForm();
         const QString ini = Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini"));
         if (variant == 1)
-            TestTree::mkdirs(ini);                                           // a folder
+            TestTree::mkdirs(ini); // a folder
         else if (variant == 2)
-            ASSERT_EQ(mkfifo(ini.toLocal8Bit().constData(), 0600), 0);      // a pipe: must not hang
+            ASSERT_EQ(mkfifo(ini.toLocal8Bit().constData(), 0600), 0); // a pipe: must not hang
         resetState(*f);
-        f->Compiler = 1;   // not touched when the file is not read
+        f->Compiler = 1; // not touched when the file is not read
         EXPECT_FALSE(f->readIni()) << variant;
         EXPECT_EQ(s(f->SciezkaExe), s(fe.programFolder)) << variant;
         EXPECT_EQ(s(f->CfgDir), s(fe.programFolder)) << variant;
@@ -182,7 +198,7 @@ TEST(Settings, FilesThatCannotBeUsed)
         EXPECT_EQ(int(f->Compiler), 1);
         EXPECT_EQ(f->CompilerCB->currentIndex(), 0) << variant;
         if (variant == 2)
-            QFile::remove(ini);   // before the window writes its settings on destruction
+            QFile::remove(ini); // before the window writes its settings on destruction
     }
 }
 
@@ -191,15 +207,20 @@ TEST(Settings, JestAndLiczba)
     FormEnv fe;
     auto f = fe.makeForm();
     f->IniLines = {QStringLiteral("Tarvix parameters:"), QStringLiteral("Ver =7.30"), QStringLiteral("ver=7.10"),
-                   QStringLiteral("VER=7.20"), QStringLiteral("Empty="), QStringLiteral("Eq=a=b"),
-                   QStringLiteral("no equals sign"), QStringLiteral("=nameless")};
+                   QStringLiteral("VER=7.20"),           QStringLiteral("Empty="),    QStringLiteral("Eq=a=b"),
+                   QStringLiteral("no equals sign"),     QStringLiteral("=nameless")};
     const struct {
         const char *key;
         bool found;
         const char *value;
     } texts[] = {
-        {"Ver", true, "7.10"}, {"VER", true, "7.10"}, {"Ver ", true, "7.30"}, {"Empty", true, ""},
-        {"Eq", true, "a=b"},   {"", true, "nameless"}, {"Missing", false, "unchanged"},
+        {"Ver", true, "7.10"},
+        {"VER", true, "7.10"},
+        {"Ver ", true, "7.30"},
+        {"Empty", true, ""},
+        {"Eq", true, "a=b"},
+        {"", true, "nameless"},
+        {"Missing", false, "unchanged"},
         {"no equals sign", false, "unchanged"},
     };
     for (const auto &c : texts) {
@@ -213,12 +234,24 @@ TEST(Settings, JestAndLiczba)
         bool ok;
         int32_t number;
     } numbers[] = {
-        {"12", true, 12},          {"  -5", true, -5},          {"+7", true, 7},
-        {"$1F", true, 31},         {"0x1f", true, 31},          {"0X1F", true, 31},
-        {"$FFFFFFFF", true, -1},   {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0},  {"12a", false, 0},           {"", false, 0},
-        {" ", false, 0},           {"1 ", false, 0},            {"0x", false, 0},
-        {"$", false, 0},           {"--1", false, 0},           {"1.5", false, 0},
+        {"12", true, 12},
+        {"  -5", true, -5},
+        {"+7", true, 7},
+        {"$1F", true, 31},
+        {"0x1f", true, 31},
+        {"0X1F", true, 31},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"12a", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"1 ", false, 0},
+        {"0x", false, 0},
+        {"$", false, 0},
+        {"--1", false, 0},
+        {"1.5", false, 0},
     };
     for (const auto &c : numbers) {
         f->IniLines = {QStringLiteral("N=") + QString::fromLatin1(c.value)};
@@ -262,7 +295,7 @@ TEST(Settings, RoundTripWithNonAsciiPaths)
     f->RLver = QStringLiteral("1.08");
     f->saveIni();
     const QByteArray bytes = TestTree::readFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")));
-    EXPECT_TRUE(bytes.contains(f->InstDir.toUtf8()));   // UTF-8 on disk
+    EXPECT_TRUE(bytes.contains(f->InstDir.toUtf8())); // UTF-8 on disk
 
     resetState(*f);
     ASSERT_TRUE(f->readIni());

@@ -39,17 +39,17 @@ TEST(Startup, FirstStartFindsTheCompilerAndTheNextStartRemembersIt)
     // The discovery's own line does not stay in the log.
     for (const QString &line : f->logLines())
         EXPECT_FALSE(line.startsWith(QStringLiteral("--- Found"))) << s(line);
-    EXPECT_FALSE(QFileInfo::exists(ini));   // a first run leaves no file until the window closes
+    EXPECT_FALSE(QFileInfo::exists(ini)); // a first run leaves no file until the window closes
 
     f->close();
     f.reset();
     const auto written = readTextFile(ini);
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(written->lines, (QStringList{QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
-                                           QStringLiteral("MainTop=107"), QString(),
-                                           QStringLiteral("CfgDir=") + fe.programFolder,
-                                           QStringLiteral("InstDir=") + tree, QStringLiteral("Compiler=0"),
-                                           QStringLiteral("Ver=7.10"), QStringLiteral("RLver=")}));
+    EXPECT_EQ(written->lines,
+              (QStringList{QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
+                           QStringLiteral("MainTop=107"), QString(), QStringLiteral("CfgDir=") + fe.programFolder,
+                           QStringLiteral("InstDir=") + tree, QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"),
+                           QStringLiteral("RLver=")}));
 
     // The next start takes the path from the settings file: a registry without the key changes nothing.
     WinePrefix empty(fe.path(QStringLiteral("empty-wine")));
@@ -58,7 +58,7 @@ TEST(Startup, FirstStartFindsTheCompilerAndTheNextStartRemembersIt)
     TestTree::writeFile(Layout::updateVersionIni(tree), TestTree::crlf({QStringLiteral("version=7.3.0")}));
     auto g = fe.makeForm();
     EXPECT_EQ(s(g->InstDir), s(tree));
-    EXPECT_EQ(s(g->Ver), "7.30");   // refined from the compiler's version file
+    EXPECT_EQ(s(g->Ver), "7.30"); // refined from the compiler's version file
     EXPECT_EQ(s(g->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.30) installation path: ") + tree +
                                     QStringLiteral(".\r") + kMultiple));
     EXPECT_EQ(s(g->InstPath->toolTip()), "Find another installation path");
@@ -77,8 +77,9 @@ TEST(Startup, FirstStartWithoutAnyCompiler)
     EXPECT_EQ(f->y(), 107);
     EXPECT_EQ(f->CompilerCB->currentIndex(), 0);
     EXPECT_TRUE(f->InstDir.isEmpty());
-    EXPECT_EQ(s(f->statusText()), "No installation path has been found!\rTry finding compiler installation path manually.");
-    EXPECT_TRUE(f->logLines().isEmpty());   // the not-found line goes with the emptied log
+    EXPECT_EQ(s(f->statusText()),
+              "No installation path has been found!\rTry finding compiler installation path manually.");
+    EXPECT_TRUE(f->logLines().isEmpty()); // the not-found line goes with the emptied log
     EXPECT_FALSE(f->ReplLibs->isEnabled());
     EXPECT_FALSE(f->mELibs->isEnabled());
     EXPECT_TRUE(f->InstPath->isEnabled());

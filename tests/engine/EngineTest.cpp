@@ -84,10 +84,7 @@ struct EngineTree {
     Engine *operator->() { return engine.get(); }
     QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
     QString saved(Family f, const QString &name) const { return Layout::join(Layout::familyBackupDir(inst, f), name); }
-    QString distLib(const QString &name) const
-    {
-        return Layout::join(prog, QStringLiteral("Libs/mP/P18/") + name);
-    }
+    QString distLib(const QString &name) const { return Layout::join(prog, QStringLiteral("Libs/mP/P18/") + name); }
 
     // The set-up of a tree without the package: the installation check, the guard, the questions.
     void setUp()
@@ -105,8 +102,8 @@ struct EngineTree {
     // Every file of the compiler's own that a family's list names holds its own bytes again.
     void expectStockInForce(Family f)
     {
-        for (const QString &name : Fixtures::distStockEntries(familyRow(f).cfgKind == 2 ? QStringLiteral("Morvane_mP.cfg")
-                                                                                       : QStringLiteral("MorvaneP16e_mP.cfg")))
+        for (const QString &name : Fixtures::distStockEntries(
+                 familyRow(f).cfgKind == 2 ? QStringLiteral("Morvane_mP.cfg") : QStringLiteral("MorvaneP16e_mP.cfg")))
             EXPECT_EQ(TestTree::readFile(lib(f, name)), stock[int(f)].value(name)) << name.toStdString();
     }
 };
@@ -128,7 +125,8 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
     t.setUp();
     EXPECT_TRUE(t->PackageInstalled);
     EXPECT_EQ(t->RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0), QStringLiteral("Replacement libs have been successfully installed."));
+    EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
+              QStringLiteral("Replacement libs have been successfully installed."));
     // Every stock lib was saved whole.
     for (Family f : kFamilies)
         for (auto it = t.stock[int(f)].cbegin(); it != t.stock[int(f)].cend(); ++it)
@@ -192,7 +190,8 @@ TEST(Engine, RestoreOfBothFamilies)
     EXPECT_FALSE(found.p16enh.isEmpty());
     EXPECT_FALSE(t->MeLibsActiveP18 || t->MeLibsActiveP16e);
     EXPECT_TRUE(t->restoreStockLibs(Family::Both));
-    EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0), QStringLiteral("mE libs for P18 and P16enh have been restored."));
+    EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
+              QStringLiteral("mE libs for P18 and P16enh have been restored."));
     for (Family f : kFamilies)
         t.expectStockInForce(f);
     EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);

@@ -53,8 +53,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         bool backupHasIt;
     } cases[] = {{Family::P18, false}, {Family::P18, true}, {Family::P16enh, false}, {Family::P16enh, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.family == Family::P18 ? "P18" : "P16enh") << " backup "
-                                        << c.backupHasIt);
+        SCOPED_TRACE(testing::Message() << (c.family == Family::P18 ? "P18" : "P16enh") << " backup " << c.backupHasIt);
         Tree t;
         // A stock set with the library: the set-up saved it.
         if (c.backupHasIt) {

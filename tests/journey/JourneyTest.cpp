@@ -41,8 +41,8 @@ namespace {
 // Snapshots of folders: relative name -> content and last-write time.
 
 struct FileState {
-    std::optional<QByteArray> bytes;   // nothing: any content
-    qint64 mtime = -1;                 // ms since the epoch; -1: any time (a file written just now)
+    std::optional<QByteArray> bytes; // nothing: any content
+    qint64 mtime = -1;               // ms since the epoch; -1: any time (a file written just now)
 };
 using Snapshot = std::map<QString, FileState>;
 
@@ -93,7 +93,8 @@ QStringList treeDiff(const QString &root, const Snapshot &expected)
                              QString::fromStdString(shortText(*want.bytes)));
         if (want.mtime != -1 && want.mtime != it->second.mtime)
             diff << QStringLiteral("time of %1: %2 instead of %3")
-                        .arg(name, QDateTime::fromMSecsSinceEpoch(it->second.mtime, Qt::UTC).toString(Qt::ISODateWithMs),
+                        .arg(name,
+                             QDateTime::fromMSecsSinceEpoch(it->second.mtime, Qt::UTC).toString(Qt::ISODateWithMs),
                              QDateTime::fromMSecsSinceEpoch(want.mtime, Qt::UTC).toString(Qt::ISODateWithMs));
     }
     for (const auto &entry : actual)
@@ -102,9 +103,9 @@ QStringList treeDiff(const QString &root, const Snapshot &expected)
     return diff;
 }
 
-#define EXPECT_TREE(root, expected)                                                                        \
-    do {                                                                                                   \
-        const QStringList d_ = treeDiff((root), (expected));                                               \
+#define EXPECT_TREE(root, expected)                                                                                    \
+    do {                                                                                                               \
+        const QStringList d_ = treeDiff((root), (expected));                                                           \
         EXPECT_TRUE(d_.isEmpty()) << (root).toStdString() << ":\n  " << d_.join(QStringLiteral("\n  ")).toStdString(); \
     } while (0)
 
@@ -127,9 +128,11 @@ QStringList copied(const QString &label, const QStringList &names)
     return out;
 }
 
-const QString kFoundTail = QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.");
+const QString kFoundTail =
+    QStringLiteral(".\rIn case of multiple installations another installation path may be chosen.");
 const QString kInstalled111 = QStringLiteral("Replacement libs are installed - package version 1.11.");
-const QString kInstallQuestion = QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
+const QString kInstallQuestion =
+    QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
 const QString kShortcutQuestion = QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?");
 const QString kChangedQuestion = QStringLiteral(
     "At least some of mE libs seem to have changed.\rThey should be saved if new compiler version have been "
@@ -137,13 +140,13 @@ const QString kChangedQuestion = QStringLiteral(
 const QString kWarning = QStringLiteral(
     "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh directories! "
     "Restore original libs if altered.");
-const QString kInstalledStatus = QStringLiteral(
-    "Replacement libs have been successfully installed.\r"
-    "Choose their configuration remembering that some are interdependent.\r"
-    "(Configuration may always be modified at later time or mE libs restored.)");
-const QString kChooseStatus = QStringLiteral(
-    "Choose configuration of replacement libs remembering that some are interdependent.\r"
-    "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kInstalledStatus =
+    QStringLiteral("Replacement libs have been successfully installed.\r"
+                   "Choose their configuration remembering that some are interdependent.\r"
+                   "(Configuration may always be modified at later time or mE libs restored.)");
+const QString kChooseStatus =
+    QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
+                   "(Configuration may be always modified at later time or mE libs restored.)");
 const QString kRefresh = QStringLiteral("If compiler is running then click Refresh in Library Manager.");
 const QString kRestoring = QStringLiteral("Copying mE libs to compiler \"Uses\" directory...");
 const QString kAllCopied = QStringLiteral("All files copied successfully.");
@@ -178,8 +181,9 @@ const Enabled kAllButStockLibs{true, true, false, true, true};
 std::string pageState(const TConfigPage *p)
 {
     std::string s;
-    const std::pair<QCheckBox *, char> boxes[] = {{p->delays, 'D'}, {p->eeprom, 'E'}, {p->system, 'Y'}, {p->sysmE, 'L'},
-                                                  {p->strings, 'S'}, {p->math, 'M'}, {p->fpmath, 'F'}};
+    const std::pair<QCheckBox *, char> boxes[] = {{p->delays, 'D'}, {p->eeprom, 'E'},  {p->system, 'Y'},
+                                                  {p->sysmE, 'L'},  {p->strings, 'S'}, {p->math, 'M'},
+                                                  {p->fpmath, 'F'}};
     for (const auto &[cb, c] : boxes)
         if (cb && cb->isChecked())
             s += c;
@@ -216,11 +220,11 @@ protected:
     FormEnv fe;
     WinePrefix prefix{fe.path(QStringLiteral("wine"))};
     std::unique_ptr<TMainForm> form;
-    QString prog, instP, instB;     // program folder; the two compiler trees as the program names them
-    Snapshot stock0P, stock0B;      // the compiler trees as the compiler left them
-    Snapshot progFolder;            // the program folder as the distribution lies there
-    Snapshot modelP;                // what the mikroPascal tree should hold now
-    QStringList stock18, stock16, repl18, repl16;   // stock entries and replacement file names
+    QString prog, instP, instB;                   // program folder; the two compiler trees as the program names them
+    Snapshot stock0P, stock0B;                    // the compiler trees as the compiler left them
+    Snapshot progFolder;                          // the program folder as the distribution lies there
+    Snapshot modelP;                              // what the mikroPascal tree should hold now
+    QStringList stock18, stock16, repl18, repl16; // stock entries and replacement file names
     qsizetype logMark = 0, boxMark = 0;
 
     TMainForm *f() const { return form.get(); }
@@ -234,7 +238,11 @@ protected:
         instB = prefix.unixPath(kBasicKey);
         // The trees lie in drive_c, where the registry's paths lead through dosdevices/c:.
         const QString vendor = prefix.driveC() + QStringLiteral("/Program Files (x86)/Mikroelektronika/");
-        const struct { QString dir; uint8_t compiler; const char *version; } trees[] = {
+        const struct {
+            QString dir;
+            uint8_t compiler;
+            const char *version;
+        } trees[] = {
             {vendor + QStringLiteral("mikroPascal PRO for PIC"), 0, "7.1.0"},
             {vendor + QStringLiteral("mikroBasic PRO for PIC"), 1, "7.0.0"},
         };
@@ -327,27 +335,33 @@ protected:
     }
     Enabled enabled() const
     {
-        return {f()->InstPath->isEnabled(), f()->ReplLibs->isEnabled(), f()->mELibs->isEnabled(), f()->Help->isEnabled(),
-                f()->CompilerCB->isEnabled()};
+        return {f()->InstPath->isEnabled(), f()->ReplLibs->isEnabled(), f()->mELibs->isEnabled(),
+                f()->Help->isEnabled(), f()->CompilerCB->isEnabled()};
     }
 
     // ---- the model of the mikroPascal tree
 
-    static QString famDir(Family fam) { return fam == Family::P18 ? QStringLiteral("Uses/P18/") : QStringLiteral("Uses/P16_Enh/"); }
+    static QString famDir(Family fam)
+    {
+        return fam == Family::P18 ? QStringLiteral("Uses/P18/") : QStringLiteral("Uses/P16_Enh/");
+    }
     static QString backupDir(Family fam)
     {
-        return fam == Family::P18 ? QStringLiteral("Packages/Morvane/Uses/mELibs/") : QStringLiteral("Packages/Morvane/Uses/Enh/mELibs/");
+        return fam == Family::P18 ? QStringLiteral("Packages/Morvane/Uses/mELibs/")
+                                  : QStringLiteral("Packages/Morvane/Uses/Enh/mELibs/");
     }
     static QString replDir(Family fam)
     {
-        return fam == Family::P18 ? QStringLiteral("Packages/Morvane/Uses/Morvane/") : QStringLiteral("Packages/Morvane/Uses/Enh/Morvane/");
+        return fam == Family::P18 ? QStringLiteral("Packages/Morvane/Uses/Morvane/")
+                                  : QStringLiteral("Packages/Morvane/Uses/Enh/Morvane/");
     }
     const QStringList &stockOf(Family fam) const { return fam == Family::P18 ? stock18 : stock16; }
     const QStringList &replOf(Family fam) const { return fam == Family::P18 ? repl18 : repl16; }
     // A replacement file of the distribution.
     FileState distRepl(Family fam, const QString &name) const
     {
-        return fileAt(prog + (fam == Family::P18 ? QStringLiteral("/Libs/mP/P18/") : QStringLiteral("/Libs/mP/P16e/")) + name);
+        return fileAt(prog + (fam == Family::P18 ? QStringLiteral("/Libs/mP/P18/") : QStringLiteral("/Libs/mP/P16e/")) +
+                      name);
     }
     // A stock file as the compiler shipped it (or as the last backup saved it).
     FileState stockFile(Family fam, const QString &name) const
@@ -382,17 +396,20 @@ protected:
     {
         QStringList l{QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"),
                       QStringLiteral("Copying mE libs...")};
-        l << QStringLiteral("   P18 family") << copied(QStringLiteral("mE lib "), stock18) << QStringLiteral("   Enhanced family")
-          << copied(QStringLiteral("mE lib "), stock16) << kAllCopied << QStringLiteral("Copying replacement libs files...");
+        l << QStringLiteral("   P18 family") << copied(QStringLiteral("mE lib "), stock18)
+          << QStringLiteral("   Enhanced family") << copied(QStringLiteral("mE lib "), stock16) << kAllCopied
+          << QStringLiteral("Copying replacement libs files...");
         l << QStringLiteral("   Enhanced family") << copied(QStringLiteral("replacement lib "), repl16)
-          << QStringLiteral("  configuration file MorvaneP16e_mP.cfg has been copied") << QStringLiteral("   P18 family");
+          << QStringLiteral("  configuration file MorvaneP16e_mP.cfg has been copied")
+          << QStringLiteral("   P18 family");
         for (qsizetype i = 0; i < repl18.size(); ++i) {
             l << copied(QStringLiteral("replacement lib "), {repl18[i]});
             // The document beside the first library; the later ones find it in place with its time.
             if (i == 0 && documentCopied)
                 l << QStringLiteral("  document Morvane_Libs.pdf has been copied");
         }
-        l << QStringLiteral("  example Blink.mpas has been copied") << QStringLiteral("  example FloatSine.mpas has been copied")
+        l << QStringLiteral("  example Blink.mpas has been copied")
+          << QStringLiteral("  example FloatSine.mpas has been copied")
           << QStringLiteral("  configuration file Morvane_mP.cfg has been copied")
           << QStringLiteral("  program ") + Layout::kProgramFile + QStringLiteral(" has been copied");
         if (!settingsThere)
@@ -401,7 +418,8 @@ protected:
         return l << QStringLiteral("  initialization file Tarvix.ini has been copied")
                  << QStringLiteral("  help file MorvaneHelp.rtf has been copied")
                  << QStringLiteral("  document Morvane_Libs.chm has been copied") << kAllCopied
-                 << QStringLiteral("Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program.");
+                 << QStringLiteral("Replacement libs are now installed in ../Packages/Morvane directory together with "
+                                   "Tarvix program.");
     }
 
     QString foundStatus(const QString &compiler, const QString &ver, const QString &dir) const
@@ -460,12 +478,14 @@ void JourneyTest::stage2SetUp()
     EXPECT_FALSE(f()->PageControl1->isVisible());
     EXPECT_EQ(enabled(), kAllButStockLibs);
     // Nothing is registered and the installed copy has no settings.
-    EXPECT_EQ(TestTree::readFile(Layout::packagesIni(instP)), *stock0P.at(QStringLiteral("Packages/packages.ini")).bytes);
+    EXPECT_EQ(TestTree::readFile(Layout::packagesIni(instP)),
+              *stock0P.at(QStringLiteral("Packages/packages.ini")).bytes);
     EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::packageRoot(instP), Layout::kSettingsFile)));
     EXPECT_TRUE(TestTree::listFiles(fe.desktopFolder).isEmpty());
 
     // The distribution's own settings file is put back.
-    TestTree::writeFile(Layout::join(prog, Layout::kSettingsFile), TestTree::readFile(Fixtures::distSource() + QStringLiteral("/Tarvix.ini")));
+    TestTree::writeFile(Layout::join(prog, Layout::kSettingsFile),
+                        TestTree::readFile(Fixtures::distSource() + QStringLiteral("/Tarvix.ini")));
     progFolder[Layout::kSettingsFile] = fileAt(Layout::join(prog, Layout::kSettingsFile));
 
     dialogs().answerNext(MsgResult::Yes);
@@ -506,14 +526,16 @@ void JourneyTest::stage2SetUp()
         modelP[pkg + QLatin1String(name)] = fileAt(Layout::join(prog, QLatin1String(name)));
     modelP[pkg + Layout::kProgramFile] = fileAt(Layout::join(prog, Layout::kProgramFile));
     modelP[pkg + QStringLiteral("examples/Blink.mpas")] = fileAt(prog + QStringLiteral("/Examples/mP/Blink.mpas"));
-    modelP[pkg + QStringLiteral("examples/FloatSine.mpas")] = fileAt(prog + QStringLiteral("/Examples/mP/FloatSine.mpas"));
-    modelP[pkg + QStringLiteral("help/Morvane_Libs.pdf")] = fileAt(prog + QStringLiteral("/Libs/mP/P18/Morvane_Libs.pdf"));
+    modelP[pkg + QStringLiteral("examples/FloatSine.mpas")] =
+        fileAt(prog + QStringLiteral("/Examples/mP/FloatSine.mpas"));
+    modelP[pkg + QStringLiteral("help/Morvane_Libs.pdf")] =
+        fileAt(prog + QStringLiteral("/Libs/mP/P18/Morvane_Libs.pdf"));
     modelP[pkg + QStringLiteral("help/Morvane_Libs.chm")] = fileAt(prog + QStringLiteral("/Help/Morvane_Libs.chm"));
     // The installed copy's settings name the package tree and this compiler.
-    modelP[pkg + Layout::kSettingsFile] =
-        written({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"), QStringLiteral("MainTop=107"),
-                 QString(), QStringLiteral("CfgDir=") + Layout::packageRoot(instP), QStringLiteral("InstDir=") + instP,
-                 QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.11")});
+    modelP[pkg + Layout::kSettingsFile] = written(
+        {QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"), QStringLiteral("MainTop=107"),
+         QString(), QStringLiteral("CfgDir=") + Layout::packageRoot(instP), QStringLiteral("InstDir=") + instP,
+         QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.11")});
     // The picture of the shortcut, beside the installed program.
     modelP[pkg + QStringLiteral("Tarvix.png")] = FileState{};
     // The package's record: every stock lib saved and every replacement lib installed.
@@ -540,8 +562,8 @@ void JourneyTest::stage2SetUp()
     EXPECT_EQ(TestTree::listFiles(fe.desktopFolder), QStringList{QStringLiteral("Tarvix.desktop")});
     const QString entry = QString::fromUtf8(TestTree::readFile(fe.desktopFolder + QStringLiteral("/Tarvix.desktop")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nName=Tarvix\n"))) << entry.toStdString();
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") + QFileInfo(Layout::installedProgram(instP)).absoluteFilePath() +
-                               QStringLiteral("\"\n")))
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") +
+                               QFileInfo(Layout::installedProgram(instP)).absoluteFilePath() + QStringLiteral("\"\n")))
         << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nPath=") + QFileInfo(Layout::packageRoot(instP)).absoluteFilePath() +
                                QStringLiteral("\n")))
@@ -564,7 +586,8 @@ void JourneyTest::stage3ActivateP18()
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  mE lib __Lib_EEPROM_18.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_System_mElike.mcl has been copied"),
-               QStringLiteral("  mE lib __Lib_Conversions.mcl has been copied"), QStringLiteral("  mE lib __Lib_String.mcl has been copied"),
+               QStringLiteral("  mE lib __Lib_Conversions.mcl has been copied"),
+               QStringLiteral("  mE lib __Lib_String.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_Math_exc.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_CStdlib.mcl has been copied"),
                QStringLiteral("  mE lib __Lib_Trigonometry.mcl has been copied"),
@@ -577,18 +600,20 @@ void JourneyTest::stage3ActivateP18()
     expectBoxes({});
 
     const Family P18 = Family::P18;
-    setFamilyFolder(P18,
-                    {{QStringLiteral("__Lib_Delays.mpas"), distRepl(P18, QStringLiteral("__Lib_Delays_math.mpas"))},
-                     {QStringLiteral("__Lib_EEPROM_18.mcl"), stockFile(P18, QStringLiteral("__Lib_EEPROM_18.mcl"))},
-                     {QStringLiteral("__Lib_System.mcl"), distRepl(P18, QStringLiteral("__Lib_System_mElike.mcl"))},
-                     {QStringLiteral("__Lib_Conversions.mcl"), stockFile(P18, QStringLiteral("__Lib_Conversions.mcl"))},
-                     {QStringLiteral("__Lib_String.mcl"), stockFile(P18, QStringLiteral("__Lib_String.mcl"))},
-                     {QStringLiteral("__Lib_Math.mcl"), distRepl(P18, QStringLiteral("__Lib_Math_exc.mcl"))},
-                     {QStringLiteral("__Lib_CStdlib.mcl"), distRepl(P18, QStringLiteral("__Lib_CStdlib.mcl"))},
-                     {QStringLiteral("__Lib_Trigonometry.mcl"), stockFile(P18, QStringLiteral("__Lib_Trigonometry.mcl"))},
-                     {QStringLiteral("__Lib_MathDouble.mcl"), stockFile(P18, QStringLiteral("__Lib_MathDouble.mcl"))}},
-                    kReplaced);
-    modelP[QStringLiteral("Packages/Morvane/Uses/") + Layout::kButtonLib] = fileAt(Layout::join(prog, Layout::kButtonLib));
+    setFamilyFolder(
+        P18,
+        {{QStringLiteral("__Lib_Delays.mpas"), distRepl(P18, QStringLiteral("__Lib_Delays_math.mpas"))},
+         {QStringLiteral("__Lib_EEPROM_18.mcl"), stockFile(P18, QStringLiteral("__Lib_EEPROM_18.mcl"))},
+         {QStringLiteral("__Lib_System.mcl"), distRepl(P18, QStringLiteral("__Lib_System_mElike.mcl"))},
+         {QStringLiteral("__Lib_Conversions.mcl"), stockFile(P18, QStringLiteral("__Lib_Conversions.mcl"))},
+         {QStringLiteral("__Lib_String.mcl"), stockFile(P18, QStringLiteral("__Lib_String.mcl"))},
+         {QStringLiteral("__Lib_Math.mcl"), distRepl(P18, QStringLiteral("__Lib_Math_exc.mcl"))},
+         {QStringLiteral("__Lib_CStdlib.mcl"), distRepl(P18, QStringLiteral("__Lib_CStdlib.mcl"))},
+         {QStringLiteral("__Lib_Trigonometry.mcl"), stockFile(P18, QStringLiteral("__Lib_Trigonometry.mcl"))},
+         {QStringLiteral("__Lib_MathDouble.mcl"), stockFile(P18, QStringLiteral("__Lib_MathDouble.mcl"))}},
+        kReplaced);
+    modelP[QStringLiteral("Packages/Morvane/Uses/") + Layout::kButtonLib] =
+        fileAt(Layout::join(prog, Layout::kButtonLib));
     EXPECT_TREE(instP, modelP);
 }
 
@@ -626,24 +651,26 @@ void JourneyTest::stage4ActivateP16()
                QStringLiteral("  replacement lib __Lib_CStdlib.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_Trigonometry.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_MathDouble_no_exc.mcl has been copied"), kChosenCopied});
-    EXPECT_EQ(f()->statusText(), QStringLiteral("Chosen replacement libs for P16enh have been activated.\r") + kRefresh);
+    EXPECT_EQ(f()->statusText(),
+              QStringLiteral("Chosen replacement libs for P16enh have been activated.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
     EXPECT_FALSE(f()->MeLibsActiveP18);
     EXPECT_FALSE(f()->MeLibsActiveP16e);
 
     const Family P16 = Family::P16enh;
-    setFamilyFolder(P16,
-                    {{QStringLiteral("__Lib_Delays.mpas"), stockFile(P16, QStringLiteral("__Lib_Delays.mpas"))},
-                     {QStringLiteral("__Lib_EEPROM.mcl"), distRepl(P16, QStringLiteral("__Lib_EEPROM.mcl"))},
-                     {QStringLiteral("__Lib_System.mcl"), distRepl(P16, QStringLiteral("__Lib_System.mcl"))},
-                     {QStringLiteral("__Lib_Conversions.mcl"), distRepl(P16, QStringLiteral("__Lib_Conversions.mcl"))},
-                     {QStringLiteral("__Lib_String.mcl"), distRepl(P16, QStringLiteral("__Lib_String.mcl"))},
-                     {kAddl, distRepl(P16, kAddl)},
-                     {QStringLiteral("__Lib_Math.mcl"), distRepl(P16, QStringLiteral("__Lib_Math_no_exc.mcl"))},
-                     {QStringLiteral("__Lib_CStdlib.mcl"), distRepl(P16, QStringLiteral("__Lib_CStdlib.mcl"))},
-                     {QStringLiteral("__Lib_Trigonometry.mcl"), distRepl(P16, QStringLiteral("__Lib_Trigonometry.mcl"))},
-                     {QStringLiteral("__Lib_MathDouble.mcl"), distRepl(P16, QStringLiteral("__Lib_MathDouble_no_exc.mcl"))}},
-                    kReplaced);
+    setFamilyFolder(
+        P16,
+        {{QStringLiteral("__Lib_Delays.mpas"), stockFile(P16, QStringLiteral("__Lib_Delays.mpas"))},
+         {QStringLiteral("__Lib_EEPROM.mcl"), distRepl(P16, QStringLiteral("__Lib_EEPROM.mcl"))},
+         {QStringLiteral("__Lib_System.mcl"), distRepl(P16, QStringLiteral("__Lib_System.mcl"))},
+         {QStringLiteral("__Lib_Conversions.mcl"), distRepl(P16, QStringLiteral("__Lib_Conversions.mcl"))},
+         {QStringLiteral("__Lib_String.mcl"), distRepl(P16, QStringLiteral("__Lib_String.mcl"))},
+         {kAddl, distRepl(P16, kAddl)},
+         {QStringLiteral("__Lib_Math.mcl"), distRepl(P16, QStringLiteral("__Lib_Math_no_exc.mcl"))},
+         {QStringLiteral("__Lib_CStdlib.mcl"), distRepl(P16, QStringLiteral("__Lib_CStdlib.mcl"))},
+         {QStringLiteral("__Lib_Trigonometry.mcl"), distRepl(P16, QStringLiteral("__Lib_Trigonometry.mcl"))},
+         {QStringLiteral("__Lib_MathDouble.mcl"), distRepl(P16, QStringLiteral("__Lib_MathDouble_no_exc.mcl"))}},
+        kReplaced);
     EXPECT_TREE(instP, modelP);
 }
 
@@ -681,18 +708,19 @@ void JourneyTest::stage5ChangeP18()
     EXPECT_EQ(enabled(), kAll);
 
     const Family P18 = Family::P18;
-    setFamilyFolder(P18,
-                    {{QStringLiteral("__Lib_Delays.mpas"), stockFile(P18, QStringLiteral("__Lib_Delays.mpas"))},
-                     {QStringLiteral("__Lib_EEPROM_18.mcl"), distRepl(P18, QStringLiteral("__Lib_EEPROM_18.mcl"))},
-                     {QStringLiteral("__Lib_System.mcl"), stockFile(P18, QStringLiteral("__Lib_System.mcl"))},
-                     {QStringLiteral("__Lib_Conversions.mcl"), distRepl(P18, QStringLiteral("__Lib_Conversions.mcl"))},
-                     {QStringLiteral("__Lib_String.mcl"), distRepl(P18, QStringLiteral("__Lib_String.mcl"))},
-                     {kAddl, distRepl(P18, kAddl)},
-                     {QStringLiteral("__Lib_Math.mcl"), distRepl(P18, QStringLiteral("__Lib_Math_no_exc.mcl"))},
-                     {QStringLiteral("__Lib_CStdlib.mcl"), distRepl(P18, QStringLiteral("__Lib_CStdlib.mcl"))},
-                     {QStringLiteral("__Lib_Trigonometry.mcl"), stockFile(P18, QStringLiteral("__Lib_Trigonometry.mcl"))},
-                     {QStringLiteral("__Lib_MathDouble.mcl"), stockFile(P18, QStringLiteral("__Lib_MathDouble.mcl"))}},
-                    kReplaced);
+    setFamilyFolder(
+        P18,
+        {{QStringLiteral("__Lib_Delays.mpas"), stockFile(P18, QStringLiteral("__Lib_Delays.mpas"))},
+         {QStringLiteral("__Lib_EEPROM_18.mcl"), distRepl(P18, QStringLiteral("__Lib_EEPROM_18.mcl"))},
+         {QStringLiteral("__Lib_System.mcl"), stockFile(P18, QStringLiteral("__Lib_System.mcl"))},
+         {QStringLiteral("__Lib_Conversions.mcl"), distRepl(P18, QStringLiteral("__Lib_Conversions.mcl"))},
+         {QStringLiteral("__Lib_String.mcl"), distRepl(P18, QStringLiteral("__Lib_String.mcl"))},
+         {kAddl, distRepl(P18, kAddl)},
+         {QStringLiteral("__Lib_Math.mcl"), distRepl(P18, QStringLiteral("__Lib_Math_no_exc.mcl"))},
+         {QStringLiteral("__Lib_CStdlib.mcl"), distRepl(P18, QStringLiteral("__Lib_CStdlib.mcl"))},
+         {QStringLiteral("__Lib_Trigonometry.mcl"), stockFile(P18, QStringLiteral("__Lib_Trigonometry.mcl"))},
+         {QStringLiteral("__Lib_MathDouble.mcl"), stockFile(P18, QStringLiteral("__Lib_MathDouble.mcl"))}},
+        kReplaced);
     EXPECT_TREE(instP, modelP);
 }
 
@@ -797,8 +825,9 @@ void JourneyTest::stage7ChangedStockLibs()
 
     press(f()->PageControl1->ConfigButtCancel);
     EXPECT_FALSE(f()->PageControl1->isVisible());
-    EXPECT_EQ(f()->statusText(),
-              QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
+    EXPECT_EQ(
+        f()->statusText(),
+        QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
     EXPECT_EQ(enabled(), kAllButStockLibs);
     expectLog({});
     EXPECT_TREE(instP, modelP);
@@ -812,8 +841,8 @@ void JourneyTest::stage8Restart()
     EXPECT_EQ(TestTree::readFile(Layout::join(prog, Layout::kSettingsFile)),
               TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
                               QStringLiteral("MainTop=107"), QString(), QStringLiteral("CfgDir=") + prog,
-                              QStringLiteral("InstDir=") + instP, QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"),
-                              QStringLiteral("RLver=1.11")}));
+                              QStringLiteral("InstDir=") + instP, QStringLiteral("Compiler=0"),
+                              QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.11")}));
     progFolder[Layout::kSettingsFile] = FileState{TestTree::readFile(Layout::join(prog, Layout::kSettingsFile)), -1};
     EXPECT_TREE(prog, progFolder);
     EXPECT_TREE(instP, modelP);
@@ -876,8 +905,9 @@ void JourneyTest::stage9SwitchCompiler()
     EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
     EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
     press(f()->PageControl1->ConfigButtCancel);
-    EXPECT_EQ(f()->statusText(),
-              QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
+    EXPECT_EQ(
+        f()->statusText(),
+        QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
     EXPECT_EQ(enabled(), kAllButStockLibs);
     EXPECT_TREE(instP, modelP);
     EXPECT_TREE(instB, stock0B);

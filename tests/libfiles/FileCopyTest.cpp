@@ -50,9 +50,9 @@ TEST_F(FileCopyTest, LinesAndResults)
     const struct {
         const char *source, *dest, *sname, *dname, *label;
         bool result;
-        const char *line;      // nullptr: no line
-        const char *arrives;   // file in dst that must hold the source bytes, nullptr: none
-        const char *reason = nullptr;   // the system's reason logged after the line, nullptr: none
+        const char *line;             // nullptr: no line
+        const char *arrives;          // file in dst that must hold the source bytes, nullptr: none
+        const char *reason = nullptr; // the system's reason logged after the line, nullptr: none
     } cases[] = {
         {"", "", "a.mpas", "a.mpas", "mE lib ", true, "  mE lib a.mpas has been copied", "a.mpas"},
         {"/", "/", "a.mpas", "b.mcl", "replacement lib ", true, "  replacement lib a.mpas has been copied", "b.mcl"},
@@ -70,10 +70,11 @@ TEST_F(FileCopyTest, LinesAndResults)
         SCOPED_TRACE(std::string(c.source) + "|" + c.dest + "|" + c.dname + "|" + c.label);
         EXPECT_EQ(r, c.result);
         if (c.line && c.reason)
-            EXPECT_EQ(form->logLines(), (QStringList{QString::fromUtf8(c.line),
-                                                     QStringLiteral("  Cannot write ") + dst + QString::fromUtf8(c.dest) +
-                                                         QLatin1Char('/') + QString::fromUtf8(c.dname) + QStringLiteral(": ") +
-                                                         QString::fromUtf8(c.reason)}));
+            EXPECT_EQ(
+                form->logLines(),
+                (QStringList{QString::fromUtf8(c.line),
+                             QStringLiteral("  Cannot write ") + dst + QString::fromUtf8(c.dest) + QLatin1Char('/') +
+                                 QString::fromUtf8(c.dname) + QStringLiteral(": ") + QString::fromUtf8(c.reason)}));
         else if (c.line)
             EXPECT_EQ(form->logLines(), QStringList{QString::fromUtf8(c.line)});
         else
@@ -103,7 +104,8 @@ TEST_F(FileCopyTest, SymbolicLinksAreFollowed)
     ASSERT_TRUE(QFile::link(src + "/gone.mpas", src + "/dangling.mpas"));
     EXPECT_TRUE(form->libFiles->fileCopy(src, dst, "link.mpas", "link.mpas", "mE lib "));
     EXPECT_FALSE(form->libFiles->fileCopy(src, dst, "dangling.mpas", "dangling.mpas", "mE lib "));
-    EXPECT_EQ(form->logLines(), (QStringList{"  mE lib link.mpas has been copied", "  mE lib dangling.mpas not found!"}));
+    EXPECT_EQ(form->logLines(),
+              (QStringList{"  mE lib link.mpas has been copied", "  mE lib dangling.mpas not found!"}));
     EXPECT_EQ(readFile(dst + "/link.mpas"), QByteArray("real"));
     EXPECT_FALSE(QFileInfo(dst + "/link.mpas").isSymLink());
     EXPECT_EQ(mtime(dst + "/link.mpas"), kOld);
@@ -116,10 +118,20 @@ TEST_F(FileCopyTest, NamesThatAreNotPlainAreNotFound)
     writeFile(src + "/ok.mpas", "ok", kOld);
     mkdirs(src + "/sub");
     writeFile(src + "/sub/inner.mpas", "inner", kOld);
-    const struct { const char *sname, *dname; } cases[] = {
-        {"../secret.txt", "secret.txt"}, {"ok.mpas", "../escaped.mpas"}, {"sub/inner.mpas", "inner.mpas"},
-        {"sub\\inner.mpas", "inner.mpas"}, {"..", "x"}, {".", "x"}, {"", "x"}, {"ok.mpas", ""},
-        {"ok.mpas", ".."}, {"ok.mpas", "sub/ok.mpas"}, {"ok.mpas", "a\\b"},
+    const struct {
+        const char *sname, *dname;
+    } cases[] = {
+        {"../secret.txt", "secret.txt"},
+        {"ok.mpas", "../escaped.mpas"},
+        {"sub/inner.mpas", "inner.mpas"},
+        {"sub\\inner.mpas", "inner.mpas"},
+        {"..", "x"},
+        {".", "x"},
+        {"", "x"},
+        {"ok.mpas", ""},
+        {"ok.mpas", ".."},
+        {"ok.mpas", "sub/ok.mpas"},
+        {"ok.mpas", "a\\b"},
     };
     for (const auto &c : cases) {
         form->clearLog();
@@ -154,8 +166,8 @@ TEST_F(FileCopyTest, TimeIsKeptToTheNanosecond)
     ASSERT_EQ(::stat(QFile::encodeName(dst + "/t.mcl").constData(), &d), 0);
     EXPECT_EQ(d.st_mtim.tv_sec, s.st_mtim.tv_sec);
     EXPECT_EQ(d.st_mtim.tv_nsec, s.st_mtim.tv_nsec);
-    EXPECT_TRUE(FileOps::sameMillisecond(*FileOps::lastWriteTime(src + "/t.mcl"),
-                                         *FileOps::lastWriteTime(dst + "/t.mcl")));
+    EXPECT_TRUE(
+        FileOps::sameMillisecond(*FileOps::lastWriteTime(src + "/t.mcl"), *FileOps::lastWriteTime(dst + "/t.mcl")));
 }
 
 // A target whose owner-write permission is cleared is refused like a read-only file on Windows, also
@@ -183,8 +195,8 @@ TEST_F(FileCopyTest, TargetThatIsAFolderIsRefused)
     writeFile(src + "/lib.mcl", "new", kNew);
     writeFile(dst + "/lib.mcl/inside", "kept", kOld);
     EXPECT_FALSE(form->libFiles->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
-    EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
-                                             "  Cannot write " + dst + "/lib.mcl: Is a directory"}));
+    EXPECT_EQ(form->logLines(),
+              (QStringList{"  Could not copy mE lib lib.mcl !", "  Cannot write " + dst + "/lib.mcl: Is a directory"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl/inside"), QByteArray("kept"));
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
 }

@@ -15,15 +15,23 @@ using namespace TestTree;
 TEST(InstallSettings, SetIniValue)
 {
     const QStringList base{"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X"};
-    const struct { const char *key, *value; QStringList expected; } cases[] = {
+    const struct {
+        const char *key, *value;
+        QStringList expected;
+    } cases[] = {
         {"CfgDir", "/new", {"Tarvix parameters:", "", "MainLeft=189", "CfgDir=/new", "Ver=1", "ver=2", "X"}},
         {"VER", "7.10", {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "VER=7.10", "ver=2", "X"}},
-        {"RLver", "1.11", {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X", "RLver=1.11"}},
+        {"RLver",
+         "1.11",
+         {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X", "RLver=1.11"}},
         {"Ver", "", {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "X"}},
         {"RLver", "", base},
-        {"Tarvix parameters:", "x", {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X",
-                                     "Tarvix parameters:=x"}},
-        {"InstDir", "a=b", {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X", "InstDir=a=b"}},
+        {"Tarvix parameters:",
+         "x",
+         {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X", "Tarvix parameters:=x"}},
+        {"InstDir",
+         "a=b",
+         {"Tarvix parameters:", "", "MainLeft=189", "cfgdir=old", "Ver=1", "ver=2", "X", "InstDir=a=b"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Install::setIniValue(base, c.key, c.value), c.expected) << c.key << "=" << c.value;
@@ -34,28 +42,45 @@ TEST(InstallSettings, SetIniValue)
 TEST(InstallPackageList, AddPackage)
 {
     const std::optional<QStringList> same;
-    const struct { const char *what; QStringList in; std::optional<QStringList> out; } cases[] = {
-        {"another package", {"[PackageCount]", "Value=1", "[Packages]", "Package1=Other"},
+    const struct {
+        const char *what;
+        QStringList in;
+        std::optional<QStringList> out;
+    } cases[] = {
+        {"another package",
+         {"[PackageCount]", "Value=1", "[Packages]", "Package1=Other"},
          QStringList{"[PackageCount]", "Value=2", "[Packages]", "Package1=Other", "Package2=Morvane"}},
         {"already entered", {"[PackageCount]", "Value=2", "[Packages]", "Package1=Other", "Package2=Morvane"}, same},
-        {"entered beyond the count", {"[PackageCount]", "Value=1", "[Packages]", "Package1=Other", "Package2=Morvane"},
-         QStringList{"[PackageCount]", "Value=2", "[Packages]", "Package1=Other", "Package2=Morvane", "Package2=Morvane"}},
-        {"count 0, file ends elsewhere", {"[PackageCount]", "Value=0", "[Packages]", "", "; end"},
+        {"entered beyond the count",
+         {"[PackageCount]", "Value=1", "[Packages]", "Package1=Other", "Package2=Morvane"},
+         QStringList{"[PackageCount]", "Value=2", "[Packages]", "Package1=Other", "Package2=Morvane",
+                     "Package2=Morvane"}},
+        {"count 0, file ends elsewhere",
+         {"[PackageCount]", "Value=0", "[Packages]", "", "; end"},
          QStringList{"[PackageCount]", "Value=1", "[Packages]", "", "; end", "Package1=Morvane"}},
-        {"value in other letter case", {"[PackageCount]", "Value=1", "[Packages]", "Package1=morvane"},
+        {"value in other letter case",
+         {"[PackageCount]", "Value=1", "[Packages]", "Package1=morvane"},
          QStringList{"[PackageCount]", "Value=2", "[Packages]", "Package1=morvane", "Package2=Morvane"}},
-        {"count line spelled otherwise", {"[PackageCount]", "VALUE=1", "[Packages]", "package1=X"},
+        {"count line spelled otherwise",
+         {"[PackageCount]", "VALUE=1", "[Packages]", "package1=X"},
          QStringList{"[PackageCount]", "VALUE=2", "[Packages]", "package1=X", "Package2=Morvane"}},
         {"entry name in other letter case counts", {"VALUE=1", "PACKAGE1=Morvane"}, same},
-        {"first line of a name wins", {"Value=2", "Package1=Other", "Package1=Morvane", "Package2=X"},
+        {"first line of a name wins",
+         {"Value=2", "Package1=Other", "Package1=Morvane", "Package2=X"},
          QStringList{"Value=3", "Package1=Other", "Package1=Morvane", "Package2=X", "Package3=Morvane"}},
-        {"first Value line wins", {"Value=1", "Value=7", "Package1=A"},
+        {"first Value line wins",
+         {"Value=1", "Value=7", "Package1=A"},
          QStringList{"Value=2", "Value=7", "Package1=A", "Package2=Morvane"}},
-        {"leading zero is another name", {"Value=1", "Package01=Morvane"},
+        {"leading zero is another name",
+         {"Value=1", "Package01=Morvane"},
          QStringList{"Value=2", "Package01=Morvane", "Package2=Morvane"}},
-        {"value with blank", {"Value=1", "Package1=Morvane "}, QStringList{"Value=2", "Package1=Morvane ", "Package2=Morvane"}},
+        {"value with blank",
+         {"Value=1", "Package1=Morvane "},
+         QStringList{"Value=2", "Package1=Morvane ", "Package2=Morvane"}},
         {"hex count", {"Value=$2", "Package2=Morvane"}, same},
-        {"count with blanks before", {"Value=  1", "Package1=A"}, QStringList{"Value=2", "Package1=A", "Package2=Morvane"}},
+        {"count with blanks before",
+         {"Value=  1", "Package1=A"},
+         QStringList{"Value=2", "Package1=A", "Package2=Morvane"}},
         {"no Value line", {"[PackageCount]", "Count=1", "Package1=A"}, same},
         {"Value line without =", {"Value", "Package1=A"}, same},
         {"count not a number", {"Value=one", "Package1=A"}, same},
@@ -150,7 +175,8 @@ struct InstallTest : LibFixture {
         QStringList out{"   Enhanced family"};
         for (const QString &n : replacementNames(*form->LibList16e))
             out << "  replacement lib " + n + " has been copied";
-        out << "  configuration file MorvaneP16e" + l + ".cfg has been copied" << "   P18 family";
+        out << "  configuration file MorvaneP16e" + l + ".cfg has been copied"
+            << "   P18 family";
         bool first = true;
         for (const QString &n : replacementNames(*form->LibList)) {
             out << "  replacement lib " + n + " has been copied";
@@ -162,11 +188,14 @@ struct InstallTest : LibFixture {
         if (compiler == 1)
             out << "  example Blink.mbas has been copied";
         else
-            out << "  example Blink.mpas has been copied" << "  example FloatSine.mpas has been copied";
+            out << "  example Blink.mpas has been copied"
+                << "  example FloatSine.mpas has been copied";
         out << "  configuration file Morvane" + l + ".cfg has been copied"
             << "  program " + Layout::kProgramFile + " has been copied"
-            << "  initialization file Tarvix.ini has been copied" << "  help file MorvaneHelp.rtf has been copied"
-            << (compiler == 1 ? "  document Morvane_Libs_mB.chm has been copied" : "  document Morvane_Libs.chm has been copied");
+            << "  initialization file Tarvix.ini has been copied"
+            << "  help file MorvaneHelp.rtf has been copied"
+            << (compiler == 1 ? "  document Morvane_Libs_mB.chm has been copied"
+                              : "  document Morvane_Libs.chm has been copied");
         return out;
     }
 
@@ -175,8 +204,7 @@ struct InstallTest : LibFixture {
         for (const QString &p : {Layout::join(Layout::p18Dir(inst), "Active_Libs.pld"),
                                  Layout::join(Layout::p16Dir(inst), "Active_Libs.pld"),
                                  Layout::join(Layout::replP18(inst), "Active_Libs.pld"),
-                                 Layout::join(Layout::backupP16(inst), "Active_Libs.pld"),
-                                 Layout::packagesIni(inst)})
+                                 Layout::join(Layout::backupP16(inst), "Active_Libs.pld"), Layout::packagesIni(inst)})
             if (QFile::exists(p))
                 return false;
         return true;
@@ -203,7 +231,8 @@ TEST_F(InstallTest, FreshInstallationPerLanguage)
         for (const QString &e : Cfg::replacementEntries(*form->LibList16e))
             EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), Cfg::entryFileName(e))),
                       readFile(*Cfg::entrySourceFolder(prog, e) + "/" + Cfg::entryFileName(e)));
-        EXPECT_EQ(readFile(Layout::join(Layout::replP18(inst), "__Lib_Button.mcl")), readFile(prog + "/__Lib_Button.mcl"));
+        EXPECT_EQ(readFile(Layout::join(Layout::replP18(inst), "__Lib_Button.mcl")),
+                  readFile(prog + "/__Lib_Button.mcl"));
         EXPECT_EQ(readFile(root + "/" + Layout::kProgramFile), readFile(prog + "/" + Layout::kProgramFile));
         EXPECT_EQ(mtime(root + "/" + Layout::kProgramFile), mtime(prog + "/" + Layout::kProgramFile));
         EXPECT_EQ(listFiles(Layout::packageExamples(inst)), listFiles(prog + "/Examples/" + lang));
@@ -211,13 +240,16 @@ TEST_F(InstallTest, FreshInstallationPerLanguage)
         // The installed copy's settings point at the package tree.
         const auto settings = readTextFile(root + "/Tarvix.ini");
         ASSERT_TRUE(settings.has_value());
-        EXPECT_EQ(settings->lines, (QStringList{"Tarvix parameters:", "", "MainLeft=189", "MainTop=107", "",
-                                                 "CfgDir=" + root, "InstDir=" + inst,
-                                                 "Compiler=" + QString::number(compiler), "Ver=7.10", "RLver=1.11"}));
+        EXPECT_EQ(settings->lines,
+                  (QStringList{"Tarvix parameters:", "", "MainLeft=189", "MainTop=107", "", "CfgDir=" + root,
+                               "InstDir=" + inst, "Compiler=" + QString::number(compiler), "Ver=7.10", "RLver=1.11"}));
         EXPECT_EQ(readFile(root + "/Tarvix.ini").count("\r\n"), 10);
 
         // The six markers.
-        const struct { QString folder; const char *bytes; } markers[] = {
+        const struct {
+            QString folder;
+            const char *bytes;
+        } markers[] = {
             {Layout::backupP18(inst), "__Libs_Original\r\n"}, {Layout::p18Dir(inst), "__Libs_Original\r\n"},
             {Layout::backupP16(inst), "__Libs_Original\r\n"}, {Layout::p16Dir(inst), "__Libs_Original\r\n"},
             {Layout::replP18(inst), "__Libs_Replaced\r\n"},   {Layout::replP16(inst), "__Libs_Replaced\r\n"}};
@@ -235,9 +267,13 @@ TEST_F(InstallTest, UpgradeWithDocuments)
 {
     const QString pdf = "Morvane_Libs.pdf";
     const QString chm = "Morvane_Libs.chm";
-    const struct { const char *what; int pdfShift, chmShift; bool pdfCopied, chmCopied; } cases[] = {
+    const struct {
+        const char *what;
+        int pdfShift, chmShift;
+        bool pdfCopied, chmCopied;
+    } cases[] = {
         {"same times", 0, 0, false, false},
-        {"within the same two seconds", 1, 1, false, false},     // kT is an even second
+        {"within the same two seconds", 1, 1, false, false}, // kT is an even second
         {"installed older", -2, -2, true, true},
         {"installed newer", 2, 2, true, false},
         {"installed much newer", 3600, 3600, true, false},
@@ -323,7 +359,10 @@ TEST_F(InstallTest, OptionalFilesMissingDoNotStopIt)
 // A required copy that fails ends the installation at once; nothing is registered.
 TEST_F(InstallTest, RequiredCopiesStopIt)
 {
-    const struct { const char *remove; const char *lastLine; } cases[] = {
+    const struct {
+        const char *remove;
+        const char *lastLine;
+    } cases[] = {
         {"Libs/mP/P16e/__Lib_String.mcl", "  replacement lib __Lib_String.mcl not found!"},
         {"MorvaneP16e_mP.cfg", "  configuration file MorvaneP16e_mP.cfg not found!"},
         {"Libs/mP/P18/__Lib_Delays.mpas", "  replacement lib __Lib_Delays.mpas not found!"},
@@ -355,7 +394,11 @@ TEST_F(InstallTest, ProgramFileRetry)
     auto acting = std::make_shared<ActingDialogs>();
     fx.dialogs = acting;
     const QString program = Layout::kProgramFile;
-    const struct { const char *what; bool freed; bool result; } cases[] = {
+    const struct {
+        const char *what;
+        bool freed;
+        bool result;
+    } cases[] = {
         {"user closes the other instance", true, true},
         {"other instance still running", false, false},
     };
@@ -423,7 +466,10 @@ TEST_F(InstallTest, ProgramFileUnderAnotherName)
 // Configuration entries must never reach outside the distribution or form a path from a non-plain name.
 TEST_F(InstallTest, HostileReplacementEntries)
 {
-    const struct { const char *entry; const char *line; } cases[] = {
+    const struct {
+        const char *entry;
+        const char *line;
+    } cases[] = {
         {"..\\outside\\evil.mcl", "  replacement lib evil.mcl not found!"},
         {"Libs\\..\\..\\outside\\evil.mcl", "  replacement lib evil.mcl not found!"},
         {"C:\\outside\\evil.mcl", "  replacement lib evil.mcl not found!"},
@@ -465,7 +511,11 @@ TEST_F(InstallTest, PackageListFiles)
             out += QByteArray(1, *p) + QByteArray(1, '\0');
         return out;
     };
-    const struct { const char *what; QByteArray before; QByteArray after; } cases[] = {
+    const struct {
+        const char *what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
         {"LF, no last line end", "[PackageCount]\nValue=1\n[Packages]\nPackage1=Other",
          "[PackageCount]\r\nValue=2\r\n[Packages]\r\nPackage1=Other\r\nPackage2=Morvane\r\n"},
         {"Windows-1250 stays", "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=\x8A\xE8\r\n",
@@ -494,7 +544,12 @@ TEST_F(InstallTest, PackageListFiles)
 
 TEST_F(InstallTest, SettingsOfTheInstalledCopy)
 {
-    const struct { const char *what; QByteArray ini; const char *ver; QByteArray after; } cases[] = {
+    const struct {
+        const char *what;
+        QByteArray ini;
+        const char *ver;
+        QByteArray after;
+    } cases[] = {
         {"keys in other case, one missing, extra lines kept",
          "Tarvix parameters:\r\ncfgdir=x\r\nINSTDIR=y\r\nMainLeft=5\r\nVer=old\r\nver=older\r\nRLVER=0.9\r\n", "7.10",
          "Tarvix parameters:\r\nCfgDir=<root>\r\nInstDir=<inst>\r\nMainLeft=5\r\nVer=7.10\r\nver=older\r\n"
@@ -524,9 +579,13 @@ TEST_F(InstallTest, SettingsOfTheInstalledCopy)
 TEST_F(InstallTest, RegistrationWritesThatFail)
 {
     enum What { Marker, PackageList, PackageListFolder, Settings };
-    const struct { What what; const char *name; } cases[] = {
-        {Marker, "read-only marker"}, {PackageList, "read-only package list"},
-        {PackageListFolder, "package list is a folder"}, {Settings, "read-only installed settings"}};
+    const struct {
+        What what;
+        const char *name;
+    } cases[] = {{Marker, "read-only marker"},
+                 {PackageList, "read-only package list"},
+                 {PackageListFolder, "package list is a folder"},
+                 {Settings, "read-only installed settings"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         prepareInstall(0);

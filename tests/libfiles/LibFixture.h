@@ -28,7 +28,7 @@ struct LibFixture : ::testing::Test {
     {
         form = fx.makeForm();
         inst = fx.path(QStringLiteral("compiler"));
-        QDir(inst).removeRecursively();   // a table test prepares afresh for every row
+        QDir(inst).removeRecursively(); // a table test prepares afresh for every row
         Fixtures::makeCompilerTree(inst, compiler);
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
@@ -49,16 +49,10 @@ struct LibFixture : ::testing::Test {
         form->clearLog();
     }
 
-    void TearDown() override
-    {
-        EXPECT_TRUE(fx.dialogs->boxAnswers.empty()) << "box answers left unused";
-    }
+    void TearDown() override { EXPECT_TRUE(fx.dialogs->boxAnswers.empty()) << "box answers left unused"; }
 
     QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
-    QString backup(Family f, const QString &name) const
-    {
-        return Layout::join(Layout::familyBackupDir(inst, f), name);
-    }
+    QString backup(Family f, const QString &name) const { return Layout::join(Layout::familyBackupDir(inst, f), name); }
     QStringList stock(Family f) const
     {
         return Cfg::stockEntries(f == Family::P18 ? *form->LibList : *form->LibList16e);

@@ -17,7 +17,12 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
     ASSERT_TRUE(form->Panel_mELibs);
     EXPECT_TRUE(form->Panel_mELibs->isHidden());
     EXPECT_EQ(form->Panel_mELibs->geometry(), QRect(188, 125, 245, 98));
-    const struct { QWidget *w; const char *name, *text; QRect geometry; int pixels; } controls[] = {
+    const struct {
+        QWidget *w;
+        const char *name, *text;
+        QRect geometry;
+        int pixels;
+    } controls[] = {
         {form->Panel_mELibs->Label1, "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
         {form->Panel_mELibs->mELibsLab, "mELibsLab", "x", {232, 2, 7, 16}, 13},
         {form->Panel_mELibs->mElibsButtP18, "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
@@ -43,8 +48,9 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
 // logged and the status line stays.
 TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
 {
-    const struct { bool p18, p16, meLibs; } cases[] = {
-        {false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+    const struct {
+        bool p18, p16, meLibs;
+    } cases[] = {{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
     for (const auto &c : cases) {
         prepare(0);
         form->show();

@@ -91,21 +91,21 @@ struct Restore : ::testing::Test {
     void install(uint8_t c = 0)
     {
         compiler = c;
-        inst = fe.path(c == 1 ? QStringLiteral("mE/mikroBasic PRO for PIC") : QStringLiteral("mE/mikroPascal PRO for PIC"));
+        inst = fe.path(c == 1 ? QStringLiteral("mE/mikroBasic PRO for PIC")
+                              : QStringLiteral("mE/mikroPascal PRO for PIC"));
         Fixtures::makeCompilerTree(inst, c);
         Fixtures::copyDistribution(fe.programFolder);
-        TestTree::writeFile(Layout::join(fe.programFolder, Layout::kSettingsFile),
-                            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=60"),
-                                            QStringLiteral("MainTop=40"), QString(),
-                                            QStringLiteral("CfgDir=") + fe.programFolder,
-                                            QStringLiteral("InstDir=") + inst,
-                                            QStringLiteral("Compiler=%1").arg(int(c)), QStringLiteral("Ver=7.10"),
-                                            QStringLiteral("RLver=")}));
+        TestTree::writeFile(
+            Layout::join(fe.programFolder, Layout::kSettingsFile),
+            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=60"),
+                            QStringLiteral("MainTop=40"), QString(), QStringLiteral("CfgDir=") + fe.programFolder,
+                            QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=%1").arg(int(c)),
+                            QStringLiteral("Ver=7.10"), QStringLiteral("RLver=")}));
         start();
         ASSERT_FALSE(f->PackageInstalled);
         ASSERT_TRUE(f->ReplLibs->isEnabled());
-        fe.dialogs->answerNext(MsgResult::Yes);   // install
-        fe.dialogs->answerNext(MsgResult::No);    // no desktop shortcut
+        fe.dialogs->answerNext(MsgResult::Yes); // install
+        fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->PackageInstalled);
         ASSERT_TRUE(f->PageControl1->isVisible());
@@ -128,7 +128,8 @@ struct Restore : ::testing::Test {
         f->PageControl1->setCurrentWidget(p18 ? f->PageControl1->TabSheetP18 : f->PageControl1->TabSheetEnh);
         (p18 ? f->PageControl1->ConfigCBdelays : f->PageControl1->ConfigCBdelaysEnh)->setChecked(true);
         (p18 ? f->PageControl1->ConfigCBEEPROM : f->PageControl1->ConfigCBEEPROMEnh)->setChecked(true);
-        QTest::mouseClick(p18 ? f->PageControl1->ConfigButtAccept : f->PageControl1->ConfigButtAcceptEnh, Qt::LeftButton);
+        QTest::mouseClick(p18 ? f->PageControl1->ConfigButtAccept : f->PageControl1->ConfigButtAcceptEnh,
+                          Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1->isHidden());
         ASSERT_EQ(f->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         ASSERT_EQ(replaced(fam), QStringList({delays(), eeprom(fam)}));
@@ -146,8 +147,9 @@ struct Restore : ::testing::Test {
     }
     QStringList stock(Family fam) const
     {
-        return Fixtures::distStockEntries((fam == Family::P18 ? QStringLiteral("Morvane") : QStringLiteral("MorvaneP16e")) +
-                                          (compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg")));
+        return Fixtures::distStockEntries(
+            (fam == Family::P18 ? QStringLiteral("Morvane") : QStringLiteral("MorvaneP16e")) +
+            (compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg")));
     }
     // The stock entries of a family whose file in the library folder is not the backed-up one.
     QStringList replaced(Family fam) const
@@ -191,10 +193,7 @@ struct Restore : ::testing::Test {
         EXPECT_EQ(TestTree::readFile(lib(fam, Layout::kMarkerFile)).trimmed(), QByteArray("__Libs_Original"));
     }
 
-    void TearDown() override
-    {
-        EXPECT_TRUE(fe.dialogs->allAnswersUsed()) << "box answers left unused";
-    }
+    void TearDown() override { EXPECT_TRUE(fe.dialogs->allAnswersUsed()) << "box answers left unused"; }
 };
 
 // Replacement libs active in one family only: that family is restored at once, without the panel.
@@ -287,8 +286,9 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
         EXPECT_EQ(enabled(*f), "00000");
         EXPECT_TRUE(f->logLines().isEmpty());
         // While the panel is open the status line says what it asks.
-        EXPECT_EQ(f->statusText(), QStringLiteral("Replacement libs run in both families: choose whose mE libs to restore "
-                                                  "(P18, P16enh or All).\rThe x or Escape closes the panel without a change."));
+        EXPECT_EQ(f->statusText(),
+                  QStringLiteral("Replacement libs run in both families: choose whose mE libs to restore "
+                                 "(P18, P16enh or All).\rThe x or Escape closes the panel without a change."));
         EXPECT_TRUE(snapshot() == before);
         EXPECT_FALSE(f->MeLibsActiveP18);
         EXPECT_FALSE(f->MeLibsActiveP16e);
@@ -301,7 +301,7 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
             f->MeLibsActiveP18 = true;
             f->MeLibsActiveP16e = true;
         }
-        QWidget *button = c.button == P18 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18)
+        QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18)
                           : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e)
                           : c.button == All ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtAll)
                                             : static_cast<QWidget *>(f->Panel_mELibs->mELibsLab);
@@ -405,7 +405,8 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
             texts << b.request.text;
         EXPECT_EQ(v(texts), v(r.boxes));
         EXPECT_EQ(v(ownLines(f->logLines())), v(r.log));
-        EXPECT_EQ(f->statusText().toStdString(), (r.status.isEmpty() ? QStringLiteral("before") : r.status).toStdString());
+        EXPECT_EQ(f->statusText().toStdString(),
+                  (r.status.isEmpty() ? QStringLiteral("before") : r.status).toStdString());
         EXPECT_EQ(enabled(*f), r.enabledAfter);
         EXPECT_TRUE(f->MeLibsActiveP18 && f->MeLibsActiveP16e);
         for (Family fam : {Family::P18, Family::P16enh}) {
@@ -435,14 +436,15 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
 {
     const struct {
         const char *name;
-        bool missingBackup;   // else the compiler's copy is read-only
+        bool missingBackup; // else the compiler's copy is read-only
         QString file;
         QString line;
-        QString reason;   // the system's reason, logged after the line; empty: none
+        QString reason; // the system's reason, logged after the line; empty: none
     } cases[] = {
         // The replacement in force stays: the compiler's own file has nothing to come back from.
         {"stock file missing from the backup", true, QStringLiteral("__Lib_EEPROM_18.mcl"),
-         QStringLiteral("  Uses\\P18\\__Lib_EEPROM_18.mcl and its group left as they are: the compiler's own file has no saved copy"),
+         QStringLiteral("  Uses\\P18\\__Lib_EEPROM_18.mcl and its group left as they are: the compiler's own file has "
+                        "no saved copy"),
          QString()},
         {"read-only library file", false, QStringLiteral("__Lib_EEPROM_18.mcl"),
          QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !"), QStringLiteral("Permission denied")},
@@ -476,10 +478,13 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
         }
         log << QStringLiteral("Failure!");
         EXPECT_EQ(v(f->logLines()), v(log));
-        EXPECT_EQ(s(f->statusText()),
-                  s(c.reason.isEmpty() ? kFatal + QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\") +
-                                             c.file + QLatin1Char('.')
-                                       : kFatal + kWriteAdvice));
+        EXPECT_EQ(
+            s(f->statusText()),
+            s(c.reason.isEmpty()
+                  ? kFatal +
+                        QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\") +
+                        c.file + QLatin1Char('.')
+                  : kFatal + kWriteAdvice));
         EXPECT_FALSE(f->MeLibsActiveP18);
         EXPECT_TRUE(f->MeLibsActiveP16e);
         EXPECT_EQ(enabled(*f), "11111");

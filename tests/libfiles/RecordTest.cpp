@@ -44,7 +44,8 @@ TEST(Record, TextSurvivesEveryNameAndReadsBackTheSame)
         if (!line.isEmpty())
             EXPECT_TRUE(line.endsWith('\r')) << "every line ends in CR LF";
     EXPECT_EQ(text.count('\n'), 4 + 4 + 1) << "one line per file: a name never adds one";
-    EXPECT_TRUE(text.contains("stock\tP18\t__Lib_Math.mcl\t10\t2024-05-02T10:11:12.345Z\t" + sha("stock Math").toHex() + "\r\n"));
+    EXPECT_TRUE(text.contains("stock\tP18\t__Lib_Math.mcl\t10\t2024-05-02T10:11:12.345Z\t" + sha("stock Math").toHex() +
+                              "\r\n"));
     EXPECT_TRUE(text.contains("replacement\tP16enh\tline\\nbreak\\r.mcl\t1.1\\\\1\t1\t"));
 
     LibRecord back;
@@ -86,14 +87,16 @@ TEST(Record, DamagedRecordsKeepTheLinesThatRead)
         const char *what;
         QByteArray text;
         bool whole;
-        int kept;   // replacement lines kept
+        int kept; // replacement lines kept
     } rows[] = {
         {"whole", "Tarvix record 1\r\n# comment\r\n\r\n" + good + "\r\n", true, 1},
         {"no version line", good + "\n", false, 1},
         {"another program's file", "[Settings]\nx=1\n", false, 0},
         {"short hash", "Tarvix record 1\n" + good.left(good.size() - 2) + "\n", false, 0},
-        {"upper-case hash", "Tarvix record 1\n" + good.left(good.size() - 64) + sha("r").toHex().toUpper() + "\n", false, 0},
-        {"unknown family", "Tarvix record 1\n" + QByteArray(good).replace("\tP18\t", "\tP17\t") + "\n" + good + "\n", false, 1},
+        {"upper-case hash", "Tarvix record 1\n" + good.left(good.size() - 64) + sha("r").toHex().toUpper() + "\n",
+         false, 0},
+        {"unknown family", "Tarvix record 1\n" + QByteArray(good).replace("\tP18\t", "\tP17\t") + "\n" + good + "\n",
+         false, 1},
         {"negative size", "Tarvix record 1\n" + QByteArray(good).replace("\t1\t", "\t-1\t") + "\n", false, 0},
         {"bad escape", "Tarvix record 1\n" + QByteArray(good).replace("m.mcl", "m\\q.mcl") + "\n", false, 0},
         {"cut in the middle", "Tarvix record 1\n" + good + "\nreplacement\tP18\tn.mc", false, 1},
@@ -127,10 +130,13 @@ TEST(Record, TheOneRule)
 {
     QTemporaryDir dir;
     LibRecord rec;
-    rec.addReplacement(replacement(Family::P18, QStringLiteral("__Lib_Math_exc.mcl"), QStringLiteral("1.10"), "Math exc 1.10"));
-    rec.addReplacement(replacement(Family::P16enh, QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("1.08"), "Delays 1.08"));
+    rec.addReplacement(
+        replacement(Family::P18, QStringLiteral("__Lib_Math_exc.mcl"), QStringLiteral("1.10"), "Math exc 1.10"));
+    rec.addReplacement(
+        replacement(Family::P16enh, QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("1.08"), "Delays 1.08"));
     // The package ships this library unchanged: its stock lib was saved first, with the same bytes.
-    rec.addReplacement(replacement(Family::P18, QStringLiteral("__Lib_String.mcl"), QStringLiteral("1.11"), "String as shipped"));
+    rec.addReplacement(
+        replacement(Family::P18, QStringLiteral("__Lib_String.mcl"), QStringLiteral("1.11"), "String as shipped"));
     rec.setStock(stock(Family::P18, QStringLiteral("__Lib_String.mcl"), "String as shipped"));
     HashCache hashes;
     const OwnRule rule(rec, hashes);
@@ -145,7 +151,8 @@ TEST(Record, TheOneRule)
         {"a stock lib", Family::P18, "__Lib_Math.mcl", "stock Math", true},
         {"a stock lib of a replacement's size", Family::P18, "__Lib_Math.mcl", "Math exc 1.99", true},
         {"a recorded replacement under the stock name", Family::P18, "__Lib_Math.mcl", "Math exc 1.10", false},
-        {"an old version's replacement, long gone from the package", Family::P16enh, "__Lib_Delays.mpas", "Delays 1.08", false},
+        {"an old version's replacement, long gone from the package", Family::P16enh, "__Lib_Delays.mpas", "Delays 1.08",
+         false},
         {"another family's replacement", Family::P18, "__Lib_Delays.mpas", "Delays 1.08", false},
         {"the saved stock lib, equal to a replacement", Family::P18, "__Lib_String.mcl", "String as shipped", true},
         {"those bytes under another name", Family::P18, "__Lib_Conversions.mcl", "String as shipped", false},
@@ -153,15 +160,18 @@ TEST(Record, TheOneRule)
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
-        const QString path = dir.path() + QStringLiteral("/") + QString::fromLatin1(r.what).left(8) + QStringLiteral(".mcl");
+        const QString path =
+            dir.path() + QStringLiteral("/") + QString::fromLatin1(r.what).left(8) + QStringLiteral(".mcl");
         TestTree::writeFile(path, r.bytes, someTime);
         EXPECT_EQ(rule.compilersOwn(path, r.family, QString::fromLatin1(r.name)), r.own);
         const auto found = rule.replacementIn(path, r.family);
         EXPECT_EQ(found.has_value(), r.bytes != "stock Math" && r.bytes != "Math exc 1.99");
     }
-    EXPECT_FALSE(rule.compilersOwn(dir.path() + QStringLiteral("/missing.mcl"), Family::P18, QStringLiteral("missing.mcl")));
+    EXPECT_FALSE(
+        rule.compilersOwn(dir.path() + QStringLiteral("/missing.mcl"), Family::P18, QStringLiteral("missing.mcl")));
     // The replacement named is the family's own where several hold the bytes.
-    rec.addReplacement(replacement(Family::P16enh, QStringLiteral("__Lib_Math_exc.mcl"), QStringLiteral("1.10"), "Math exc 1.10"));
+    rec.addReplacement(
+        replacement(Family::P16enh, QStringLiteral("__Lib_Math_exc.mcl"), QStringLiteral("1.10"), "Math exc 1.10"));
     TestTree::writeFile(dir.path() + QStringLiteral("/m.mcl"), "Math exc 1.10");
     EXPECT_EQ(rule.replacementIn(dir.path() + QStringLiteral("/m.mcl"), Family::P16enh)->family, Family::P16enh);
     EXPECT_EQ(rule.replacementIn(dir.path() + QStringLiteral("/m.mcl"), Family::P18)->family, Family::P18);
@@ -197,7 +207,7 @@ TEST(Record, FilesAreHashedOnceWhileUnchanged)
     EXPECT_EQ(hashes.sha256(p), sha("aaaa"));
     EXPECT_EQ(hashes.sha256(p), sha("aaaa"));
     EXPECT_EQ(hashes.reads(), 1);
-    TestTree::writeFile(p, "bbbb", t);   // same size, same time, other bytes
+    TestTree::writeFile(p, "bbbb", t); // same size, same time, other bytes
     EXPECT_EQ(hashes.sha256(p), sha("bbbb"));
     EXPECT_EQ(hashes.reads(), 2);
 
@@ -219,7 +229,7 @@ TEST(Record, LargeLibrariesKeepMemoryFlat)
         const QString p = dir.path() + QLatin1Char('/') + name;
         QFile f(p);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(f.resize(kSize - 1));   // a sparse file: no disk, all zeros
+        EXPECT_TRUE(f.resize(kSize - 1)); // a sparse file: no disk, all zeros
         f.seek(kSize - 1);
         f.write(&last, 1);
         return p;
@@ -229,7 +239,8 @@ TEST(Record, LargeLibrariesKeepMemoryFlat)
     LibRecord rec;
     HashCache hashes;
     for (char c : {'1', '2', '3', '4'})
-        rec.learnReplacementFile(hashes, Family::P18, make(QStringLiteral("r%1.mcl").arg(c), c), QStringLiteral("1.11"));
+        rec.learnReplacementFile(hashes, Family::P18, make(QStringLiteral("r%1.mcl").arg(c), c),
+                                 QStringLiteral("1.11"));
     ASSERT_EQ(rec.replacementLibs().size(), 4);
     const QString stockA = make(QStringLiteral("a.mcl"), 'a'), stockB = make(QStringLiteral("b.mcl"), '3');
     const OwnRule rule(rec, hashes);

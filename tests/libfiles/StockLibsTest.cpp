@@ -37,7 +37,9 @@ void setNs(const QString &path, time_t sec, long nsec)
 // double-precision library holds "Lib_Math" but belongs to Floating Point Math.
 TEST(StockLibsNames, LibraryGroup)
 {
-    const struct { const char *name, *group; } cases[] = {
+    const struct {
+        const char *name, *group;
+    } cases[] = {
         {"__Lib_MathDouble_exc.mcl", "Floating Point Math"},
         {"__Lib_MathDouble.mcl", "Floating Point Math"},
         {"__Lib_Trigonometry.mcl", "Floating Point Math"},
@@ -62,18 +64,20 @@ TEST(StockLibsNames, LibraryGroup)
 
 TEST(StockLibsNames, CompiledCounterpart)
 {
-    const struct { const char *entry, *ext, *counterpart; } cases[] = {
+    const struct {
+        const char *entry, *ext, *counterpart;
+    } cases[] = {
         {"__Lib_Delays.mpas", ".mpas", "__Lib_Delays.mcl"},
         {"__Lib_Delays.mbas", ".mbas", "__Lib_Delays.mcl"},
         {"__Lib_Delays.mbas", ".mpas", nullptr},
         {"__Lib_System.mcl", ".mpas", nullptr},
         {"__Lib_Delays.c", ".c", "__Lib_Delays.mcl"},
-        {"__Lib_Conv.cpp.bak", ".c", "__Lib_Conv.cpp.mcl"},   // ".c" anywhere, last extension replaced
+        {"__Lib_Conv.cpp.bak", ".c", "__Lib_Conv.cpp.mcl"}, // ".c" anywhere, last extension replaced
         {"a.mpas.old", ".mpas", "a.mpas.mcl"},
-        {"__Lib_X.MPAS", ".mpas", nullptr},                   // case-sensitive
-        {"x.c.mcl", ".c", nullptr},                           // would be the entry itself
+        {"__Lib_X.MPAS", ".mpas", nullptr}, // case-sensitive
+        {"x.c.mcl", ".c", nullptr},         // would be the entry itself
         {".mpas", ".mpas", ".mcl"},
-        {"../up.mpas", ".mpas", nullptr},                     // never a path
+        {"../up.mpas", ".mpas", nullptr}, // never a path
         {"sub\\a.mpas", ".mpas", nullptr},
         // The activation's names go by the same rule.
         {"a.b.mbas", ".mbas", "a.b.mcl"},
@@ -145,8 +149,10 @@ TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 // A restore touches only the families it is asked for.
 TEST_F(StockLibsTest, RestorePerSelector)
 {
-    const struct { Family sel; bool p18, p16; } cases[] = {
-        {Family::P18, true, false}, {Family::P16enh, false, true}, {Family::Both, true, true}};
+    const struct {
+        Family sel;
+        bool p18, p16;
+    } cases[] = {{Family::P18, true, false}, {Family::P16enh, false, true}, {Family::Both, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.sel));
         prepare(0);
@@ -212,14 +218,17 @@ TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
     form->clearLog();
     EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
-    EXPECT_EQ(TestTree::readFile(backup(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
-    EXPECT_TRUE(form->logLines().contains(QStringLiteral("  mE lib ") + kAddl + QStringLiteral(" has no saved copy: saving it first")));
+    EXPECT_EQ(TestTree::readFile(backup(Family::P18, kAddl)),
+              QByteArray("the compiler's own additional string library"));
+    EXPECT_TRUE(form->logLines().contains(QStringLiteral("  mE lib ") + kAddl +
+                                          QStringLiteral(" has no saved copy: saving it first")));
 }
 
 TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
-    form->Panel_mELibs->mElibsButtAll = form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
+    form->Panel_mELibs->mElibsButtAll =
+        form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
     ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
     const QString gone = stock(Family::P18).at(2);
     // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's
@@ -232,8 +241,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.
-    EXPECT_EQ(lines.filter(" has been copied").size(),
-              stock(Family::P18).size() - 1 + stock(Family::P16enh).size());
+    EXPECT_EQ(lines.filter(" has been copied").size(), stock(Family::P18).size() - 1 + stock(Family::P16enh).size());
     EXPECT_TRUE(lines.contains("   Enhanced family"));
     EXPECT_FALSE(form->MeLibsActiveP18);
     EXPECT_FALSE(form->MeLibsActiveP16e);
@@ -264,8 +272,10 @@ TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
 // whatever compiled file lies beside them.
 TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
 {
-    const struct { uint8_t compiler; const char *source; } cases[] = {
-        {0, "__Lib_Delays.mpas"}, {1, "__Lib_Delays.mbas"}, {2, "__Lib_Delays.c"}};
+    const struct {
+        uint8_t compiler;
+        const char *source;
+    } cases[] = {{0, "__Lib_Delays.mpas"}, {1, "__Lib_Delays.mbas"}, {2, "__Lib_Delays.c"}};
     for (const auto &c : cases) {
         prepare(c.compiler);
         // A compiled file beside a compiled stock entry: "__Lib_System.mcl" has no source extension.
@@ -297,7 +307,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     EXPECT_FALSE(form->libFiles->mELibscopy(false, Family::Both));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
-        if (!h.isEmpty())   // a blank line names no library: nothing to report
+        if (!h.isEmpty()) // a blank line names no library: nothing to report
             expected << "  mE lib " + h + " not found!";
     expected << "   Enhanced family";
     EXPECT_EQ(form->logLines(), expected);
@@ -310,10 +320,27 @@ TEST_F(StockLibsTest, HostileStockEntries)
 
 TEST_F(StockLibsTest, ChangeDetection)
 {
-    enum Edit { Nothing, NewerBy1ms, OlderBy1ms, SameTimeOtherBytes, OnlyInCompiler, OnlyInBackup,
-                NoVersionLine, SubMillisecond, AcrossMillisecond, P16Touched, EmptyBackup, TouchedSameBytes, SameTimeOtherSize,
-                ReplacementUnderStockName };
-    const struct { Edit edit; bool changed; const char *what; } cases[] = {
+    enum Edit {
+        Nothing,
+        NewerBy1ms,
+        OlderBy1ms,
+        SameTimeOtherBytes,
+        OnlyInCompiler,
+        OnlyInBackup,
+        NoVersionLine,
+        SubMillisecond,
+        AcrossMillisecond,
+        P16Touched,
+        EmptyBackup,
+        TouchedSameBytes,
+        SameTimeOtherSize,
+        ReplacementUnderStockName
+    };
+    const struct {
+        Edit edit;
+        bool changed;
+        const char *what;
+    } cases[] = {
         {Nothing, false, "fresh backup"},
         {NewerBy1ms, true, "compiler file 1 ms newer"},
         {OlderBy1ms, true, "compiler file 1 ms older"},
@@ -342,23 +369,29 @@ TEST_F(StockLibsTest, ChangeDetection)
         const QDateTime t = mtime(inLib);
         switch (c.edit) {
         case Nothing:
-        case EmptyBackup:
-            break;
+        case EmptyBackup: break;
         case NewerBy1ms: writeFile(inLib, "new compiler version", t.addMSecs(1)); break;
         case OlderBy1ms: writeFile(inLib, "new compiler version", t.addMSecs(-1)); break;
         case TouchedSameBytes: setMTime(inLib, t.addSecs(3600)); break;
         case ReplacementUnderStockName:
             writeFile(Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl")), "a replacement lib", t);
             ASSERT_TRUE(form->libFiles->recordReplacements(
-                Family::P18, {Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl"))}, QStringLiteral("1.11")));
+                Family::P18, {Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl"))},
+                QStringLiteral("1.11")));
             writeFile(inLib, "a replacement lib", t.addSecs(60));
             break;
         case SameTimeOtherBytes:
             writeFile(inLib, QByteArray("edited but same time").leftJustified(QFileInfo(inLib).size(), '.', true), t);
             break;
         case SameTimeOtherSize: writeFile(inLib, "edited, same time, another size", t); break;
-        case OnlyInCompiler: QFile::remove(inBackup); writeFile(inLib, "x", t.addSecs(5)); break;
-        case OnlyInBackup: QFile::remove(inLib); setMTime(inBackup, t.addSecs(5)); break;
+        case OnlyInCompiler:
+            QFile::remove(inBackup);
+            writeFile(inLib, "x", t.addSecs(5));
+            break;
+        case OnlyInBackup:
+            QFile::remove(inLib);
+            setMTime(inBackup, t.addSecs(5));
+            break;
         case NoVersionLine:
             *form->LibList = stock(Family::P18);
             *form->LibList16e = stock(Family::P16enh);

@@ -33,21 +33,28 @@
 
 namespace Life {
 
-const QString kInstallQuestion = QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
+const QString kInstallQuestion =
+    QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
 const QString kUpgradeQuestion = QStringLiteral("Replacement libs are about to be updated. Proceed?");
 const QString kShortcutQuestion = QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?");
 const QString kSureQuestion = QStringLiteral("Are you sure you want to overwrite current mE libs?");
 const QString kOverwriteQuestion = QStringLiteral("mE libs are active. Do you want to overwrite them?");
-const QString kUpgradedStatus = QStringLiteral(
-    "New replacement libs have been successfully installed.\rAccept or modify their present configuration to make them active.");
+const QString kUpgradedStatus = QStringLiteral("New replacement libs have been successfully installed.\rAccept or "
+                                               "modify their present configuration to make them active.");
 
-inline QString famDir(Family f) { return f == Family::P18 ? QStringLiteral("Uses/P18") : QStringLiteral("Uses/P16_Enh"); }
+inline QString famDir(Family f)
+{
+    return f == Family::P18 ? QStringLiteral("Uses/P18") : QStringLiteral("Uses/P16_Enh");
+}
 inline QString famName(Family f) { return f == Family::P18 ? QStringLiteral("P18") : QStringLiteral("P16enh"); }
-inline QString distFolder(Family f) { return f == Family::P18 ? QStringLiteral("Libs/mP/P18") : QStringLiteral("Libs/mP/P16e"); }
+inline QString distFolder(Family f)
+{
+    return f == Family::P18 ? QStringLiteral("Libs/mP/P18") : QStringLiteral("Libs/mP/P16e");
+}
 
 struct FileState {
     QByteArray bytes;
-    qint64 mtime = 0;   // ms since the epoch
+    qint64 mtime = 0; // ms since the epoch
     bool operator==(const FileState &) const = default;
 };
 inline std::optional<FileState> stateOf(const QString &path)
@@ -66,14 +73,22 @@ inline std::string timeText(qint64 ms)
 inline std::string choiceText(const Catalogue::PageChoice &c, Family f)
 {
     std::string s;
-    if (c.delays) s += 'D';
-    if (c.eeprom) s += 'E';
-    if (c.system) s += 'Y';
-    if (f == Family::P18 && c.system && c.mElike) s += 'L';
-    if (c.strings) s += 'S';
-    if (c.math) s += 'M';
-    if (c.fpmath) s += 'F';
-    if (c.math || c.fpmath) s += c.mathExceptions ? "/exc" : "/no";
+    if (c.delays)
+        s += 'D';
+    if (c.eeprom)
+        s += 'E';
+    if (c.system)
+        s += 'Y';
+    if (f == Family::P18 && c.system && c.mElike)
+        s += 'L';
+    if (c.strings)
+        s += 'S';
+    if (c.math)
+        s += 'M';
+    if (c.fpmath)
+        s += 'F';
+    if (c.math || c.fpmath)
+        s += c.mathExceptions ? "/exc" : "/no";
     return s;
 }
 
@@ -81,23 +96,23 @@ class Tree {
 public:
     FormEnv fe;
     QString prog, inst;
-    int minor = 11;                 // the distribution beside the program is version 1.<minor>
+    int minor = 11; // the distribution beside the program is version 1.<minor>
     int windowsMade = 0;
     std::unique_ptr<TMainForm> windows[2];
     int current = 0;
-    QStringList stock[2];           // stock entries per family
-    std::map<QString, FileState> latest;     // "Uses/P18/__Lib_Math.mcl" -> the latest stock lib
-    std::map<QString, FileState> pending;    // stock libs changed in the family folder, not saved yet
-    std::set<QByteArray> everyReplacement;   // the bytes of every replacement lib any distribution had
-    std::string inForce[2];         // what the pages must show per family ("" = stock libs)
-    bool inForceKnown[2] = {true, true};  // false while what stands in force cannot be told (an
-                                          // upgrade stopped half way over it)
-    bool heldByPackage[2] = {true, true}; // false while what stands in force is of a replacement folder
-                                          // deleted by hand: only the record knows it
-    std::set<QString> backupDeleted;  // stock libs whose saved copy the user deleted (their family file
-                                      // still held the stock lib)
-    QByteArray p16Cfg;              // the P16enh configuration file of the distribution
-    QStringList trail;              // the steps so far, for a failure report
+    QStringList stock[2];                  // stock entries per family
+    std::map<QString, FileState> latest;   // "Uses/P18/__Lib_Math.mcl" -> the latest stock lib
+    std::map<QString, FileState> pending;  // stock libs changed in the family folder, not saved yet
+    std::set<QByteArray> everyReplacement; // the bytes of every replacement lib any distribution had
+    std::string inForce[2];                // what the pages must show per family ("" = stock libs)
+    bool inForceKnown[2] = {true, true};   // false while what stands in force cannot be told (an
+                                           // upgrade stopped half way over it)
+    bool heldByPackage[2] = {true, true};  // false while what stands in force is of a replacement folder
+                                           // deleted by hand: only the record knows it
+    std::set<QString> backupDeleted;       // stock libs whose saved copy the user deleted (their family file
+                                           // still held the stock lib)
+    QByteArray p16Cfg;                     // the P16enh configuration file of the distribution
+    QStringList trail;                     // the steps so far, for a failure report
 
     static int idx(Family f) { return f == Family::P18 ? 0 : 1; }
     TMainForm *f() const { return windows[current].get(); }
@@ -110,7 +125,8 @@ public:
         inst = fe.path(QStringLiteral("drive_c/mikroPascal PRO for PIC"));
         Fixtures::makeCompilerTree(inst, 0, QStringLiteral("7.1.0"));
         TestTree::writeFile(Layout::packagesIni(inst),
-                            TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"), QStringLiteral("[Packages]")}));
+                            TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"),
+                                            QStringLiteral("[Packages]")}));
         if (shipped)
             Fixtures::copyBuiltDistribution(prog);
         else
@@ -132,9 +148,9 @@ public:
         }
         // The program finds the compiler tree through its settings file.
         TestTree::writeFile(Layout::join(prog, Layout::kSettingsFile),
-                            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
-                                            QStringLiteral("MainTop=107"), QString(), QStringLiteral("InstDir=") + inst,
-                                            QStringLiteral("Compiler=0")}));
+                            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(),
+                                            QStringLiteral("MainLeft=189"), QStringLiteral("MainTop=107"), QString(),
+                                            QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=0")}));
     }
     ~Tree()
     {
@@ -178,7 +194,8 @@ public:
             if (!QFileInfo::exists(Layout::join(prog, cfg)))
                 continue;
             QString text = QString::fromUtf8(TestTree::readFile(Layout::join(prog, cfg)));
-            text.replace(QRegularExpression(QStringLiteral("ReplLibsVer=[0-9.]+")), QStringLiteral("ReplLibsVer=") + version);
+            text.replace(QRegularExpression(QStringLiteral("ReplLibsVer=[0-9.]+")),
+                         QStringLiteral("ReplLibsVer=") + version);
             TestTree::writeFile(Layout::join(prog, cfg), text.toUtf8());
         }
         for (Family fam : {Family::P18, Family::P16enh}) {
@@ -187,7 +204,8 @@ public:
                 if (!name.endsWith(QStringLiteral(".pdf")))
                     TestTree::writeFile(Layout::join(dir, name),
                                         QStringLiteral("Morvane replacement library %1 for %2, package version %3\n")
-                                            .arg(name, famName(fam), version).toUtf8());
+                                            .arg(name, famName(fam), version)
+                                            .toUtf8());
         }
         stampDistribution(stepMs);
     }
@@ -195,7 +213,8 @@ public:
     // The package version installed (the minor number), 0 when none.
     int installedMinor() const
     {
-        const QString text = QString::fromUtf8(TestTree::readFile(Layout::join(Layout::packageRoot(inst), QStringLiteral("Morvane_mP.cfg"))));
+        const QString text = QString::fromUtf8(
+            TestTree::readFile(Layout::join(Layout::packageRoot(inst), QStringLiteral("Morvane_mP.cfg"))));
         const auto m = QRegularExpression(QStringLiteral("ReplLibsVer=1\\.([0-9]+)")).match(text);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
@@ -236,7 +255,10 @@ public:
             openWindow(current);
     }
 
-    TConfigPage *page(Family fam) const { return fam == Family::P18 ? f()->PageControl1->PageP18 : f()->PageControl1->PageEnh; }
+    TConfigPage *page(Family fam) const
+    {
+        return fam == Family::P18 ? f()->PageControl1->PageP18 : f()->PageControl1->PageEnh;
+    }
     bool pagesShown() const { return f()->PageControl1->isVisible(); }
     bool panelShown() const { return f()->Panel_mELibs->isVisible(); }
 
@@ -245,11 +267,16 @@ public:
     {
         TConfigPage *p = page(fam);
         p->clearAll(false);
-        if (c.math) p->math->setChecked(true);
-        if (c.strings) p->strings->setChecked(true);
-        if (c.fpmath) p->fpmath->setChecked(true);
-        if (c.delays) p->delays->setChecked(true);
-        if (c.eeprom) p->eeprom->setChecked(true);
+        if (c.math)
+            p->math->setChecked(true);
+        if (c.strings)
+            p->strings->setChecked(true);
+        if (c.fpmath)
+            p->fpmath->setChecked(true);
+        if (c.delays)
+            p->delays->setChecked(true);
+        if (c.eeprom)
+            p->eeprom->setChecked(true);
         if (c.system) {
             p->system->setChecked(true);
             if (p->sysmE)
@@ -260,12 +287,15 @@ public:
     }
     void showTab(Family fam)
     {
-        f()->PageControl1->setCurrentWidget(fam == Family::P18 ? f()->PageControl1->TabSheetP18 : f()->PageControl1->TabSheetEnh);
+        f()->PageControl1->setCurrentWidget(fam == Family::P18 ? f()->PageControl1->TabSheetP18
+                                                               : f()->PageControl1->TabSheetEnh);
     }
     // Cancel on the page shown.
     void cancelPages()
     {
-        click(f()->PageControl1->currentWidget() == f()->PageControl1->TabSheetEnh ? f()->PageControl1->ConfigButtCancelEnh : f()->PageControl1->ConfigButtCancel);
+        click(f()->PageControl1->currentWidget() == f()->PageControl1->TabSheetEnh
+                  ? f()->PageControl1->ConfigButtCancelEnh
+                  : f()->PageControl1->ConfigButtCancel);
     }
     void click(QPushButton *b)
     {
@@ -286,8 +316,9 @@ public:
     void changeStockLib(const QString &key, int serial)
     {
         const QString p = path(key);
-        TestTree::writeFile(p, QStringLiteral("stock %1 of compiler update %2\n").arg(key).arg(serial).toUtf8(),
-                            QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC).addSecs(serial * 61).addMSecs(serial % 997));
+        TestTree::writeFile(
+            p, QStringLiteral("stock %1 of compiler update %2\n").arg(key).arg(serial).toUtf8(),
+            QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC).addSecs(serial * 61).addMSecs(serial % 997));
         pending[key] = *stateOf(p);
     }
 
@@ -329,7 +360,10 @@ public:
         }
     }
 
-    bool installed() const { return QFileInfo::exists(Layout::join(Layout::packageRoot(inst), QStringLiteral("Morvane_mP.cfg"))); }
+    bool installed() const
+    {
+        return QFileInfo::exists(Layout::join(Layout::packageRoot(inst), QStringLiteral("Morvane_mP.cfg")));
+    }
 
     // ---- the invariants
 
@@ -349,13 +383,15 @@ public:
             if (backupMade && installed() && kept) {
                 const auto here = stateOf(path(key));
                 if (!have && backupDeleted.count(key) && here && here->bytes == want.bytes)
-                    ;   // deleted by the user; the family folder still holds it, and it is saved before it goes
+                    ; // deleted by the user; the family folder still holds it, and it is saved before it goes
                 else if (!have)
                     out << QStringLiteral("backup lacks ") + key;
                 else if (!(*have == want))
                     out << QStringLiteral("backup of %1: %2 @%3 instead of %4 @%5")
-                               .arg(key, QString::fromUtf8(have->bytes.left(60)), QString::fromStdString(timeText(have->mtime)),
-                                    QString::fromUtf8(want.bytes.left(60)), QString::fromStdString(timeText(want.mtime)));
+                               .arg(key, QString::fromUtf8(have->bytes.left(60)),
+                                    QString::fromStdString(timeText(have->mtime)),
+                                    QString::fromUtf8(want.bytes.left(60)),
+                                    QString::fromStdString(timeText(want.mtime)));
             }
             const auto lib = stateOf(path(key));
             if (!lib) {
@@ -459,10 +495,10 @@ inline void expectStock(const Tree &t, Family fam)
     }
 }
 
-#define EXPECT_SOUND(t)                                                                                      \
-    do {                                                                                                     \
-        const QStringList b_ = (t).broken();                                                                 \
-        EXPECT_TRUE(b_.isEmpty()) << b_.join(QStringLiteral("\n")).toStdString();                            \
+#define EXPECT_SOUND(t)                                                                                                \
+    do {                                                                                                               \
+        const QStringList b_ = (t).broken();                                                                           \
+        EXPECT_TRUE(b_.isEmpty()) << b_.join(QStringLiteral("\n")).toStdString();                                      \
     } while (0)
 
 } // namespace Life

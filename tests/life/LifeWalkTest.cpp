@@ -53,8 +53,9 @@ public:
             step();
             check();
             if (testing::Test::HasFailure()) {
-                ADD_FAILURE() << "seed " << seed_ << ", steps:\n  " << t.trail.join(QStringLiteral("\n  ")).toStdString()
-                              << "\nfiles now:\n" << filesNow().toStdString();
+                ADD_FAILURE() << "seed " << seed_ << ", steps:\n  "
+                              << t.trail.join(QStringLiteral("\n  ")).toStdString() << "\nfiles now:\n"
+                              << filesNow().toStdString();
                 return false;
             }
         }
@@ -67,7 +68,8 @@ public:
     QString filesNow() const
     {
         QString out;
-        for (const QString &dir : {Layout::p18Dir(t.inst), Layout::p16Dir(t.inst), Layout::replP18(t.inst), Layout::replP16(t.inst)}) {
+        for (const QString &dir :
+             {Layout::p18Dir(t.inst), Layout::p16Dir(t.inst), Layout::replP18(t.inst), Layout::replP16(t.inst)}) {
             out += QStringLiteral("  ") + dir.mid(t.inst.size() + 1) + QLatin1Char('\n');
             for (const QString &name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
                 const QString p = Layout::join(dir, name);
@@ -128,8 +130,12 @@ private:
             ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
             a = msgEscapeButton(r.buttons);
         }
-        note(QStringLiteral("    box \"%1\": %2").arg(r.text.left(40).replace(QLatin1Char('\r'), QLatin1Char(' ')))
-                 .arg(a == MsgResult::Yes ? "Yes" : a == MsgResult::No ? "No" : a == MsgResult::Ok ? "OK" : "Cancel"));
+        note(QStringLiteral("    box \"%1\": %2")
+                 .arg(r.text.left(40).replace(QLatin1Char('\r'), QLatin1Char(' ')))
+                 .arg(a == MsgResult::Yes  ? "Yes"
+                      : a == MsgResult::No ? "No"
+                      : a == MsgResult::Ok ? "OK"
+                                           : "Cancel"));
         return a;
     }
 
@@ -242,8 +248,8 @@ private:
             if (!t.inForce[i].empty())
                 carried_[t.current][i].clear();
         {
-            SCOPED_TRACE("pages opened, package version " + t.f()->RLver.toStdString() + " as the window knows it; log:\n" +
-                         log.join(QLatin1Char('\n')).toStdString());
+            SCOPED_TRACE("pages opened, package version " + t.f()->RLver.toStdString() +
+                         " as the window knows it; log:\n" + log.join(QLatin1Char('\n')).toStdString());
             t.expectPages(expectedPage(Family::P18), expectedPage(Family::P16enh));
         }
         if (chance(15)) {
@@ -303,7 +309,9 @@ private:
             if (b == 3)
                 QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
             else
-                t.click(b == 0 ? t.f()->Panel_mELibs->mElibsButtP18 : b == 1 ? t.f()->Panel_mELibs->mElibsButtP16e : t.f()->Panel_mELibs->mElibsButtAll);
+                t.click(b == 0   ? t.f()->Panel_mELibs->mElibsButtP18
+                        : b == 1 ? t.f()->Panel_mELibs->mElibsButtP16e
+                                 : t.f()->Panel_mELibs->mElibsButtAll);
         }
         const QString status = t.f()->statusText();
         // A restore ran in this step (the status may be left from an earlier one).
@@ -375,7 +383,8 @@ private:
     {
         QStringList keys;
         for (const auto &[key, st] : t.latest)
-            if (!t.pending.count(key) && QFileInfo::exists(t.backupOf(key)) && TestTree::readFile(t.path(key)) == st.bytes)
+            if (!t.pending.count(key) && QFileInfo::exists(t.backupOf(key)) &&
+                TestTree::readFile(t.path(key)) == st.bytes)
                 keys << key;
         if (keys.isEmpty() || !t.installed())
             return;

@@ -33,15 +33,17 @@ Catalogue::PageChoice choiceOf(const char *letters)
     return c;
 }
 
-const QString kRestoredP18 = QStringLiteral("mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager.");
-const QString kRestoredP16 = QStringLiteral("mE libs for P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager.");
-const QString kRestoredBoth =
-    QStringLiteral("mE libs for P18 and P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager.");
+const QString kRestoredP18 = QStringLiteral(
+    "mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager.");
+const QString kRestoredP16 = QStringLiteral(
+    "mE libs for P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager.");
+const QString kRestoredBoth = QStringLiteral(
+    "mE libs for P18 and P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager.");
 
 QString rebuiltLine(const Tree &t, const char *why)
 {
-    return QStringLiteral("The package's record ") + Layout::recordFile(t.inst) + QLatin1Char(' ') + QLatin1String(why) +
-           QStringLiteral(": rebuilt from the files of the package and the distribution.");
+    return QStringLiteral("The package's record ") + Layout::recordFile(t.inst) + QLatin1Char(' ') +
+           QLatin1String(why) + QStringLiteral(": rebuilt from the files of the package and the distribution.");
 }
 
 // Every box shown since a mark, by its text.
@@ -98,8 +100,8 @@ TEST(RecordRoads, UpgradeFrom110WithP16enhInForce)
         QStringList want;
         if (!recordKept)
             want << rebuiltLine(t, "was missing");
-        want << QStringLiteral("Copying mE libs to compiler \"Uses\" directory...") << QStringLiteral("   Enhanced family")
-             << QStringLiteral("All files copied successfully.")
+        want << QStringLiteral("Copying mE libs to compiler \"Uses\" directory...")
+             << QStringLiteral("   Enhanced family") << QStringLiteral("All files copied successfully.")
              << QStringLiteral("Needed subdirectories have been created in ...\\Packages directory");
         EXPECT_EQ(str(heads.mid(0, want.size())), str(want));
         EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("is a replacement lib")));
@@ -131,8 +133,13 @@ TEST(RecordRoads, ChainFrom107AcrossTheP16enhGate)
     t.openWindow(0);
     setUp(t);
     EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::packageRoot(t.inst), QStringLiteral("MorvaneP16e_mP.cfg"))));
-    const struct { int minor; const char *p18; const char *p16; } steps[] = {
-        {7, "DEM", nullptr}, {8, nullptr, "DM"}, {9, "Y", "DMx"}, {10, "SM", "EM"}, {11, nullptr, "DEYF"}, {12, "M", "EMx"},
+    const struct {
+        int minor;
+        const char *p18;
+        const char *p16;
+    } steps[] = {
+        {7, "DEM", nullptr}, {8, nullptr, "DM"},    {9, "Y", "DMx"},
+        {10, "SM", "EM"},    {11, nullptr, "DEYF"}, {12, "M", "EMx"},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE("1." + std::to_string(s.minor));
@@ -189,12 +196,12 @@ TEST(RecordRoads, AReplacementFolderDeletedByHand)
         if (road == NewerDistribution) {
             t.newDistribution();
             t.restart();
-            t.dialogs().answerNext(MsgResult::Yes);   // to be installed
-            t.dialogs().answerNext(MsgResult::No);    // no desktop shortcut
+            t.dialogs().answerNext(MsgResult::Yes); // to be installed
+            t.dialogs().answerNext(MsgResult::No);  // no desktop shortcut
             t.f()->ReplLibs->trigger();
             EXPECT_EQ(boxesSince(t, boxes), (QStringList{kInstallQuestion, kShortcutQuestion}));
             ASSERT_TRUE(t.pagesShown()) << t.f()->logText().toStdString();
-            t.expectPages("DEM/no", "");   // the 1.11 set still in force, known from the record
+            t.expectPages("DEM/no", ""); // the 1.11 set still in force, known from the record
             t.cancelPages();
             EXPECT_SOUND(t);
         } else if (road == InstalledCopy) {
@@ -205,11 +212,13 @@ TEST(RecordRoads, AReplacementFolderDeletedByHand)
                 t.dialogs().answerNext(MsgResult::Yes);
                 t.f()->ReplLibs->trigger();
                 const QStringList log = logSince(t, mark);
-                EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
-                EXPECT_EQ(str(log.mid(log.size() - 2)),
-                          str({QStringLiteral("Failed to install replacement libs!"),
-                               QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
-                                              "install. Start Tarvix from the folder of its distribution.")}));
+                EXPECT_TRUE(log.contains(
+                    QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+                EXPECT_EQ(
+                    str(log.mid(log.size() - 2)),
+                    str({QStringLiteral("Failed to install replacement libs!"),
+                         QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
+                                        "install. Start Tarvix from the folder of its distribution.")}));
                 EXPECT_FALSE(t.pagesShown());
                 EXPECT_SOUND(t);
             }
@@ -263,7 +272,8 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
                                            QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                                            QStringLiteral("  mE lib __Lib_EEPROM_18.mcl has been copied"),
                                            QStringLiteral("  mE lib __Lib_System.mcl has been copied")}));
-        const qsizetype saved = log.indexOf(QStringLiteral("  mE lib __Lib_Math.mcl has no saved copy: saving it first"));
+        const qsizetype saved =
+            log.indexOf(QStringLiteral("  mE lib __Lib_Math.mcl has no saved copy: saving it first"));
         ASSERT_GE(saved, 0) << log.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(log.value(saved + 1), QStringLiteral("  mE lib __Lib_Math.mcl has been copied"));
         EXPECT_EQ(log.value(saved + 2), QStringLiteral("  replacement lib __Lib_Math_no_exc.mcl has been copied"));
@@ -284,8 +294,10 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
         const QByteArray math = TestTree::readFile(t.path(key));
         const QByteArray cstdlib = TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_CStdlib.mcl")));
         ASSERT_TRUE(QFile::remove(t.backupOf(key)));
-        const QString left = QStringLiteral("  Uses\\P18\\__Lib_Math.mcl and its group left as they are: the compiler's own file has no saved copy");
-        const QString leftStatus = QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\__Lib_Math.mcl.");
+        const QString left = QStringLiteral(
+            "  Uses\\P18\\__Lib_Math.mcl and its group left as they are: the compiler's own file has no saved copy");
+        const QString leftStatus =
+            QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\__Lib_Math.mcl.");
 
         // An activation that would restore the Math group: the group stays, the rest is done.
         t.f()->ReplLibs->trigger();
@@ -298,9 +310,11 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
         EXPECT_TRUE(log.contains(QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied")));
         EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Delays.mpas has been copied")));
         EXPECT_EQ(log.last(), QStringLiteral("Failure!"));
-        EXPECT_EQ(t.f()->statusText(), QStringLiteral("Fatal error - could not copy all chosen libs for P18!") + leftStatus);
+        EXPECT_EQ(t.f()->statusText(),
+                  QStringLiteral("Fatal error - could not copy all chosen libs for P18!") + leftStatus);
         EXPECT_EQ(TestTree::readFile(t.path(key)), math);
-        EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_CStdlib.mcl"))), cstdlib) << "its group stays";
+        EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_CStdlib.mcl"))), cstdlib)
+            << "its group stays";
 
         // mE Libs: the same; every other stock lib comes back, and the command stays available.
         mark = t.f()->logLines().size();
@@ -337,14 +351,17 @@ TEST(RecordRoads, RestoredOnlyWhenItIsTrue)
     t.f()->mELibs->trigger();
     const QStringList log = logSince(t, mark);
     EXPECT_EQ(log.first(), rebuiltLine(t, "was missing"));
-    for (const char *line : {"  Uses\\P16_Enh\\__Lib_Delays.mpas still holds the replacement lib __Lib_Delays_math.mpas (1.11)",
-                             "  Uses\\P16_Enh\\__Lib_Math.mcl still holds the replacement lib __Lib_Math_no_exc.mcl (1.11)",
-                             "  Uses\\P16_Enh\\__Lib_CStdlib.mcl still holds the replacement lib __Lib_CStdlib.mcl (1.11)"})
+    for (const char *line :
+         {"  Uses\\P16_Enh\\__Lib_Delays.mpas still holds the replacement lib __Lib_Delays_math.mpas (1.11)",
+          "  Uses\\P16_Enh\\__Lib_Math.mcl still holds the replacement lib __Lib_Math_no_exc.mcl (1.11)",
+          "  Uses\\P16_Enh\\__Lib_CStdlib.mcl still holds the replacement lib __Lib_CStdlib.mcl (1.11)"})
         EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.last(), QStringLiteral("Failure!"));
-    EXPECT_EQ(t.f()->statusText(),
-              QStringLiteral("Fatal error - could not restore all mE libs!\rStill replacement libs (see the log): "
-                             "Uses\\P16_Enh\\__Lib_Delays.mpas, Uses\\P16_Enh\\__Lib_Math.mcl, Uses\\P16_Enh\\__Lib_CStdlib.mcl."));
+    EXPECT_EQ(
+        t.f()->statusText(),
+        QStringLiteral(
+            "Fatal error - could not restore all mE libs!\rStill replacement libs (see the log): "
+            "Uses\\P16_Enh\\__Lib_Delays.mpas, Uses\\P16_Enh\\__Lib_Math.mcl, Uses\\P16_Enh\\__Lib_CStdlib.mcl."));
     EXPECT_FALSE(t.f()->MeLibsActiveP16e);
 }
 
@@ -385,7 +402,7 @@ TEST(RecordRoads, TheCompilersUsesFolderGone)
     EXPECT_FALSE(t.f()->mELibs->isEnabled());
     for (QAction *command : {t.f()->ReplLibs, t.f()->mELibs}) {
         t.f()->clearLog();
-        command->setEnabled(true);   // as a window open before the compiler went has them
+        command->setEnabled(true); // as a window open before the compiler went has them
         command->trigger();
         EXPECT_EQ(t.f()->logLines(), QStringList{line});
         EXPECT_EQ(t.f()->statusText(), QStringLiteral("It is not possible to proceed!"));
@@ -406,15 +423,17 @@ TEST(RecordRoads, TheCompilersOwnFileEqualToAReplacementLib)
         SCOPED_TRACE("first set-up: the package ships a library unchanged");
         Tree t(true);
         const QString key = QStringLiteral("Uses/P18/__Lib_String.mcl");
-        const QByteArray shipped = TestTree::readFile(Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_String.mcl")));
+        const QByteArray shipped =
+            TestTree::readFile(Layout::join(t.prog, QStringLiteral("Libs/mP/P18/__Lib_String.mcl")));
         TestTree::writeFile(t.path(key), shipped, QDateTime(QDate(2023, 2, 3), QTime(4, 5, 6, 7), Qt::UTC));
         t.latest[key] = *stateOf(t.path(key));
         t.everyReplacement.erase(shipped);
         t.openWindow(0);
         const qsizetype mark = t.f()->logLines().size();
         setUp(t);
-        EXPECT_TRUE(logSince(t, mark).contains(QStringLiteral(
-            "  mE lib __Lib_String.mcl has the bytes of the replacement lib __Lib_String.mcl (1.11): saved as the compiler's own")));
+        EXPECT_TRUE(
+            logSince(t, mark).contains(QStringLiteral("  mE lib __Lib_String.mcl has the bytes of the replacement lib "
+                                                      "__Lib_String.mcl (1.11): saved as the compiler's own")));
         EXPECT_EQ(TestTree::readFile(t.backupOf(key)), shipped);
         activate(t, Family::P18, choiceOf("S"));
         expectPagesInForce(t);
@@ -432,14 +451,15 @@ TEST(RecordRoads, TheCompilersOwnFileEqualToAReplacementLib)
         activate(t, Family::P18, choiceOf("E"));
         ASSERT_TRUE(QDir(Layout::backupP18(t.inst)).removeRecursively());
         t.restart();
-        const QString question = QStringLiteral(
-            "Uses\\P18\\__Lib_EEPROM_18.mcl holds the bytes of the replacement lib __Lib_EEPROM_18.mcl (package version "
-            "1.11), and no mE lib of that name is saved.\rSave it as the compiler's own mE lib?\r"
-            "(Yes only if the compiler itself installed this file.)");
+        const QString question =
+            QStringLiteral("Uses\\P18\\__Lib_EEPROM_18.mcl holds the bytes of the replacement lib __Lib_EEPROM_18.mcl "
+                           "(package version "
+                           "1.11), and no mE lib of that name is saved.\rSave it as the compiler's own mE lib?\r"
+                           "(Yes only if the compiler itself installed this file.)");
         qsizetype boxes = t.dialogs().boxes.size();
         qsizetype mark = t.f()->logLines().size();
-        t.dialogs().answerNext(MsgResult::Yes);   // to be installed
-        t.dialogs().answerNext(MsgResult::No);    // not the compiler's own
+        t.dialogs().answerNext(MsgResult::Yes); // to be installed
+        t.dialogs().answerNext(MsgResult::No);  // not the compiler's own
         t.f()->ReplLibs->trigger();
         ASSERT_EQ(boxesSince(t, boxes), (QStringList{kInstallQuestion, question}));
         const MessageBoxRequest &asked = t.dialogs().boxes.last().request;
@@ -450,10 +470,11 @@ TEST(RecordRoads, TheCompilersOwnFileEqualToAReplacementLib)
         EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_EEPROM_18.mcl is a replacement lib, not saved!")));
         EXPECT_EQ(log.last(), QStringLiteral("Failed to copy all of specified files!"));
         EXPECT_EQ(t.f()->statusText(),
-                  QStringLiteral("WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh "
-                                 "directories! Restore original libs if altered.\rNot saved, as replacement libs: "
-                                 "Uses\\P18\\__Lib_EEPROM_18.mcl. Put the compiler's own files there (reinstall the compiler), "
-                                 "then try again."));
+                  QStringLiteral(
+                      "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh "
+                      "directories! Restore original libs if altered.\rNot saved, as replacement libs: "
+                      "Uses\\P18\\__Lib_EEPROM_18.mcl. Put the compiler's own files there (reinstall the compiler), "
+                      "then try again."));
         EXPECT_FALSE(QFileInfo::exists(t.backupOf(QStringLiteral("Uses/P18/__Lib_EEPROM_18.mcl"))));
 
         // Yes: saved as the compiler's own, and the set-up goes on.
@@ -461,11 +482,12 @@ TEST(RecordRoads, TheCompilersOwnFileEqualToAReplacementLib)
         mark = t.f()->logLines().size();
         t.dialogs().answerNext(MsgResult::Yes);
         t.dialogs().answerNext(MsgResult::Yes);
-        t.dialogs().answerNext(MsgResult::No);    // no desktop shortcut
+        t.dialogs().answerNext(MsgResult::No); // no desktop shortcut
         t.f()->ReplLibs->trigger();
         EXPECT_EQ(boxesSince(t, boxes), (QStringList{kInstallQuestion, question, kShortcutQuestion}));
         log = logSince(t, mark);
-        EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_EEPROM_18.mcl saved as the compiler's own, as answered")));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("  mE lib __Lib_EEPROM_18.mcl saved as the compiler's own, as answered")));
         EXPECT_TRUE(t.pagesShown());
         EXPECT_TRUE(t.dialogs().allAnswersUsed());
     }

@@ -13,8 +13,8 @@ namespace {
 Catalogue::PageChoice p18Choice()
 {
     Catalogue::PageChoice c;
-    c.delays = true;       // with Math: the math variant of Delays
-    c.system = true;       // plain System, not the mE-like one
+    c.delays = true; // with Math: the math variant of Delays
+    c.system = true; // plain System, not the mE-like one
     c.mElike = false;
     c.math = true;
     c.mathExceptions = true;
@@ -42,7 +42,10 @@ Catalogue::PageChoice mathOnly()
 // Accept makes its new versions active, and a later mE Libs brings back the original stock libs.
 TEST(StockSafety, UpgradeOverReplacementLibsInForce)
 {
-    const struct { const char *name; bool p18, p16; } rows[] = {{"P18", true, false}, {"P16enh", false, true}, {"both", true, true}};
+    const struct {
+        const char *name;
+        bool p18, p16;
+    } rows[] = {{"P18", true, false}, {"P16enh", false, true}, {"both", true, true}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         Tree t;
@@ -71,9 +74,10 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
             heads << QStringLiteral("   Enhanced family");
         heads << QStringLiteral("All files copied successfully.")
               << QStringLiteral("Needed subdirectories have been created in ...\\Packages directory")
-              << QStringLiteral("Copying mE libs...") << QStringLiteral("   P18 family") << QStringLiteral("   Enhanced family")
-              << QStringLiteral("All files copied successfully.") << QStringLiteral("Copying replacement libs files...")
-              << QStringLiteral("   Enhanced family") << QStringLiteral("   P18 family") << QStringLiteral("All files copied successfully.");
+              << QStringLiteral("Copying mE libs...") << QStringLiteral("   P18 family")
+              << QStringLiteral("   Enhanced family") << QStringLiteral("All files copied successfully.")
+              << QStringLiteral("Copying replacement libs files...") << QStringLiteral("   Enhanced family")
+              << QStringLiteral("   P18 family") << QStringLiteral("All files copied successfully.");
         EXPECT_EQ(str(headLines(logSince(t, mark))), str(heads));
         // The backup saved stock libs, and the stock libs are what the family folders hold now.
         EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("is a replacement lib")));
@@ -94,10 +98,12 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
                 t.expectPages(t.inForce[0], fam == Family::P18 ? t.inForce[1] : t.inForce[1]);
             }
             t.showTab(fam);
-            t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
+            t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept
+                                       : t.f()->PageControl1->ConfigButtAcceptEnh);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         }
-        const QByteArray newMath = TestTree::readFile(Layout::join(Layout::replP18(t.inst), QStringLiteral("__Lib_Math_exc.mcl")));
+        const QByteArray newMath =
+            TestTree::readFile(Layout::join(Layout::replP18(t.inst), QStringLiteral("__Lib_Math_exc.mcl")));
         if (r.p18) {
             EXPECT_TRUE(newMath.contains("package version 1.12"));
             EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_Math.mcl"))), newMath);
@@ -138,14 +144,17 @@ TEST(StockSafety, SecondWindowOnStaleState)
     EXPECT_EQ(t.inForce[0], "DEYLSMF/no");
 
     t.switchWindow();
-    EXPECT_FALSE(t.f()->PackageInstalled);   // what it knew at its start
+    EXPECT_FALSE(t.f()->PackageInstalled); // what it knew at its start
     const qsizetype mark = t.f()->logLines().size();
     expectPagesInForce(t);
     EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("Copying mE libs")));
     EXPECT_SOUND(t);
 
     t.f()->mELibs->trigger();
-    EXPECT_EQ(t.f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager."));
+    EXPECT_EQ(
+        t.f()->statusText(),
+        QStringLiteral(
+            "mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager."));
     expectStock(t, Family::P18);
     EXPECT_SOUND(t);
 }
@@ -167,8 +176,8 @@ TEST(StockSafety, TreeCopiedWithoutTimes)
     t.f()->mELibs->trigger();
     ASSERT_TRUE(t.panelShown());
     t.click(t.f()->Panel_mELibs->mElibsButtAll);
-    EXPECT_EQ(t.f()->statusText(),
-              QStringLiteral("mE libs for P18 and P16enh have been restored.\rIf compiler is running then click Refresh in Library Manager."));
+    EXPECT_EQ(t.f()->statusText(), QStringLiteral("mE libs for P18 and P16enh have been restored.\rIf compiler is "
+                                                  "running then click Refresh in Library Manager."));
     expectStock(t, Family::P18);
     expectStock(t, Family::P16enh);
     EXPECT_SOUND(t);
@@ -180,10 +189,12 @@ TEST(StockSafety, TreeCopiedWithoutTimes)
 // saves those two alone.
 TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
 {
-    const QString delays = QStringLiteral("Uses/P18/__Lib_Delays.mpas"), string = QStringLiteral("Uses/P18/__Lib_String.mcl");
+    const QString delays = QStringLiteral("Uses/P18/__Lib_Delays.mpas"),
+                  string = QStringLiteral("Uses/P18/__Lib_String.mcl");
     const QStringList saved{QStringLiteral("Saving mE libs..."), QStringLiteral("   P18 family"),
                             QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
-                            QStringLiteral("  mE lib __Lib_String.mcl has been copied"), QStringLiteral("All files copied successfully.")};
+                            QStringLiteral("  mE lib __Lib_String.mcl has been copied"),
+                            QStringLiteral("All files copied successfully.")};
     enum Where { AtReplLibs, AtMeLibs, AtAccept };
     for (Where where : {AtReplLibs, AtMeLibs, AtAccept}) {
         SCOPED_TRACE(int(where));
@@ -198,7 +209,7 @@ TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
             t.changeStockLib(delays, 1);
             t.changeStockLib(string, 2);
         } else {
-            t.f()->ReplLibs->trigger();   // the pages are open when the compiler update comes
+            t.f()->ReplLibs->trigger(); // the pages are open when the compiler update comes
             ASSERT_TRUE(t.pagesShown());
             t.changeStockLib(delays, 1);
             t.changeStockLib(string, 2);
@@ -313,7 +324,8 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
     t.f()->ReplLibs->trigger();
     EXPECT_EQ(str(logSince(t, mark).mid(0, 4)),
               str(QStringList{QStringLiteral("Saving mE libs..."), QStringLiteral("   Enhanced family"),
-                           QStringLiteral("  mE lib __Lib_Math.mcl has been copied"), QStringLiteral("All files copied successfully.")}));
+                              QStringLiteral("  mE lib __Lib_Math.mcl has been copied"),
+                              QStringLiteral("All files copied successfully.")}));
     t.latest[QStringLiteral("Uses/P16_Enh/__Lib_Math.mcl")] = t.pending.begin()->second;
     t.pending.clear();
     t.inForce[0] = choiceText(p18Choice(), Family::P18);
@@ -323,7 +335,10 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
     EXPECT_SOUND(t);
     t.f()->mELibs->trigger();
     // The P18 replacement libs in force were restored, not saved.
-    EXPECT_EQ(t.f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager."));
+    EXPECT_EQ(
+        t.f()->statusText(),
+        QStringLiteral(
+            "mE libs for P18 have been restored.\rIf compiler is running then click Refresh in Library Manager."));
     expectStock(t, Family::P18);
     expectStock(t, Family::P16enh);
     EXPECT_SOUND(t);
@@ -365,9 +380,11 @@ TEST(StockSafety, SetUpOverLeftoversOfAnEarlierInstallation)
             t.latest[key] = *stateOf(t.backupOf(key));
             t.everyReplacement.erase(TestTree::readFile(leftover));
         } else {
-            EXPECT_EQ(log.first(), QStringLiteral("The package's record ") + Layout::recordFile(t.inst) +
-                                       QStringLiteral(" was missing: rebuilt from the files of the package and the distribution."));
-            EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
+            EXPECT_EQ(log.first(),
+                      QStringLiteral("The package's record ") + Layout::recordFile(t.inst) +
+                          QStringLiteral(" was missing: rebuilt from the files of the package and the distribution."));
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("  mE lib __Lib_Math.mcl is a replacement lib, the saved one is kept")));
         }
         // The leftover is known by its bytes and shown.
         t.expectPages(t.inForce[0], "");

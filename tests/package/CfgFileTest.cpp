@@ -19,8 +19,8 @@ TEST(CfgFile, VersionLineAndEntries)
     const struct {
         const char *name;
         QStringList list;
-        int index;               // -1: no version line
-        const char *version;     // value of the version line
+        int index;           // -1: no version line
+        const char *version; // value of the version line
         QStringList stock, repl;
     } cases[] = {
         {"plain", L({"a.mcl", "b.mpas", "ReplLibsVer=1.08", "Libs\\x.mcl"}), 2, "1.08", L({"a.mcl", "b.mpas"}),
@@ -68,23 +68,23 @@ TEST(CfgFile, VersionNumber)
         {"2", 2},
         {"1..08", 10008},
         {".5", 5},
-        {" 1.08", 1008},      // leading blanks are read over
+        {" 1.08", 1008}, // leading blanks are read over
         {"-1.08", -1008},
         {"+1.08", 1008},
         {"2147483647", 2147483647},
         {"-2147483648", -2147483648LL},
-        {"1.08 ", std::nullopt},     // a blank after the digits
+        {"1.08 ", std::nullopt}, // a blank after the digits
         {"", std::nullopt},
         {" ", std::nullopt},
         {"-", std::nullopt},
         {"1.x", std::nullopt},
         {"1,08", std::nullopt},
-        {"$1.08", std::nullopt},     // decimal only: no hexadecimal prefixes
+        {"$1.08", std::nullopt}, // decimal only: no hexadecimal prefixes
         {"0x1.1", std::nullopt},
         {"1.0a", std::nullopt},
         {"2147483648", std::nullopt},
-        {"1.0.0.0.0.0.0.0", std::nullopt},   // 100000000000000: outside the range
-        {"\xef\xbc\x91.08", std::nullopt},   // a full-width digit one
+        {"1.0.0.0.0.0.0.0", std::nullopt}, // 100000000000000: outside the range
+        {"\xef\xbc\x91.08", std::nullopt}, // a full-width digit one
         {"1.08\t", std::nullopt},
     };
     for (const auto &c : cases) {
@@ -101,8 +101,8 @@ TEST(CfgFile, EntryNamesAndSourceFolders)
         const char *entry;
         const char *fileName;
         const char *folderPart;
-        const char *source;  // nullptr: refused
-        bool plain;          // the file name is a plain file name
+        const char *source; // nullptr: refused
+        bool plain;         // the file name is a plain file name
     } cases[] = {
         {"Libs\\mP\\P18\\__Lib_Delays.mpas", "__Lib_Delays.mpas", "Libs\\mP\\P18", "/dist/Libs/mP/P18", true},
         {"__Lib_Button.mcl", "__Lib_Button.mcl", "", "/dist", true},
@@ -164,12 +164,20 @@ TEST(CfgFile, ReadCfgFile)
         {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + crlf, expected},
         {"UTF-16 LE", utf16le, expected},
         {"UTF-16 BE", utf16be, expected},
-        {"Windows-1250", "\xb3\xf3" "d\xbf.mcl\r\nReplLibsVer=1.11\r\n", L({"łódż.mcl", "ReplLibsVer=1.11"})},
-        {"UTF-8 without BOM", "\xc5\x82\xc3\xb3" "d\xc5\xbc.mcl\r\nReplLibsVer=1.11\r\n",
+        {"Windows-1250",
+         "\xb3\xf3"
+         "d\xbf.mcl\r\nReplLibsVer=1.11\r\n",
+         L({"łódż.mcl", "ReplLibsVer=1.11"})},
+        {"UTF-8 without BOM",
+         "\xc5\x82\xc3\xb3"
+         "d\xc5\xbc.mcl\r\nReplLibsVer=1.11\r\n",
          L({"łódż.mcl", "ReplLibsVer=1.11"})},
         {"empty file", "", L({})},
         {"blank lines kept", "\r\n\r\n", L({"", ""})},
-        {"NUL bytes stay in their line", QByteArray("ReplLibsVer=1.1\0" "1\r\nx\r\n", 22),
+        {"NUL bytes stay in their line",
+         QByteArray("ReplLibsVer=1.1\0"
+                    "1\r\nx\r\n",
+                    22),
          QStringList{QStringLiteral("ReplLibsVer=1.1") + QChar(0) + QStringLiteral("1"), QStringLiteral("x")}},
     };
     for (const auto &c : cases) {

@@ -13,10 +13,11 @@ namespace {
 const QString kWarning = QStringLiteral(
     "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh directories! "
     "Restore original libs if altered.");
-const QString kChoose = QStringLiteral(
-    "Choose configuration of replacement libs remembering that some are interdependent.\r"
-    "(Configuration may be always modified at later time or mE libs restored.)");
-const QString kInstallQuestion = QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
+const QString kChoose =
+    QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
+                   "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kInstallQuestion =
+    QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
 const QString kUpdateQuestion = QStringLiteral("Replacement libs are about to be updated. Proceed?");
 const QString kCfgBox = QStringLiteral("Libs configuration file missing or corrupt!");
 
@@ -43,7 +44,7 @@ TEST(CheckDirs, MissingUsesStopsEveryCommand)
     for (int who = 0; who < 3; ++who) {
         SCOPED_TRACE(who);
         PackageForm f;
-        QDir().mkpath(f.inst);     // a tree without "Uses"
+        QDir().mkpath(f.inst); // a tree without "Uses"
         Fixtures::copyDistribution(f.prog);
         QObject other;
         QObject *sender = who == 0 ? static_cast<QObject *>(f->ReplLibs) : who == 1 ? f->mELibs : &other;
@@ -170,11 +171,14 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
         const char *name;
         bool installed, upgrade;
         std::vector<MsgResult> answers;
-        std::vector<std::pair<QString, int>> boxes;   // text, dx
+        std::vector<std::pair<QString, int>> boxes; // text, dx
     } cases[] = {
         {"first set-up: No", false, false, {MsgResult::No}, {{kInstallQuestion, 170}}},
         {"upgrade: No", true, true, {MsgResult::No}, {{kUpdateQuestion, 150}}},
-        {"both flags: Yes, then No", false, true, {MsgResult::Yes, MsgResult::No},
+        {"both flags: Yes, then No",
+         false,
+         true,
+         {MsgResult::Yes, MsgResult::No},
          {{kInstallQuestion, 170}, {kUpdateQuestion, 150}}},
         {"both flags: No at the first", false, true, {MsgResult::No}, {{kInstallQuestion, 170}}},
     };

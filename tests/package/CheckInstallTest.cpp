@@ -7,12 +7,12 @@
 namespace {
 
 enum Parts : unsigned {
-    P18 = 1,            // Uses/P18 of the compiler tree
-    Root = 2,           // Packages/Morvane
-    Backup = 4,         // .../Uses/mELibs
-    Repl = 8,           // .../Uses/Morvane
+    P18 = 1,    // Uses/P18 of the compiler tree
+    Root = 2,   // Packages/Morvane
+    Backup = 4, // .../Uses/mELibs
+    Repl = 8,   // .../Uses/Morvane
     Complete = P18 | Root | Backup | Repl,
-    UsesOnly = 32,      // Uses of the compiler tree, without P18
+    UsesOnly = 32, // Uses of the compiler tree, without P18
 };
 
 const QString kInstallLine = QStringLiteral("To install replacement libs click on 'Replacement Libs'");
@@ -25,7 +25,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
     QByteArray huge;
     while (huge.size() <= 2 * 1024 * 1024)
         huge += "ReplLibsVer=1.08\r\n";
-    const QByteArray none;   // marks "no file"
+    const QByteArray none; // marks "no file"
     // clang-format off
     const struct {
         const char *name;
@@ -132,7 +132,8 @@ TEST(CheckInstall, InstalledCopyOffersNoUpgrade)
     QDir().mkpath(Layout::p18Dir(f.inst));
     QDir().mkpath(Layout::backupP18(f.inst));
     QDir().mkpath(Layout::replP18(f.inst));
-    TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.11"));
+    TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")),
+                        cfgBytes({}, "1.11"));
     f->SciezkaExe = Layout::packageRoot(f.inst);
     EXPECT_TRUE(f->engine().CheckInstall());
     EXPECT_TRUE(f->PackageInstalled);

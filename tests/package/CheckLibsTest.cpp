@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString kChoose = QStringLiteral(
-    "Choose configuration of replacement libs remembering that some are interdependent.\r"
-    "(Configuration may be always modified at later time or mE libs restored.)");
+const QString kChoose =
+    QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
+                   "(Configuration may be always modified at later time or mE libs restored.)");
 
 // A compiler tree with an installed package as far as the library check is concerned: the package
 // folders, the stock libs backed up, the replacement libs of the distribution in the replacement
@@ -39,7 +39,8 @@ void installedPackage(PackageForm &f)
     ASSERT_TRUE(f->libFiles->mELibscopy(false, Family::Both));
     const QString lang = Layout::examplesLangFolder(f->Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
-        const QString src = Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));
+        const QString src =
+            Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));
         QStringList placed;
         for (const QString &name : QDir(src).entryList(QDir::Files)) {
             placed << Layout::join(Layout::familyReplDir(f.inst, fam), name);
@@ -58,7 +59,8 @@ void installedPackage(PackageForm &f)
 void activateP18Delays(PackageForm &f)
 {
     const QString name = QStringLiteral("__Lib_Delays") + Layout::sourceExt(f->Compiler);
-    ASSERT_TRUE(FileOps::copyFile(Layout::join(Layout::replP18(f.inst), name), Layout::join(Layout::p18Dir(f.inst), name)));
+    ASSERT_TRUE(
+        FileOps::copyFile(Layout::join(Layout::replP18(f.inst), name), Layout::join(Layout::p18Dir(f.inst), name)));
 }
 
 // A stock lib of the family that differs in time and bytes from its backup, as a new compiler version
@@ -228,7 +230,7 @@ TEST(CheckLibs, ChangedStockLibIsReportedWhateverIsInForce)
 TEST(CheckLibs, SetUpCheckFails)
 {
     PackageForm f;
-    QDir().mkpath(f.inst);   // no "Uses"
+    QDir().mkpath(f.inst); // no "Uses"
     f->InstPath->setEnabled(false);
     f->Help->setEnabled(false);
     f->CompilerCB->setEnabled(false);
@@ -257,7 +259,7 @@ TEST(ReplLibsCommand, OpensThePagesWithStringsByCompiler)
         ASSERT_NE(f->PageControl1->ConfigCBstrings, nullptr);
         ASSERT_NE(f->PageControl1->TabSheetP18, nullptr);
         f->PageControl1->setCurrentWidget(f->PageControl1->TabSheetEnh);
-        f->PageControl1->ConfigCBstrings->setEnabled(compiler != 0);   // the opposite of what the command sets
+        f->PageControl1->ConfigCBstrings->setEnabled(compiler != 0); // the opposite of what the command sets
         f->show();
         f->ReplLibs->setEnabled(true);
         f->ReplLibs->trigger();

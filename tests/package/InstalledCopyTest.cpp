@@ -25,8 +25,9 @@ TEST(InstalledCopy, ProgramFolderAndCfgDirCompareEqual)
         prefix.write();
         const QString tree = prefix.unixPath(kPascalWin);
         // The same folder through the drive link, as Wine names it.
-        const QString viaLink = prefix.root() +
-                                QStringLiteral("/dosdevices/c:/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
+        const QString viaLink =
+            prefix.root() +
+            QStringLiteral("/dosdevices/c:/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
         Fixtures::makeCompilerTree(tree, 0);
         for (const QString &d : {Layout::backupP18(tree), Layout::replP18(tree)})
             TestTree::mkdirs(d);
@@ -37,9 +38,10 @@ TEST(InstalledCopy, ProgramFolderAndCfgDirCompareEqual)
         if (fromSettings)
             writeTextFile(Layout::join(pkg, QStringLiteral("Tarvix.ini")),
                           {QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=300"),
-                           QStringLiteral("MainTop=200"), QString(), QStringLiteral("CfgDir=") + Layout::packageRoot(viaLink),
-                           QStringLiteral("InstDir=") + viaLink, QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"),
-                           QStringLiteral("RLver=1.11")});
+                           QStringLiteral("MainTop=200"), QString(),
+                           QStringLiteral("CfgDir=") + Layout::packageRoot(viaLink),
+                           QStringLiteral("InstDir=") + viaLink, QStringLiteral("Compiler=0"),
+                           QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.11")});
         else
             TestTree::writeFile(Layout::join(pkg, QStringLiteral("Tarvix.ini")), QByteArray());
         auto f = fe.makeForm();

@@ -12,8 +12,8 @@
 struct PackageForm {
     FormEnv fe;
     std::unique_ptr<TMainForm> form;
-    QString prog;      // the program folder
-    QString inst;      // the compiler tree
+    QString prog; // the program folder
+    QString inst; // the compiler tree
 
     explicit PackageForm(uint8_t compiler = 0)
     {

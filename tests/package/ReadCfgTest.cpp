@@ -26,7 +26,7 @@ QByteArray p16Cfg(const char *where, const char *version)
 }
 
 struct File {
-    const char *path;   // relative to the test root: "program/...", "cfg/...", "picked/..."
+    const char *path; // relative to the test root: "program/...", "cfg/...", "picked/..."
     QByteArray bytes;
 };
 
@@ -125,7 +125,8 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
 
         EXPECT_EQ(f->engine().readCfg(c.install), c.result);
 
-        EXPECT_EQ(f->CfgDir.toStdString(), (*c.cfgDirAfter ? f.path(QString::fromUtf8(c.cfgDirAfter)) : QString()).toStdString());
+        EXPECT_EQ(f->CfgDir.toStdString(),
+                  (*c.cfgDirAfter ? f.path(QString::fromUtf8(c.cfgDirAfter)) : QString()).toStdString());
         EXPECT_EQ(f->RLver.toStdString(), c.rlver);
         EXPECT_EQ(f->LibList->value(0).toStdString(), c.mainFirst ? c.mainFirst : "");
         EXPECT_EQ(f->LibList->isEmpty(), c.mainFirst == nullptr);
@@ -177,9 +178,13 @@ TEST(ReadCfg, ListsHoldEveryLineAsWritten)
     TestTree::writeFile(Layout::join(f.prog, kMain), main);
     TestTree::writeFile(Layout::join(f.prog, kP16), cfgBytes({QStringLiteral("x.mcl")}, "1.11"));
     ASSERT_TRUE(f->engine().readCfg(true));
-    const QStringList expected = {QStringLiteral("__Lib_Delays.mpas"), QString(), QStringLiteral("  padded.mcl "),
-                                  QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11"),
-                                  QStringLiteral("Libs\\mP\\P18\\a.mcl"), QString(),
+    const QStringList expected = {QStringLiteral("__Lib_Delays.mpas"),
+                                  QString(),
+                                  QStringLiteral("  padded.mcl "),
+                                  QStringLiteral("__Lib_Delays.mpas"),
+                                  QStringLiteral("ReplLibsVer=1.11"),
+                                  QStringLiteral("Libs\\mP\\P18\\a.mcl"),
+                                  QString(),
                                   QStringLiteral("ReplLibsVer=9.99")};
     EXPECT_EQ(*f->LibList, expected);
     EXPECT_EQ(f->RLver, QStringLiteral("1.11"));
@@ -208,12 +213,12 @@ TEST(ReadCfg, DamagedMainFiles)
         seed = seed * 1103515245u + 12345u;
         junk.append(char((seed >> 16) & 0xFF));
     }
-    junk.replace("=", "-");    // no line with an '=' at all, so no version line
+    junk.replace("=", "-"); // no line with an '=' at all, so no version line
     const QByteArray good = "__Lib_Delays.mpas\r\nReplLibsVer=1.11\r\nLibs\\a.mcl\r\n";
     QByteArray utf16Odd("\xFF\xFE", 2);
     for (char ch : good)
         utf16Odd.append(ch).append('\0');
-    utf16Odd.append('\x41');   // half a character at the end
+    utf16Odd.append('\x41'); // half a character at the end
     QByteArray huge = good;
     while (huge.size() <= 2 * 1024 * 1024)
         huge += "__Lib_Padding_Line_That_Makes_The_File_Too_Large.mcl\r\n";
@@ -227,8 +232,11 @@ TEST(ReadCfg, DamagedMainFiles)
     } cases[] = {
         {"binary junk", junk, false, QStringLiteral("old"), false},
         // The version text keeps its NUL and so has no version number: no P16enh file is read.
-        {"NUL bytes inside the version", QByteArray("ReplLibsVer=1.1\0" "1\r\n", 19), true,
-         QStringLiteral("1.1") + QChar(0) + QStringLiteral("1"), false},
+        {"NUL bytes inside the version",
+         QByteArray("ReplLibsVer=1.1\0"
+                    "1\r\n",
+                    19),
+         true, QStringLiteral("1.1") + QChar(0) + QStringLiteral("1"), false},
         {"NUL bytes around the lines", QByteArray("\0\0\r\nReplLibsVer=1.11\r\n\0x.mcl\r\n", 30), true,
          QStringLiteral("1.11"), true},
         {"invalid UTF-8 is read as Windows-1250", "\xfd\xfe\xff\r\nReplLibsVer=1.11\r\n\xc3\x28.mcl\r\n", true,

@@ -15,16 +15,16 @@
 
 namespace {
 
-const QString kInstallQuestion = QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
+const QString kInstallQuestion =
+    QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
 const QString kUpdateQuestion = QStringLiteral("Replacement libs are about to be updated. Proceed?");
 const QString kShortcutQuestion = QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?");
-const QString kInstalledStatus = QStringLiteral(
-    "Replacement libs have been successfully installed.\r"
-    "Choose their configuration remembering that some are interdependent.\r"
-    "(Configuration may always be modified at later time or mE libs restored.)");
-const QString kUpgradedStatus = QStringLiteral(
-    "New replacement libs have been successfully installed.\r"
-    "Accept or modify their present configuration to make them active.");
+const QString kInstalledStatus =
+    QStringLiteral("Replacement libs have been successfully installed.\r"
+                   "Choose their configuration remembering that some are interdependent.\r"
+                   "(Configuration may always be modified at later time or mE libs restored.)");
+const QString kUpgradedStatus = QStringLiteral("New replacement libs have been successfully installed.\r"
+                                               "Accept or modify their present configuration to make them active.");
 const QString kWarning = QStringLiteral(
     "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh directories! "
     "Restore original libs if altered.");
@@ -116,7 +116,8 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         const QString entry = QString::fromUtf8(TestTree::readFile(desktopFile(f)));
         EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n"))) << entry.toStdString();
         EXPECT_TRUE(entry.contains(QStringLiteral("\nName=Tarvix\n")));
-        EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") + Layout::installedProgram(f.inst) + QStringLiteral("\"\n")))
+        EXPECT_TRUE(
+            entry.contains(QStringLiteral("\nExec=\"") + Layout::installedProgram(f.inst) + QStringLiteral("\"\n")))
             << entry.toStdString();
         EXPECT_TRUE(entry.contains(QStringLiteral("\nPath=") + Layout::packageRoot(f.inst) + QStringLiteral("\n")));
         struct stat st;
@@ -143,7 +144,8 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
               stdLines({QStringLiteral("The desktop shortcut could not be created."),
                         QStringLiteral("  Cannot write ") + desktopFile(f) + QStringLiteral(": Permission denied")}));
     // The status line, in sight while the pages cover the log, says so after the set-up's own text.
-    EXPECT_EQ(f->statusText(), kInstalledStatus + QStringLiteral("\rThe desktop shortcut could not be created (the log says why)."));
+    EXPECT_EQ(f->statusText(),
+              kInstalledStatus + QStringLiteral("\rThe desktop shortcut could not be created (the log says why)."));
     EXPECT_TRUE(f->PackageInstalled);
     EXPECT_EQ(TestTree::readFile(desktopFile(f)), QByteArray("an old shortcut"));
 }
@@ -184,7 +186,8 @@ TEST(SetUpFlow, UpgradeFrom108)
     EXPECT_EQ(f->RLver, QStringLiteral("1.11"));
     EXPECT_EQ(f->CfgDir, f.prog);
     EXPECT_TRUE(TestTree::listFiles(f.fe.desktopFolder).isEmpty());
-    const auto installed = Cfg::readCfgFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")));
+    const auto installed =
+        Cfg::readCfgFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")));
     ASSERT_TRUE(installed);
     EXPECT_EQ(Cfg::versionText(*installed), QStringLiteral("1.11"));
 
@@ -231,7 +234,8 @@ TEST(SetUpFlow, PackageCopyFails)
     f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList own = ownLines(f->logLines());
-    EXPECT_EQ(stdLines(own), stdLines(kSetUpLines.mid(0, 4) + QStringList{QStringLiteral("Failed to install replacement libs!")}));
+    EXPECT_EQ(stdLines(own),
+              stdLines(kSetUpLines.mid(0, 4) + QStringList{QStringLiteral("Failed to install replacement libs!")}));
     EXPECT_EQ(f->statusText(), kWarning);
     EXPECT_EQ(f->CfgDir, f.prog);
     EXPECT_FALSE(f->PackageInstalled);

@@ -25,11 +25,16 @@ QString unescapeString(const QString &value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
             const QChar n = value[++i];
-            if (n == QLatin1Char('n')) out += QLatin1Char('\n');
-            else if (n == QLatin1Char('t')) out += QLatin1Char('\t');
-            else if (n == QLatin1Char('r')) out += QLatin1Char('\r');
-            else if (n == QLatin1Char('s')) out += QLatin1Char(' ');
-            else out += n;
+            if (n == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (n == QLatin1Char('t'))
+                out += QLatin1Char('\t');
+            else if (n == QLatin1Char('r'))
+                out += QLatin1Char('\r');
+            else if (n == QLatin1Char('s'))
+                out += QLatin1Char(' ');
+            else
+                out += n;
         } else {
             out += value[i];
         }
@@ -86,7 +91,8 @@ QString keyOf(const QString &entry, const QString &key)
 
 const QStringList kNastyPaths = {
     QStringLiteral("/opt/Tarvix"),
-    QStringLiteral("/home/jan/.wine/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC/Packages/Morvane/Tarvix"),
+    QStringLiteral(
+        "/home/jan/.wine/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC/Packages/Morvane/Tarvix"),
     QStringLiteral("/tmp/quote\"d/back\\slash/Tarvix"),
     QStringLiteral("/tmp/$HOME/`id`/100%/%f/Tarvix"),
     QStringLiteral("/tmp/semi;colon&amp|pipe>gt<lt~tilde*star?q#hash'apos/Tarvix"),
@@ -221,16 +227,20 @@ TEST(Shortcut, TheDesktopFolderTheDesktopNames)
         QStringList lines;
         QString folder;
     } files[] = {
-        {"as xdg-user-dirs writes it", {QStringLiteral("# This file is written by xdg-user-dirs-update"),
-                                        QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\""),
-                                        QStringLiteral("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"")},
+        {"as xdg-user-dirs writes it",
+         {QStringLiteral("# This file is written by xdg-user-dirs-update"),
+          QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\""),
+          QStringLiteral("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"")},
          QStringLiteral("/home/u/Schreibtisch")},
-        {"${HOME}, a blank and a comment", {QStringLiteral("  XDG_DESKTOP_DIR=${HOME}/Pulpit # mine")},
+        {"${HOME}, a blank and a comment",
+         {QStringLiteral("  XDG_DESKTOP_DIR=${HOME}/Pulpit # mine")},
          QStringLiteral("/home/u/Pulpit")},
-        {"an absolute path with escapes", {QStringLiteral("XDG_DESKTOP_DIR=\"/data/My \\\"Desk\\\"\"")},
+        {"an absolute path with escapes",
+         {QStringLiteral("XDG_DESKTOP_DIR=\"/data/My \\\"Desk\\\"\"")},
          QStringLiteral("/data/My \"Desk\"")},
         {"the home folder itself", {QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/\"")}, QStringLiteral("/home/u")},
-        {"the last of two counts", {QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/A\""), QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/B\"")},
+        {"the last of two counts",
+         {QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/A\""), QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/B\"")},
          QStringLiteral("/home/u/B")},
         {"a relative path names none", {QStringLiteral("XDG_DESKTOP_DIR=\"Desktop\"")}, QString()},
         {"$HOMER is not $HOME", {QStringLiteral("XDG_DESKTOP_DIR=\"$HOMER/x\"")}, QString()},
@@ -241,7 +251,8 @@ TEST(Shortcut, TheDesktopFolderTheDesktopNames)
         EXPECT_EQ(Shortcut::desktopFolderOfUserDirs(f.lines, home).toStdString(), f.folder.toStdString());
     }
     // $HOME without a home folder names nothing.
-    EXPECT_EQ(Shortcut::desktopFolderOfUserDirs({QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Desktop\"")}, QString()), QString());
+    EXPECT_EQ(Shortcut::desktopFolderOfUserDirs({QStringLiteral("XDG_DESKTOP_DIR=\"$HOME/Desktop\"")}, QString()),
+              QString());
 
     QTemporaryDir dir;
     const QString h = dir.filePath(QStringLiteral("home")), config = h + QStringLiteral("/.config");
@@ -292,10 +303,11 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
 {
     const struct {
         const char *name;
-        const char *desktop;   // below the test root; nullptr: no desktop folder at all
-        const char *reason;    // the line after the quoted one, the folder written as <desktop>
+        const char *desktop; // below the test root; nullptr: no desktop folder at all
+        const char *reason;  // the line after the quoted one, the folder written as <desktop>
     } cases[] = {
-        {"the desktop folder does not exist", "no desktop", "  Cannot write <desktop>/Tarvix.desktop: No such file or directory"},
+        {"the desktop folder does not exist", "no desktop",
+         "  Cannot write <desktop>/Tarvix.desktop: No such file or directory"},
         {"no home folder", nullptr, "  No desktop folder is known: HOME is not set"},
     };
     for (const auto &c : cases) {
@@ -316,7 +328,8 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
                   stdLines({QStringLiteral("The desktop shortcut could not be created."),
                             QString::fromUtf8(c.reason).replace(QStringLiteral("<desktop>"), env.desktopFolder)}));
         EXPECT_TRUE(f->PackageInstalled);
-        EXPECT_TRUE(f->statusText().endsWith(QStringLiteral("\rThe desktop shortcut could not be created (the log says why).")));
+        EXPECT_TRUE(f->statusText().endsWith(
+            QStringLiteral("\rThe desktop shortcut could not be created (the log says why).")));
         if (c.desktop)
             EXPECT_FALSE(QFileInfo::exists(env.desktopFolder));
     }

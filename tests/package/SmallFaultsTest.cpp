@@ -23,9 +23,9 @@ namespace {
 void layOut(PackageForm &f)
 {
     Fixtures::makeCompilerTree(f.inst, 0, QStringLiteral("7.1.0"));
-    TestTree::writeFile(Layout::packagesIni(f.inst), TestTree::crlf({QStringLiteral("[PackageCount]"),
-                                                                    QStringLiteral("Value=0"),
-                                                                    QStringLiteral("[Packages]")}));
+    TestTree::writeFile(
+        Layout::packagesIni(f.inst),
+        TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"), QStringLiteral("[Packages]")}));
     Fixtures::copyDistribution(f.prog);
 }
 
@@ -77,7 +77,7 @@ TEST(SmallFaults, BlankLinesInAConfigurationFileAreIgnored)
     EXPECT_TRUE(linesWith(f->logLines(), QStringLiteral("not found")).isEmpty()) << f->logText().toStdString();
     EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("Replacement libs have been successfully installed.")));
     EXPECT_EQ(TestTree::listFiles(Layout::backupP18(f.inst)).size(),
-              Fixtures::distStockEntries(f->CfgFileName(2)).size() + 1)   // and the marker
+              Fixtures::distStockEntries(f->CfgFileName(2)).size() + 1) // and the marker
         << TestTree::listFiles(Layout::backupP18(f.inst)).join(QLatin1Char(' ')).toStdString();
 
     // Activation and restore walk the same lists.
@@ -86,7 +86,8 @@ TEST(SmallFaults, BlankLinesInAConfigurationFileAreIgnored)
     EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("Chosen replacement libs for P18 have been activated.")))
         << f->statusText().toStdString();
     f->mELibs->trigger();
-    EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("mE libs for P18 have been restored."))) << f->statusText().toStdString();
+    EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("mE libs for P18 have been restored.")))
+        << f->statusText().toStdString();
     EXPECT_TRUE(linesWith(f->logLines(), QStringLiteral("not found")).isEmpty()) << f->logText().toStdString();
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
 }
@@ -103,7 +104,8 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     ASSERT_TRUE(QDir().rename(uses + QStringLiteral("/P18"), uses + QStringLiteral("/p18")));
     ASSERT_TRUE(QDir().rename(uses + QStringLiteral("/P16_Enh"), uses + QStringLiteral("/p16_enh")));
     ASSERT_TRUE(QDir().rename(f.inst + QStringLiteral("/Packages"), f.inst + QStringLiteral("/packages")));
-    ASSERT_TRUE(QDir().rename(f.inst + QStringLiteral("/UpdateVersion.ini"), f.inst + QStringLiteral("/updateversion.INI")));
+    ASSERT_TRUE(
+        QDir().rename(f.inst + QStringLiteral("/UpdateVersion.ini"), f.inst + QStringLiteral("/updateversion.INI")));
     const QStringList top = QDir(f.inst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 
     start(f);
@@ -148,7 +150,8 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         f.dialogs().answerNext(MsgResult::Yes);
         f->ReplLibs->trigger();
         EXPECT_FALSE(f->PageControl1->isVisible());
-        EXPECT_EQ(linesWith(f->logLines(), stock), QStringList{QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")});
+        EXPECT_EQ(linesWith(f->logLines(), stock),
+                  QStringList{QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")});
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failed to copy all of specified files!")));
         EXPECT_FALSE(f->PackageInstalled);
         EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::backupP18(f.inst), stock)));
@@ -173,12 +176,14 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             f->PageControl1->PageP18->clearAll(false);
             f->PageControl1->ConfigCBEEPROM->setChecked(true);
             QTest::mouseClick(f->PageControl1->ConfigButtAccept, Qt::LeftButton);
-            EXPECT_EQ(f->statusText().toStdString(), "Fatal error - could not copy all chosen libs for P18!\r" + writeAdvice);
+            EXPECT_EQ(f->statusText().toStdString(),
+                      "Fatal error - could not copy all chosen libs for P18!\r" + writeAdvice);
             const QStringList log = f->logLines();
-            const int failed = log.indexOf(QStringLiteral("  Could not copy replacement lib ") + stock + QStringLiteral(" !"));
+            const int failed =
+                log.indexOf(QStringLiteral("  Could not copy replacement lib ") + stock + QStringLiteral(" !"));
             ASSERT_GE(failed, 0) << f->logText().toStdString();
-            EXPECT_EQ(log.value(failed + 1),
-                      QStringLiteral("  Cannot write ") + Layout::join(libDir, stock) + QStringLiteral(": Is a directory"));
+            EXPECT_EQ(log.value(failed + 1), QStringLiteral("  Cannot write ") + Layout::join(libDir, stock) +
+                                                 QStringLiteral(": Is a directory"));
             EXPECT_TRUE(QFileInfo(Layout::join(libDir, stock)).isDir());
             continue;
         }
@@ -200,30 +205,33 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             QTest::mouseClick(f->PageControl1->ConfigButtCancel, Qt::LeftButton);
             continue;
         }
-        const QString folder = where == BackupIsFolder ? Layout::join(Layout::backupP18(f.inst), stock)
-                                                       : Layout::join(libDir, stock);
+        const QString folder =
+            where == BackupIsFolder ? Layout::join(Layout::backupP18(f.inst), stock) : Layout::join(libDir, stock);
         ASSERT_TRUE(QFile::remove(folder));
         TestTree::mkdirs(folder);
         f->clearLog();
         // With the library in force gone, only stock libs seem to be in force: the restore asks first.
         if (where == LibIsFolderOnRestore)
-            f.dialogs().answerNext(MsgResult::Yes);   // "mE libs are active. Do you want to overwrite them?"
+            f.dialogs().answerNext(MsgResult::Yes); // "mE libs are active. Do you want to overwrite them?"
         f->mELibs->trigger();
         // A backup that is a folder is no saved copy; a folder in the way is a write the system refuses.
         const bool refused = where == LibIsFolderOnRestore;
         EXPECT_EQ(f->statusText().toStdString(),
                   std::string("Fatal error - could not restore all mE libs!") +
                       (refused ? "\r" + writeAdvice
-                               : "\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\" + stock.toStdString() + "."))
+                               : "\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\" +
+                                     stock.toStdString() + "."))
             << f->logText().toStdString();
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failure!")));
-        EXPECT_EQ(linesWith(f->logLines(), stock),
-                  (refused ? QStringList{QStringLiteral("  Could not copy mE lib ") + stock + QStringLiteral(" !"),
-                                         QStringLiteral("  Cannot write ") + folder + QStringLiteral(": Is a directory")}
-                           // The replacement in force is no file to lose, but the compiler's own has no
-                           // copy to come back from: it is left as it is, and said.
-                           : QStringList{QStringLiteral("  Uses\\P18\\") + stock +
-                                         QStringLiteral(" and its group left as they are: the compiler's own file has no saved copy")}));
+        EXPECT_EQ(
+            linesWith(f->logLines(), stock),
+            (refused ? QStringList{QStringLiteral("  Could not copy mE lib ") + stock + QStringLiteral(" !"),
+                                   QStringLiteral("  Cannot write ") + folder + QStringLiteral(": Is a directory")}
+                     // The replacement in force is no file to lose, but the compiler's own has no
+                     // copy to come back from: it is left as it is, and said.
+                     : QStringList{QStringLiteral("  Uses\\P18\\") + stock +
+                                   QStringLiteral(
+                                       " and its group left as they are: the compiler's own file has no saved copy")}));
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_TRUE(f->mELibs->isEnabled()) << "the restore can be tried again";
         EXPECT_TRUE(f.dialogs().allAnswersUsed());

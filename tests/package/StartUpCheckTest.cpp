@@ -25,10 +25,14 @@ TEST(StartUpCheck, UnreadableConfigurationFilesStillCompleteStartUp)
         bool offeredReadable;
         QStringList log;
     } cases[] = {
-        {"installed file unreadable", false, true,
+        {"installed file unreadable",
+         false,
+         true,
          {QStringLiteral("Replacement libs are installed."),
           QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'")}},
-        {"program folder's file unreadable", true, false,
+        {"program folder's file unreadable",
+         true,
+         false,
          {QStringLiteral("Replacement libs are installed - package version 1.08."),
           QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'")}},
     };
@@ -43,11 +47,12 @@ TEST(StartUpCheck, UnreadableConfigurationFilesStillCompleteStartUp)
                             c.installedReadable ? cfgBytes({}, "1.08") : hugeCfg());
         TestTree::writeFile(Layout::join(fe.programFolder, QStringLiteral("Morvane_mP.cfg")),
                             c.offeredReadable ? cfgBytes({}, "1.11") : hugeCfg());
-        TestTree::writeFile(Layout::join(fe.programFolder, Layout::kSettingsFile),
-                            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
-                                            QStringLiteral("MainTop=107"), QString(), QStringLiteral("CfgDir=") + fe.programFolder,
-                                            QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=0"),
-                                            QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.08")}));
+        TestTree::writeFile(
+            Layout::join(fe.programFolder, Layout::kSettingsFile),
+            TestTree::crlf({QStringLiteral("Tarvix parameters:"), QString(), QStringLiteral("MainLeft=189"),
+                            QStringLiteral("MainTop=107"), QString(), QStringLiteral("CfgDir=") + fe.programFolder,
+                            QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"),
+                            QStringLiteral("RLver=1.08")}));
         auto form = fe.makeForm();
         EXPECT_EQ(form->InstDir, inst);
         EXPECT_TRUE(form->PackageInstalled);

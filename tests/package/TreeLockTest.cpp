@@ -32,9 +32,8 @@
 
 namespace {
 
-const QString kBusyBox = QStringLiteral(
-    "Another Tarvix window is working on the libraries of this compiler.\r"
-    "Finish or cancel its command first, then try again.");
+const QString kBusyBox = QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
+                                        "Finish or cancel its command first, then try again.");
 
 // A compiler tree of its own and the distribution beside the program of the first window.
 struct Tree {
@@ -44,9 +43,9 @@ struct Tree {
     {
         inst = fe.path(QStringLiteral("compiler"));
         Fixtures::makeCompilerTree(inst, 0, QStringLiteral("7.1.0"));
-        TestTree::writeFile(Layout::packagesIni(inst), TestTree::crlf({QStringLiteral("[PackageCount]"),
-                                                                      QStringLiteral("Value=0"),
-                                                                      QStringLiteral("[Packages]")}));
+        TestTree::writeFile(Layout::packagesIni(inst),
+                            TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"),
+                                            QStringLiteral("[Packages]")}));
         Fixtures::copyDistribution(fe.programFolder);
     }
 };
@@ -67,8 +66,8 @@ std::unique_ptr<TMainForm> openWindow(const FormEnv &fe, const QString &inst)
 // Sets the package up through the window and leaves its pages open.
 void setUp(FormEnv &fe, TMainForm &form)
 {
-    fe.dialogs->answerNext(MsgResult::Yes);   // "Replacement libs are to be installed. Proceed?"
-    fe.dialogs->answerNext(MsgResult::No);    // no desktop shortcut
+    fe.dialogs->answerNext(MsgResult::Yes); // "Replacement libs are to be installed. Proceed?"
+    fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
     form.ReplLibs->trigger();
     ASSERT_TRUE(form.PageControl1->isVisible()) << form.logText().toStdString();
 }
@@ -90,14 +89,15 @@ void expectRefused(FormEnv &fe, TMainForm &form, QAction *command, const QString
     const qsizetype boxes = fe.dialogs->boxes.size();
     form.clearLog();
     fe.dialogs->answerNext(MsgResult::Ok);
-    command->setEnabled(true);   // whatever this window believes of the tree
+    command->setEnabled(true); // whatever this window believes of the tree
     command->trigger();
     ASSERT_EQ(fe.dialogs->boxes.size(), boxes + 1);
     const MessageBoxRequest &box = fe.dialogs->boxes.last().request;
     EXPECT_EQ(box.text.toStdString(), kBusyBox.toStdString());
     EXPECT_EQ(int(box.kind), int(MsgKind::Information));
     EXPECT_EQ(int(box.buttons), int(MsgButtons::Ok));
-    EXPECT_EQ(form.logLines(), QStringList{QStringLiteral("Another Tarvix window is working on the libraries in ") + form.InstDir});
+    EXPECT_EQ(form.logLines(),
+              QStringList{QStringLiteral("Another Tarvix window is working on the libraries in ") + form.InstDir});
     EXPECT_EQ(form.statusText().toStdString(), kBusyBox.toStdString());
     EXPECT_FALSE(form.PageControl1->isVisible());
     EXPECT_FALSE(form.Panel_mELibs->isVisible());
@@ -119,11 +119,14 @@ TEST(TreeLock, OneGuardForEveryNameOfATreeAndNoneForAMissingTree)
     using Outcome = TreeLock::Guard::Outcome;
     std::unique_ptr<TreeLock::Guard> held;
     ASSERT_EQ(TreeLock::Guard::take(a, held), Outcome::Held);
-    const struct { QString other; Outcome outcome; } rows[] = {
+    const struct {
+        QString other;
+        Outcome outcome;
+    } rows[] = {
         {dir.path() + QStringLiteral("/link"), Outcome::Busy},
         {a + QStringLiteral("/Uses/.."), Outcome::Busy},
         {a + QStringLiteral("/"), Outcome::Busy},
-        {a, Outcome::Busy},   // the same process, the same name: another window all the same
+        {a, Outcome::Busy}, // the same process, the same name: another window all the same
         {b, Outcome::Held},
         {dir.path() + QStringLiteral("/missing"), Outcome::NoTree},
         {QString(), Outcome::NoTree},
@@ -135,7 +138,8 @@ TEST(TreeLock, OneGuardForEveryNameOfATreeAndNoneForAMissingTree)
     }
     held.reset();
     std::unique_ptr<TreeLock::Guard> again;
-    EXPECT_EQ(TreeLock::Guard::take(dir.path() + QStringLiteral("/link"), again), Outcome::Held) << "released with its holder";
+    EXPECT_EQ(TreeLock::Guard::take(dir.path() + QStringLiteral("/link"), again), Outcome::Held)
+        << "released with its holder";
     // Nothing is written anywhere: the tree and its parent hold what they held.
     EXPECT_EQ(TestTree::listFiles(dir.path()), QStringList());
 }
@@ -276,8 +280,14 @@ void setUpAndClose(Tree &t)
 // environment (the same, its own runtime folder, none at all) and whatever mount it reaches the tree by.
 TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
 {
-    const bool canMount = QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) == 0;
-    const struct { const char *what; bool unsetRuntime; bool otherRuntime; bool bindMount; } rows[] = {
+    const bool canMount =
+        QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) == 0;
+    const struct {
+        const char *what;
+        bool unsetRuntime;
+        bool otherRuntime;
+        bool bindMount;
+    } rows[] = {
         {"the same environment", false, false, false},
         {"another XDG_RUNTIME_DIR", false, true, false},
         {"no XDG_RUNTIME_DIR", true, false, false},
@@ -296,7 +306,8 @@ TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
             env.remove("XDG_RUNTIME_DIR");
         if (r.otherRuntime) {
             TestTree::mkdirs(t.fe.path(QStringLiteral("runtime")));
-            QFile::setPermissions(t.fe.path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(t.fe.path(QStringLiteral("runtime")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             env.insert("XDG_RUNTIME_DIR", t.fe.path(QStringLiteral("runtime")));
         }
         QString name = t.inst;
@@ -305,8 +316,14 @@ TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
             // The mount exists only in the other program's own mount namespace, and goes with it.
             name = t.fe.path(QStringLiteral("mounted"));
             TestTree::mkdirs(name);
-            wrapper = {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                       QStringLiteral("mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\""), QStringLiteral("sh"), t.inst, name};
+            wrapper = {QStringLiteral("unshare"),
+                       QStringLiteral("-m"),
+                       QStringLiteral("sh"),
+                       QStringLiteral("-c"),
+                       QStringLiteral("mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\""),
+                       QStringLiteral("sh"),
+                       t.inst,
+                       name};
         }
         Holder holder;
         ASSERT_TRUE(holder.start(t, name, env, wrapper)) << "the other program did not open its pages";
@@ -337,8 +354,9 @@ TEST(TreeLock, AFlockOnTheCompilerFolderKeepsTheCommandsOut)
     // flock(1) holds the folder while its command runs: until the file "held" is removed.
     const QString held = t.fe.path(QStringLiteral("held"));
     QProcess flock;
-    flock.start(QStringLiteral("flock"), {t.inst, QStringLiteral("sh"), QStringLiteral("-c"),
-                                          QStringLiteral("touch \"$0\"; while [ -e \"$0\" ]; do sleep 0.05; done"), held});
+    flock.start(QStringLiteral("flock"),
+                {t.inst, QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("touch \"$0\"; while [ -e \"$0\" ]; do sleep 0.05; done"), held});
     ASSERT_TRUE(flock.waitForStarted(10000));
     QElapsedTimer wait;
     wait.start();
@@ -368,7 +386,7 @@ TEST(TreeLockChild, DISABLED_RunsUnguarded)
     ASSERT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
     const QString during = form->statusText();
     QTest::mouseClick(form->PageControl1->ConfigButtCancel, Qt::LeftButton);
-    form->ReplLibs->trigger();   // the next command: no guard again, said again
+    form->ReplLibs->trigger(); // the next command: no guard again, said again
     TestTree::writeFile(report, (form->logText() + QStringLiteral("\n---\n") + during).toUtf8());
 }
 
@@ -379,7 +397,8 @@ TEST(TreeLock, WhereNoLockCanBeTakenTheCommandRunsAndSaysSo)
     Tree t;
     setUpAndClose(t);
     // A compiler folder that can be passed through but not opened.
-    ASSERT_TRUE(QFile::setPermissions(t.inst, QFileDevice::ExeOwner | QFileDevice::WriteOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(t.inst, QFileDevice::ExeOwner | QFileDevice::WriteOwner | QFileDevice::ExeGroup |
+                                                  QFileDevice::ExeOther));
     const QString report = t.fe.path(QStringLiteral("report"));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -390,11 +409,11 @@ TEST(TreeLock, WhereNoLockCanBeTakenTheCommandRunsAndSaysSo)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setStandardOutputFile(QProcess::nullDevice());
     // Root keeps to the folders' permissions without these two powers, as every other user does.
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"),
-                                            QStringLiteral("--inh-caps"), QStringLiteral("-dac_override,-dac_read_search"),
-                                            QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("--gtest_also_run_disabled_tests"),
-                                            QStringLiteral("--gtest_filter=TreeLockChild.DISABLED_RunsUnguarded")});
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"),
+                 QStringLiteral("--inh-caps"), QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=TreeLockChild.DISABLED_RunsUnguarded")});
     ASSERT_TRUE(child.waitForFinished(60000));
     QFile::setPermissions(t.inst, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (child.exitCode() != 0 && !QFile::exists(report))
@@ -406,8 +425,11 @@ TEST(TreeLock, WhereNoLockCanBeTakenTheCommandRunsAndSaysSo)
                          QStringLiteral(" cannot be locked (Permission denied): this command runs unguarded, another "
                                         "Tarvix window is not kept out.");
     EXPECT_EQ(parts[0].split(QLatin1Char('\n')).count(line), 2) << parts[0].toStdString();
-    const QString note = QStringLiteral("\rUnguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
+    const QString note = QStringLiteral(
+        "\rUnguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
     EXPECT_EQ(parts[1].toStdString(),
               (QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
-                              "(Configuration may be always modified at later time or mE libs restored.)") + note).toStdString());
+                              "(Configuration may be always modified at later time or mE libs restored.)") +
+               note)
+                  .toStdString());
 }

@@ -112,7 +112,8 @@ TEST(FileOpsKill, KilledCopyNeverTruncatesTheTarget)
             QThread::msleep(2);
         ASSERT_TRUE(QFile::exists(started)) << "the copying child did not start";
         // Anywhere within the first two cycles, a little differently each round.
-        const qint64 delay = (cycle * 2 * round) / rounds + QRandomGenerator::global()->bounded(int(cycle / rounds) + 1);
+        const qint64 delay =
+            (cycle * 2 * round) / rounds + QRandomGenerator::global()->bounded(int(cycle / rounds) + 1);
         QThread::msleep(quint64(delay));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));

@@ -55,9 +55,11 @@ TEST_F(FileOpsTest, Existence)
     QFile::link(d + "/f", d + "/link");
     QFile::link(d + "/none", d + "/dangling");
     QFile::link(d + "/sub", d + "/dirlink");
-    const struct { const char *name; bool file, folder, any; } cases[] = {
-        {"f", true, false, true},       {"sub", false, true, true},   {"link", true, false, true},
-        {"dangling", false, false, false}, {"dirlink", false, true, true}, {"none", false, false, false}};
+    const struct {
+        const char *name;
+        bool file, folder, any;
+    } cases[] = {{"f", true, false, true},          {"sub", false, true, true},     {"link", true, false, true},
+                 {"dangling", false, false, false}, {"dirlink", false, true, true}, {"none", false, false, false}};
     for (const auto &c : cases) {
         EXPECT_EQ(FileOps::fileExists(d + "/" + c.name), c.file) << c.name;
         EXPECT_EQ(FileOps::dirExists(d + "/" + c.name), c.folder) << c.name;
@@ -76,24 +78,31 @@ TEST_F(FileOpsTest, Existence)
 TEST_F(FileOpsTest, SameMillisecond)
 {
     const QDateTime base(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC);
-    const struct { QDateTime a, b; bool same; } cases[] = {
+    const struct {
+        QDateTime a, b;
+        bool same;
+    } cases[] = {
         {base, base, true},
-        {base, base.addMSecs(1), false},          // crosses midnight: day and ms both differ
+        {base, base.addMSecs(1), false}, // crosses midnight: day and ms both differ
         {base, base.addMSecs(-1), false},
-        {base, base.addDays(1), false},            // same ms of the day, another day
-        {base, base.toOffsetFromUtc(3600), true},  // the same instant in another zone
+        {base, base.addDays(1), false},           // same ms of the day, another day
+        {base, base.toOffsetFromUtc(3600), true}, // the same instant in another zone
         {base, base.toLocalTime(), true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FileOps::sameMillisecond(c.a, c.b), c.same) << c.a.toString(Qt::ISODateWithMs).toStdString()
-                                                              << " / " << c.b.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(FileOps::sameMillisecond(c.a, c.b), c.same)
+            << c.a.toString(Qt::ISODateWithMs).toStdString() << " / " << c.b.toString(Qt::ISODateWithMs).toStdString();
 }
 
 // The packed stamp of the FAT file system: date in the high word, time to two seconds in the low one,
 // both in local time; stamps order like the times.
 TEST_F(FileOpsTest, PackedStamp)
 {
-    const struct { QDate date; QTime time; uint32_t stamp; } cases[] = {
+    const struct {
+        QDate date;
+        QTime time;
+        uint32_t stamp;
+    } cases[] = {
         {QDate(1980, 1, 1), QTime(0, 0, 0), (1u << 5 | 1u) << 16},
         {QDate(2024, 5, 6), QTime(10, 20, 30), ((44u << 9 | 5u << 5 | 6u) << 16) | (10u << 11 | 20u << 5 | 15u)},
         {QDate(2024, 5, 6), QTime(10, 20, 31), ((44u << 9 | 5u << 5 | 6u) << 16) | (10u << 11 | 20u << 5 | 15u)},
@@ -149,17 +158,20 @@ TEST_F(FileOpsTest, RefusedCopies)
     QFile::link(d + "/out/folder", d + "/out/link-to-folder");
     ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo").constData(), 0644), 0);
     mkdirs(d + "/srcdir");
-    const struct { const char *source, *target; int error; } cases[] = {
-        {"src", "out/ro", EACCES},               // owner-write cleared: refused, also for root
+    const struct {
+        const char *source, *target;
+        int error;
+    } cases[] = {
+        {"src", "out/ro", EACCES}, // owner-write cleared: refused, also for root
         {"src", "out/ro-group-writable", EACCES},
-        {"src", "out/link-to-ro", EACCES},       // through a link to a read-only file
-        {"src", "out/folder", EISDIR},           // a folder is no file
-        {"src", "out/link-to-folder", EISDIR},   // nor is a link to one
-        {"src", "missing/dst", ENOENT},          // destination folder missing
+        {"src", "out/link-to-ro", EACCES},     // through a link to a read-only file
+        {"src", "out/folder", EISDIR},         // a folder is no file
+        {"src", "out/link-to-folder", EISDIR}, // nor is a link to one
+        {"src", "missing/dst", ENOENT},        // destination folder missing
         {"src", "missing/folder/dst", ENOENT},
-        {"src", "src/dst", ENOENT},              // the destination "folder" is a file
-        {"none", "out/new", 0},                  // source missing
-        {"fifo", "out/new", 0},                  // no regular file; must not block
+        {"src", "src/dst", ENOENT}, // the destination "folder" is a file
+        {"none", "out/new", 0},     // source missing
+        {"fifo", "out/new", 0},     // no regular file; must not block
         {"srcdir", "out/new", 0},
         {"src", "", 0},
         {"", "out/new", 0},
@@ -180,7 +192,8 @@ TEST_F(FileOpsTest, RefusedCopies)
     EXPECT_EQ(readFile(d + "/out/ro"), QByteArray("read-only"));
     EXPECT_EQ(readFile(d + "/out/ro-group-writable"), QByteArray("owner may not write"));
     EXPECT_EQ(readFile(d + "/out/folder/inside"), QByteArray("kept"));
-    EXPECT_EQ(entriesOf(d + "/out"), (QStringList{"folder", "link-to-folder", "link-to-ro", "ro", "ro-group-writable"}));
+    EXPECT_EQ(entriesOf(d + "/out"),
+              (QStringList{"folder", "link-to-folder", "link-to-ro", "ro", "ro-group-writable"}));
     EXPECT_EQ(entriesOf(d), (QStringList{"fifo", "out", "src", "srcdir"}));
     // A link that leads nowhere is replaced by the file, as a missing target is made.
     QFile::link(d + "/out/nothing", d + "/out/dangling");
@@ -257,12 +270,12 @@ TEST_F(FileOpsTest, RemoveAndMakeDir)
     writeFile(d + "/f", "x");
     mkdirs(d + "/sub");
     EXPECT_TRUE(FileOps::removeFile(d + "/f"));
-    EXPECT_TRUE(FileOps::removeFile(d + "/f"));          // already gone
-    EXPECT_FALSE(FileOps::removeFile(d + "/sub"));       // folders are not removed
+    EXPECT_TRUE(FileOps::removeFile(d + "/f"));    // already gone
+    EXPECT_FALSE(FileOps::removeFile(d + "/sub")); // folders are not removed
     EXPECT_TRUE(QDir(d + "/sub").exists());
     EXPECT_TRUE(FileOps::makeDir(d + "/new"));
-    EXPECT_FALSE(FileOps::makeDir(d + "/new"));          // exists
-    EXPECT_FALSE(FileOps::makeDir(d + "/a/b"));          // one level only
+    EXPECT_FALSE(FileOps::makeDir(d + "/new")); // exists
+    EXPECT_FALSE(FileOps::makeDir(d + "/a/b")); // one level only
     EXPECT_FALSE(QDir(d + "/a").exists());
 }
 
@@ -274,7 +287,11 @@ TEST_F(FileOpsTest, ListEntries)
     writeFile(d + "/.hidden.pdf", "");
     mkdirs(d + "/dir.pdf");
     writeFile(d + "/noext", "");
-    const struct { const char *pattern; bool ordinary; QStringList found; } cases[] = {
+    const struct {
+        const char *pattern;
+        bool ordinary;
+        QStringList found;
+    } cases[] = {
         {"*.pdf", false, {".hidden.pdf", "A.PDF", "b_mB.pdf", "dir.pdf"}},
         {"*.pdf", true, {"A.PDF", "b_mB.pdf"}},
         {"*_mB.pdf", false, {"b_mB.pdf"}},

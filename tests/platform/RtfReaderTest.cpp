@@ -80,8 +80,8 @@ QImage sampleImage()
 struct DocCase {
     const char *name;
     QByteArray rtf;
-    QString text;                                       // the document's plain text
-    std::function<void(QTextDocument &)> check;         // more checks; may be empty
+    QString text;                               // the document's plain text
+    std::function<void(QTextDocument &)> check; // more checks; may be empty
 };
 
 } // namespace
@@ -92,8 +92,7 @@ TEST(RtfReader, DocumentsTable)
     const QByteArray jpeg = hexOfImage(sampleImage(), "JPEG");
     const QChar ls = QChar::LineSeparator;
     const DocCase cases[] = {
-        {"paragraphs and line breaks",
-         R"({\rtf1\ansi First\par Second\line still second\par Third})",
+        {"paragraphs and line breaks", R"({\rtf1\ansi First\par Second\line still second\par Third})",
          QStringLiteral("First\nSecond") + ls + QStringLiteral("still second\nThird"),
          [](QTextDocument &d) { EXPECT_EQ(d.blockCount(), 3); }},
         {"bold, italic, underline, strike and their ends",
@@ -146,19 +145,24 @@ TEST(RtfReader, DocumentsTable)
         {"list bullets from pntext and listtext, symbol font mapped",
          R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}}{\*\listtable{\list{\listlevel{\leveltext \'01\'b7;}}}})"
          R"({\pntext\f1\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}one\par{\listtext 2.\tab}two\par})",
-         QStringLiteral("\u2022\tone\n2.\ttwo"), {}},
+         QStringLiteral("\u2022\tone\n2.\ttwo"),
+         {}},
         {"code page 1250",
          R"({\rtf1\ansi\ansicpg1250 Za\'bf\'f3\'b3\'e6 g\'ea\'9cl\'b9 ja\'9f\'f1})",
-         QStringLiteral("Zażółć gęślą jaźń"), {}},
+         QStringLiteral("Zażółć gęślą jaźń"),
+         {}},
         {"code page 1252 and a font with an East European character set",
          R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}{\f1\fcharset238 Arial CE;}}caf\'e9 \'80\'96 {\f1 \'b9\'9c}})",
-         QStringLiteral("café €– ąś"), {}},
+         QStringLiteral("café €– ąś"),
+         {}},
         {"Unicode with substitutes, \\uc0 and surrogate pairs",
          R"({\rtf1 a\u261?b{\uc2\u322\'88\'88c}{\uc0\u380 d}\u-10179\u-8704?e\u8364\'80})",
-         QStringLiteral("aąbłcżd") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("e€"), {}},
+         QStringLiteral("aąbłcżd") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("e€"),
+         {}},
         {"escaped characters and special words",
          R"({\rtf1 \{x\}\\ a\~b\emdash\endash\lquote q\rquote\ldblquote w\rdblquote\bullet\tab end})",
-         QStringLiteral("{x}\\ a\u00a0b\u2014\u2013\u2018q\u2019\u201cw\u201d\u2022\tend"), {}},
+         QStringLiteral("{x}\\ a\u00a0b\u2014\u2013\u2018q\u2019\u201cw\u201d\u2022\tend"),
+         {}},
         {"hyperlink field shown as a link",
          R"({\rtf1 see {\field{\*\fldinst{HYPERLINK "https://example.org/morvane" }}{\fldrslt{\ul the site}}} now})",
          QStringLiteral("see the site now"),
@@ -169,10 +173,8 @@ TEST(RtfReader, DocumentsTable)
              EXPECT_FALSE(formatAt(d, "now").isAnchor());
              EXPECT_FALSE(formatAt(d, "see").isAnchor());
          }},
-        {"other fields show their result only",
-         R"({\rtf1 page {\field{\*\fldinst PAGE}{\fldrslt 7}} end})",
-         QStringLiteral("page 7 end"),
-         [](QTextDocument &d) { EXPECT_FALSE(formatAt(d, "7").isAnchor()); }},
+        {"other fields show their result only", R"({\rtf1 page {\field{\*\fldinst PAGE}{\fldrslt 7}} end})",
+         QStringLiteral("page 7 end"), [](QTextDocument &d) { EXPECT_FALSE(formatAt(d, "7").isAnchor()); }},
         {"PNG picture",
          "{\\rtf1 A{\\*\\shppict{\\pict\\pngblip\\picw6\\pich4\\picwgoal180\\pichgoal120 " + png +
              "}}{\\nonshppict{\\pict\\wmetafile8 0102}}B}",
@@ -189,8 +191,7 @@ TEST(RtfReader, DocumentsTable)
              EXPECT_EQ(image.size(), QSize(6, 4));
              EXPECT_EQ(QColor(image.pixel(1, 1)), QColor(200, 30, 40));
          }},
-        {"JPEG picture scaled",
-         "{\\rtf1 {\\pict\\jpegblip\\picscalex200\\picscaley50 " + jpeg + "}}",
+        {"JPEG picture scaled", "{\\rtf1 {\\pict\\jpegblip\\picscalex200\\picscaley50 " + jpeg + "}}",
          QStringLiteral("\uFFFC"),
          [](QTextDocument &d) {
              QTextCursor c(&d);
@@ -203,7 +204,8 @@ TEST(RtfReader, DocumentsTable)
          }},
         {"unsupported and broken pictures are left out",
          "{\\rtf1 a{\\pict\\wmetafile8 0102030405}b{\\pict\\pngblip " + png.left(40) + "}c}",
-         QStringLiteral("abc"), {}},
+         QStringLiteral("abc"),
+         {}},
         {"simple table",
          R"({\rtf1{\colortbl;\red200\green230\blue240;}before\par)"
          R"(\trowd\clcbpat1\cellx1500\cellx4500\pard\intbl\b Name\b0\cell\pard\intbl Meaning\cell\row)"
@@ -235,10 +237,12 @@ TEST(RtfReader, DocumentsTable)
          }},
         {"unknown and skipped destinations",
          R"({\rtf1{\stylesheet{\s1 Heading 1;}}{\info{\title Secret}{\author X}}{\*\generator Writer;}{\*\unknownthing hidden {nested} text}{\header head}shown{\*\bkmkstart b1}!})",
-         QStringLiteral("shown!"), {}},
+         QStringLiteral("shown!"),
+         {}},
         {"unknown control words without a star are ignored",
          R"({\rtf1 a\madeupword42 b\expndtw-3 c})",
-         QStringLiteral("abc"), {}},
+         QStringLiteral("abc"),
+         {}},
     };
     for (const DocCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +302,9 @@ TEST(RtfReader, DamagedDocumentsShowWhatCanBeRead)
 TEST(RtfReader, HugeNumbersAreBounded)
 {
     QTextDocument doc;
-    ASSERT_TRUE(Rtf::read(R"({\rtf1\fs999999999999999999 a\li-99999999999999\fi99999999999 b\par\li99999999999 c\cf4294967297 d\u99999999999 e\uc-5\u65 f})", &doc));
+    ASSERT_TRUE(Rtf::read(
+        R"({\rtf1\fs999999999999999999 a\li-99999999999999\fi99999999999 b\par\li99999999999 c\cf4294967297 d\u99999999999 e\uc-5\u65 f})",
+        &doc));
     // \u99999999999 stands for U+FFFD and its substitute "e" is skipped; \uc-5 means no substitutes.
     EXPECT_EQ(doc.toPlainText().toStdString(), QStringLiteral("ab\ncd\uFFFDAf").toStdString());
     EXPECT_LE(formatAt(doc, "a").fontPointSize(), 144.0);
@@ -308,7 +314,11 @@ TEST(RtfReader, HugeNumbersAreBounded)
 
 TEST(RtfReader, DeepNestingIsBoundedAndFast)
 {
-    const struct { const char *name; int depth; bool closed; } cases[] = {
+    const struct {
+        const char *name;
+        int depth;
+        bool closed;
+    } cases[] = {
         {"100,000 nested groups, closed", 100000, true},
         {"100,000 nested groups, never closed", 100000, false},
         {"just past the limit", Rtf::kMaxDepth + 1, true},
@@ -342,7 +352,10 @@ TEST(RtfReader, DeepNestingIsBoundedAndFast)
 
 TEST(RtfReader, FloodsAreBounded)
 {
-    const struct { const char *name; QByteArray rtf; } cases[] = {
+    const struct {
+        const char *name;
+        QByteArray rtf;
+    } cases[] = {
         {"a million paragraphs", "{\\rtf1 " + QByteArray("x\\par ").repeated(1000000) + "}"},
         {"a million format changes", "{\\rtf1 " + QByteArray("\\b a\\b0 b").repeated(1000000) + "}"},
         {"a million cell paragraphs", "{\\rtf1\\intbl " + QByteArray("\\par ").repeated(1000000) + "\\cell\\row}"},
@@ -362,13 +375,12 @@ TEST(RtfReader, FloodsAreBounded)
 
 TEST(RtfReader, MutatedDocumentsNeverCrash)
 {
-    const QByteArray base =
-        R"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss Tahoma;}{\f1\fcharset2 Symbol;}})"
-        R"({\colortbl;\red0\green0\blue128;}\pard\qc\b\fs32 Tarvix\b0\par)"
-        R"(\pard\li360\fi-360{\pntext\f1\'b7\tab}Item \'b9\u261?\par)"
-        R"(\trowd\cellx2000\cellx4000\pard\intbl A\cell B\cell\row\pard)"
-        R"({\field{\*\fldinst{HYPERLINK "https://example.org"}}{\fldrslt{\cf1\ul link}}})"
-        R"({\pict\pngblip\picwgoal300 89504e470d0a1a0a}\par})";
+    const QByteArray base = R"({\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss Tahoma;}{\f1\fcharset2 Symbol;}})"
+                            R"({\colortbl;\red0\green0\blue128;}\pard\qc\b\fs32 Tarvix\b0\par)"
+                            R"(\pard\li360\fi-360{\pntext\f1\'b7\tab}Item \'b9\u261?\par)"
+                            R"(\trowd\cellx2000\cellx4000\pard\intbl A\cell B\cell\row\pard)"
+                            R"({\field{\*\fldinst{HYPERLINK "https://example.org"}}{\fldrslt{\cf1\ul link}}})"
+                            R"({\pict\pngblip\picwgoal300 89504e470d0a1a0a}\par})";
     QRandomGenerator rng(20240611);
     const char alphabet[] = "{}\\'*0123456789abcdefpqrtuxl -;\"";
     for (int i = 0; i < 3000; ++i) {

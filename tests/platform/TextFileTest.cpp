@@ -11,11 +11,16 @@ using namespace TestTree;
 
 namespace {
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-}
+} // namespace
 
 TEST(TextFile, DecodeEncodingsAndLineEnds)
 {
-    const struct { const char *what; QByteArray bytes; TextEncoding enc; QStringList lines; } cases[] = {
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        TextEncoding enc;
+        QStringList lines;
+    } cases[] = {
         {"empty", "", TextEncoding::Utf8, {}},
         {"CR LF", "a\r\nb\r\n", TextEncoding::Utf8, {"a", "b"}},
         {"LF", "a\nb\n", TextEncoding::Utf8, {"a", "b"}},
@@ -24,9 +29,17 @@ TEST(TextFile, DecodeEncodingsAndLineEnds)
         {"empty lines kept", "\r\n\r\n", TextEncoding::Utf8, {"", ""}},
         {"UTF-8", "\xC5\x81\xC3\xB3\x64\xC5\xBA\r\n", TextEncoding::Utf8, {QString::fromUtf8("Łódź")}},
         {"UTF-8 BOM", "\xEF\xBB\xBFx=\xC5\xA0\n", TextEncoding::Utf8Bom, {QString::fromUtf8("x=Š")}},
-        {"UTF-16LE", QByteArray("\xFF\xFE" "a\0\r\0\n\0\x41\x01", 10), TextEncoding::Utf16LE, {"a", QString::fromUtf8("Ł")}},
+        {"UTF-16LE",
+         QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0\x41\x01",
+                    10),
+         TextEncoding::Utf16LE,
+         {"a", QString::fromUtf8("Ł")}},
         {"UTF-16BE", QByteArray("\xFE\xFF\0a\0\n\x01\x41", 8), TextEncoding::Utf16BE, {"a", QString::fromUtf8("Ł")}},
-        {"Windows-1250", "\xA3\xF3\x64\x9F\r\n\x8A", TextEncoding::Windows1250, {QString::fromUtf8("Łódź"), QString::fromUtf8("Š")}},
+        {"Windows-1250",
+         "\xA3\xF3\x64\x9F\r\n\x8A",
+         TextEncoding::Windows1250,
+         {QString::fromUtf8("Łódź"), QString::fromUtf8("Š")}},
         {"broken UTF-8 is Windows-1250", "\xC5\r\n", TextEncoding::Windows1250, {QString::fromUtf8("Ĺ")}},
     };
     for (const auto &c : cases) {
@@ -111,11 +124,15 @@ TEST(TextFile, WriteIsWholeOrNothing)
     ASSERT_TRUE(writeTextFile(f, {"a", "b"}));
     EXPECT_EQ(readFile(f), QByteArray("a\r\nb\r\n"));
     ASSERT_TRUE(writeTextFile(f, {"c"}, TextEncoding::Utf16LE));
-    EXPECT_EQ(readFile(f), QByteArray("\xFF\xFE" "c\0\r\0\n\0", 8));
+    EXPECT_EQ(readFile(f), QByteArray("\xFF\xFE"
+                                      "c\0\r\0\n\0",
+                                      8));
 
     QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup);
     EXPECT_FALSE(writeTextFile(f, {"d"}));
-    EXPECT_EQ(readFile(f), QByteArray("\xFF\xFE" "c\0\r\0\n\0", 8));
+    EXPECT_EQ(readFile(f), QByteArray("\xFF\xFE"
+                                      "c\0\r\0\n\0",
+                                      8));
     EXPECT_FALSE(QFile::permissions(f) & QFile::WriteOwner);
 
     EXPECT_FALSE(writeTextFile(d + "/missing/list.ini", {"x"}));

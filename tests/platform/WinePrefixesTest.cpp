@@ -17,7 +17,6 @@ const QString kKey = QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO
 
 QString canonical(const QString &path) { return FileOps::canonicalPath(path); }
 
-
 // A prefix at home/relative, holding mikroPascal at the given Windows path when it is not empty.
 void makePrefix(const QString &home, const QString &relative, const QString &windowsPath = QString())
 {
@@ -46,15 +45,16 @@ TEST(WinePrefixes, FoundInTheOrderOfTheirPlaces)
         makePrefix(home, p);
     // Folders that are no prefixes: no system.reg, or no dosdevices.
     TestTree::mkdirs(home + QStringLiteral("/.wine-empty/dosdevices"));
-    TestTree::writeFile(home + QStringLiteral("/.local/share/wineprefixes/regonly/system.reg"), "WINE REGISTRY Version 2\n");
+    TestTree::writeFile(home + QStringLiteral("/.local/share/wineprefixes/regonly/system.reg"),
+                        "WINE REGISTRY Version 2\n");
     TestTree::writeFile(home + QStringLiteral("/.winerc"), "a file");
     // A second name of a prefix counts once.
     ASSERT_TRUE(QFile::link(home + QStringLiteral("/.wine-a"), home + QStringLiteral("/.wine-link")));
 
     QStringList expected;
-    for (const char *p : {".wine", ".wine-a", ".wine-b", ".local/share/wineprefixes/tricks", ".PlayOnLinux/wineprefix/pol",
-                          ".local/share/bottles/bottles/bot", ".var/app/com.usebottles.bottles/data/bottles/bottles/flat",
-                          ".cxoffice/cx"})
+    for (const char *p : {".wine", ".wine-a", ".wine-b", ".local/share/wineprefixes/tricks",
+                          ".PlayOnLinux/wineprefix/pol", ".local/share/bottles/bottles/bot",
+                          ".var/app/com.usebottles.bottles/data/bottles/bottles/flat", ".cxoffice/cx"})
         expected << home + QLatin1Char('/') + QString::fromLatin1(p);
     EXPECT_EQ(v(WinePrefixes::find(home, QString())), v(expected));
     // WINEPREFIX names the one prefix, whatever else there is and whatever it holds.
@@ -77,12 +77,14 @@ TEST(WinePrefixes, FirstPrefixHoldingTheKeyWins)
                   third = home + QStringLiteral("/.PlayOnLinux/wineprefix/mikro");
     const struct {
         const char *name;
-        QString firstPath, secondPath, thirdPath;   // Windows paths; empty: no key, "-": key without a folder
+        QString firstPath, secondPath, thirdPath; // Windows paths; empty: no key, "-": key without a folder
         QString found;
         QString local;
     } cases[] = {
-        {"only the hidden prefix", QString(), QStringLiteral("C:\\mP"), QString(), second, second + QStringLiteral("/drive_c/mP")},
-        {"only the front-end's prefix", QString(), QString(), QStringLiteral("C:\\mP"), third, third + QStringLiteral("/drive_c/mP")},
+        {"only the hidden prefix", QString(), QStringLiteral("C:\\mP"), QString(), second,
+         second + QStringLiteral("/drive_c/mP")},
+        {"only the front-end's prefix", QString(), QString(), QStringLiteral("C:\\mP"), third,
+         third + QStringLiteral("/drive_c/mP")},
         {"two prefixes hold it: the first wins", QStringLiteral("C:\\one"), QStringLiteral("C:\\two"), QString(), first,
          first + QStringLiteral("/drive_c/one")},
         {"a key without a folder gives way", QStringLiteral("-"), QStringLiteral("C:\\two"), QString(), second,
@@ -93,7 +95,8 @@ TEST(WinePrefixes, FirstPrefixHoldingTheKeyWins)
         SCOPED_TRACE(c.name);
         QDir(home).removeRecursively();
         QDir().mkpath(home);
-        for (const auto &[folder, path] : {std::pair{first, c.firstPath}, {second, c.secondPath}, {third, c.thirdPath}}) {
+        for (const auto &[folder, path] :
+             {std::pair{first, c.firstPath}, {second, c.secondPath}, {third, c.thirdPath}}) {
             WinePrefix prefix(folder);
             if (path == QLatin1String("-"))
                 prefix.addKey(QStringLiteral("Software\\Wow6432Node\\mikroElektronika\\mikroPascal PRO for PIC"),
@@ -124,7 +127,7 @@ TEST(WinePrefixes, WindowsFormsAndDrives)
     TestTree::mkdirs(home + QStringLiteral("/tools"));
     ASSERT_TRUE(QFile::link(home + QStringLiteral("/tools"), b + QStringLiteral("/dosdevices/d:")));
     WineRegistry registry(WinePrefixes::find(home, QString()));
-    const TestTree::HomeFor homeFor(home);   // prefixes below the home folder are labelled "~/..."
+    const TestTree::HomeFor homeFor(home); // prefixes below the home folder are labelled "~/..."
     const struct {
         QString local;
         const char *windows;
@@ -133,7 +136,7 @@ TEST(WinePrefixes, WindowsFormsAndDrives)
         // The link's own name is the same folder.
         {b + QStringLiteral("/dosdevices/c:/Program Files (x86)/mP"), "C:\\Program Files (x86)\\mP"},
         {b + QStringLiteral("/drive_c"), "C:\\"},
-        {home + QStringLiteral("/tools/x"), ""},        // no drive of the current prefix (.wine) leads there
+        {home + QStringLiteral("/tools/x"), ""}, // no drive of the current prefix (.wine) leads there
         {a + QStringLiteral("/drive_c/y"), "C:\\y"},
         {QString(), ""},
     };
@@ -157,7 +160,8 @@ TEST(WinePrefixes, WindowsFormsAndDrives)
     }
     EXPECT_EQ(v(labels), v(QStringList{QStringLiteral("Drive C: (~/.wine)"), QStringLiteral("Drive C: (~/.wine-mikro)"),
                                        QStringLiteral("Drive D: (~/.wine-mikro)")}));
-    EXPECT_EQ(v(paths), v(QStringList{a + QStringLiteral("/drive_c"), b + QStringLiteral("/drive_c"), home + QStringLiteral("/tools")}));
+    EXPECT_EQ(v(paths), v(QStringList{a + QStringLiteral("/drive_c"), b + QStringLiteral("/drive_c"),
+                                      home + QStringLiteral("/tools")}));
 }
 
 TEST(FileOpsCanonical, OneFormForEveryName)

@@ -62,7 +62,8 @@ TEST(WineRegistryText, ReadsTheKeyOfThe32BitViewWithEveryKindOfValue)
     EXPECT_EQ(s(*key->defaultValue), "C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\\");
     EXPECT_EQ(s(key->value(QStringLiteral("Version")).value_or(QStringLiteral("-"))), "710");
     EXPECT_EQ(s(key->value(QStringLiteral("version")).value_or(QStringLiteral("-"))), "710");
-    EXPECT_EQ(s(key->value(QStringLiteral("Expand")).value_or(QStringLiteral("-"))), "%ProgramFiles%\\mikroElektronika");
+    EXPECT_EQ(s(key->value(QStringLiteral("Expand")).value_or(QStringLiteral("-"))),
+              "%ProgramFiles%\\mikroElektronika");
     // \" \\ \n \xHHHH (four digits when a hex digit follows), and \0 ends the text.
     EXPECT_EQ(key->value(QStringLiteral("Quoted \"NAME\"")).value_or(QStringLiteral("-")),
               QStringLiteral("a \"b\" \\c\n") + QChar(0x0141) + QChar(0xf3) + QStringLiteral("d"));
@@ -77,9 +78,8 @@ TEST(WineRegistryText, ReadsTheKeyOfThe32BitViewWithEveryKindOfValue)
 
 TEST(WineRegistryText, ViewAndArchitecture)
 {
-    const QByteArray body =
-        "\n[Software\\\\Wow6432Node\\\\Vendor\\\\Product] 1\n@=\"wow\"\n"
-        "\n[Software\\\\Vendor\\\\Product] 2\n@=\"plain\"\n";
+    const QByteArray body = "\n[Software\\\\Wow6432Node\\\\Vendor\\\\Product] 1\n@=\"wow\"\n"
+                            "\n[Software\\\\Vendor\\\\Product] 2\n@=\"plain\"\n";
     const QByteArray onlyPlain = "\n[Software\\\\Vendor\\\\Product] 2\n@=\"plain\"\n";
     const QByteArray onlyWow = "\n[Software\\\\Wow6432Node\\\\Vendor\\\\Product] 1\n@=\"wow\"\n";
     const QByteArray header = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
@@ -87,7 +87,7 @@ TEST(WineRegistryText, ViewAndArchitecture)
         const char *name;
         QByteArray text;
         WineArch arch;
-        const char *expected;   // nullptr: no key
+        const char *expected; // nullptr: no key
     } cases[] = {
         {"win64 reads Wow6432Node", header + "#arch=win64\n" + body, WineArch::Win64, "wow"},
         {"win32 reads Software", header + "#arch=win32\n" + body, WineArch::Win32, "plain"},
@@ -191,11 +191,12 @@ TEST(WineRegistryText, EscapedTextsRoundTrip)
 TEST(WineRegistryText, DamagedTexts)
 {
     static const char kBinary[] = "\x00\xff\xfe\n[Software\\\\V\\\\P] 1\n@=\"x\"\n";
-    const QByteArray good = "WINE REGISTRY Version 2\n#arch=win32\n\n[Software\\\\V\\\\P] 1\n@=\"C:\\\\p\"\n\"Version\"=\"710\"\n";
+    const QByteArray good =
+        "WINE REGISTRY Version 2\n#arch=win32\n\n[Software\\\\V\\\\P] 1\n@=\"C:\\\\p\"\n\"Version\"=\"710\"\n";
     const struct {
         const char *name;
         QByteArray text;
-        int count;    // -1: no key
+        int count; // -1: no key
         const char *def;
     } cases[] = {
         {"empty file", QByteArray(), -1, nullptr},
@@ -211,7 +212,8 @@ TEST(WineRegistryText, DamagedTexts)
         {"bad dword", QByteArray(good).replace("@=\"C:\\\\p\"", "@=dword:xyz"), 1, nullptr},
         {"bad hex", QByteArray(good).replace("@=\"C:\\\\p\"", "@=hex:01,zz"), 1, nullptr},
         {"junk after the string", QByteArray(good).replace("@=\"C:\\\\p\"", "@=\"C:\\\\p\"junk"), 1, nullptr},
-        {"continuation cut short", QByteArray(good).replace("@=\"C:\\\\p\"", "@=hex:01,02,\\\n\"Next\"=\"1\""), 2, nullptr},
+        {"continuation cut short", QByteArray(good).replace("@=\"C:\\\\p\"", "@=hex:01,02,\\\n\"Next\"=\"1\""), 2,
+         nullptr},
         {"continuation at the end", QByteArray(good) + "\"Blob\"=hex:01,\\\n", 2, "C:\\p"},
         {"no newline at the end", QByteArray(good).chopped(1), 2, "C:\\p"},
         {"values before any key", QByteArray(good).replace("[Software", "\"a\"=\"b\"\n[Software"), 2, "C:\\p"},
@@ -234,15 +236,21 @@ TEST(WineRegistryText, OverlongLinesAreSkipped)
 {
     const qsizetype bound = 4096;
     const QByteArray big(bound + 10, 'a');
-    QByteArray piece;   // 3000 characters: each line within the bound, the value beyond it
+    QByteArray piece; // 3000 characters: each line within the bound, the value beyond it
     for (int i = 0; i < 1000; ++i)
         piece += "ff,";
     const QByteArray text = "WINE REGISTRY Version 2\n#arch=win32\n\n"
                             "[Software\\\\V\\\\P] 1\n"
-                            "\"Huge\"=\"" + big + "\"\n"
-                            "\"Hex\"=hex:" + piece + "\\\n  " + piece + "\\\n  02\n"
+                            "\"Huge\"=\"" +
+                            big +
+                            "\"\n"
+                            "\"Hex\"=hex:" +
+                            piece + "\\\n  " + piece +
+                            "\\\n  02\n"
                             "\"Version\"=\"710\"\n"
-                            "[Software\\\\" + big + "] 1\n"
+                            "[Software\\\\" +
+                            big +
+                            "] 1\n"
                             "@=\"belongs to the overlong key\"\n"
                             "[Software\\\\Other] 1\n@=\"x\"\n";
     const auto key = WineReg::readKeyFromText(text, QStringLiteral("Software\\V\\P"), nullptr, bound);
@@ -269,7 +277,8 @@ TEST_F(WineRegistryFile, HugeValueReadsThroughTheFile)
     const QByteArray value(5 * 1024 * 1024 + 17, 'v');
     TestTree::writeFile(reg(), "WINE REGISTRY Version 2\n#arch=win64\n\n"
                                "[Software\\\\Wow6432Node\\\\mikroElektronika\\\\mikroPascal PRO for PIC] 1\n"
-                               "\"Big\"=\"" + value + "\"\n@=\"C:\\\\mP\"\n");
+                               "\"Big\"=\"" +
+                                   value + "\"\n@=\"C:\\\\mP\"\n");
     const auto key = WineReg::readKeyFromFile(reg(), kPascalKey);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->valueCount, 2);

@@ -22,8 +22,7 @@ bool noTempFiles(const QString &root)
 }
 
 // Runs a function with the effective user and group of "nobody", as an ordinary user would.
-template <typename F>
-void asNobody(F f)
+template <typename F> void asNobody(F f)
 {
     ASSERT_EQ(::setegid(65534), 0);
     ASSERT_EQ(::seteuid(65534), 0);
@@ -72,7 +71,8 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
             ASSERT_EQ(log.size(), 3);
             EXPECT_EQ(log.at(1), QStringLiteral("  Could not copy replacement lib __Lib_Delays_math.mpas !"));
             // The system's reason follows, naming the file it refused.
-            EXPECT_EQ(log.at(2), QStringLiteral("  Cannot write ") + Layout::join(p18, QStringLiteral("__Lib_Delays.mpas")) +
+            EXPECT_EQ(log.at(2), QStringLiteral("  Cannot write ") +
+                                     Layout::join(p18, QStringLiteral("__Lib_Delays.mpas")) +
                                      QStringLiteral(": Permission denied"));
             EXPECT_EQ(snapshot(), before);
         }
@@ -120,11 +120,12 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
                                           lib(Family::P18, QStringLiteral("__Lib_String.mcl")) +
                                           QStringLiteral(": No space left on device"));
     EXPECT_EQ(log.last(), QStringLiteral("Failure!"));
-    EXPECT_EQ(form->statusText(), QStringLiteral("Fatal error - could not copy all chosen libs for P18!") + kWriteAdvice);
+    EXPECT_EQ(form->statusText(),
+              QStringLiteral("Fatal error - could not copy all chosen libs for P18!") + kWriteAdvice);
     EXPECT_TRUE(log.contains(QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied")));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
               TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl"))), stockString);
-    EXPECT_TRUE(form->MeLibsActiveP18);   // the flag of a stopped walk stays as it was
+    EXPECT_TRUE(form->MeLibsActiveP18); // the flag of a stopped walk stays as it was
     EXPECT_TRUE(noTempFiles(inst));
 }

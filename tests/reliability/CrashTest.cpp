@@ -169,7 +169,8 @@ bool activate(TMainForm &f, bool all)
 {
     ConfigTest::run(f.PageControl1->PageP18, all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
     ConfigTest::run(f.PageControl1->PageEnh, all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
-    return f.PageControl1->MorvaneCopy(f.PageControl1->ConfigButtAccept) && f.PageControl1->MorvaneCopy(f.PageControl1->ConfigButtAcceptEnh);
+    return f.PageControl1->MorvaneCopy(f.PageControl1->ConfigButtAccept) &&
+           f.PageControl1->MorvaneCopy(f.PageControl1->ConfigButtAcceptEnh);
 }
 
 class CrashTest : public ConfigFixture {
@@ -324,7 +325,8 @@ TEST_F(CrashTest, KilledInstallationLeavesEveryFileWhole)
     const qint64 cycle = qMax<qint64>(timer.elapsed() / 3, 5);
     // The settings of the installed copy are copied first and edited after: the distribution's own
     // file is a whole version of it too.
-    const QString settings = QDir(inst).relativeFilePath(Layout::join(Layout::packageRoot(inst), Layout::kSettingsFile));
+    const QString settings =
+        QDir(inst).relativeFilePath(Layout::join(Layout::packageRoot(inst), Layout::kSettingsFile));
     versions.of[settings].insert(TestTree::readFile(Layout::join(distA, Layout::kSettingsFile)));
     versions.of[settings].insert(TestTree::readFile(Layout::join(distB, Layout::kSettingsFile)));
     killRounds("install", distA, distB, versions, cycle);

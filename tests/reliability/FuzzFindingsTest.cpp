@@ -55,7 +55,8 @@ TEST(FuzzFindings, PathsTheSystemCannotResolveAreStillCanonical)
     // The fuzz input, shortened: 200 bytes that are no UTF-8 each read as U+FFFD (3 bytes in a path).
     const QByteArray text = "WINE REGISTRY Version 2\r\n#arch=win32\r\n"
                             "[Software\\\\mikroElektronika\\\\mikroPascal PRO for PIC] 1\r\n"
-                            "@=\"c:\\\\program" + QByteArray(200, '\xB1') + " filka\\\\\"\r\n";
+                            "@=\"c:\\\\program" +
+                            QByteArray(200, '\xB1') + " filka\\\\\"\r\n";
     const auto key = WineReg::readKeyFromText(text, kKey);
     ASSERT_TRUE(key.has_value() && key->defaultValue.has_value());
     const QString longName = QStringLiteral("program") + QString(200, QChar(0xFFFD)) + QStringLiteral(" filka");
@@ -120,14 +121,15 @@ TEST(FuzzFindings, ReadingTakesMemoryByTheFileNotByTheBound)
 TEST(FuzzFindings, SettingsValuesThatWouldNotReadBackAreNotTaken)
 {
     const QString high(QChar(0xD800)), low(QChar(0xDE2F));
-    const QString pair = QString::fromUtf8("\xF0\x9D\x84\x9E");   // U+1D11E
+    const QString pair = QString::fromUtf8("\xF0\x9D\x84\x9E"); // U+1D11E
     const struct {
         const char *name;
         const char *key;
         QString value;
         bool taken;
     } cases[] = {
-        {"the fuzz input: lone low surrogate first in InstDir", "InstDir", QStringLiteral("/") + low + QString::fromUtf8("Łódź"), false},
+        {"the fuzz input: lone low surrogate first in InstDir", "InstDir",
+         QStringLiteral("/") + low + QString::fromUtf8("Łódź"), false},
         {"lone high surrogate last in CfgDir", "CfgDir", QStringLiteral("/cfg") + high, false},
         {"lone surrogate in Ver", "Ver", QStringLiteral("7.") + low, false},
         {"lone surrogate in RLver", "RLver", QStringLiteral("1.") + high, false},
@@ -137,8 +139,8 @@ TEST(FuzzFindings, SettingsValuesThatWouldNotReadBackAreNotTaken)
         SCOPED_TRACE(c.name);
         FormEnv fe;
         auto f = fe.makeForm();
-        QStringList lines = {QStringLiteral("MainLeft=300"), QStringLiteral("MainTop=200"),
-                             QStringLiteral("Compiler=1"),   QStringLiteral("CfgDir=/cfg"),
+        QStringList lines = {QStringLiteral("MainLeft=300"),   QStringLiteral("MainTop=200"),
+                             QStringLiteral("Compiler=1"),     QStringLiteral("CfgDir=/cfg"),
                              QStringLiteral("InstDir=/opt/x"), QStringLiteral("Ver=7.10"),
                              QStringLiteral("RLver=1.11")};
         const QString key = QString::fromLatin1(c.key);

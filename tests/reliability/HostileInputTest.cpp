@@ -1,8 +1,8 @@
 // Damaged and hostile files given to the readers of outside input, and what the user gets from each:
 // the settings file, the compiler's version file, the package list, the registry file and the help
-// text. (The help file's own cases are the help view's and the RTF reader's tests.) One file content per row, the answer of every reader in it. Cases
-// the subsystem tests already hold (names with "..", "/" and "\", package-list counts, registry value
-// types, read-only targets, a full file system below FileOps) are not repeated here.
+// text. (The help file's own cases are the help view's and the RTF reader's tests.) One file content per row, the
+// answer of every reader in it. Cases the subsystem tests already hold (names with "..", "/" and "\", package-list
+// counts, registry value types, read-only targets, a full file system below FileOps) are not repeated here.
 #include "discovery/InstDirPanel.h"
 #include "engine/Install.h"
 #include "libfiles/LibFixture.h"
@@ -60,9 +60,14 @@ void writeSparse(const QString &path, const QByteArray &head, qint64 lineBytes, 
 // One text every line-based reader finds its keys in.
 QStringList universalLines(const QString &instDir, const QString &version)
 {
-    return {QStringLiteral("MainLeft=300"), QStringLiteral("MainTop=200"), QStringLiteral("Compiler=1"),
-            QStringLiteral("InstDir=") + instDir, QStringLiteral("version=") + version,
-            QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Value=1"), QStringLiteral("Package1=Other")};
+    return {QStringLiteral("MainLeft=300"),
+            QStringLiteral("MainTop=200"),
+            QStringLiteral("Compiler=1"),
+            QStringLiteral("InstDir=") + instDir,
+            QStringLiteral("version=") + version,
+            QStringLiteral("ReplLibsVer=1.11"),
+            QStringLiteral("Value=1"),
+            QStringLiteral("Package1=Other")};
 }
 
 QByteArray junk(int size)
@@ -76,9 +81,9 @@ QByteArray junk(int size)
 
 // The answers of the line-based readers to one file.
 struct Answers {
-    std::string settings;       // readIni: result, position, compiler, InstDir
-    std::string versionFile;    // UpdateVer from "7.10": the version afterwards
-    std::string packageList;    // the package list after an installation edits it
+    std::string settings;    // readIni: result, position, compiler, InstDir
+    std::string versionFile; // UpdateVer from "7.10": the version afterwards
+    std::string packageList; // the package list after an installation edits it
 };
 
 Answers readAll(const QString &file)
@@ -94,8 +99,8 @@ Answers readAll(const QString &file)
         f->Compiler = 0;
         f->InstDir.clear();
         const bool ok = f->readIni();
-        a.settings = (ok ? "true " : "false ") + std::to_string(f->MainLeft) + "," + std::to_string(f->MainTop) +
-                     " c" + std::to_string(f->Compiler) + " InstDir=" + visible(f->InstDir);
+        a.settings = (ok ? "true " : "false ") + std::to_string(f->MainLeft) + "," + std::to_string(f->MainTop) + " c" +
+                     std::to_string(f->Compiler) + " InstDir=" + visible(f->InstDir);
         // Leave no settings file for the window to write when it goes.
         QFile::remove(Layout::join(fe.programFolder, Layout::kSettingsFile));
 
@@ -143,7 +148,7 @@ TEST(HostileFiles, LineReaders)
     const std::string untouchedSettings = "false 189,107 c0 InstDir=";
     const struct {
         const char *name;
-        QByteArray bytes;       // empty with sparse: the 100 MB line
+        QByteArray bytes; // empty with sparse: the 100 MB line
         bool sparse;
         Answers expected;
     } cases[] = {
@@ -153,16 +158,16 @@ TEST(HostileFiles, LineReaders)
         {"a good file", universal, false, {"true 300,200 c1 InstDir=/opt/x", "7.40", "Value=2"}},
         // NUL inside values: kept as a character of the text. A path with one names no file (see
         // PathsWithNulNameNothing); the version file's rule takes it into the version text like any character.
-        {"NUL inside values", withNul, false,
-         {"true 300,200 c1 InstDir=/opt\\u0000/x", "7.4\\u0000", "Value=2"}},
+        {"NUL inside values", withNul, false, {"true 300,200 c1 InstDir=/opt\\u0000/x", "7.4\\u0000", "Value=2"}},
         // Broken UTF-8 reads as Windows-1250 as a whole, the valid pair included.
-        {"invalid UTF-8", badUtf8, false,
+        {"invalid UTF-8",
+         badUtf8,
+         false,
          {"true 300,200 c1 InstDir=/" + QString::fromUtf8("Ĺ\xC2\x81Ă(Łó").toStdString(), "7.40", "Value=2"}},
         // Unpaired surrogates stay as they are, but the settings take no value holding one (it would
         // name another path and not be written back: FuzzFindings.SettingsValuesThatWouldNotReadBackAreNotTaken);
         // an odd last byte disturbs no line before it.
-        {"invalid UTF-16", utf16, false,
-         {"true 300,200 c1 InstDir=", "7.4\\udc00", "Value=2"}},
+        {"invalid UTF-16", utf16, false, {"true 300,200 c1 InstDir=", "7.4\\udc00", "Value=2"}},
         {"one 100 MB line", QByteArray(), true, {untouchedSettings, "7.10", "unreadable"}},
     };
     for (const auto &c : cases) {
@@ -213,7 +218,7 @@ TEST(HostileFiles, RegistryFile)
         QByteArray head;
         bool sparse;
         QByteArray tail;
-        const char *defaultValue;   // nullptr: no key
+        const char *defaultValue; // nullptr: no key
     } cases[] = {
         {"100 MB line before the key", head, true, tail, "C:\\mP"},
         {"one 100 MB line", QByteArray(), true, QByteArray(), nullptr},

@@ -103,7 +103,8 @@ void copyDistribution(const QString &programFolder)
         if (listed != times.end())
             TestTree::setMTime(target, listed->second);
     }
-    TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f" "ELF test program\n"));
+    TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f"
+                                                                                      "ELF test program\n"));
 }
 
 void copyBuiltDistribution(const QString &programFolder)
@@ -115,7 +116,8 @@ void copyBuiltDistribution(const QString &programFolder)
         EXPECT_TRUE(FileOps::copyFile(file, target)) << file.toStdString();
         EXPECT_EQ(TestTree::mtime(target), TestTree::mtime(file)) << target.toStdString();
     }
-    TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f" "ELF test program\n"));
+    TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f"
+                                                                                      "ELF test program\n"));
 }
 
 } // namespace Fixtures

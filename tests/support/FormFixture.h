@@ -11,13 +11,13 @@
 struct FormEnv {
     FormEnv();
     QTemporaryDir root;
-    QString programFolder;   // root/program
-    QString desktopFolder;   // root/desktop
-    QString configFolder;    // root/config: the user's configuration folder (not made)
+    QString programFolder; // root/program
+    QString desktopFolder; // root/desktop
+    QString configFolder;  // root/config: the user's configuration folder (not made)
     QRect desktop{0, 0, 1920, 1080};
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<Registry> registry;
-    QString winePrefix;      // what $WINEPREFIX would hold; empty: not set
+    QString winePrefix; // what $WINEPREFIX would hold; empty: not set
 
     Environment env() const;
     // Creates the window (which runs its start-up) without showing it.

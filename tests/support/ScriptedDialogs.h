@@ -28,8 +28,8 @@ public:
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     QString chosenFolder(TShellTreeView *tree) override;
 
-    QList<RecordedBox> boxes;               // every box shown, in order
-    QList<OpenFileRequest> fileDialogs;     // every open-file dialog shown
+    QList<RecordedBox> boxes;           // every box shown, in order
+    QList<OpenFileRequest> fileDialogs; // every open-file dialog shown
     std::deque<MsgResult> boxAnswers;
     // Answers a box when the queue is empty (a test that decides as the boxes come); without it such a
     // box fails the test.

@@ -9,7 +9,8 @@ namespace {
 
 QString valueLine(const WinePrefix::Value &v)
 {
-    const QString name = v.name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + WinePrefix::escape(v.name) + QLatin1Char('"');
+    const QString name =
+        v.name.isEmpty() ? QStringLiteral("@") : QLatin1Char('"') + WinePrefix::escape(v.name) + QLatin1Char('"');
     return name + QLatin1Char('=') + v.data;
 }
 
@@ -23,14 +24,14 @@ QString WinePrefix::escape(const QString &text, const QString &special)
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        const bool nextIsHex = i + 1 < text.size() && text.at(i + 1).unicode() < 128 &&
-                               isxdigit(int(text.at(i + 1).unicode()));
+        const bool nextIsHex =
+            i + 1 < text.size() && text.at(i + 1).unicode() < 128 && isxdigit(int(text.at(i + 1).unicode()));
         if (c > 127) {
             out += nextIsHex ? QStringLiteral("\\x%1").arg(int(c), 4, 16, QLatin1Char('0'))
                              : QStringLiteral("\\x%1").arg(int(c), 0, 16);
         } else if (c < 32) {
-            const bool nextIsOctal = i + 1 < text.size() && text.at(i + 1) >= QLatin1Char('0') &&
-                                     text.at(i + 1) <= QLatin1Char('7');
+            const bool nextIsOctal =
+                i + 1 < text.size() && text.at(i + 1) >= QLatin1Char('0') && text.at(i + 1) <= QLatin1Char('7');
             if (escapes[c] != '.')
                 out += QString(QLatin1Char('\\')) + QLatin1Char(escapes[c]);
             else if (nextIsOctal)
@@ -94,7 +95,8 @@ void WinePrefix::addKey(const QString &keyPath, const QList<Value> &values) { ke
 
 void WinePrefix::addCompilerKey(const QString &compilerName, const QString &windowsPath, const QString &version)
 {
-    const QString view = arch_ == Arch::Win64 ? QStringLiteral("Software\\Wow6432Node\\") : QStringLiteral("Software\\");
+    const QString view =
+        arch_ == Arch::Win64 ? QStringLiteral("Software\\Wow6432Node\\") : QStringLiteral("Software\\");
     QList<Value> values{text(QString(), windowsPath)};
     if (!version.isEmpty())
         values.append(text(QStringLiteral("Version"), version));
@@ -106,15 +108,16 @@ QByteArray WinePrefix::systemRegText() const
     QString out = QStringLiteral("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=");
     out += arch_ == Arch::Win64 ? QStringLiteral("win64\n") : QStringLiteral("win32\n");
     auto writeKey = [&out](const QString &path, const QList<Value> &values, int n) {
-        out += QStringLiteral("\n[") + escape(path, QStringLiteral("[]")) +
-               QStringLiteral("] %1\n").arg(1797225727 + n);
+        out +=
+            QStringLiteral("\n[") + escape(path, QStringLiteral("[]")) + QStringLiteral("] %1\n").arg(1797225727 + n);
         out += QStringLiteral("#time=1d9a3c0e2b4f6a%1\n").arg(n % 10);
         for (const Value &v : values)
             out += valueLine(v) + QLatin1Char('\n');
     };
     int n = 0;
     writeKey(QStringLiteral("Software\\Classes\\.txt"),
-             {text(QString(), QStringLiteral("txtfile")), text(QStringLiteral("Content Type"), QStringLiteral("text/plain"))},
+             {text(QString(), QStringLiteral("txtfile")),
+              text(QStringLiteral("Content Type"), QStringLiteral("text/plain"))},
              n++);
     for (const Key &k : keys_)
         writeKey(k.path, k.values, n++);
@@ -154,7 +157,4 @@ QString WinePrefix::shownPath(const QString &windowsPath) const
     return unixPath(windowsPath) + QStringLiteral(" (") + windows + QLatin1Char(')');
 }
 
-QString WinePrefix::prefixLine() const
-{
-    return QStringLiteral("--- Wine prefix: ") + FileOps::canonicalPath(root_);
-}
+QString WinePrefix::prefixLine() const { return QStringLiteral("--- Wine prefix: ") + FileOps::canonicalPath(root_); }

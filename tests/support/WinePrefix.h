@@ -17,9 +17,9 @@ public:
         QString name;
         QString data;
     };
-    static Value text(const QString &name, const QString &value);    // "..." with Wine's escapes
-    static Value typedText(const QString &name, int type, const QString &value); // str(N):"..."
-    static Value dword(const QString &name, uint32_t value);         // dword:0000002a
+    static Value text(const QString &name, const QString &value);                 // "..." with Wine's escapes
+    static Value typedText(const QString &name, int type, const QString &value);  // str(N):"..."
+    static Value dword(const QString &name, uint32_t value);                      // dword:0000002a
     static Value hex(const QString &name, const QByteArray &bytes, int type = 3); // hex: / hex(N): wrapped
     static Value raw(const QString &name, const QString &data);
 

@@ -33,12 +33,11 @@ namespace {
 const QString kPascalDir = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC");
 const QString kPascalKey = QStringLiteral("HKLM\\Software\\mikroElektronika\\mikroPascal PRO for PIC");
 
-
 class RealWine : public ::testing::Test {
 protected:
     static inline QTemporaryDir *work = nullptr;
-    static inline QString keyless;      // a prefix as wineboot left it
-    static inline QString withPascal;   // the same with mikroPascal's key, written by reg add
+    static inline QString keyless;    // a prefix as wineboot left it
+    static inline QString withPascal; // the same with mikroPascal's key, written by reg add
     static inline QString skipReason;
     static inline QString failure;
 
@@ -84,16 +83,19 @@ protected:
         if (failure.isEmpty() && !copyPrefix(keyless, withPascal))
             failure = QStringLiteral("the prefix could not be copied");
         if (failure.isEmpty())
-            failure = runWine(withPascal, {QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), kPascalKey,
-                                           QStringLiteral("/ve"), QStringLiteral("/d"), kPascalDir + QLatin1Char('\\'),
-                                           QStringLiteral("/reg:32"), QStringLiteral("/f")});
+            failure =
+                runWine(withPascal, {QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), kPascalKey,
+                                     QStringLiteral("/ve"), QStringLiteral("/d"), kPascalDir + QLatin1Char('\\'),
+                                     QStringLiteral("/reg:32"), QStringLiteral("/f")});
         if (failure.isEmpty())
-            failure = runWine(withPascal, {QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), kPascalKey,
-                                           QStringLiteral("/v"), QStringLiteral("Version"), QStringLiteral("/d"),
-                                           QStringLiteral("710"), QStringLiteral("/reg:32"), QStringLiteral("/f")});
+            failure =
+                runWine(withPascal, {QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), kPascalKey,
+                                     QStringLiteral("/v"), QStringLiteral("Version"), QStringLiteral("/d"),
+                                     QStringLiteral("710"), QStringLiteral("/reg:32"), QStringLiteral("/f")});
         if (failure.isEmpty())
             failure = runWine(withPascal, {QStringLiteral("wineserver"), QStringLiteral("--wait")});
-        std::printf("      Wine prefix made by wineboot and reg add in %lld ms\n", static_cast<long long>(timer.elapsed()));
+        std::printf("      Wine prefix made by wineboot and reg add in %lld ms\n",
+                    static_cast<long long>(timer.elapsed()));
     }
 
     static void TearDownTestSuite()
@@ -140,7 +142,8 @@ protected:
     // The compiler folder the registry names, inside a prefix, with a compiler tree in it.
     QString treeIn(const QString &prefix)
     {
-        const QString tree = prefix + QStringLiteral("/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
+        const QString tree =
+            prefix + QStringLiteral("/drive_c/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC");
         Fixtures::makeCompilerTree(tree, 0);
         return tree;
     }
@@ -159,15 +162,18 @@ TEST_F(RealWine, CompilerFoundInTheUsersPrefixes)
 {
     const struct {
         const char *name;
-        QStringList keylessAt;     // prefixes without the compiler
-        QStringList pascalAt;      // prefixes with it, in the order they are searched
+        QStringList keylessAt; // prefixes without the compiler
+        QStringList pascalAt;  // prefixes with it, in the order they are searched
     } cases[] = {
         {"a hidden prefix of its own", {}, {QStringLiteral(".wine-mikro")}},
-        {"a PlayOnLinux prefix behind an empty ~/.wine", {QStringLiteral(".wine")},
+        {"a PlayOnLinux prefix behind an empty ~/.wine",
+         {QStringLiteral(".wine")},
          {QStringLiteral(".PlayOnLinux/wineprefix/mikro")}},
-        {"a Bottles (Flatpak) prefix", {QStringLiteral(".wine")},
+        {"a Bottles (Flatpak) prefix",
+         {QStringLiteral(".wine")},
          {QStringLiteral(".var/app/com.usebottles.bottles/data/bottles/bottles/mikro")}},
-        {"two prefixes hold it: ~/.wine comes first", {},
+        {"two prefixes hold it: ~/.wine comes first",
+         {},
          {QStringLiteral(".wine"), QStringLiteral(".local/share/wineprefixes/mikro")}},
     };
     for (const auto &c : cases) {
@@ -203,9 +209,10 @@ TEST_F(RealWine, FolderPanelReachesEveryPrefix)
     QStringList labels;
     for (const auto &t : f->InstDirPanel->StShellTreeView1->folderModel()->tops())
         labels << t.label;
-    EXPECT_EQ(v(labels), v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"),
-                                       QStringLiteral("Drive C: (~/.wine)"), QStringLiteral("Drive Z: (~/.wine)"),
-                                       QStringLiteral("Drive C: (~/.wine-mikro)"), QStringLiteral("Drive Z: (~/.wine-mikro)")}));
+    EXPECT_EQ(v(labels),
+              v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"), QStringLiteral("Drive C: (~/.wine)"),
+                            QStringLiteral("Drive Z: (~/.wine)"), QStringLiteral("Drive C: (~/.wine-mikro)"),
+                            QStringLiteral("Drive Z: (~/.wine-mikro)")}));
     f->InstDirPanel->StShellTreeView1->selectPath(QStringLiteral("/"));
     f->InstDirPanel->InstDirPathEdit->setText(kPascalDir);
     EXPECT_TRUE(f->InstDirPanel->InstDirPathEditReturn(f->InstDirPanel->InstDirPathEdit));
@@ -236,10 +243,11 @@ TEST_F(RealWine, SetUpAsAnOrdinaryUserOnATreeOwnedByRoot)
     ASSERT_EQ(::setegid(0), 0);
     EXPECT_EQ(v(f->logLines()), v(QStringList{QStringLiteral("  Cannot create folder ") + Layout::packagesDir(tree) +
                                               QStringLiteral(": Permission denied")}));
-    EXPECT_EQ(s(f->statusText()),
-              s(QStringLiteral("WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh "
-                               "directories! Restore original libs if altered.") +
-                kWriteAdvice));
+    EXPECT_EQ(
+        s(f->statusText()),
+        s(QStringLiteral("WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh "
+                         "directories! Restore original libs if altered.") +
+          kWriteAdvice));
     EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(tree)));
     EXPECT_FALSE(f->PackageInstalled);
     EXPECT_TRUE(fe.dialogs->allAnswersUsed());

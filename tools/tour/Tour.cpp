@@ -70,7 +70,10 @@ void shot(const QString &name)
 }
 
 // Boxes the tour expects next: a screenshot name (or none) and the caption of the button to press.
-struct Expected { QString shotName; QString button; };
+struct Expected {
+    QString shotName;
+    QString button;
+};
 std::deque<Expected> expected;
 
 void answerBoxes()
