@@ -29,6 +29,8 @@ struct FamilyRow {
     bool mElikeSystem;
     // The family's set in force carries __Lib_Button in the package's Uses folder.
     bool buttonLib;
+    // The installation copies the document of each replacement lib's folder of the distribution.
+    bool libDocs;
 };
 
 // The families one at a time, in the order every walk takes them.

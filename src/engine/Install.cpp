@@ -148,50 +148,54 @@ bool LibFiles::MorvaneInstall()
             return false;
     }
 
-    // The package's folders, looked up in the tree once: finding each one's letter case asks the file
-    // system about every step of its path, which a call per library paid thousands of times.
-    const QString replP16 = Layout::replP16(engine_.InstDir);
-    const QString replP18 = Layout::replP18(engine_.InstDir);
+    // The package's help folder, looked up in the tree once (as each family's replacement folder below):
+    // finding a folder's letter case asks the file system about every step of its path, which a call
+    // per library paid thousands of times.
     const QString packageHelp = Layout::packageHelp(engine_.InstDir);
 
-    // P16enh replacement libs and their configuration file, which packages before the P16enh family
-    // had its own libraries may lack.
-    engine_.typeLine(QStringLiteral("   Enhanced family"));
-    for (const QString &entry : Cfg::replacementEntries(*engine_.LibList16e))
-        if (!copyReplacement(entry, replP16))
-            return false;
+    // The replacement libs of each family, P16enh first as the log has always listed them, each with the
+    // document of its folder where the family's row says so. A family's own configuration file (not the
+    // main one, which comes with the package's files below) may be missing from older packages.
     const auto version = Cfg::versionNumber(engine_.RLver);
-    const bool p16CfgRequired = version && *version >= Cfg::kFirstP16Version;
-    if ((p16CfgRequired || FileOps::fileExists(Layout::join(source, engine_.CfgFileName(1)))) &&
-        !fileCopy(source, root, engine_.CfgFileName(1), engine_.CfgFileName(1), cfgLabel) && p16CfgRequired)
-        return false;
-
-    // P18 replacement libs, each with the document of its folder.
-    engine_.typeLine(QStringLiteral("   P18 family"));
     QSet<QString> currentDocs;
-    for (const QString &entry : Cfg::replacementEntries(*engine_.LibList)) {
-        if (!copyReplacement(entry, replP18))
+    for (auto family = kFamilies.rbegin(); family != kFamilies.rend(); ++family) {
+        const Family f = *family;
+        const FamilyRow &row = familyRow(f);
+        const QString repl = Layout::familyReplDir(engine_.InstDir, f);
+        engine_.typeLine(row.heading);
+        for (const QString &entry : Cfg::replacementEntries(engine_.list(f))) {
+            if (!copyReplacement(entry, repl))
+                return false;
+            if (!row.libDocs)
+                continue;
+            const auto folder = Cfg::entrySourceFolder(source, entry);
+            if (!folder)
+                continue;
+            QString doc = firstMatch(*folder, QStringLiteral("*") + suffix + QStringLiteral(".pdf"));
+            if (doc.isEmpty())
+                doc = firstMatch(*folder, QStringLiteral("*.pdf"));
+            if (doc.isEmpty())
+                continue;
+            // A folder's document found current or copied once is current for its other libraries too
+            // (thousands of libraries share one folder and its document).
+            const QString docKey = *folder + QLatin1Char('/') + doc;
+            if (currentDocs.contains(docKey))
+                continue;
+            // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
+            const auto installed = FileOps::fileExists(Layout::join(packageHelp, doc))
+                                       ? FileOps::packedLastWriteTime(Layout::join(packageHelp, doc))
+                                       : std::nullopt;
+            const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
+            if ((installed && offered && *installed == *offered) || fileCopy(*folder, packageHelp, doc, doc, docLabel))
+                currentDocs.insert(docKey);
+        }
+        if (row.firstVersion == 0)
+            continue;
+        const bool cfgRequired = version && *version >= row.firstVersion;
+        const QString cfg = engine_.CfgFileName(row.cfgKind);
+        if ((cfgRequired || FileOps::fileExists(Layout::join(source, cfg))) &&
+            !fileCopy(source, root, cfg, cfg, cfgLabel) && cfgRequired)
             return false;
-        const auto folder = Cfg::entrySourceFolder(source, entry);
-        if (!folder)
-            continue;
-        QString doc = firstMatch(*folder, QStringLiteral("*") + suffix + QStringLiteral(".pdf"));
-        if (doc.isEmpty())
-            doc = firstMatch(*folder, QStringLiteral("*.pdf"));
-        if (doc.isEmpty())
-            continue;
-        // A folder's document found current or copied once is current for its other libraries too
-        // (thousands of libraries share one folder and its document).
-        const QString docKey = *folder + QLatin1Char('/') + doc;
-        if (currentDocs.contains(docKey))
-            continue;
-        // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
-        const auto installed = FileOps::fileExists(Layout::join(packageHelp, doc))
-                                   ? FileOps::packedLastWriteTime(Layout::join(packageHelp, doc))
-                                   : std::nullopt;
-        const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
-        if ((installed && offered && *installed == *offered) || fileCopy(*folder, packageHelp, doc, doc, docLabel))
-            currentDocs.insert(docKey);
     }
 
     // Examples of the selected language: the ordinary files of the folder, no subfolders.
@@ -258,17 +262,22 @@ bool LibFiles::MorvaneInstall()
         engine_.saveIni();
     }
 
-    const struct {
+    // The stock set's marker in each family's backup and library folders, then the replacement set's in
+    // each family's replacement folder.
+    struct Marker {
         QString path;
         QString line;
-    } markers[] = {
-        {Layout::join(Layout::backupP18(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::p18Dir(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::backupP16(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::p16Dir(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerOriginal},
-        {Layout::join(Layout::replP18(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
-        {Layout::join(Layout::replP16(engine_.InstDir), Layout::kMarkerFile), Layout::kMarkerReplaced},
     };
+    QList<Marker> markers;
+    for (Family f : kFamilies) {
+        markers.append(
+            {Layout::join(Layout::familyBackupDir(engine_.InstDir, f), Layout::kMarkerFile), Layout::kMarkerOriginal});
+        markers.append(
+            {Layout::join(Layout::familyLibDir(engine_.InstDir, f), Layout::kMarkerFile), Layout::kMarkerOriginal});
+    }
+    for (Family f : kFamilies)
+        markers.append(
+            {Layout::join(Layout::familyReplDir(engine_.InstDir, f), Layout::kMarkerFile), Layout::kMarkerReplaced});
     for (const auto &m : markers) {
         if (!writeTextFile(m.path, {m.line})) {
             engine_.typeLine(notWrittenLine(m.path));
