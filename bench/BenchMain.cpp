@@ -134,6 +134,17 @@ std::string run(const std::vector<std::string> &args, double *seconds = nullptr,
     return out;
 }
 
+// The baseline of a copy: cp (its arguments in cpArgs) into the emptied folder dst, after a sync; its
+// time in seconds.
+double cpIntoFreshFolder(const std::vector<std::string> &cpArgs, const QString &dst)
+{
+    freshDir(dst);
+    sync();
+    double s;
+    run(cpArgs, &s);
+    return s;
+}
+
 // Files name0000.ext ... of sizes from minKiB to maxKiB (random, fixed seed), each with its own old
 // last-write time with milliseconds.
 QStringList makeFiles(const QString &dir, int count, const QString &pattern, int minBytes, int maxBytes, unsigned seed)
@@ -365,14 +376,7 @@ void benchInstall(const Options &o)
         return s;
     };
     std::map<std::string, std::function<double()>> variants{
-        {"cp",
-         [&] {
-             freshDir(plain);
-             sync();
-             double s;
-             run(cpArgs, &s);
-             return s;
-         }},
+        {"cp", [&] { return cpIntoFreshFolder(cpArgs, plain); }},
         {"install", [&] { return install(true); }},
         {"installHidden", [&] { return install(false); }},
     };
@@ -718,14 +722,7 @@ void benchEndToEnd(const Options &o)
     };
     std::vector<long> inserts; // text insertions the listener heard per set-up
     std::map<std::string, std::function<double()>> variants{
-        {"cp",
-         [&] {
-             freshDir(plain);
-             sync();
-             double s;
-             run(cpArgs, &s);
-             return s;
-         }},
+        {"cp", [&] { return cpIntoFreshFolder(cpArgs, plain); }},
         {"setup",
          [&] {
              if (!a11y)
