@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -88,7 +89,12 @@ Engine::RemovalState Engine::removalState()
     if (InstDir.isEmpty())
         return s;
     s.packageFolder = FileOps::dirExists(Layout::packageRoot(InstDir));
-    s.resuming = FileOps::fileExists(Layout::removalMark(InstDir));
+    // A removal went past its check of the stock libs: its mark says so, and once it has deleted the
+    // saved copies (the mark goes after them) there is nothing left to restore from.
+    s.resuming = FileOps::fileExists(Layout::removalMark(InstDir)) ||
+                 (s.packageFolder && !FileOps::dirExists(Layout::familyBackupDir(InstDir, Family::P18)) &&
+                  !FileOps::dirExists(Layout::familyBackupDir(InstDir, Family::P16enh)) &&
+                  !FileOps::fileExists(Layout::recordFile(InstDir)));
     if (const auto content = readTextFile(Layout::packagesIni(InstDir)))
         s.listed = Install::removePackage(content->lines, Layout::kPackageName).has_value();
     for (Family f : kFamilies) {
@@ -233,10 +239,15 @@ Engine::Removal Engine::removePackage()
     const QString list = Layout::packagesIni(InstDir);
     if (const auto content = readTextFile(list)) {
         if (const auto edited = Install::removePackage(content->lines, Layout::kPackageName)) {
-            // A list the set-up made, that now enters no package, goes with the package.
+            // A list the set-up made, that now enters no package, goes with the package. Any other keeps
+            // its encoding and line ends.
             const bool ours =
                 created.contains(QStringLiteral("Packages/packages.ini")) && Install::listsNoPackage(*edited);
-            if (ours ? !FileOps::removeFile(list) : !writeTextFile(list, *edited, content->encoding))
+            QFile file(list);
+            const QByteArray original = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            file.close();
+            if (ours ? !FileOps::removeFile(list)
+                     : !FileOps::writeFileAtomically(list, encodeTextLike(*edited, original, content->encoding)))
                 return failed(list);
             typeLine(QStringLiteral("  ") + (ours ? QStringLiteral("package list ") + list + QStringLiteral(" removed")
                                                   : QStringLiteral("entry ") + Layout::kPackageName +
@@ -286,14 +297,16 @@ Engine::Removal Engine::removePackage()
                 return failed(backup);
         }
         typeLine(QStringLiteral("  saved mE libs removed"));
-        // The record, the note of what the set-up created and the mark go last, with the folders, one
-        // right after the other: until then a removal started again knows what is left to do.
-        for (const QString &path : {record, note, mark})
+        // The record and the mark go last, then the folders, and the note of what the set-up created
+        // outside the package folder just before the package folder itself.
+        for (const QString &path : {record, mark})
             if (!removeEntry(path))
                 return failed(path);
         for (const QString &path : contentDeepestFirst(root))
-            if (!removeEntry(path))
+            if (path != note && !removeEntry(path))
                 return failed(path);
+        if (!removeEntry(note))
+            return failed(note);
         if (!removeEntry(root))
             return failed(root);
     }

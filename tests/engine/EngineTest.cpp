@@ -3,6 +3,7 @@
 // on the distribution exactly as the build lays it out.
 #include "engine/Engine.h"
 #include "engine/Layout.h"
+#include "platform/TextFile.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
 
@@ -415,4 +416,63 @@ TEST(Engine, RemovalStopsWhenAStockLibIsNotWhole)
     u.face.expect(removalQuestion(u.inst), MsgResult::No);
     EXPECT_EQ(int(u->removePackage()), int(Engine::Removal::Canceled));
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(u.inst)), QStringList());
+}
+
+// The package list as another program keeps it (UTF-16 or Windows-1250, LF line ends, no line end
+// after the last line, another package after the package's entry): the removal takes the entry out,
+// numbers the next one down, and keeps the encoding and the line ends.
+TEST(Engine, RemovalKeepsTheEncodingAndLineEndsOfThePackageList)
+{
+    const struct {
+        TextEncoding encoding;
+        bool lfAlone;
+    } cases[] = {{TextEncoding::Utf16LE, true}, {TextEncoding::Utf8, false}, {TextEncoding::Windows1250, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.encoding));
+        EngineTree t;
+        t.setUp();
+        const QString list = Layout::packagesIni(t.inst);
+        auto bytesOf = [&c](const QStringList &lines) {
+            QByteArray bytes = encodeText(lines, c.encoding);
+            const bool utf16 = c.encoding == TextEncoding::Utf16LE;
+            if (c.lfAlone)
+                bytes.replace(utf16 ? QByteArray("\r\0", 2) : QByteArray("\r"), QByteArray());
+            bytes.chop(utf16 ? (c.lfAlone ? 2 : 4) : (c.lfAlone ? 1 : 2)); // no line end after the last line
+            return bytes;
+        };
+        const QString other = QString::fromUtf8("Package2=Čtečka");
+        TestTree::writeFile(list, bytesOf({"[PackageCount]", "Value=2", "[Packages]", "Package1=Morvane", other}));
+        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+        EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(),
+                  bytesOf({"[PackageCount]", "Value=1", "[Packages]", QString::fromUtf8("Package1=Čtečka")})
+                      .toHex()
+                      .toStdString());
+    }
+}
+
+// A removal killed after it deleted the saved copies, the record and its mark, with folders of the
+// package left: the next removal has nothing to restore from and needs nothing, and finishes.
+TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
+{
+    EngineTree t;
+    const auto before = TestTree::snapshot(t.inst);
+    t.setUp();
+    // What the killed removal did: the stock libs back and checked, the list entry, the markers, the
+    // package's files, the saved copies, the record and the mark gone.
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
+    ASSERT_TRUE(t->restoreStockLibs(Family::Both));
+    t->unlockTree();
+    const QString root = Layout::packageRoot(t.inst);
+    const QByteArray note = TestTree::readFile(Layout::createdNote(t.inst));
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    TestTree::mkdirs(Layout::join(root, QStringLiteral("Uses/Enh")));
+    TestTree::writeFile(Layout::createdNote(t.inst), note);
+    QFile::remove(Layout::packagesIni(t.inst));
+    for (Family f : kFamilies)
+        QFile::remove(t.lib(f, Layout::kMarkerFile));
+    t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+    EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+    EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
 }
