@@ -521,6 +521,16 @@ int Runner::status()
                  (tree ? QString() : QStringLiteral(" (no compiler library folder)"));
     if (!e.PackageInstalled) {
         lines << QStringLiteral("Package:   not installed");
+        // Without the package every family runs the compiler's own libraries.
+        QJsonObject families;
+        for (Family f : kFamilies) {
+            QJsonObject fam;
+            fam[QStringLiteral("stock")] = true;
+            fam[QStringLiteral("inForce")] = QJsonArray();
+            fam[QStringLiteral("replacementLibs")] = QJsonArray();
+            families[familyRow(f).name] = fam;
+        }
+        json[QStringLiteral("families")] = families;
     } else {
         lines << QStringLiteral("Package:   installed, version ") +
                      (e.RLver.isEmpty() ? QStringLiteral("?") : e.RLver) +
