@@ -68,13 +68,19 @@ bool LastingLog::open()
         fail(systemReason(errno));
         return false;
     }
+    struct stat st;
+    size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
     return true;
 }
 
 void LastingLog::rotateIfFull()
 {
+    // The size this program has seen and added to; another program's lines are seen at the check
+    // below (and that program rotates the file too).
+    if (size_ < kMaxBytes)
+        return;
     struct stat own;
-    if (::fstat(fd_, &own) != 0 || own.st_size < kMaxBytes)
+    if (::fstat(fd_, &own) != 0)
         return;
     // Under the lock, once more: another program may have rotated the file since this one opened it
     // (then this one writes on into the new file).
@@ -110,9 +116,20 @@ bool LastingLog::write(const QString &tree, const QString &line)
     text.replace(QLatin1String("\r\n"), QLatin1String(" | "));
     text.replace(QLatin1Char('\r'), QLatin1String(" | "));
     text.replace(QLatin1Char('\n'), QLatin1String(" | "));
-    const QString stamp = QDateTime::currentDateTime()
-                              .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-                              .toString(Qt::ISODateWithMs);
+    // Local time with its offset from UTC ("2026-12-14T23:10:05.123+01:00"). The time zone is looked
+    // up once a second: a set-up of thousands of libraries logs thousands of lines a second.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != second_) {
+        second_ = ms / 1000;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(second_);
+        const int offset = local.offsetFromUtc();
+        secondText_ = local.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        offsetText_ = offset == 0 ? QStringLiteral("Z")
+                                  : QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', qAbs(offset) / 3600,
+                                                      qAbs(offset) % 3600 / 60);
+    }
+    const QString stamp =
+        secondText_ + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0')) + offsetText_;
     const QByteArray bytes =
         (stamp + QLatin1Char(' ') + face_ + QStringLiteral(" [") + (tree.isEmpty() ? QStringLiteral("-") : tree) +
          QStringLiteral("] ") + text + QLatin1Char('\n'))
@@ -128,5 +145,6 @@ bool LastingLog::write(const QString &tree, const QString &line)
         }
         done += n;
     }
+    size_ += bytes.size();
     return true;
 }

@@ -38,6 +38,9 @@ private:
     QString problem_;
     int fd_ = -1;
     bool failed_ = false;
+    qint64 size_ = 0;    // the file's size as this program knows it
+    qint64 second_ = -1; // the second whose text the stamp starts with
+    QString secondText_, offsetText_;
     bool open();
     void rotateIfFull();
     void fail(const QString &reason);
