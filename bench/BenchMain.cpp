@@ -295,7 +295,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->libFiles->fileCopy(src, dst, n, n, label))
+                 if (!form->engine().libFiles->fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              return now() - t0;
          }},
@@ -305,7 +305,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->libFiles->fileCopy(src, dst, n, n, label))
+                 if (!form->engine().libFiles->fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              const double s = now() - t0;
              form->show();
@@ -357,16 +357,16 @@ void benchInstall(const Options &o)
         sync();
         if (!shown)
             form->hide();
-        *form->LibList = list;
-        *form->LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
-        form->InstDir = inst;
-        form->CfgDir = dist;
-        form->Compiler = 0;
-        form->Ver = QStringLiteral("7.10");
-        form->RLver = QStringLiteral("1.11");
+        *form->engine().LibList = list;
+        *form->engine().LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        form->engine().InstDir = inst;
+        form->engine().CfgDir = dist;
+        form->engine().Compiler = 0;
+        form->engine().Ver = QStringLiteral("7.10");
+        form->engine().RLver = QStringLiteral("1.11");
         form->clearLog();
         const double t0 = now();
-        if (!form->libFiles->MorvaneInstall())
+        if (!form->engine().libFiles->MorvaneInstall())
             fail("MorvaneInstall failed: " + str(form->logText()));
         const double s = now() - t0;
         if (!shown) {
@@ -530,10 +530,10 @@ void benchDetect(const Options &o)
 
     auto dialogs = std::make_shared<BenchDialogs>();
     auto form = makeForm(o, dialogs, true);
-    form->InstDir = inst;
-    form->Compiler = 0;
-    form->RLver = QStringLiteral("1.11");
-    *form->LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+    form->engine().InstDir = inst;
+    form->engine().Compiler = 0;
+    form->engine().RLver = QStringLiteral("1.11");
+    *form->engine().LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
 
     auto statAll = [](const std::vector<std::string> &paths) {
         const double t0 = now();
@@ -547,18 +547,18 @@ void benchDetect(const Options &o)
         return s;
     };
     auto detect = [&] {
-        *form->LibList = replList;
+        *form->engine().LibList = replList;
         const double t0 = now();
         const bool any = form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
-        if (!any || form->MeLibsActiveP18)
+        if (!any || form->engine().MeLibsActiveP18)
             fail("detection found nothing in force");
         return s;
     };
     auto changed = [&] {
-        *form->LibList = stockList;
+        *form->engine().LibList = stockList;
         const double t0 = now();
-        const bool ch = form->libFiles->mELibsChanged();
+        const bool ch = form->engine().libFiles->mELibsChanged();
         const double s = now() - t0;
         if (ch)
             fail("change detection found a change");

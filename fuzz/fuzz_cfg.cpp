@@ -100,25 +100,26 @@ void checkReadCfg(const QByteArray &bytes)
     Fuzz::writeFile(Layout::join(folder, QStringLiteral("MorvaneP16e_mP.cfg")),
                     cut < 0 ? QByteArray("ReplLibsVer=1.11\n") : bytes.mid(cut + 1));
     for (bool install : {true, false}) {
-        f.Compiler = 0;
-        f.CfgDir = folder;
-        f.RLver.clear();
-        f.LibList->clear();
-        f.LibList16e->clear();
+        f.engine().Compiler = 0;
+        f.engine().CfgDir = folder;
+        f.engine().RLver.clear();
+        f.engine().LibList->clear();
+        f.engine().LibList16e->clear();
         const int boxesBefore = Fuzz::boxCount();
-        const bool ok = f.readCfg(install);
-        check(f.CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
+        const bool ok = f.engine().readCfg(install);
+        check(f.engine().CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
         if (ok) {
             check(Fuzz::boxCount() == boxesBefore, "a box on success");
-            check(Cfg::versionText(*f.LibList) == std::optional<QString>(f.RLver), "RLver is not the version line");
-            const auto n = Cfg::versionNumber(f.RLver);
+            check(Cfg::versionText(*f.engine().LibList) == std::optional<QString>(f.engine().RLver),
+                  "RLver is not the version line");
+            const auto n = Cfg::versionNumber(f.engine().RLver);
             if (n && *n >= 1008)
-                check(Cfg::versionLineIndex(*f.LibList16e) >= 0, "P16enh list without a version line");
+                check(Cfg::versionLineIndex(*f.engine().LibList16e) >= 0, "P16enh list without a version line");
             else
-                check(f.LibList16e->isEmpty(), "P16enh list loaded for an older package");
+                check(f.engine().LibList16e->isEmpty(), "P16enh list loaded for an older package");
         } else {
             check(Fuzz::boxCount() == boxesBefore + 1, "a refusal without exactly one box");
-            check(f.LibList->isEmpty(), "a refused main list stays loaded");
+            check(f.engine().LibList->isEmpty(), "a refused main list stays loaded");
         }
     }
 }

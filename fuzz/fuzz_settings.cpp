@@ -16,17 +16,21 @@ struct Values {
     bool operator==(const Values &) const = default;
 };
 
-Values valuesOf(const TMainForm &f) { return {f.MainLeft, f.MainTop, f.Compiler, f.CfgDir, f.InstDir, f.Ver, f.RLver}; }
+Values valuesOf(const TMainForm &f)
+{
+    return {f.engine().MainLeft, f.engine().MainTop, f.engine().Compiler, f.engine().CfgDir,
+            f.engine().InstDir,  f.engine().Ver,     f.engine().RLver};
+}
 
 void resetState(TMainForm &f)
 {
-    f.MainLeft = 189;
-    f.MainTop = 107;
-    f.Compiler = 0;
-    f.InstDir.clear();
-    f.Ver.clear();
-    f.RLver.clear();
-    f.CfgDir.clear();
+    f.engine().MainLeft = 189;
+    f.engine().MainTop = 107;
+    f.engine().Compiler = 0;
+    f.engine().InstDir.clear();
+    f.engine().Ver.clear();
+    f.engine().RLver.clear();
+    f.engine().CfgDir.clear();
 }
 
 } // namespace
@@ -48,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     resetState(f);
     const bool numbers = f.readIni();
     const Values first = valuesOf(f);
-    check(f.SciezkaExe == f.env().programFolder, "the program folder is the environment's");
+    check(f.engine().SciezkaExe == f.env().programFolder, "the program folder is the environment's");
     check(first.compiler <= 2, "Compiler above 2");
     check(f.CompilerCB->currentIndex() == first.compiler, "selector and Compiler differ");
     check(first.left == 189 || (first.left > 0 && first.left < 1820), "MainLeft outside the desktop");
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(first.left == 189 && first.top == 107, "position taken from a file whose numbers did not read");
 
     // What the window writes it reads back, whatever it read before.
-    f.saveIni();
+    f.engine().saveIni();
     resetState(f);
     check(f.readIni(), "a written settings file does not read");
     const Values second = valuesOf(f);

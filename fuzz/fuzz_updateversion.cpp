@@ -35,12 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(offered.size() <= 4, "a version text longer than the rules make it");
 
     for (const QString &before : {QString(), QStringLiteral("7.10"), QStringLiteral("7.9"), QStringLiteral("zzzzzz")}) {
-        f.InstDir = inst;
-        f.Ver = before;
+        f.engine().InstDir = inst;
+        f.engine().Ver = before;
         f.InstDirPanel->UpdateVer();
-        check(f.Ver == before || f.Ver == offered, "the version became something the file did not offer");
-        check(!Discovery::versionLess(f.Ver, before), "the version went down");
-        check(f.Ver == (Discovery::versionLess(before, offered) ? offered : before), "refinement rule");
+        check(f.engine().Ver == before || f.engine().Ver == offered,
+              "the version became something the file did not offer");
+        check(!Discovery::versionLess(f.engine().Ver, before), "the version went down");
+        check(f.engine().Ver == (Discovery::versionLess(before, offered) ? offered : before), "refinement rule");
         // The registry's value goes through its own rule.
         const QString fromRegistry = Discovery::versionFromRegistry(value.value_or(QString()));
         check(fromRegistry.size() <= 4, "a registry version text longer than the rules make it");

@@ -113,8 +113,8 @@ void TMainForm::setStatus(const QString &requested)
         if (QWidget *panel = openPanel())
             text = panelQuestion(panel);
     // While a command runs unguarded, the status line says so under whatever the command says.
-    if (runsUnguarded() && !text.endsWith(kUnguardedNote))
-        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + kUnguardedNote;
+    if (engine_.runsUnguarded() && !text.endsWith(Engine::kUnguardedNote))
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + Engine::kUnguardedNote;
     StatusLabel->setProperty("rawText", text);
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -150,10 +150,10 @@ MsgResult TMainForm::ask(const Question &question)
     if (question.defaultButton != msgDefaultButton(question.buttons))
         request.defaultButton = question.defaultButton;
     // The window position of the start-up, not where the window has been moved since.
-    request.position = QPoint(MainLeft + question.dx, MainTop + 100);
+    request.position = QPoint(engine_.MainLeft + question.dx, engine_.MainTop + 100);
     // The user reads the log while the box waits for the answer.
     showLogNow();
-    return Env.dialogs->messageBox(this, request);
+    return engine_.env().dialogs->messageBox(this, request);
 }
 
 void TMainForm::focusLog()
@@ -175,7 +175,8 @@ void TMainForm::HelpExecute(QObject *Sender)
     if (isVisible())
         repaint();
     // Only the program folder holds the help document; a relative folder would name the current one.
-    const QString helpPath = QDir::isAbsolutePath(SciezkaExe) ? Layout::join(SciezkaExe, Layout::kHelpFile) : QString();
+    const QString helpPath =
+        QDir::isAbsolutePath(engine_.SciezkaExe) ? Layout::join(engine_.SciezkaExe, Layout::kHelpFile) : QString();
     if (helpPath.isEmpty() || !FileOps::exists(helpPath)) {
         typeLine(QStringLiteral("Cannot find the Help file!"));
         focusLog();

@@ -165,7 +165,8 @@ void setUpTextPane(Pane *pane, const char *name, const QString &accessibleName, 
 } // namespace
 
 TMainForm::TMainForm(Environment env, QWidget *parent)
-    : QMainWindow(parent), Engine(static_cast<Face &>(*this), std::move(env)), windowSlot_(Env.windowSlotFolder)
+    : QMainWindow(parent), engine_(static_cast<Face &>(*this), std::move(env)),
+      windowSlot_(engine_.env().windowSlotFolder)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildMainControls();
@@ -417,8 +418,8 @@ void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bo
 
 void TMainForm::enableCommandsAfterPage()
 {
-    unlockTree();
-    setCommandsEnabled(true, true, restoreRuleAllows(), true, true);
+    engine_.unlockTree();
+    setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
     focusLog();
 }
 
@@ -427,49 +428,50 @@ void TMainForm::FormCreate(QObject *Sender)
     // 1. Caption.
     setWindowTitle(kCaption);
     // 2. Reset the program-wide values; the window position keeps its initial value.
-    InstDir.clear();
-    Ver.clear();
-    RLver.clear();
-    CfgDir.clear();
-    MeLibsActiveP18 = false;
-    MeLibsActiveP16e = false;
-    Compiler = 0;
+    engine_.InstDir.clear();
+    engine_.Ver.clear();
+    engine_.RLver.clear();
+    engine_.CfgDir.clear();
+    engine_.MeLibsActiveP18 = false;
+    engine_.MeLibsActiveP16e = false;
+    engine_.Compiler = 0;
     // 3. Settings.
     const bool fromSettings = readIni();
     // Paths are kept in their one canonical form, whatever form the settings file holds.
-    InstDir = FileOps::canonicalPath(InstDir);
-    CfgDir = FileOps::canonicalPath(CfgDir);
+    engine_.InstDir = FileOps::canonicalPath(engine_.InstDir);
+    engine_.CfgDir = FileOps::canonicalPath(engine_.CfgDir);
     // Lines of the discovery that stay in the log after start-up: which Wine prefix held the compiler,
     // and a saved path set aside for the prefix the user chose.
     QStringList notes;
     // 4. The installation path: from the settings, or from the registry. A saved path outside the
     // Wine prefix that $WINEPREFIX names gives way to the discovery in that prefix.
     bool pathKnown = false;
-    if (fromSettings && !InstDir.isEmpty() && !Env.winePrefix.isEmpty()) {
-        const QString chosen = FileOps::canonicalPath(Env.winePrefix);
-        if (InstDir != chosen && !InstDir.startsWith(chosen + QLatin1Char('/'))) {
-            notes.append(QStringLiteral("--- Saved installation path ") + InstDir +
+    if (fromSettings && !engine_.InstDir.isEmpty() && !engine_.env().winePrefix.isEmpty()) {
+        const QString chosen = FileOps::canonicalPath(engine_.env().winePrefix);
+        if (engine_.InstDir != chosen && !engine_.InstDir.startsWith(chosen + QLatin1Char('/'))) {
+            notes.append(QStringLiteral("--- Saved installation path ") + engine_.InstDir +
                          QStringLiteral(" lies outside WINEPREFIX ") + chosen +
                          QStringLiteral(" and has been left aside."));
-            InstDir.clear();
+            engine_.InstDir.clear();
         }
     }
-    if (fromSettings && !InstDir.isEmpty()) {
+    if (fromSettings && !engine_.InstDir.isEmpty()) {
         InstDirPanel->UpdateVer();
         clearLog();
         QString nameText = QStringLiteral(" PRO for PIC");
-        if (!Ver.isEmpty())
-            nameText += QStringLiteral(" (ver ") + Ver + QStringLiteral(")");
-        typeLine(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir));
-        setStatus(CompilerName() + nameText + QStringLiteral(" installation path: ") + compilerFolderText(InstDir) +
-                  QStringLiteral(".") + QStringLiteral("\r") +
+        if (!engine_.Ver.isEmpty())
+            nameText += QStringLiteral(" (ver ") + engine_.Ver + QStringLiteral(")");
+        typeLine(engine_.CompilerName() + nameText + QStringLiteral(" installation path: ") +
+                 engine_.compilerFolderText(engine_.InstDir));
+        setStatus(engine_.CompilerName() + nameText + QStringLiteral(" installation path: ") +
+                  engine_.compilerFolderText(engine_.InstDir) + QStringLiteral(".") + QStringLiteral("\r") +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
         InstPath->setToolTip(QStringLiteral("Find another installation path"));
         pathKnown = true;
     } else {
         pathKnown = InstDirPanel->FindInstDir(Sender);
-        if (pathKnown && Env.registry && !Env.registry->foundIn().isEmpty())
-            notes.append(QStringLiteral("--- Wine prefix: ") + Env.registry->foundIn());
+        if (pathKnown && engine_.env().registry && !engine_.env().registry->foundIn().isEmpty())
+            notes.append(QStringLiteral("--- Wine prefix: ") + engine_.env().registry->foundIn());
     }
     // 5. After start-up the log holds only what the installation check writes, after the notes.
     clearLog();
@@ -481,19 +483,20 @@ void TMainForm::FormCreate(QObject *Sender)
     // 7. Window position: wholly on the screen, apart from the program's other windows.
     placeOnScreen(kAssumedFrame);
     // 8. Compiler selector.
-    selectCompilerItem(Compiler);
+    selectCompilerItem(engine_.Compiler);
     // 9.-10. Availability.
     mELibs->setEnabled(false);
-    if (pathKnown && CheckInstall()) {
+    if (pathKnown && engine_.CheckInstall()) {
         ReplLibs->setEnabled(true);
-        if (PackageInstalled && !UpgradeAvailable)
+        if (engine_.PackageInstalled && !engine_.UpgradeAvailable)
             mELibs->setEnabled(true);
     }
     // 11. The configuration lists start empty.
-    LibList->clear();
-    LibList16e->clear();
+    engine_.LibList->clear();
+    engine_.LibList16e->clear();
     // A settings file that cannot be written is said now: at close the log pane is gone.
-    const SettingsPlace settings = Settings::place(SciezkaExe, Env.configFolder, Env.installed);
+    const SettingsPlace settings =
+        Settings::place(engine_.SciezkaExe, engine_.env().configFolder, engine_.env().installed);
     if (!settings.problem.isEmpty())
         typeLine(Settings::notWritableLine(settings));
     // The first painted window shows the whole log.
@@ -502,25 +505,25 @@ void TMainForm::FormCreate(QObject *Sender)
 
 void TMainForm::FormClose(QObject *)
 {
-    MainLeft = x();
-    MainTop = y();
+    engine_.MainLeft = x();
+    engine_.MainTop = y();
     // A window that opened apart from another one and was not moved keeps the place of the first.
     if (pos() == openedAt_ && windowSlot_.index() > 0) {
-        MainLeft = basePlace_.x();
-        MainTop = basePlace_.y();
+        engine_.MainLeft = basePlace_.x();
+        engine_.MainTop = basePlace_.y();
     }
 }
 
 QList<QRect> TMainForm::screenAreas() const
 {
-    return Env.screens.isEmpty() ? QList<QRect>{Env.virtualDesktop} : Env.screens;
+    return engine_.env().screens.isEmpty() ? QList<QRect>{engine_.env().virtualDesktop} : engine_.env().screens;
 }
 
 void TMainForm::placeOnScreen(const QSize &frameExtra)
 {
     // The settings' place and the window's size, with its frame, made to fit the free area of the
     // screen it is on; a second window opens some steps apart from the first.
-    const QRect wanted(QPoint(MainLeft, MainTop), size() + frameExtra);
+    const QRect wanted(QPoint(engine_.MainLeft, engine_.MainTop), size() + frameExtra);
     const QRect area = WindowPlace::areaFor(wanted, screenAreas());
     const QRect base = WindowPlace::fit(wanted, area, kMinOuterSize);
     const QRect fitted = WindowPlace::fit(base.translated(windowSlot_.offset()), area, kMinOuterSize);
@@ -530,8 +533,8 @@ void TMainForm::placeOnScreen(const QSize &frameExtra)
     basePlace_ = base.topLeft();
     openedAt_ = fitted.topLeft();
     // The boxes stand beside the window where it opened.
-    MainLeft = openedAt_.x();
-    MainTop = openedAt_.y();
+    engine_.MainLeft = openedAt_.x();
+    engine_.MainTop = openedAt_.y();
 }
 
 void TMainForm::FormDestroy(QObject *)
@@ -539,9 +542,9 @@ void TMainForm::FormDestroy(QObject *)
     if (destroyed_)
         return;
     destroyed_ = true;
-    LibList->clear();
-    LibList16e->clear();
-    saveIni();
+    engine_.LibList->clear();
+    engine_.LibList16e->clear();
+    engine_.saveIni();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -562,8 +565,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 frameFitted_ = true;
                 const QRect area = WindowPlace::areaFor(frameGeometry(), screenAreas());
                 if (WindowPlace::fit(frameGeometry(), area, kMinOuterSize) != frameGeometry()) {
-                    MainLeft = basePlace_.x();
-                    MainTop = basePlace_.y();
+                    engine_.MainLeft = basePlace_.x();
+                    engine_.MainTop = basePlace_.y();
                     placeOnScreen(frame);
                 }
             }
@@ -626,10 +629,10 @@ void TMainForm::selectCompilerItem(int index)
 
 bool TMainForm::readIni()
 {
-    const bool numbers = Engine::readIni();
+    const bool numbers = engine_.readIni();
     // The selector shows the compiler of a settings file that was read.
-    if (iniFileRead)
-        selectCompilerItem(Compiler);
+    if (engine_.iniFileRead)
+        selectCompilerItem(engine_.Compiler);
     return numbers;
 }
 
@@ -651,7 +654,7 @@ QByteArray TMainForm::shortcutPicture()
     return png;
 }
 
-QString TMainForm::chooseFile(const OpenFileRequest &request) { return Env.dialogs->openFile(this, request); }
+QString TMainForm::chooseFile(const OpenFileRequest &request) { return engine_.env().dialogs->openFile(this, request); }
 
 bool TMainForm::checkLibs(QObject *Sender) { return replLibsCommand->CheckLibs(Sender); }
 

@@ -8,8 +8,8 @@
 //   ConfigPages      configuration pages, Accept                    (config/ConfigPages.h)
 //   MeLibsPanel      stock-libs panel and the mE Libs command       (libfiles/MeLibsPanel.h)
 //   ReplLibsCommand  Replacement Libs and the library check         (package/ReplLibsCommand.h)
-// The window holds the engine as its base for now, so that the program state keeps its plain names
-// (form->InstDir) for the window and the tests.
+// The window holds the engine (engine()), which the panels hold too; tests reach the program state
+// through it (form->engine().InstDir).
 
 #include "core/Shell.h"
 #include "engine/Engine.h"
@@ -35,15 +35,16 @@ class QTextEdit;
 class QToolBar;
 class QWidget;
 
-class TMainForm : public QMainWindow, public Face, public Engine, public Shell {
+class TMainForm : public QMainWindow, public Face, public Shell {
     Q_OBJECT
 
 public:
     explicit TMainForm(Environment env, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    Engine &engine() override { return *this; }
-    using Engine::env;
+    Engine &engine() override { return engine_; }
+    const Engine &engine() const { return engine_; }
+    const Environment &env() const { return engine_.env(); }
 
     // ---------------------------------------------------------------- controls (window)
     QToolBar *ActionToolBar = nullptr;
@@ -120,6 +121,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The engine, made before the members below that read its environment.
+    Engine engine_;
     bool destroyed_ = false;
     bool helpMode_ = false;  // the help view is shown in the log pane's place
     bool paneEmpty_ = true;  // the log pane itself holds no line (lines may still wait below)

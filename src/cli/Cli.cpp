@@ -365,9 +365,6 @@ private:
     // A question the command would ask before it changes anything, when nobody can answer it: said,
     // and the exit status.
     int unanswered(const QString &question, const QString &recommended);
-    // The changed-stock-libs question as the window asks it before a library command: nothing when the
-    // command goes on, else the exit status. mE Libs asks once more before it overwrites on No.
-    std::optional<int> offerChangedStockLibs(bool confirmOverwrite);
 };
 
 int Runner::unanswered(const QString &question, const QString &recommended)
@@ -377,29 +374,6 @@ int Runner::unanswered(const QString &question, const QString &recommended)
                                "terminal, or with --yes to take the recommended answer (") +
                 recommended + QStringLiteral(")."));
     return NeedsAnswer;
-}
-
-std::optional<int> Runner::offerChangedStockLibs(bool confirmOverwrite)
-{
-    Engine &e = engine_;
-    switch (e.offerChangedStockLibs(Family::Both)) {
-    case Engine::Changed::None:
-    case Engine::Changed::Saved: return std::nullopt;
-    case Engine::Changed::SaveFailed:
-        e.setStatus(e.withWriteAdvice(QStringLiteral("Fatal error!")));
-        return finish(false);
-    case Engine::Changed::No:
-        if (!confirmOverwrite)
-            break;
-        if (e.messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"), MsgKind::Confirmation,
-                         MsgButtons::YesNo, 130) != MsgResult::Yes)
-            return finish(false);
-        return std::nullopt;
-    case Engine::Changed::Cancel: break;
-    }
-    e.typeLine(QStringLiteral("Operation canceled"));
-    e.setStatus(LibFiles::kChangedCanceledStatus);
-    return finish(false);
 }
 
 bool Runner::findCompiler()
@@ -783,12 +757,10 @@ int Runner::activate()
                                             QStringLiteral(" was chosen. Do you wish to activate mE libs?"),
                               changed ? QStringLiteral("Yes") : QStringLiteral("OK"));
     }
-    if (!e.startCommand())
+    // The window's library check of Replacement Libs: the tree, the configuration files, detection, and
+    // changed mE libs offered for saving first.
+    if (!e.checkLibs(Engine::LibCommand::ReplLibs).goOn)
         return finish(false);
-    e.detect();
-    // As when the pages open: changed mE libs are offered for saving first.
-    if (const auto stop = offerChangedStockLibs(false))
-        return *stop;
     switch (e.beginAccept(*family, *choice)) {
     case Engine::Accept::KeepPages: return finish(false);
     case Engine::Accept::RestoreStock: return finish(e.restoreStockLibs(*family));
@@ -840,11 +812,9 @@ int Runner::restore()
     }
     if (!face_.canAsk() && !e.libFiles->changedStockLibs().isEmpty())
         return unanswered(terminalText(LibFiles::kChangedQuestion), QStringLiteral("Yes"));
-    if (!e.startCommand())
-        return finish(false);
     // The mE Libs command's check: changed mE libs are offered for saving before they are overwritten.
-    if (const auto stop = offerChangedStockLibs(true))
-        return *stop;
+    if (!e.checkLibs(Engine::LibCommand::MeLibs).goOn)
+        return finish(false);
     return finish(e.restoreStockLibs(which));
 }
 

@@ -2,13 +2,13 @@
 // The two configuration pages (P18, P16enh) on their tab control: which replacement libraries are in
 // force (detection), and Accept, which activates the chosen ones.
 
+#include "engine/Engine.h"
 #include "engine/Family.h"
 
 #include <QStringList>
 #include <QTabWidget>
 #include <optional>
 
-class Engine;
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
@@ -52,7 +52,10 @@ public:
     // Detection: sets the pages to the replacement libs the engine finds in force (and the engine
     // records the family flags); true when a family runs replacement libs.
     bool ReplLibsActive(const QString &lext, QObject *Sender);
-    // The set in force before an upgrade, shown once more on the pages after it.
+    // Sets the pages of the families detected to what detection found in force.
+    void showDetected(const Engine::InForce &found);
+    // The set in force before an upgrade, shown once more on the pages after it (the engine's library
+    // check keeps it only for the families that still run stock libs).
     void showCarriedOverSet();
 
     void ConfigButtAllClick(QObject *Sender);

@@ -31,7 +31,12 @@ void showInForce(TConfigPage *page, const QString &name)
 
 bool ConfigPages::ReplLibsActive(const QString &, QObject *)
 {
-    const Engine::InForce found = engine_.detect();
+    showDetected(engine_.detect());
+    return engine_.restoreRuleAllows();
+}
+
+void ConfigPages::showDetected(const Engine::InForce &found)
+{
     for (Family f : kFamilies) {
         if (!engine_.detected(f))
             continue;
@@ -39,16 +44,11 @@ bool ConfigPages::ReplLibsActive(const QString &, QObject *)
         for (const QString &name : found.of(f))
             showInForce(page(f), name);
     }
-    return engine_.restoreRuleAllows();
 }
 
 void ConfigPages::showCarriedOverSet()
 {
     for (Family f : kFamilies) {
-        // A family that runs replacement libs again (switched since, in this window or another) shows
-        // those instead.
-        if (!engine_.stockActive(f))
-            engine_.carriedOver(f).clear();
         // Where the family's libraries are not detected, the page was not cleared by detection: the
         // set carried over is shown alone.
         if (!engine_.carriedOver(f).isEmpty() && !engine_.detected(f))

@@ -6,12 +6,11 @@ namespace Catalogue {
 
 namespace {
 
-QString without(QString name, const char *fragment)
+QString without(QString name, const QString &fragment)
 {
     // Most names hold no such fragment: they are handed back without a copy.
-    const QLatin1StringView f(fragment);
-    if (name.contains(f, Qt::CaseSensitive))
-        name.remove(QString(f), Qt::CaseSensitive);
+    if (name.contains(fragment, Qt::CaseSensitive))
+        name.remove(fragment, Qt::CaseSensitive);
     return name;
 }
 
@@ -109,11 +108,19 @@ Decision decide(const QString &name, Family family, const PageChoice &c, const Q
 
 QString detectionStem(const QString &name, Family family)
 {
-    QString stem = without(name, "_no_exc");
-    stem = without(stem, "_exc");
-    stem = without(stem, "_math");
-    if (familyRow(family).mElikeSystem)
-        stem = without(stem, "_mElike");
+    QStringList dropped;
+    QString stem = name;
+    for (Groups::Group g : Groups::claimOrder()) {
+        const Groups::GroupRow &row = Groups::groupRow(g);
+        if (row.variant == Groups::PageVariant::MElike && !familyRow(family).mElikeSystem)
+            continue;
+        for (const QString &suffix : row.variantSuffixes) {
+            if (dropped.contains(suffix))
+                continue;
+            dropped << suffix;
+            stem = without(stem, suffix);
+        }
+    }
     return stem;
 }
 

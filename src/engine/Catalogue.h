@@ -58,7 +58,8 @@ struct Decision {
 Decision decide(const QString &name, Family family, const PageChoice &choice, const QString &lext);
 
 // The name a library in force carries in the family library folder, as detection forms it: every
-// "_no_exc", then "_exc", then "_math", and on P18 then "_mElike" removed.
+// variant suffix of the group table removed ("_no_exc", then "_exc", then "_math", and on P18 then
+// "_mElike").
 QString detectionStem(const QString &name, Family family);
 
 } // namespace Catalogue

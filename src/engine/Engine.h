@@ -10,6 +10,7 @@
 //   installation      CheckInstall, refreshInstallState  (InstallCheck.cpp)
 //   configuration     readCfg                            (ConfigFiles.cpp)
 //   set-up, upgrade   checkDirs, restoreStockForUpgrade, createShortcut (SetUp.cpp)
+//   library check     checkLibs: whether a library command goes on, and what is available next (LibCheck.cpp)
 //   detection         replacementsInForce, detect        (Detection.cpp)
 //   activation        activate                           (Activation.cpp)
 //   restore           restoreStockLibs; the changed-stock-libs question offerChangedStockLibs (Engine.cpp)
@@ -27,6 +28,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -174,6 +176,24 @@ public:
         const QStringList &of(Family f) const { return f == Family::P16enh ? p16enh : p18; }
     };
     InForce detect();
+
+    // ---- the library check at the start of Replacement Libs and mE Libs
+    // What the commands of a face are once the check has run: each on, off, or left as it was (empty).
+    struct Commands {
+        std::optional<bool> instPath, replLibs, meLibs, help, compilerCB;
+        bool operator==(const Commands &) const = default;
+    };
+    struct LibCheck {
+        bool goOn = false; // the command goes on, holding the tree
+        Commands commands;
+        // Detection ran: what is in force in each family, for the pages.
+        std::optional<InForce> inForce;
+    };
+    // The tree's guard, the check of the tree and the set-up (checkDirs), detection, the
+    // changed-stock-libs question, and for mE Libs the question when stock libs are in force already.
+    // onHold runs once the command holds the tree and goes past its set-up, before any question: a face
+    // takes its commands out of reach there. The tree stays locked only when the command goes on.
+    LibCheck checkLibs(LibCommand command, const std::function<void()> &onHold = {});
 
     // ---- activation and restore
     // Puts the replacement libs a page's choice names in force in a family library folder, restoring

@@ -10,15 +10,15 @@ QString s(const char *text) { return QString::fromLatin1(text); }
 
 // clang-format off
 const std::array<GroupRow, 6> kGroups{{
-    // group           name                      claims                                                     shownBy        variant                   variantShownBy  onlyWhileEnabled
-    {Group::Delays,  s("Delays"),                {s("Delays")},                                             s("Delays"),      PageVariant::None,       QString(),         false},
-    {Group::EEPROM,  s("EEPROM"),                {s("Lib_EEPROM")},                                         s("EEPROM"),      PageVariant::None,       QString(),         false},
-    {Group::System,  s("System"),                {s("Lib_System")},                                         s("System"),      PageVariant::MElike,     s("System_mElike"), false},
+    // group           name                      claims                                                     shownBy        variant                   variantShownBy  variantSuffixes                onlyWhileEnabled
+    {Group::Delays,  s("Delays"),                {s("Delays")},                                             s("Delays"),      PageVariant::None,       QString(),         {s("_math")},                  false},
+    {Group::EEPROM,  s("EEPROM"),                {s("Lib_EEPROM")},                                         s("EEPROM"),      PageVariant::None,       QString(),         {},                            false},
+    {Group::System,  s("System"),                {s("Lib_System")},                                         s("System"),      PageVariant::MElike,     s("System_mElike"), {s("_mElike")},               false},
     {Group::Strings, s("String and Conversions"), {s("Lib_Conversions"), s("Lib_String"), s("additional_string_library")},
-                                                                                                            s("Conversions"), PageVariant::None,       QString(),         true},
+                                                                                                            s("Conversions"), PageVariant::None,       QString(),         {},                            true},
     // A double-precision library holds "Lib_Math" too: in force, it checks Math and sets the math variant.
-    {Group::Math,    s("Math"),                  {s("Lib_Math"), s("CStdlib")},                             s("Lib_Math"),    PageVariant::Exceptions, s("_no_exc"),      false},
-    {Group::FPMath,  s("Floating Point Math"),   {s("Lib_Trigon"), s("Lib_MathDouble")},                    s("MathDouble"),  PageVariant::Exceptions, QString(),         false},
+    {Group::Math,    s("Math"),                  {s("Lib_Math"), s("CStdlib")},                             s("Lib_Math"),    PageVariant::Exceptions, s("_no_exc"),      {s("_no_exc"), s("_exc")},     false},
+    {Group::FPMath,  s("Floating Point Math"),   {s("Lib_Trigon"), s("Lib_MathDouble")},                    s("MathDouble"),  PageVariant::Exceptions, QString(),         {s("_no_exc"), s("_exc")},     false},
 }};
 
 // Floating Point Math before Math: "Lib_MathDouble" holds "Lib_Math".

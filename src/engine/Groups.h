@@ -39,6 +39,10 @@ struct GroupRow {
     // for MElike the "mE-like" box is checked exactly when the name holds it, for Exceptions "no
     // exceptions" is selected when the name holds it and "math exceptions" otherwise.
     QString variantShownBy;
+    // The parts of a name that mark a variant of the group's files. Detection drops them, in claim order
+    // and each once, to find the name a library carries in force; the mE-like mark only in families
+    // with the mE-like System variant.
+    QStringList variantSuffixes;
     // The group takes part only while its box is enabled on the page.
     bool onlyWhileEnabled;
 };

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QTabWidget>
+#include <optional>
+#include <utility>
 
 ReplLibsCommand::ReplLibsCommand(Shell &shell, ConfigPages &pages)
     : shell_(shell), engine_(shell.engine()), pages_(pages)
@@ -28,88 +30,46 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
         pages_.ConfigCBdelays->setFocus();
 }
 
-// The Cancel of the pages, run when the command stops before they open: the set in force before an
-// upgrade stays offered, since the user has not seen it yet.
-void ReplLibsCommand::closePagesKeepingCarriedSet(QObject *Sender)
-{
-    const QStringList p18 = engine_.carriedOverP18, p16 = engine_.carriedOverP16e;
-    pages_.ConfigButtCancelClick(Sender);
-    engine_.carriedOverP18 = p18;
-    engine_.carriedOverP16e = p16;
-}
-
 bool ReplLibsCommand::CheckLibs(QObject *Sender)
 {
-    bool answer = false;
-    const bool replLibsCommand = Sender && Sender == shell_.command(Shell::Command::ReplLibs);
-    const bool meLibsCommand = Sender && Sender == shell_.command(Shell::Command::MeLibs);
-    const QString lext = Catalogue::sourceExt(engine_.Compiler);
-
-    auto enableMeLibs = [this] { shell_.setCommandEnabled(Shell::Command::MeLibs, true); };
-    auto enableReplLibs = [this] { shell_.setCommandEnabled(Shell::Command::ReplLibs, true); };
-
-    // One command at a time on a tree: another window's command may be writing it or showing its pages.
-    // Once this window holds the tree, it reads the installation state again: another window may have
-    // set the package up, upgraded or switched it since.
-    const bool locked = engine_.lockTree();
-    if (locked)
-        engine_.refreshInstallState();
-    if (locked && CheckDirs(Sender)) {
-        shell_.setCommandsEnabled(false, false, false, false, false);
-        const bool replacementsActive = pages_.ReplLibsActive(lext, Sender);
-        // After an upgrade the pages show the set that was in force before it, until the family's page
-        // is accepted, the pages are cancelled or the family's stock libs are restored.
-        if (replLibsCommand)
-            pages_.showCarriedOverSet();
-        // Changed stock libs are looked for whatever is in force: a restore or an activation would
-        // overwrite them.
-        const Engine::Changed changed = engine_.offerChangedStockLibs(Family::Both);
-        if (changed == Engine::Changed::Saved) {
-            if (replLibsCommand || (meLibsCommand && replacementsActive)) {
-                answer = true;
-            } else if (meLibsCommand) {
-                engine_.typeLine(QStringLiteral("Current mE libs are active."));
-                engine_.setStatus(QStringLiteral("If compiler is running then click Refresh in Library Manager."));
-                enableReplLibs();
-            }
-        } else if (changed == Engine::Changed::SaveFailed) {
-            if (replLibsCommand)
-                closePagesKeepingCarriedSet(Sender);
-            engine_.setStatus(engine_.withWriteAdvice(QStringLiteral("Fatal error!")));
-            enableMeLibs();
-        } else if (changed != Engine::Changed::None) {
-            if (replLibsCommand)
-                closePagesKeepingCarriedSet(Sender);
-            if (meLibsCommand && changed == Engine::Changed::No) {
-                if (engine_.messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"),
-                                       MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes)
-                    answer = true;
-                else
-                    enableMeLibs();
-            } else {
-                engine_.typeLine(QStringLiteral("Operation canceled"));
-                engine_.setStatus(LibFiles::kChangedCanceledStatus);
-                enableMeLibs();
-            }
-        } else if (replacementsActive || replLibsCommand) {
-            answer = true;
-        } else if (meLibsCommand) {
-            if (engine_.messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"),
-                                   MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes) {
-                answer = true;
-            } else {
-                engine_.typeLine(QStringLiteral("Operation canceled"));
-                enableReplLibs();
-            }
+    std::optional<Engine::LibCommand> command;
+    if (Sender && Sender == shell_.command(Shell::Command::ReplLibs))
+        command = Engine::LibCommand::ReplLibs;
+    else if (Sender && Sender == shell_.command(Shell::Command::MeLibs))
+        command = Engine::LibCommand::MeLibs;
+    if (!command) {
+        // No library command asked: the tree is looked at, and nothing goes on.
+        if (engine_.lockTree()) {
+            engine_.refreshInstallState();
+            CheckDirs(Sender);
         }
-    }
-
-    if (!answer) {
         engine_.unlockTree();
-        shell_.setCommandEnabled(Shell::Command::InstPath, true);
-        shell_.setCommandEnabled(Shell::Command::Help, true);
-        shell_.setCommandEnabled(Shell::Command::CompilerCB, true);
+        applyCommands(Engine::Commands{true, std::nullopt, std::nullopt, true, true});
         shell_.focusLog();
+        return false;
     }
-    return answer;
+    // Once the command holds the tree, the commands are out of reach until it ends.
+    const Engine::LibCheck check =
+        engine_.checkLibs(*command, [this] { shell_.setCommandsEnabled(false, false, false, false, false); });
+    if (check.inForce) {
+        pages_.showDetected(*check.inForce);
+        if (*command == Engine::LibCommand::ReplLibs)
+            pages_.showCarriedOverSet();
+    }
+    applyCommands(check.commands);
+    if (!check.goOn)
+        shell_.focusLog();
+    return check.goOn;
+}
+
+void ReplLibsCommand::applyCommands(const Engine::Commands &next)
+{
+    const std::pair<Shell::Command, std::optional<bool>> commands[] = {{Shell::Command::InstPath, next.instPath},
+                                                                       {Shell::Command::ReplLibs, next.replLibs},
+                                                                       {Shell::Command::MeLibs, next.meLibs},
+                                                                       {Shell::Command::Help, next.help},
+                                                                       {Shell::Command::CompilerCB, next.compilerCB}};
+    for (const auto &[c, on] : commands)
+        if (on)
+            shell_.setCommandEnabled(c, *on);
 }

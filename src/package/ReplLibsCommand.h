@@ -2,10 +2,11 @@
 // The Replacement Libs command and the library check it shares with mE Libs: the handlers that turn
 // their Sender into a command of the engine once, and the window's part of it (pages, availability).
 
+#include "engine/Engine.h"
+
 #include <QString>
 
 class ConfigPages;
-class Engine;
 class MeLibsPanel;
 class QObject;
 class Shell;
@@ -18,10 +19,10 @@ public:
     // Sender: the command's action (Replacement Libs or mE Libs).
     bool CheckLibs(QObject *Sender);
     bool CheckDirs(QObject *Sender);
-    // The Cancel of the pages, run when the command stops before they open.
-    void closePagesKeepingCarriedSet(QObject *Sender);
 
 private:
+    // The commands as the engine's library check leaves them.
+    void applyCommands(const Engine::Commands &next);
     Shell &shell_;
     Engine &engine_;
     ConfigPages &pages_;

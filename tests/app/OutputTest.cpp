@@ -189,7 +189,7 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
         {"message box", true,
          [&](TMainForm &f) {
              watch->answerNext(MsgResult::Yes);
-             f.messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
+             f.engine().messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
          }},
         {"end of a command", false,
          [](TMainForm &f) { f.PageControl1->ConfigButtCancelClick(f.PageControl1->ConfigButtCancel); }},
@@ -317,7 +317,7 @@ TEST(Output, MessageBoxesKeepTheirStartUpPlace)
         }
         for (const auto &b : boxes) {
             fx.dialogs->answerNext(b.answer);
-            EXPECT_EQ(form->messageBox(QStringLiteral("Text\rmore"), b.kind, b.buttons, b.dx), b.answer);
+            EXPECT_EQ(form->engine().messageBox(QStringLiteral("Text\rmore"), b.kind, b.buttons, b.dx), b.answer);
             const MessageBoxRequest &r = fx.dialogs->boxes.constLast().request;
             EXPECT_EQ(r.position, QPoint(189 + b.dx, 107 + 100)) << b.dx;
             EXPECT_EQ(r.kind, b.kind);
@@ -325,13 +325,13 @@ TEST(Output, MessageBoxesKeepTheirStartUpPlace)
             EXPECT_EQ(r.text, QStringLiteral("Text\rmore"));
         }
     }
-    EXPECT_EQ(form->MainLeft, 189);
-    EXPECT_EQ(form->MainTop, 107);
+    EXPECT_EQ(form->engine().MainLeft, 189);
+    EXPECT_EQ(form->engine().MainTop, 107);
     // Closing stores the new place.
     form->close();
-    EXPECT_EQ(form->MainLeft, form->x());
-    EXPECT_EQ(form->MainTop, form->y());
-    EXPECT_EQ(form->MainLeft, 600);
+    EXPECT_EQ(form->engine().MainLeft, form->x());
+    EXPECT_EQ(form->engine().MainTop, form->y());
+    EXPECT_EQ(form->engine().MainLeft, 600);
 }
 
 TEST(Output, BoxKindsAndButtonRules)

@@ -12,11 +12,11 @@ namespace {
 // Resets what start-up set, so that readIni starts from the values of a fresh program.
 void resetState(TMainForm &f)
 {
-    f.CfgDir.clear();
-    f.InstDir.clear();
-    f.Ver.clear();
-    f.RLver.clear();
-    f.Compiler = 0;
+    f.engine().CfgDir.clear();
+    f.engine().InstDir.clear();
+    f.engine().Ver.clear();
+    f.engine().RLver.clear();
+    f.engine().Compiler = 0;
 }
 
 } // namespace
@@ -42,12 +42,12 @@ TEST(SettingsWriter, AValueIsStoredWholeOrNotAtAll)
         FormEnv fe;
         {
             auto f = fe.makeForm();
-            f->InstDir = c.instDir;
-            f->CfgDir = QStringLiteral("/cfg");
-            f->Compiler = 1;
-            f->Ver = QStringLiteral("7.10");
-            f->RLver = QStringLiteral("1.11");
-            f->saveIni();
+            f->engine().InstDir = c.instDir;
+            f->engine().CfgDir = QStringLiteral("/cfg");
+            f->engine().Compiler = 1;
+            f->engine().Ver = QStringLiteral("7.10");
+            f->engine().RLver = QStringLiteral("1.11");
+            f->engine().saveIni();
         }
         const auto content = readTextFile(Layout::join(fe.programFolder, Layout::kSettingsFile));
         ASSERT_TRUE(content.has_value());
@@ -61,10 +61,10 @@ TEST(SettingsWriter, AValueIsStoredWholeOrNotAtAll)
         auto f = fe.makeForm();
         resetState(*f);
         EXPECT_TRUE(f->readIni()) << "the numbers are still read";
-        EXPECT_EQ(f->InstDir, c.stored ? c.instDir : QString()) << f->InstDir.toStdString();
-        EXPECT_EQ(f->CfgDir, QStringLiteral("/cfg"));
-        EXPECT_EQ(int(f->Compiler), 1);
-        EXPECT_EQ(f->Ver, QStringLiteral("7.10"));
-        EXPECT_EQ(f->RLver, QStringLiteral("1.11"));
+        EXPECT_EQ(f->engine().InstDir, c.stored ? c.instDir : QString()) << f->engine().InstDir.toStdString();
+        EXPECT_EQ(f->engine().CfgDir, QStringLiteral("/cfg"));
+        EXPECT_EQ(int(f->engine().Compiler), 1);
+        EXPECT_EQ(f->engine().Ver, QStringLiteral("7.10"));
+        EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
     }
 }

@@ -141,21 +141,21 @@ public:
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         if (compiler == 2) {
-            for (QStringList *list : {form->LibList.get(), form->LibList16e.get()})
+            for (QStringList *list : {form->engine().LibList.get(), form->engine().LibList16e.get()})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
-        form->InstDir = inst;
-        form->Compiler = compiler;
-        form->RLver = version;
-        form->MeLibsActiveP18 = false;
-        form->MeLibsActiveP16e = false;
+        form->engine().InstDir = inst;
+        form->engine().Compiler = compiler;
+        form->engine().RLver = version;
+        form->engine().MeLibsActiveP18 = false;
+        form->engine().MeLibsActiveP16e = false;
 
         int n = 0;
         for (Family f : {Family::P18, Family::P16enh}) {
-            const QStringList &list = f == Family::P18 ? *form->LibList : *form->LibList16e;
+            const QStringList &list = f == Family::P18 ? *form->engine().LibList : *form->engine().LibList16e;
             const QString lib = Layout::familyLibDir(inst, f);
             const QString backup = Layout::familyBackupDir(inst, f);
             const QString repl = Layout::familyReplDir(inst, f);
@@ -180,7 +180,7 @@ public:
                             TestTree::readFile(Fixtures::distSource() + QStringLiteral("/__Lib_Button.mcl")),
                             replTime(n++));
         // The package's record, as the set-up leaves it: what was saved and what was placed.
-        form->libFiles->beginCommand();
+        form->engine().libFiles->beginCommand();
         form->clearLog();
     }
 
@@ -188,7 +188,7 @@ public:
     void recordAnew()
     {
         QFile::remove(Layout::recordFile(inst));
-        form->libFiles->beginCommand();
+        form->engine().libFiles->beginCommand();
         form->clearLog();
     }
 

@@ -59,9 +59,9 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
                             TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"),
                                             QStringLiteral("[Packages]")}));
         auto form = fe.makeForm();
-        form->Compiler = compiler;
+        form->engine().Compiler = compiler;
         form->selectCompilerItem(compiler);
-        form->InstDir = inst;
+        form->engine().InstDir = inst;
         ASSERT_TRUE(form->engine().CheckInstall());
         form->ReplLibs->setEnabled(true); // as start-up leaves it after a successful check
         form->show();

@@ -116,7 +116,7 @@ TEST(InstDirPanel, OpeningDisablesEverythingAndSelectsTheStartingFolder)
         Panel p;
         TMainForm &f = *p.f;
         if (!known)
-            f.InstDir.clear();
+            f.engine().InstDir.clear();
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_TRUE(p.panelOpen());
         EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isHidden());
@@ -143,7 +143,7 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
-    EXPECT_EQ(s(f.InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
     EXPECT_TRUE(f.InstPath->isEnabled());
     EXPECT_TRUE(f.ReplLibs->isEnabled());
     EXPECT_TRUE(f.Help->isEnabled());
@@ -184,8 +184,8 @@ TEST(InstDirPanel, RefusedFolders)
         } else {
             chosen = p.libFolder(QStringLiteral("Candidate"), c.entries);
         }
-        f.PackageInstalled = c.packageInstalled;
-        f.LibList->append(QStringLiteral("loaded line"));
+        f.engine().PackageInstalled = c.packageInstalled;
+        f.engine().LibList->append(QStringLiteral("loaded line"));
         const QString statusBefore = f.statusText();
         f.clearLog();
         p.chooseWithOk(chosen);
@@ -201,11 +201,11 @@ TEST(InstDirPanel, RefusedFolders)
                                : c.status == QLatin1String("+") ? statusBefore + kPrevious
                                                                 : c.status;
         EXPECT_EQ(s(f.statusText()), s(status)) << c.name;
-        EXPECT_EQ(s(f.InstDir), s(p.pascalTree)) << c.name;
-        EXPECT_EQ(int(f.Compiler), 0) << c.name;
+        EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree)) << c.name;
+        EXPECT_EQ(int(f.engine().Compiler), 0) << c.name;
         EXPECT_EQ(f.CompilerCB->currentIndex(), 0) << c.name;
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(chosen)) << c.name;
-        EXPECT_EQ(f.LibList->size(), 1) << c.name;
+        EXPECT_EQ(f.engine().LibList->size(), 1) << c.name;
         EXPECT_FALSE(p.panelOpen()) << c.name;
         EXPECT_TRUE(f.ReplLibs->isEnabled()) << c.name;
         EXPECT_EQ(f.mELibs->isEnabled(), c.packageInstalled) << c.name;
@@ -238,14 +238,14 @@ TEST(InstDirPanel, AcceptedFolders)
         Panel p;
         TMainForm &f = *p.f;
         const QString chosen = p.libFolder(QStringLiteral("Chosen ż"), c.markers);
-        f.PackageInstalled = true; // no refusal text for an accepted folder
+        f.engine().PackageInstalled = true; // no refusal text for an accepted folder
         f.clearLog();
         p.chooseWithOk(chosen);
         const QString name = compilerNameOf(uint8_t(c.compiler));
-        EXPECT_EQ(int(f.Compiler), c.compiler) << c.name;
-        EXPECT_EQ(s(f.InstDir), s(chosen)) << c.name;
+        EXPECT_EQ(int(f.engine().Compiler), c.compiler) << c.name;
+        EXPECT_EQ(s(f.engine().InstDir), s(chosen)) << c.name;
         EXPECT_EQ(s(f.CompilerCB->currentText()), c.item) << c.name;
-        EXPECT_EQ(s(f.Ver), "7.10") << c.name; // not looked up again
+        EXPECT_EQ(s(f.engine().Ver), "7.10") << c.name; // not looked up again
         ASSERT_FALSE(f.logLines().isEmpty()) << c.name;
         EXPECT_EQ(s(f.logLines().first()),
                   s(QStringLiteral("---") + name + QStringLiteral(" PRO for PIC installation path: ") + chosen))
@@ -263,7 +263,7 @@ TEST(InstDirPanel, CancelEnablesByTheClosingRule)
     for (bool installed : {false, true}) {
         Panel p;
         TMainForm &f = *p.f;
-        f.PackageInstalled = installed;
+        f.engine().PackageInstalled = installed;
         f.InstDirPanel->InstPathExecute(f.InstPath);
         p.fe.dialogs->chooseFolderNext(p.fe.path(QStringLiteral("never tried")));
         f.InstDirPanel->InstDirButtonCancel->click();
@@ -290,7 +290,7 @@ TEST(InstDirPanel, EnterClosesThePanelWithoutTakingAFolder)
     QTest::keyClick(f.InstDirPanel->StShellTreeView1, Qt::Key_Return);
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
-    EXPECT_EQ(s(f.InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
 }
 
 TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
@@ -310,8 +310,8 @@ TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(idx).center());
     EXPECT_EQ(s(tree->selectedPath()), s(other));
     f.InstDirPanel->InstDirButtonOK->click();
-    EXPECT_EQ(s(f.InstDir), s(other));
-    EXPECT_EQ(int(f.Compiler), 1);
+    EXPECT_EQ(s(f.engine().InstDir), s(other));
+    EXPECT_EQ(int(f.engine().Compiler), 1);
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
 }
 
@@ -332,10 +332,10 @@ TEST(CompilerSelector, MikroCIsRefusedAndTheHelpViewStays)
     EXPECT_EQ(box.buttons, MsgButtons::Ok);
     EXPECT_EQ(box.position, QPoint(189 + 120, 107 + 100));
     EXPECT_EQ(f.CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(int(f.Compiler), 0);
+    EXPECT_EQ(int(f.engine().Compiler), 0);
     EXPECT_TRUE(f.helpShown());
     EXPECT_EQ(s(f.statusText()), s(status));
-    EXPECT_EQ(s(f.InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
 }
 
 TEST(CompilerSelector, TheSelectedCompilerAgainDoesNothing)
@@ -347,7 +347,7 @@ TEST(CompilerSelector, TheSelectedCompilerAgainDoesNothing)
     f.InstDirPanel->CompilerCBChange(f.CompilerCB);
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
-    EXPECT_EQ(s(f.InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
 }
 
 TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
@@ -355,30 +355,30 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
     for (bool installed : {false, true}) {
         Panel p;
         TMainForm &f = *p.f;
-        f.PackageInstalled = installed; // as the check left it for mikroPascal
+        f.engine().PackageInstalled = installed; // as the check left it for mikroPascal
         f.ReplLibs->setEnabled(true);
         f.mELibs->setEnabled(true);
-        f.LibList->append(QStringLiteral("loaded line"));
+        f.engine().LibList->append(QStringLiteral("loaded line"));
         f.clearLog();
         QTest::keyClick(f.CompilerCB, Qt::Key_Down); // mikroBasic
-        EXPECT_EQ(int(f.Compiler), 1);
-        EXPECT_TRUE(f.InstDir.isEmpty());
-        EXPECT_EQ(s(f.Ver), "7.10");
+        EXPECT_EQ(int(f.engine().Compiler), 1);
+        EXPECT_TRUE(f.engine().InstDir.isEmpty());
+        EXPECT_EQ(s(f.engine().Ver), "7.10");
         EXPECT_EQ(f.logLines(),
                   QStringList{QStringLiteral("mikroBasic PRO for PIC installation path has not been found!")});
         EXPECT_EQ(s(f.statusText()), s(kNotFound));
         EXPECT_FALSE(f.ReplLibs->isEnabled());
         EXPECT_FALSE(f.mELibs->isEnabled());
         EXPECT_EQ(s(f.InstPath->toolTip()), "Find installation path");
-        EXPECT_EQ(f.LibList->size(), 1);
-        EXPECT_EQ(f.PackageInstalled, installed);
+        EXPECT_EQ(f.engine().LibList->size(), 1);
+        EXPECT_EQ(f.engine().PackageInstalled, installed);
 
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(p.fe.programFolder));
         f.InstDirPanel->InstDirButtonCancel->click();
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), installed);
-        EXPECT_TRUE(f.InstDir.isEmpty());
+        EXPECT_TRUE(f.engine().InstDir.isEmpty());
     }
 }
 
@@ -391,9 +391,9 @@ TEST(CompilerSelector, ACompilerWithRegistryEntryLeavesTheHelpView)
     ASSERT_TRUE(f.helpShown());
     QTest::keyClick(f.CompilerCB, Qt::Key_Down);
     EXPECT_FALSE(f.helpShown());
-    EXPECT_EQ(int(f.Compiler), 1);
-    EXPECT_EQ(s(f.InstDir), s(p.basicTree));
-    EXPECT_EQ(s(f.Ver), "7.20");
+    EXPECT_EQ(int(f.engine().Compiler), 1);
+    EXPECT_EQ(s(f.engine().InstDir), s(p.basicTree));
+    EXPECT_EQ(s(f.engine().Ver), "7.20");
     EXPECT_TRUE(
         f.logLines().contains(QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
                               p.prefix.shown(p.basicTree)));
@@ -524,8 +524,8 @@ TEST(InstDirPanel, EnterInThePathFieldLeadsToOK)
                                    QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(p.panelOpen());
-    EXPECT_EQ(s(f.InstDir), s(other));
-    EXPECT_EQ(f.Compiler, 1);
+    EXPECT_EQ(s(f.engine().InstDir), s(other));
+    EXPECT_EQ(f.engine().Compiler, 1);
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
 }
 
@@ -547,7 +547,7 @@ TEST(InstDirPanel, OKTakesATypedPath)
     QTest::keyClicks(field, other);
     QTest::mouseClick(f.InstDirPanel->InstDirButtonOK, Qt::LeftButton);
     EXPECT_FALSE(p.panelOpen());
-    EXPECT_EQ(s(f.InstDir), s(other));
+    EXPECT_EQ(s(f.engine().InstDir), s(other));
 }
 
 // After a switch of compiler the commands are available by the rules of the start-up: mE Libs only for a
@@ -582,9 +582,9 @@ TEST(InstDirPanel, CommandsAfterACompilerSwitchFollowTheStartUpRules)
         f.mELibs->setEnabled(true);
         f.CompilerCB->setCurrentIndex(1);
         emit f.CompilerCB->activated(1);
-        EXPECT_EQ(s(f.InstDir), s(p.basicTree));
-        EXPECT_EQ(f.PackageInstalled, c.installed);
-        EXPECT_EQ(f.UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(s(f.engine().InstDir), s(p.basicTree));
+        EXPECT_EQ(f.engine().PackageInstalled, c.installed);
+        EXPECT_EQ(f.engine().UpgradeAvailable, c.upgrade);
         EXPECT_EQ(f.ReplLibs->isEnabled(), c.replLibs);
         EXPECT_EQ(f.mELibs->isEnabled(), c.meLibs);
     }

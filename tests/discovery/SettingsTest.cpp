@@ -43,14 +43,14 @@ QStringList with(std::initializer_list<std::pair<const char *, const char *>> ch
 // Resets what start-up set, so that readIni starts from the values of a fresh program.
 void resetState(TMainForm &f)
 {
-    f.SciezkaExe.clear();
-    f.CfgDir.clear();
-    f.InstDir.clear();
-    f.Ver.clear();
-    f.RLver.clear();
-    f.Compiler = 0;
-    f.MainLeft = 189;
-    f.MainTop = 107;
+    f.engine().SciezkaExe.clear();
+    f.engine().CfgDir.clear();
+    f.engine().InstDir.clear();
+    f.engine().Ver.clear();
+    f.engine().RLver.clear();
+    f.engine().Compiler = 0;
+    f.engine().MainLeft = 189;
+    f.engine().MainTop = 107;
     f.selectCompilerItem(0);
 }
 
@@ -134,15 +134,15 @@ TEST(Settings, ReadRules)
         writeTextFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")), c.lines);
         resetState(*f);
         EXPECT_EQ(f->readIni(), c.result) << c.name;
-        EXPECT_EQ(f->MainLeft, c.left) << c.name;
-        EXPECT_EQ(f->MainTop, c.top) << c.name;
-        EXPECT_EQ(int(f->Compiler), c.compiler) << c.name;
+        EXPECT_EQ(f->engine().MainLeft, c.left) << c.name;
+        EXPECT_EQ(f->engine().MainTop, c.top) << c.name;
+        EXPECT_EQ(int(f->engine().Compiler), c.compiler) << c.name;
         EXPECT_EQ(f->CompilerCB->currentIndex(), c.compiler) << c.name;
-        EXPECT_EQ(s(f->InstDir), s(c.instDir)) << c.name;
-        EXPECT_EQ(s(f->CfgDir), s(c.cfgDir == prog ? fe.programFolder : c.cfgDir)) << c.name;
-        EXPECT_EQ(s(f->Ver), s(c.ver)) << c.name;
-        EXPECT_EQ(s(f->RLver), s(c.rlVer)) << c.name;
-        EXPECT_EQ(s(f->SciezkaExe), s(fe.programFolder)) << c.name;
+        EXPECT_EQ(s(f->engine().InstDir), s(c.instDir)) << c.name;
+        EXPECT_EQ(s(f->engine().CfgDir), s(c.cfgDir == prog ? fe.programFolder : c.cfgDir)) << c.name;
+        EXPECT_EQ(s(f->engine().Ver), s(c.ver)) << c.name;
+        EXPECT_EQ(s(f->engine().RLver), s(c.rlVer)) << c.name;
+        EXPECT_EQ(s(f->engine().SciezkaExe), s(fe.programFolder)) << c.name;
     }
 }
 
@@ -173,8 +173,8 @@ TEST(Settings, EncodingsAndLineEnds)
         TestTree::writeFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")), c.bytes);
         resetState(*f);
         EXPECT_TRUE(f->readIni()) << c.name;
-        EXPECT_EQ(f->MainLeft, 300) << c.name;
-        EXPECT_EQ(s(f->InstDir), s(inst)) << c.name;
+        EXPECT_EQ(f->engine().MainLeft, 300) << c.name;
+        EXPECT_EQ(s(f->engine().InstDir), s(inst)) << c.name;
     }
 }
 
@@ -189,13 +189,13 @@ TEST(Settings, FilesThatCannotBeUsed)
         else if (variant == 2)
             ASSERT_EQ(mkfifo(ini.toLocal8Bit().constData(), 0600), 0); // a pipe: must not hang
         resetState(*f);
-        f->Compiler = 1; // not touched when the file is not read
+        f->engine().Compiler = 1; // not touched when the file is not read
         EXPECT_FALSE(f->readIni()) << variant;
-        EXPECT_EQ(s(f->SciezkaExe), s(fe.programFolder)) << variant;
-        EXPECT_EQ(s(f->CfgDir), s(fe.programFolder)) << variant;
-        EXPECT_EQ(f->MainLeft, 189);
-        EXPECT_EQ(f->MainTop, 107);
-        EXPECT_EQ(int(f->Compiler), 1);
+        EXPECT_EQ(s(f->engine().SciezkaExe), s(fe.programFolder)) << variant;
+        EXPECT_EQ(s(f->engine().CfgDir), s(fe.programFolder)) << variant;
+        EXPECT_EQ(f->engine().MainLeft, 189);
+        EXPECT_EQ(f->engine().MainTop, 107);
+        EXPECT_EQ(int(f->engine().Compiler), 1);
         EXPECT_EQ(f->CompilerCB->currentIndex(), 0) << variant;
         if (variant == 2)
             QFile::remove(ini); // before the window writes its settings on destruction
@@ -206,9 +206,10 @@ TEST(Settings, JestAndLiczba)
 {
     FormEnv fe;
     auto f = fe.makeForm();
-    f->IniLines = {QStringLiteral("Tarvix parameters:"), QStringLiteral("Ver =7.30"), QStringLiteral("ver=7.10"),
-                   QStringLiteral("VER=7.20"),           QStringLiteral("Empty="),    QStringLiteral("Eq=a=b"),
-                   QStringLiteral("no equals sign"),     QStringLiteral("=nameless")};
+    f->engine().IniLines = {
+        QStringLiteral("Tarvix parameters:"), QStringLiteral("Ver =7.30"), QStringLiteral("ver=7.10"),
+        QStringLiteral("VER=7.20"),           QStringLiteral("Empty="),    QStringLiteral("Eq=a=b"),
+        QStringLiteral("no equals sign"),     QStringLiteral("=nameless")};
     const struct {
         const char *key;
         bool found;
@@ -225,7 +226,7 @@ TEST(Settings, JestAndLiczba)
     };
     for (const auto &c : texts) {
         QString wart = QStringLiteral("unchanged");
-        EXPECT_EQ(f->jest(QString::fromLatin1(c.key), wart), c.found) << c.key;
+        EXPECT_EQ(f->engine().jest(QString::fromLatin1(c.key), wart), c.found) << c.key;
         EXPECT_EQ(s(wart), c.value) << c.key;
     }
 
@@ -254,14 +255,14 @@ TEST(Settings, JestAndLiczba)
         {"1.5", false, 0},
     };
     for (const auto &c : numbers) {
-        f->IniLines = {QStringLiteral("N=") + QString::fromLatin1(c.value)};
+        f->engine().IniLines = {QStringLiteral("N=") + QString::fromLatin1(c.value)};
         int32_t n = 4242;
-        EXPECT_EQ(f->liczba(QStringLiteral("n"), n), c.ok) << c.value;
+        EXPECT_EQ(f->engine().liczba(QStringLiteral("n"), n), c.ok) << c.value;
         EXPECT_EQ(n, c.ok ? c.number : 4242) << c.value;
     }
     int32_t n = 4242;
-    f->IniLines.clear();
-    EXPECT_FALSE(f->liczba(QStringLiteral("N"), n));
+    f->engine().IniLines.clear();
+    EXPECT_FALSE(f->engine().liczba(QStringLiteral("N"), n));
     EXPECT_EQ(n, 4242);
 }
 
@@ -269,14 +270,14 @@ TEST(Settings, WrittenLayout)
 {
     FormEnv fe;
     auto f = fe.makeForm();
-    f->MainLeft = 250;
-    f->MainTop = -8;
-    f->CfgDir = QStringLiteral("/cfg");
-    f->InstDir = QStringLiteral("/inst");
-    f->Compiler = 1;
-    f->Ver = QStringLiteral("7.10");
-    f->RLver = QString();
-    f->saveIni();
+    f->engine().MainLeft = 250;
+    f->engine().MainTop = -8;
+    f->engine().CfgDir = QStringLiteral("/cfg");
+    f->engine().InstDir = QStringLiteral("/inst");
+    f->engine().Compiler = 1;
+    f->engine().Ver = QStringLiteral("7.10");
+    f->engine().RLver = QString();
+    f->engine().saveIni();
     EXPECT_EQ(TestTree::readFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini"))).toStdString(),
               "Tarvix parameters:\r\n\r\nMainLeft=250\r\nMainTop=-8\r\n\r\nCfgDir=/cfg\r\nInstDir=/inst\r\n"
               "Compiler=1\r\nVer=7.10\r\nRLver=\r\n");
@@ -286,27 +287,27 @@ TEST(Settings, RoundTripWithNonAsciiPaths)
 {
     FormEnv fe;
     auto f = fe.makeForm();
-    f->MainLeft = 300;
-    f->MainTop = 200;
-    f->CfgDir = QStringLiteral("/home/użytkownik/Zażółć gęślą/Morvane");
-    f->InstDir = QStringLiteral("/home/użytkownik/日本語/mikroBasic PRO for PIC");
-    f->Compiler = 1;
-    f->Ver = QStringLiteral("7.10");
-    f->RLver = QStringLiteral("1.08");
-    f->saveIni();
+    f->engine().MainLeft = 300;
+    f->engine().MainTop = 200;
+    f->engine().CfgDir = QStringLiteral("/home/użytkownik/Zażółć gęślą/Morvane");
+    f->engine().InstDir = QStringLiteral("/home/użytkownik/日本語/mikroBasic PRO for PIC");
+    f->engine().Compiler = 1;
+    f->engine().Ver = QStringLiteral("7.10");
+    f->engine().RLver = QStringLiteral("1.08");
+    f->engine().saveIni();
     const QByteArray bytes = TestTree::readFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")));
-    EXPECT_TRUE(bytes.contains(f->InstDir.toUtf8())); // UTF-8 on disk
+    EXPECT_TRUE(bytes.contains(f->engine().InstDir.toUtf8())); // UTF-8 on disk
 
     resetState(*f);
     ASSERT_TRUE(f->readIni());
-    EXPECT_EQ(f->MainLeft, 300);
-    EXPECT_EQ(f->MainTop, 200);
-    EXPECT_EQ(s(f->CfgDir), "/home/użytkownik/Zażółć gęślą/Morvane");
-    EXPECT_EQ(s(f->InstDir), "/home/użytkownik/日本語/mikroBasic PRO for PIC");
-    EXPECT_EQ(int(f->Compiler), 1);
+    EXPECT_EQ(f->engine().MainLeft, 300);
+    EXPECT_EQ(f->engine().MainTop, 200);
+    EXPECT_EQ(s(f->engine().CfgDir), "/home/użytkownik/Zażółć gęślą/Morvane");
+    EXPECT_EQ(s(f->engine().InstDir), "/home/użytkownik/日本語/mikroBasic PRO for PIC");
+    EXPECT_EQ(int(f->engine().Compiler), 1);
     EXPECT_EQ(f->CompilerCB->currentIndex(), 1);
-    EXPECT_EQ(s(f->Ver), "7.10");
-    EXPECT_EQ(s(f->RLver), "1.08");
+    EXPECT_EQ(s(f->engine().Ver), "7.10");
+    EXPECT_EQ(s(f->engine().RLver), "1.08");
 }
 
 TEST(Settings, WriteFailuresLoseNothing)
@@ -317,7 +318,7 @@ TEST(Settings, WriteFailuresLoseNothing)
         auto f = fe.makeForm();
         const QString ini = Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini"));
         TestTree::mkdirs(ini + QStringLiteral("/keep"));
-        f->saveIni();
+        f->engine().saveIni();
         EXPECT_TRUE(QFileInfo(ini + QStringLiteral("/keep")).isDir());
         f.reset();
         EXPECT_EQ(QDir(fe.programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -331,8 +332,8 @@ TEST(Settings, WriteFailuresLoseNothing)
         const QByteArray old = TestTree::crlf(kBase);
         TestTree::writeFile(ini, old);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        f->InstDir = QStringLiteral("/new");
-        f->saveIni();
+        f->engine().InstDir = QStringLiteral("/new");
+        f->engine().saveIni();
         f.reset();
         EXPECT_EQ(TestTree::readFile(ini), old);
         EXPECT_EQ(QDir(fe.programFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -343,7 +344,7 @@ TEST(Settings, WriteFailuresLoseNothing)
         FormEnv fe;
         auto f = fe.makeForm();
         QDir(fe.programFolder).removeRecursively();
-        f->saveIni();
+        f->engine().saveIni();
         f.reset();
         EXPECT_FALSE(QFileInfo::exists(fe.programFolder));
     }

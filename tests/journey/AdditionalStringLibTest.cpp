@@ -28,13 +28,13 @@ struct Tree {
         Fixtures::makeCompilerTree(inst, 0);
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
-        form->InstDir = inst;
-        form->Compiler = 0;
-        form->RLver = QStringLiteral("1.11");
-        *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
-        *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        form->engine().InstDir = inst;
+        form->engine().Compiler = 0;
+        form->engine().RLver = QStringLiteral("1.11");
+        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
         // The stock libs saved, as the set-up leaves them.
-        EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
         form->clearLog();
     }
     QString lib(Family f) const { return Layout::join(Layout::familyLibDir(inst, f), kAddl); }
@@ -58,18 +58,19 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         // A stock set with the library: the set-up saved it.
         if (c.backupHasIt) {
             TestTree::writeFile(t.lib(c.family), "stock additional", stockTime);
-            ASSERT_TRUE(t.form->libFiles->mELibscopy(false, Family::Both));
+            ASSERT_TRUE(t.form->engine().libFiles->mELibscopy(false, Family::Both));
             t.form->clearLog();
         }
         // The replacement copy in force, as an installation and an activation with String and
         // Conversions leave it (the package's record knows it).
         TestTree::writeFile(t.repl(c.family), "replacement additional", replTime);
-        ASSERT_TRUE(t.form->libFiles->recordReplacements(c.family, {t.repl(c.family)}, QStringLiteral("1.11")));
+        ASSERT_TRUE(
+            t.form->engine().libFiles->recordReplacements(c.family, {t.repl(c.family)}, QStringLiteral("1.11")));
         TestTree::writeFile(t.lib(c.family), "replacement additional", replTime);
         ASSERT_TRUE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
-        ASSERT_FALSE(c.family == Family::P18 ? t.form->MeLibsActiveP18 : t.form->MeLibsActiveP16e);
+        ASSERT_FALSE(c.family == Family::P18 ? t.form->engine().MeLibsActiveP18 : t.form->engine().MeLibsActiveP16e);
 
-        EXPECT_TRUE(t.form->libFiles->mELibscopy(true, c.family));
+        EXPECT_TRUE(t.form->engine().libFiles->mELibscopy(true, c.family));
         EXPECT_EQ(t.form->logLines().contains(kLine), c.backupHasIt);
         if (c.backupHasIt) {
             EXPECT_EQ(TestTree::readFile(t.lib(c.family)), QByteArray("stock additional"));
@@ -79,8 +80,8 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         }
         // Both families are on their stock libs again.
         EXPECT_FALSE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
-        EXPECT_TRUE(t.form->MeLibsActiveP18);
-        EXPECT_TRUE(t.form->MeLibsActiveP16e);
+        EXPECT_TRUE(t.form->engine().MeLibsActiveP18);
+        EXPECT_TRUE(t.form->engine().MeLibsActiveP16e);
     }
 }
 
@@ -89,7 +90,7 @@ TEST(AdditionalStringLib, BackupSavesTheStockCopyOfEachFamily)
     Tree t;
     const QDateTime p16Time(QDate(2023, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
     TestTree::writeFile(t.lib(Family::P16enh), "stock P16enh additional", p16Time);
-    EXPECT_TRUE(t.form->libFiles->mELibscopy(false, Family::Both));
+    EXPECT_TRUE(t.form->engine().libFiles->mELibscopy(false, Family::Both));
     // Only the P16enh family has one: one line, under its heading.
     const QStringList log = t.form->logLines();
     EXPECT_EQ(log.count(kLine), 1);

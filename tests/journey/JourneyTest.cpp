@@ -330,7 +330,8 @@ protected:
             EXPECT_EQ(r.text.toStdString(), e.text.toStdString());
             EXPECT_EQ(int(r.kind), int(e.kind)) << e.text.toStdString();
             EXPECT_EQ(int(r.buttons), int(e.buttons)) << e.text.toStdString();
-            EXPECT_EQ(r.position, QPoint(f()->MainLeft + e.dx, f()->MainTop + 100)) << e.text.toStdString();
+            EXPECT_EQ(r.position, QPoint(f()->engine().MainLeft + e.dx, f()->engine().MainTop + 100))
+                << e.text.toStdString();
         }
     }
     Enabled enabled() const
@@ -446,13 +447,13 @@ public:
 void JourneyTest::stage1FirstStart()
 {
     openWindow();
-    EXPECT_EQ(f()->InstDir, instP);
-    EXPECT_EQ(f()->Ver, QStringLiteral("7.10"));
-    EXPECT_EQ(f()->Compiler, 0);
+    EXPECT_EQ(f()->engine().InstDir, instP);
+    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
+    EXPECT_EQ(f()->engine().Compiler, 0);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(f()->MainLeft, 189);
-    EXPECT_EQ(f()->MainTop, 107);
-    EXPECT_FALSE(f()->PackageInstalled);
+    EXPECT_EQ(f()->engine().MainLeft, 189);
+    EXPECT_EQ(f()->engine().MainTop, 107);
+    EXPECT_FALSE(f()->engine().PackageInstalled);
     // The prefix that held the compiler stays named in the log.
     expectLog({prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
@@ -474,7 +475,7 @@ void JourneyTest::stage2SetUp()
     expectBoxes({{kInstallQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170}});
     expectLog(setUpLog(true, false));
     EXPECT_EQ(f()->statusText(), kWarning);
-    EXPECT_FALSE(f()->PackageInstalled);
+    EXPECT_FALSE(f()->engine().PackageInstalled);
     EXPECT_FALSE(f()->PageControl1->isVisible());
     EXPECT_EQ(enabled(), kAllButStockLibs);
     // Nothing is registered and the installed copy has no settings.
@@ -496,15 +497,15 @@ void JourneyTest::stage2SetUp()
     // The document of the first try is in place with its time and is not copied again.
     expectLog(setUpLog(false, true));
     EXPECT_EQ(f()->statusText(), kInstalledStatus);
-    EXPECT_TRUE(f()->PackageInstalled);
-    EXPECT_FALSE(f()->UpgradeAvailable);
-    EXPECT_EQ(f()->RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f()->CfgDir, prog);
+    EXPECT_TRUE(f()->engine().PackageInstalled);
+    EXPECT_FALSE(f()->engine().UpgradeAvailable);
+    EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f()->engine().CfgDir, prog);
     EXPECT_TRUE(f()->PageControl1->isVisible());
     EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_TRUE(f()->MeLibsActiveP18);
-    EXPECT_TRUE(f()->MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
+    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
     EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
     EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
 
@@ -595,8 +596,8 @@ void JourneyTest::stage3ActivateP18()
     EXPECT_EQ(f()->statusText(), QStringLiteral("Chosen replacement libs for P18 have been activated.\r") + kRefresh);
     EXPECT_FALSE(f()->PageControl1->isVisible());
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->MeLibsActiveP18);
-    EXPECT_TRUE(f()->MeLibsActiveP16e);
+    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
+    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
     expectBoxes({});
 
     const Family P18 = Family::P18;
@@ -654,8 +655,8 @@ void JourneyTest::stage4ActivateP16()
     EXPECT_EQ(f()->statusText(),
               QStringLiteral("Chosen replacement libs for P16enh have been activated.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->MeLibsActiveP18);
-    EXPECT_FALSE(f()->MeLibsActiveP16e);
+    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
+    EXPECT_FALSE(f()->engine().MeLibsActiveP16e);
 
     const Family P16 = Family::P16enh;
     setFamilyFolder(
@@ -750,8 +751,8 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_TRUE(f()->MeLibsActiveP18);
-    EXPECT_FALSE(f()->MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
+    EXPECT_FALSE(f()->engine().MeLibsActiveP16e);
     // The stock files and their marker; the additional string library the stock set lacks is gone,
     // and so is the package's button library.
     setFamilyStock(Family::P18);
@@ -777,7 +778,7 @@ void JourneyTest::stage6Restore()
                QStringLiteral("  replacement lib __Lib_Trigonometry.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_MathDouble_no_exc.mcl has been copied"), kChosenCopied});
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->MeLibsActiveP18);
+    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
@@ -790,8 +791,8 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), QStringLiteral("mE libs for P18 and P16enh have been restored.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAllButStockLibs);
-    EXPECT_TRUE(f()->MeLibsActiveP18);
-    EXPECT_TRUE(f()->MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
+    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
     // Both library folders hold the stock libs again, as the compiler shipped them; the additional
     // string library of the P16enh choice is gone as well, so nothing counts as in force any more.
     setFamilyStock(Family::P18);
@@ -849,12 +850,12 @@ void JourneyTest::stage8Restart()
 
     writeRegistry(false);
     openWindow();
-    EXPECT_EQ(f()->InstDir, instP);
-    EXPECT_EQ(f()->Ver, QStringLiteral("7.10"));
-    EXPECT_EQ(f()->RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f()->CfgDir, Layout::packageRoot(instP));
-    EXPECT_TRUE(f()->PackageInstalled);
-    EXPECT_FALSE(f()->UpgradeAvailable);
+    EXPECT_EQ(f()->engine().InstDir, instP);
+    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
+    EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f()->engine().CfgDir, Layout::packageRoot(instP));
+    EXPECT_TRUE(f()->engine().PackageInstalled);
+    EXPECT_FALSE(f()->engine().UpgradeAvailable);
     expectLog({kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
     EXPECT_EQ(enabled(), kAll);
@@ -871,25 +872,25 @@ void JourneyTest::stage9SwitchCompiler()
     f()->CompilerCB->setFocus();
     QTest::keyClick(f()->CompilerCB, Qt::Key_Down);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 1);
-    EXPECT_EQ(f()->Compiler, 1);
-    EXPECT_EQ(f()->InstDir, instB);
-    EXPECT_EQ(f()->Ver, QStringLiteral("7.00"));
-    EXPECT_FALSE(f()->PackageInstalled);
+    EXPECT_EQ(f()->engine().Compiler, 1);
+    EXPECT_EQ(f()->engine().InstDir, instB);
+    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.00"));
+    EXPECT_FALSE(f()->engine().PackageInstalled);
     expectLog({QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.00) installation path: ") + prefix.shown(instB),
                prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroBasic"), QStringLiteral("7.00"), instB));
     // As at start-up: no package in this tree, so no stock libs to restore.
     EXPECT_EQ(enabled(), kAllButStockLibs);
-    EXPECT_TRUE(f()->LibList->isEmpty());
+    EXPECT_TRUE(f()->engine().LibList->isEmpty());
     expectBoxes({});
     EXPECT_TREE(instB, stock0B);
 
     QTest::keyClick(f()->CompilerCB, Qt::Key_Up);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(f()->Compiler, 0);
-    EXPECT_EQ(f()->InstDir, instP);
-    EXPECT_EQ(f()->Ver, QStringLiteral("7.10"));
-    EXPECT_TRUE(f()->PackageInstalled);
+    EXPECT_EQ(f()->engine().Compiler, 0);
+    EXPECT_EQ(f()->engine().InstDir, instP);
+    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
+    EXPECT_TRUE(f()->engine().PackageInstalled);
     expectLog({QStringLiteral("--- Found mikroPascal PRO for PIC (ver 7.10) installation path: ") + prefix.shown(instP),
                prefix.prefixLine(), kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));

@@ -194,11 +194,11 @@ struct InstallTest : LibFixture {
             setMTime(prog + "/" + f, kT.addSecs(60 * n++).addMSecs(n));
         root = Layout::packageRoot(inst);
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
-        form->CfgDir = prog;
-        form->Ver = "7.10";
-        form->RLver = "1.11";
+        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        form->engine().CfgDir = prog;
+        form->engine().Ver = "7.10";
+        form->engine().RLver = "1.11";
         form->clearLog();
     }
 
@@ -215,12 +215,12 @@ struct InstallTest : LibFixture {
     {
         const QString l = compiler == 1 ? "_mB" : "_mP";
         QStringList out{"   Enhanced family"};
-        for (const QString &n : replacementNames(*form->LibList16e))
+        for (const QString &n : replacementNames(*form->engine().LibList16e))
             out << "  replacement lib " + n + " has been copied";
         out << "  configuration file MorvaneP16e" + l + ".cfg has been copied"
             << "   P18 family";
         bool first = true;
-        for (const QString &n : replacementNames(*form->LibList)) {
+        for (const QString &n : replacementNames(*form->engine().LibList)) {
             out << "  replacement lib " + n + " has been copied";
             if (first)
                 out << (compiler == 1 ? "  document Morvane_Libs_mB.pdf has been copied"
@@ -258,19 +258,19 @@ TEST_F(InstallTest, FreshInstallationPerLanguage)
     for (uint8_t compiler : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(compiler));
         prepareInstall(compiler);
-        ASSERT_TRUE(form->libFiles->MorvaneInstall());
+        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines(), freshLog(compiler));
         EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
 
         const QString lang = compiler == 1 ? "mB" : "mP";
         // Replacement libs under their bare names, with their times.
-        for (const QString &e : Cfg::replacementEntries(*form->LibList)) {
+        for (const QString &e : Cfg::replacementEntries(*form->engine().LibList)) {
             const QString src = *Cfg::entrySourceFolder(prog, e) + "/" + Cfg::entryFileName(e);
             const QString dst = Layout::join(Layout::replP18(inst), Cfg::entryFileName(e));
             EXPECT_EQ(readFile(dst), readFile(src)) << e.toStdString();
             EXPECT_EQ(mtime(dst), mtime(src)) << e.toStdString();
         }
-        for (const QString &e : Cfg::replacementEntries(*form->LibList16e))
+        for (const QString &e : Cfg::replacementEntries(*form->engine().LibList16e))
             EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), Cfg::entryFileName(e))),
                       readFile(*Cfg::entrySourceFolder(prog, e) + "/" + Cfg::entryFileName(e)));
         EXPECT_EQ(readFile(Layout::join(Layout::replP18(inst), "__Lib_Button.mcl")),
@@ -327,7 +327,7 @@ TEST_F(InstallTest, UpgradeWithDocuments)
         const QString srcChm = prog + "/Help/" + chm;
         setMTime(srcPdf, kT);
         setMTime(srcChm, kT);
-        ASSERT_TRUE(form->libFiles->MorvaneInstall());
+        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
         // What an older installation left: documents with other bytes and times, required files too.
         writeFile(root + "/help/" + pdf, "installed pdf", kT.addSecs(c.pdfShift));
         writeFile(root + "/help/" + chm, "installed chm", kT.addSecs(c.chmShift));
@@ -335,7 +335,7 @@ TEST_F(InstallTest, UpgradeWithDocuments)
         writeFile(Layout::join(Layout::replP18(inst), "__Lib_String.mcl"), "old", kT.addDays(30));
         form->clearLog();
 
-        ASSERT_TRUE(form->libFiles->MorvaneInstall());
+        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
         const QStringList lines = form->logLines();
         EXPECT_EQ(lines.contains("  document " + pdf + " has been copied"), c.pdfCopied);
         EXPECT_EQ(lines.contains("  document " + chm + " has been copied"), c.chmCopied);
@@ -355,7 +355,7 @@ TEST_F(InstallTest, DocumentSearchPrefersTheLanguageSuffix)
     prepareInstall(1);
     // A plain ".pdf" sorts before the suffixed one; the suffixed one is still chosen.
     writeFile(prog + "/Libs/mB/P18/A_first.pdf", "plain");
-    ASSERT_TRUE(form->libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_TRUE(QFile::exists(root + "/help/Morvane_Libs_mB.pdf"));
     EXPECT_FALSE(QFile::exists(root + "/help/A_first.pdf"));
 
@@ -364,7 +364,7 @@ TEST_F(InstallTest, DocumentSearchPrefersTheLanguageSuffix)
     QFile::remove(prog + "/Libs/mB/P18/Morvane_Libs_mB.pdf");
     writeFile(prog + "/Libs/mB/P18/B_second.pdf", "second");
     writeFile(prog + "/Libs/mB/P18/A_first.pdf", "first");
-    ASSERT_TRUE(form->libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(readFile(root + "/help/A_first.pdf"), QByteArray("first"));
     EXPECT_FALSE(QFile::exists(root + "/help/B_second.pdf"));
 }
@@ -377,13 +377,13 @@ TEST_F(InstallTest, ExamplesAreOrdinaryFilesOnly)
     writeFile(ex + "/Sub/Inner.mpas", "inner");
     writeFile(ex + "/NoDot", "no extension");
     ASSERT_TRUE(QFile::link(ex + "/gone", ex + "/Dangling.mpas"));
-    ASSERT_TRUE(form->libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(listFiles(Layout::packageExamples(inst)), (QStringList{"Blink.mpas", "FloatSine.mpas", "NoDot"}));
 
     // No examples folder at all is no failure.
     prepareInstall(0);
     QDir(prog + "/Examples/mP").removeRecursively();
-    EXPECT_TRUE(form->libFiles->MorvaneInstall());
+    EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_TRUE(listFiles(Layout::packageExamples(inst)).isEmpty());
 }
 
@@ -393,7 +393,7 @@ TEST_F(InstallTest, OptionalFilesMissingDoNotStopIt)
     QFile::remove(prog + "/__Lib_Button.mcl");
     QDir(prog + "/Help").removeRecursively();
     QFile::remove(prog + "/Libs/mP/P18/Morvane_Libs.pdf");
-    EXPECT_TRUE(form->libFiles->MorvaneInstall());
+    EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_FALSE(form->logText().contains("document"));
     EXPECT_FALSE(form->logText().contains("__Lib_Button"));
 }
@@ -416,7 +416,7 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
         SCOPED_TRACE(c.remove);
         prepareInstall(0);
         ASSERT_TRUE(QFile::remove(prog + "/" + c.remove));
-        EXPECT_FALSE(form->libFiles->MorvaneInstall());
+        EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.lastLine);
         EXPECT_TRUE(nothingRegistered());
         EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
@@ -424,8 +424,8 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
     // The P16enh configuration file missing: the P16enh replacement libs are already in place.
     prepareInstall(0);
     QFile::remove(prog + "/MorvaneP16e_mP.cfg");
-    EXPECT_FALSE(form->libFiles->MorvaneInstall());
-    for (const QString &n : replacementNames(*form->LibList16e))
+    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+    for (const QString &n : replacementNames(*form->engine().LibList16e))
         EXPECT_TRUE(QFile::exists(Layout::join(Layout::replP16(inst), n))) << n.toStdString();
     EXPECT_FALSE(form->logText().contains("P18 family"));
 }
@@ -448,8 +448,8 @@ TEST_F(InstallTest, ProgramFileRetry)
         SCOPED_TRACE(c.what);
         acting->boxes.clear();
         prepareInstall(0);
-        form->MainLeft = 300;
-        form->MainTop = 50;
+        form->engine().MainLeft = 300;
+        form->engine().MainTop = 50;
         const QString held = root + "/" + program;
         writeFile(held, "running copy", kT);
         QFile::setPermissions(held, QFile::ReadOwner | QFile::ExeOwner);
@@ -464,7 +464,7 @@ TEST_F(InstallTest, ProgramFileRetry)
                 QFile::setPermissions(held, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
         acting->answerNext(MsgResult::Ok);
-        EXPECT_EQ(form->libFiles->MorvaneInstall(), c.result);
+        EXPECT_EQ(form->engine().libFiles->MorvaneInstall(), c.result);
 
         ASSERT_EQ(acting->boxes.size(), 1);
         const MessageBoxRequest &box = acting->boxes.first().request;
@@ -497,7 +497,7 @@ TEST_F(InstallTest, ProgramFileUnderAnotherName)
     prepareInstall(0);
     QFile::rename(prog + "/" + Layout::kProgramFile, prog + "/Tarvix-renamed");
     fx.dialogs->answerNext(MsgResult::Ok);
-    EXPECT_FALSE(form->libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
     const QString missing = "  program " + Layout::kProgramFile + " not found!";
     EXPECT_EQ(form->logLines().mid(form->logLines().size() - 2), (QStringList{missing, missing}));
     EXPECT_EQ(fx.dialogs->boxes.size(), 1);
@@ -528,8 +528,8 @@ TEST_F(InstallTest, HostileReplacementEntries)
         prepareInstall(0);
         writeFile(fx.path("outside/evil.mcl"), "evil");
         writeFile(fx.path("program/outside/evil.mcl"), "inside, but not where the entry points");
-        form->LibList16e->append(QString::fromUtf8(c.entry));
-        EXPECT_FALSE(form->libFiles->MorvaneInstall());
+        form->engine().LibList16e->append(QString::fromUtf8(c.entry));
+        EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.line);
         QStringList distNames = replacementNames(Fixtures::distConfigLines("MorvaneP16e_mP.cfg"));
         distNames.sort();
@@ -539,8 +539,8 @@ TEST_F(InstallTest, HostileReplacementEntries)
     // A replacement entry without a folder part is read from the distribution folder itself.
     prepareInstall(0);
     writeFile(prog + "/Extra.mcl", "extra");
-    form->LibList16e->append("Extra.mcl");
-    EXPECT_TRUE(form->libFiles->MorvaneInstall());
+    form->engine().LibList16e->append("Extra.mcl");
+    EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), "Extra.mcl")), QByteArray("extra"));
 }
 
@@ -576,7 +576,7 @@ TEST_F(InstallTest, PackageListFiles)
         writeFile(Layout::packagesIni(inst), c.before, kT);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(form->libFiles->MorvaneInstall());
+        EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_EQ(readFile(Layout::packagesIni(inst)), c.after);
         if (c.before == c.after)
@@ -606,8 +606,8 @@ TEST_F(InstallTest, SettingsOfTheInstalledCopy)
         SCOPED_TRACE(c.what);
         prepareInstall(0);
         writeFile(prog + "/Tarvix.ini", c.ini);
-        form->Ver = QString::fromUtf8(c.ver);
-        ASSERT_TRUE(form->libFiles->MorvaneInstall());
+        form->engine().Ver = QString::fromUtf8(c.ver);
+        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
         QByteArray expected = c.after;
         expected.replace("<root>", root.toUtf8()).replace("<inst>", inst.toUtf8());
         EXPECT_EQ(readFile(root + "/Tarvix.ini"), expected);
@@ -660,7 +660,7 @@ TEST_F(InstallTest, RegistrationWritesThatFail)
             locked = root + "/Tarvix.ini";
         }
         const QByteArray before = QFileInfo(locked).isFile() ? readFile(locked) : QByteArray();
-        EXPECT_FALSE(form->libFiles->MorvaneInstall());
+        EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
         // The failure line, and after it the system's reason where the system refused the write.
         const QStringList lines = form->logLines();
         const qsizetype failedAt = lines.lastIndexOf("  Could not write " + locked + " !");
@@ -693,8 +693,8 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
     QDir().mkpath(help);
     writeFile(help + "/Morvane_Libs.pdf", "an older document");
     ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0444);
-    form->libFiles->MorvaneInstall();
-    const int libs = int(replacementNames(*form->LibList).size());
+    form->engine().libFiles->MorvaneInstall();
+    const int libs = int(replacementNames(*form->engine().LibList).size());
     ASSERT_GT(libs, 1);
     EXPECT_EQ(form->logLines().count("  Could not copy document Morvane_Libs.pdf !"), libs);
     EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), QByteArray("an older document"));
@@ -702,7 +702,7 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
     // Once it can be copied, it is copied once.
     ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0644);
     form->clearLog();
-    ASSERT_TRUE(form->libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(form->logLines().count("  document Morvane_Libs.pdf has been copied"), 1);
     EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), readFile(prog + "/Libs/mP/P18/Morvane_Libs.pdf"));
 }

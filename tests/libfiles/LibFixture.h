@@ -32,13 +32,13 @@ struct LibFixture : ::testing::Test {
         Fixtures::makeCompilerTree(inst, compiler);
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
-        form->InstDir = inst;
-        form->Compiler = compiler;
+        form->engine().InstDir = inst;
+        form->engine().Compiler = compiler;
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         if (compiler == 2) {
-            for (QStringList *list : {form->LibList.get(), form->LibList16e.get()})
+            for (QStringList *list : {form->engine().LibList.get(), form->engine().LibList16e.get()})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         // The selector buttons are made by the configuration pages; stand-ins until they exist.
@@ -55,7 +55,7 @@ struct LibFixture : ::testing::Test {
     QString backup(Family f, const QString &name) const { return Layout::join(Layout::familyBackupDir(inst, f), name); }
     QStringList stock(Family f) const
     {
-        return Cfg::stockEntries(f == Family::P18 ? *form->LibList : *form->LibList16e);
+        return Cfg::stockEntries(f == Family::P18 ? *form->engine().LibList : *form->engine().LibList16e);
     }
     // Every file and folder of a folder, temporary files included.
     static QStringList entries(const QString &folder)

@@ -56,8 +56,8 @@ TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
         form->show();
         form->typeLine("before");
         form->setStatus("status before");
-        form->MeLibsActiveP18 = c.p18;
-        form->MeLibsActiveP16e = c.p16;
+        form->engine().MeLibsActiveP18 = c.p18;
+        form->engine().MeLibsActiveP16e = c.p16;
         for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
             a->setEnabled(false);
         form->CompilerCB->setEnabled(false);

@@ -102,18 +102,18 @@ struct Restore : ::testing::Test {
                             QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=%1").arg(int(c)),
                             QStringLiteral("Ver=7.10"), QStringLiteral("RLver=")}));
         start();
-        ASSERT_FALSE(f->PackageInstalled);
+        ASSERT_FALSE(f->engine().PackageInstalled);
         ASSERT_TRUE(f->ReplLibs->isEnabled());
         fe.dialogs->answerNext(MsgResult::Yes); // install
         fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         f->ReplLibs->trigger();
-        ASSERT_TRUE(f->PackageInstalled);
+        ASSERT_TRUE(f->engine().PackageInstalled);
         ASSERT_TRUE(f->PageControl1->isVisible());
         QTest::mouseClick(f->PageControl1->ConfigButtCancel, Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1->isHidden());
         start();
-        ASSERT_TRUE(f->PackageInstalled);
-        ASSERT_FALSE(f->UpgradeAvailable);
+        ASSERT_TRUE(f->engine().PackageInstalled);
+        ASSERT_FALSE(f->engine().UpgradeAvailable);
         ASSERT_TRUE(f->mELibs->isEnabled());
         fe.dialogs->boxes.clear();
     }
@@ -232,8 +232,8 @@ TEST_F(Restore, OneFamilyWithReplacementsIsRestoredWithoutThePanel)
         EXPECT_EQ(v(f->logLines()), v(QStringList{kCopying} + familyLines(c.family) + QStringList{kAllCopied}));
         EXPECT_EQ(f->statusText().toStdString(), restoredStatus(c.words).toStdString());
         expectStockInForce(c.family);
-        EXPECT_TRUE(f->MeLibsActiveP18);
-        EXPECT_TRUE(f->MeLibsActiveP16e);
+        EXPECT_TRUE(f->engine().MeLibsActiveP18);
+        EXPECT_TRUE(f->engine().MeLibsActiveP16e);
         // Stock libs in both families now: nothing left to restore.
         EXPECT_EQ(enabled(*f), "11011");
         EXPECT_TRUE(f->RichEdit->hasFocus());
@@ -290,16 +290,16 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
                   QStringLiteral("Replacement libs run in both families: choose whose mE libs to restore "
                                  "(P18, P16enh or All).\rThe x or Escape closes the panel without a change."));
         EXPECT_TRUE(snapshot() == before);
-        EXPECT_FALSE(f->MeLibsActiveP18);
-        EXPECT_FALSE(f->MeLibsActiveP16e);
+        EXPECT_FALSE(f->engine().MeLibsActiveP18);
+        EXPECT_FALSE(f->engine().MeLibsActiveP16e);
 
         // What the first check found is not used again: a button loads the lists and takes the flags
         // anew. (The close mark runs no check and goes by the flags as they are.)
         if (c.button != Close) {
-            f->LibList->clear();
-            f->LibList16e->clear();
-            f->MeLibsActiveP18 = true;
-            f->MeLibsActiveP16e = true;
+            f->engine().LibList->clear();
+            f->engine().LibList16e->clear();
+            f->engine().MeLibsActiveP18 = true;
+            f->engine().MeLibsActiveP16e = true;
         }
         QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18)
                           : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e)
@@ -329,7 +329,7 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
                 expectStockInForce(fam);
             else
                 EXPECT_EQ(replaced(fam), QStringList({delays(), eeprom(fam)}));
-            EXPECT_EQ(fam == Family::P18 ? f->MeLibsActiveP18 : f->MeLibsActiveP16e, restored);
+            EXPECT_EQ(fam == Family::P18 ? f->engine().MeLibsActiveP18 : f->engine().MeLibsActiveP16e, restored);
         }
     }
 }
@@ -408,7 +408,7 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
         EXPECT_EQ(f->statusText().toStdString(),
                   (r.status.isEmpty() ? QStringLiteral("before") : r.status).toStdString());
         EXPECT_EQ(enabled(*f), r.enabledAfter);
-        EXPECT_TRUE(f->MeLibsActiveP18 && f->MeLibsActiveP16e);
+        EXPECT_TRUE(f->engine().MeLibsActiveP18 && f->engine().MeLibsActiveP16e);
         for (Family fam : {Family::P18, Family::P16enh}) {
             const QByteArray math = TestTree::readFile(lib(fam, QStringLiteral("__Lib_Math.mcl")));
             if (r.restored) {
@@ -485,8 +485,8 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
                         QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\") +
                         c.file + QLatin1Char('.')
                   : kFatal + kWriteAdvice));
-        EXPECT_FALSE(f->MeLibsActiveP18);
-        EXPECT_TRUE(f->MeLibsActiveP16e);
+        EXPECT_FALSE(f->engine().MeLibsActiveP18);
+        EXPECT_TRUE(f->engine().MeLibsActiveP16e);
         EXPECT_EQ(enabled(*f), "11111");
         EXPECT_TRUE(f->Panel_mELibs->isHidden());
         // The replacement that could not be replaced stays; every other stock lib is back.

@@ -112,10 +112,10 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         writeFile(lib(Family::P18, kAddl), "additional", Fixtures::stockTime(90));
         writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
         writeFile(lib(Family::P18, kMarker), crlf({"__Libs_Replaced"}));
-        form->MeLibsActiveP18 = false;
-        form->MeLibsActiveP16e = true;
+        form->engine().MeLibsActiveP18 = false;
+        form->engine().MeLibsActiveP16e = true;
 
-        EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
 
         QStringList expected{"   P18 family"};
         expected << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
@@ -132,8 +132,8 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         }
         EXPECT_EQ(readFile(backup(Family::P18, kAddl)), QByteArray("additional"));
         EXPECT_FALSE(QFile::exists(Layout::join(Layout::packageUses(inst), Layout::kButtonLib)));
-        EXPECT_FALSE(form->MeLibsActiveP18);
-        EXPECT_TRUE(form->MeLibsActiveP16e);
+        EXPECT_FALSE(form->engine().MeLibsActiveP18);
+        EXPECT_TRUE(form->engine().MeLibsActiveP16e);
         EXPECT_TRUE(noTempFiles());
     }
 }
@@ -141,7 +141,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 {
     prepare(0);
-    EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+    EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
     EXPECT_FALSE(QFile::exists(backup(Family::P18, kAddl)));
 }
@@ -156,7 +156,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.sel));
         prepare(0);
-        ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+        ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
         writeBackupMarkers();
         writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
         // Replacement files in the library folders, as after an activation.
@@ -167,11 +167,11 @@ TEST_F(StockLibsTest, RestorePerSelector)
             writeFile(lib(f, kMarker), crlf({"__Libs_Replaced"}));
         }
         writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
-        form->MeLibsActiveP18 = false;
-        form->MeLibsActiveP16e = false;
+        form->engine().MeLibsActiveP18 = false;
+        form->engine().MeLibsActiveP16e = false;
         form->clearLog();
 
-        EXPECT_TRUE(form->libFiles->mELibscopy(true, c.sel));
+        EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, c.sel));
 
         QStringList expected;
         if (c.p18)
@@ -179,8 +179,8 @@ TEST_F(StockLibsTest, RestorePerSelector)
         if (c.p16)
             expected << "   Enhanced family" << copiedLines(stock(Family::P16enh));
         EXPECT_EQ(form->logLines(), expected);
-        EXPECT_EQ(form->MeLibsActiveP18, c.p18);
-        EXPECT_EQ(form->MeLibsActiveP16e, c.p16);
+        EXPECT_EQ(form->engine().MeLibsActiveP18, c.p18);
+        EXPECT_EQ(form->engine().MeLibsActiveP16e, c.p16);
         for (Family f : {Family::P18, Family::P16enh}) {
             const bool handled = f == Family::P18 ? c.p18 : c.p16;
             for (const QString &e : stock(f)) {
@@ -202,21 +202,21 @@ TEST_F(StockLibsTest, RestorePerSelector)
 TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 {
     prepare(0);
-    ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
     // The package's own, placed by an activation: the record knows it.
     const QString placed = Layout::join(Layout::replP18(inst), kAddl);
     writeFile(placed, "replacement additional");
-    ASSERT_TRUE(form->libFiles->recordReplacements(Family::P18, {placed}, QStringLiteral("1.11")));
+    ASSERT_TRUE(form->engine().libFiles->recordReplacements(Family::P18, {placed}, QStringLiteral("1.11")));
     writeFile(lib(Family::P18, kAddl), "replacement additional");
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P18));
+    EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P18));
     EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
 
     // One the compiler brought since (no replacement lib's bytes) is saved, not deleted.
     writeFile(lib(Family::P18, kAddl), "the compiler's own additional string library");
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P18));
+    EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
     EXPECT_EQ(TestTree::readFile(backup(Family::P18, kAddl)),
               QByteArray("the compiler's own additional string library"));
@@ -229,7 +229,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     prepare(0);
     form->Panel_mELibs->mElibsButtAll =
         form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
-    ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
     const QString gone = stock(Family::P18).at(2);
     // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's
     // own file is saved again before the restore; see the tests of the record.)
@@ -237,34 +237,34 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     ASSERT_TRUE(QFile::remove(lib(Family::P18, gone)));
     form->clearLog();
 
-    EXPECT_FALSE(form->libFiles->mELibscopy(true, Family::Both));
+    EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, Family::Both));
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.
     EXPECT_EQ(lines.filter(" has been copied").size(), stock(Family::P18).size() - 1 + stock(Family::P16enh).size());
     EXPECT_TRUE(lines.contains("   Enhanced family"));
-    EXPECT_FALSE(form->MeLibsActiveP18);
-    EXPECT_FALSE(form->MeLibsActiveP16e);
+    EXPECT_FALSE(form->engine().MeLibsActiveP18);
+    EXPECT_FALSE(form->engine().MeLibsActiveP16e);
 
     // The P16enh family alone succeeds and gets its flag.
     form->clearLog();
-    EXPECT_TRUE(form->libFiles->mELibscopy(true, Family::P16enh));
-    EXPECT_FALSE(form->MeLibsActiveP18);
-    EXPECT_TRUE(form->MeLibsActiveP16e);
+    EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P16enh));
+    EXPECT_FALSE(form->engine().MeLibsActiveP18);
+    EXPECT_TRUE(form->engine().MeLibsActiveP16e);
 }
 
 TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
 {
     prepare(0);
-    ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
     const QString locked = stock(Family::P16enh).at(1);
     writeFile(lib(Family::P16enh, locked), "replacement");
     ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
     form->clearLog();
-    EXPECT_FALSE(form->libFiles->mELibscopy(true, Family::P16enh));
+    EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, Family::P16enh));
     EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
     EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
-    EXPECT_FALSE(form->MeLibsActiveP16e);
+    EXPECT_FALSE(form->engine().MeLibsActiveP16e);
     EXPECT_TRUE(noTempFiles());
 }
 
@@ -282,7 +282,7 @@ TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
         writeFile(lib(Family::P18, "__Lib_System.mcl.keep"), "keep");
         ASSERT_TRUE(stock(Family::P18).contains(QString::fromUtf8(c.source)));
         ASSERT_TRUE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl")));
-        EXPECT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
         EXPECT_FALSE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_FALSE(QFile::exists(lib(Family::P16enh, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl")));
@@ -301,10 +301,10 @@ TEST_F(StockLibsTest, HostileStockEntries)
     const QStringList hostile{"../../../outside.mpas", "..", ".", "", "/etc/passwd", "..\\up.mpas", "sub/x.mpas"};
     QStringList list = hostile;
     list << "ReplLibsVer=1.11";
-    *form->LibList = list;
-    *form->LibList16e = QStringList{"ReplLibsVer=1.11"};
+    *form->engine().LibList = list;
+    *form->engine().LibList16e = QStringList{"ReplLibsVer=1.11"};
     form->clearLog();
-    EXPECT_FALSE(form->libFiles->mELibscopy(false, Family::Both));
+    EXPECT_FALSE(form->engine().libFiles->mELibscopy(false, Family::Both));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
         if (!h.isEmpty()) // a blank line names no library: nothing to report
@@ -313,7 +313,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     EXPECT_EQ(form->logLines(), expected);
     EXPECT_EQ(readFile(fx.path("outside.mcl")), QByteArray("outside compiled"));
     EXPECT_EQ(readFile(Layout::join(Layout::usesDir(inst), "up.mcl")), QByteArray("uses compiled"));
-    EXPECT_FALSE(form->libFiles->mELibsChanged());
+    EXPECT_FALSE(form->engine().libFiles->mELibsChanged());
 }
 
 // ---------------------------------------------------------------- change detection
@@ -362,7 +362,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         SCOPED_TRACE(c.what);
         prepare(0);
         if (c.edit != EmptyBackup)
-            ASSERT_TRUE(form->libFiles->mELibscopy(false, Family::Both));
+            ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
         const QString e = stock(Family::P18).at(3);
         const QString inLib = lib(Family::P18, e);
         const QString inBackup = backup(Family::P18, e);
@@ -375,7 +375,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         case TouchedSameBytes: setMTime(inLib, t.addSecs(3600)); break;
         case ReplacementUnderStockName:
             writeFile(Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl")), "a replacement lib", t);
-            ASSERT_TRUE(form->libFiles->recordReplacements(
+            ASSERT_TRUE(form->engine().libFiles->recordReplacements(
                 Family::P18, {Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl"))},
                 QStringLiteral("1.11")));
             writeFile(inLib, "a replacement lib", t.addSecs(60));
@@ -393,8 +393,8 @@ TEST_F(StockLibsTest, ChangeDetection)
             setMTime(inBackup, t.addSecs(5));
             break;
         case NoVersionLine:
-            *form->LibList = stock(Family::P18);
-            *form->LibList16e = stock(Family::P16enh);
+            *form->engine().LibList = stock(Family::P18);
+            *form->engine().LibList16e = stock(Family::P16enh);
             setMTime(inLib, t.addSecs(5));
             break;
         case SubMillisecond:
@@ -413,10 +413,10 @@ TEST_F(StockLibsTest, ChangeDetection)
         }
         }
         form->clearLog();
-        const bool before18 = form->MeLibsActiveP18, before16 = form->MeLibsActiveP16e;
-        EXPECT_EQ(form->libFiles->mELibsChanged(), c.changed);
+        const bool before18 = form->engine().MeLibsActiveP18, before16 = form->engine().MeLibsActiveP16e;
+        EXPECT_EQ(form->engine().libFiles->mELibsChanged(), c.changed);
         EXPECT_TRUE(form->logLines().isEmpty());
-        EXPECT_EQ(form->MeLibsActiveP18, before18);
-        EXPECT_EQ(form->MeLibsActiveP16e, before16);
+        EXPECT_EQ(form->engine().MeLibsActiveP18, before18);
+        EXPECT_EQ(form->engine().MeLibsActiveP16e, before16);
     }
 }

@@ -71,10 +71,10 @@ TEST(Removal, ThroughTheWindowFromEachState)
         EXPECT_TRUE(t.f()->ReplLibs->isEnabled());
         EXPECT_FALSE(t.f()->mELibs->isEnabled());
         EXPECT_TRUE(t.f()->InstPath->isEnabled());
-        EXPECT_FALSE(t.f()->holdsTreeLock());
+        EXPECT_FALSE(t.f()->engine().holdsTreeLock());
         // And it does.
         setUp(t);
-        EXPECT_TRUE(t.f()->PackageInstalled);
+        EXPECT_TRUE(t.f()->engine().PackageInstalled);
     }
 }
 

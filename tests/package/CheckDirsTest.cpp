@@ -24,7 +24,7 @@ const QString kCfgBox = QStringLiteral("Libs configuration file missing or corru
 // A compiler tree with its stock libs and the distribution beside the program.
 void layOut(PackageForm &f)
 {
-    Fixtures::makeCompilerTree(f.inst, f->Compiler);
+    Fixtures::makeCompilerTree(f.inst, f->engine().Compiler);
     Fixtures::copyDistribution(f.prog);
 }
 
@@ -33,8 +33,8 @@ void fakeInstalledPackage(PackageForm &f, const QByteArray &mainCfg, const QByte
 {
     QDir().mkpath(Layout::backupP18(f.inst));
     QDir().mkpath(Layout::replP18(f.inst));
-    TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), f->CfgFileName(2)), mainCfg);
-    TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), f->CfgFileName(1)), p16Cfg);
+    TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), f->engine().CfgFileName(2)), mainCfg);
+    TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), f->engine().CfgFileName(1)), p16Cfg);
 }
 
 } // namespace
@@ -48,14 +48,14 @@ TEST(CheckDirs, MissingUsesStopsEveryCommand)
         Fixtures::copyDistribution(f.prog);
         QObject other;
         QObject *sender = who == 0 ? static_cast<QObject *>(f->ReplLibs) : who == 1 ? f->mELibs : &other;
-        f->PackageInstalled = true;
+        f->engine().PackageInstalled = true;
         f->ReplLibs->setEnabled(true);
         f->mELibs->setEnabled(true);
         f->InstPath->setEnabled(true);
         EXPECT_FALSE(f->replLibsCommand->CheckDirs(sender));
         EXPECT_EQ(stdLines(f->logLines()), stdLines({f.inst + QStringLiteral("/Uses path has not been found!")}));
         EXPECT_EQ(f->statusText(), QStringLiteral("It is not possible to proceed!"));
-        EXPECT_FALSE(f->PackageInstalled);
+        EXPECT_FALSE(f->engine().PackageInstalled);
         EXPECT_FALSE(f->ReplLibs->isEnabled());
         EXPECT_FALSE(f->mELibs->isEnabled());
         EXPECT_TRUE(f->InstPath->isEnabled());
@@ -84,7 +84,7 @@ TEST(CheckDirs, MeLibsBranch)
         Fixtures::makeCompilerTree(f.inst, 0);
         if (c.cfgPresent)
             Fixtures::copyDistribution(f.prog);
-        f->PackageInstalled = c.installed;
+        f->engine().PackageInstalled = c.installed;
         f->setStatus(QStringLiteral("before"));
         if (c.infoBox)
             f.dialogs().answerNext(MsgResult::Ok);
@@ -94,7 +94,7 @@ TEST(CheckDirs, MeLibsBranch)
         }
         EXPECT_EQ(f->replLibsCommand->CheckDirs(f->mELibs), c.result);
         // The lists are loaded in every case that found the files.
-        EXPECT_EQ(f->LibList->isEmpty(), !c.cfgPresent);
+        EXPECT_EQ(f->engine().LibList->isEmpty(), !c.cfgPresent);
         if (c.infoBox) {
             ASSERT_EQ(f.dialogs().boxes.size(), 1);
             expectBox(*f.form, f.dialogs().boxes[0],
@@ -108,7 +108,7 @@ TEST(CheckDirs, MeLibsBranch)
         }
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
         EXPECT_TRUE(f->logLines().isEmpty());
-        EXPECT_EQ(f->PackageInstalled, c.installed);
+        EXPECT_EQ(f->engine().PackageInstalled, c.installed);
     }
 }
 
@@ -118,8 +118,8 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
     {
         PackageForm f;
         Fixtures::makeCompilerTree(f.inst, 0);
-        f->PackageInstalled = true;
-        *f->LibList = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        f->engine().PackageInstalled = true;
+        *f->engine().LibList = QStringList{QStringLiteral("ReplLibsVer=1.11")};
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());
@@ -131,11 +131,11 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         fakeInstalledPackage(f, cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11", {QStringLiteral("a.mcl")}),
                              cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11"));
         ASSERT_TRUE(f->engine().CheckInstall());
-        ASSERT_TRUE(f->PackageInstalled);
+        ASSERT_TRUE(f->engine().PackageInstalled);
         f->clearLog();
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
-        EXPECT_EQ(f->LibList->value(0), QStringLiteral("__Lib_Delays.mbas"));
-        EXPECT_EQ(f->CfgDir, Layout::packageRoot(f.inst));
+        EXPECT_EQ(f->engine().LibList->value(0), QStringLiteral("__Lib_Delays.mbas"));
+        EXPECT_EQ(f->engine().CfgDir, Layout::packageRoot(f.inst));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f->logLines().isEmpty());
     }
@@ -143,7 +143,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
     {
         PackageForm f;
         Fixtures::makeCompilerTree(f.inst, 0);
-        f->PackageInstalled = true;
+        f->engine().PackageInstalled = true;
         f.dialogs().chooseFileNext(QString());
         f.dialogs().answerNext(MsgResult::Ok);
         EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -186,10 +186,10 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
         SCOPED_TRACE(c.name);
         PackageForm f;
         layOut(f);
-        f->PackageInstalled = c.installed;
-        f->UpgradeAvailable = c.upgrade;
-        f->MainLeft = 300;
-        f->MainTop = 50;
+        f->engine().PackageInstalled = c.installed;
+        f->engine().UpgradeAvailable = c.upgrade;
+        f->engine().MainLeft = 300;
+        f->engine().MainTop = 50;
         for (MsgResult a : c.answers)
             f.dialogs().answerNext(a);
         EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -198,9 +198,9 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
         for (size_t i = 0; i < c.boxes.size(); ++i)
             expectBox(*f.form, f.dialogs().boxes[int(i)], c.boxes[i].first, MsgKind::Confirmation, MsgButtons::YesNo,
                       c.boxes[i].second);
-        EXPECT_EQ(f->PackageInstalled, c.installed);
-        EXPECT_EQ(f->UpgradeAvailable, c.upgrade);
-        EXPECT_TRUE(f->LibList->isEmpty());
+        EXPECT_EQ(f->engine().PackageInstalled, c.installed);
+        EXPECT_EQ(f->engine().UpgradeAvailable, c.upgrade);
+        EXPECT_TRUE(f->engine().LibList->isEmpty());
         EXPECT_TRUE(f->logLines().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(f.inst)));
     }
@@ -212,8 +212,8 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
     PackageForm f;
     Fixtures::makeCompilerTree(f.inst, 0);
     // The file lies only in CfgDir, which set-up does not use.
-    f->CfgDir = f.path(QStringLiteral("elsewhere"));
-    TestTree::writeFile(Layout::join(f->CfgDir, QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.07"));
+    f->engine().CfgDir = f.path(QStringLiteral("elsewhere"));
+    TestTree::writeFile(Layout::join(f->engine().CfgDir, QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.07"));
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::Ok);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -222,7 +222,7 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
     EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());
     EXPECT_EQ(f->statusText(), QStringLiteral("Failed to read libs configuration file Morvane_mP.cfg"));
     EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(f.inst)));
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_FALSE(f->engine().PackageInstalled);
 }
 
 // A package folder that cannot be made stops the set-up there: the folders before it exist, none
@@ -241,7 +241,7 @@ TEST(CheckDirs, PackageFolderThatCannotBeMade)
     EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("  Cannot create folder ") + Layout::packageHelp(f.inst) +
                                          QStringLiteral(": File exists")});
     EXPECT_EQ(s(f->statusText()), s(kWarning + kWriteAdvice));
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_FALSE(f->engine().PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
 }
 
@@ -262,7 +262,7 @@ TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
     EXPECT_EQ(log.last(), QStringLiteral("Failed to copy all of specified files!"));
     EXPECT_FALSE(log.contains(QStringLiteral("Copying replacement libs files...")));
     EXPECT_EQ(f->statusText(), kWarning);
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_FALSE(f->engine().PackageInstalled);
     // Every package folder was made; nothing of the package itself was copied.
     for (const QString &folder : Layout::packageFolders(f.inst))
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
@@ -271,5 +271,5 @@ TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
     // The next installation check still finds the package not installed.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_FALSE(f->engine().PackageInstalled);
 }

@@ -99,20 +99,20 @@ TEST(CheckInstall, ResultFlagsAndLog)
             QDir().mkpath(Layout::backupP18(inst));
         if (c.parts & Repl)
             QDir().mkpath(Layout::replP18(inst));
-        const QString mainName = f->CfgFileName(2);
+        const QString mainName = f->engine().CfgFileName(2);
         if (!c.installed.isEmpty())
             TestTree::writeFile(Layout::join(Layout::packageRoot(inst), mainName), c.installed);
         if (!c.offered.isEmpty())
             TestTree::writeFile(Layout::join(f.prog, mainName), c.offered);
-        f->RLver = QStringLiteral("old");
-        f->PackageInstalled = true;
-        f->UpgradeAvailable = true;
+        f->engine().RLver = QStringLiteral("old");
+        f->engine().PackageInstalled = true;
+        f->engine().UpgradeAvailable = true;
 
         EXPECT_EQ(f->engine().CheckInstall(), c.result);
-        EXPECT_EQ(f->PackageInstalled, c.installedFlag);
-        EXPECT_EQ(f->UpgradeAvailable, c.upgrade);
-        EXPECT_EQ(f->RLver.toStdString(), c.rlver);
-        EXPECT_EQ(f->CfgDir, c.cfgDirIsPackage ? Layout::packageRoot(inst) : f.prog);
+        EXPECT_EQ(f->engine().PackageInstalled, c.installedFlag);
+        EXPECT_EQ(f->engine().UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(f->engine().RLver.toStdString(), c.rlver);
+        EXPECT_EQ(f->engine().CfgDir, c.cfgDirIsPackage ? Layout::packageRoot(inst) : f.prog);
         QStringList log = c.log;
         log.replaceInStrings(QStringLiteral("<inst>"), inst);
         if (c.compiler == 2)
@@ -120,7 +120,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
                    QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(")};
         EXPECT_EQ(stdLines(f->logLines()), stdLines(log));
         // The check never touches the configuration lists.
-        EXPECT_TRUE(f->LibList->isEmpty());
+        EXPECT_TRUE(f->engine().LibList->isEmpty());
     }
 }
 
@@ -134,19 +134,19 @@ TEST(CheckInstall, InstalledCopyOffersNoUpgrade)
     QDir().mkpath(Layout::replP18(f.inst));
     TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")),
                         cfgBytes({}, "1.11"));
-    f->SciezkaExe = Layout::packageRoot(f.inst);
+    f->engine().SciezkaExe = Layout::packageRoot(f.inst);
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_TRUE(f->PackageInstalled);
-    EXPECT_FALSE(f->UpgradeAvailable);
-    EXPECT_EQ(f->CfgDir, f->SciezkaExe);
+    EXPECT_TRUE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().UpgradeAvailable);
+    EXPECT_EQ(f->engine().CfgDir, f->engine().SciezkaExe);
 }
 
 // Without an installation path there is no compiler tree to look at, not even at the file-system root.
 TEST(CheckInstall, EmptyInstallationPath)
 {
     PackageForm f;
-    f->InstDir.clear();
+    f->engine().InstDir.clear();
     EXPECT_FALSE(f->engine().CheckInstall());
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_FALSE(f->engine().PackageInstalled);
     EXPECT_TRUE(f->logLines().isEmpty());
 }

@@ -23,21 +23,21 @@ const QString kChoose =
 // folders, and the configuration lists loaded.
 void installedPackage(PackageForm &f)
 {
-    Fixtures::makeCompilerTree(f.inst, f->Compiler);
+    Fixtures::makeCompilerTree(f.inst, f->engine().Compiler);
     Fixtures::copyDistribution(f.prog);
-    if (f->Compiler == 2) {
+    if (f->engine().Compiler == 2) {
         // The distribution has nothing for mikroC; its lists are made from the mikroPascal ones.
         for (int kind : {1, 2}) {
             QStringList lines = Fixtures::distConfigLines(cfgFileNameOf(kind, 0));
             lines.replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
-            TestTree::writeFile(Layout::join(f.prog, f->CfgFileName(kind)), TestTree::crlf(lines));
+            TestTree::writeFile(Layout::join(f.prog, f->engine().CfgFileName(kind)), TestTree::crlf(lines));
         }
     }
     for (const QString &folder : Layout::packageFolders(f.inst))
         QDir().mkpath(folder);
     ASSERT_TRUE(f->engine().readCfg(true));
-    ASSERT_TRUE(f->libFiles->mELibscopy(false, Family::Both));
-    const QString lang = Layout::examplesLangFolder(f->Compiler);
+    ASSERT_TRUE(f->engine().libFiles->mELibscopy(false, Family::Both));
+    const QString lang = Layout::examplesLangFolder(f->engine().Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
         const QString src =
             Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));
@@ -47,18 +47,18 @@ void installedPackage(PackageForm &f)
             ASSERT_TRUE(FileOps::copyFile(Layout::join(src, name), placed.last()));
         }
         // As the installation does: the package's record knows them.
-        ASSERT_TRUE(f->libFiles->recordReplacements(fam, placed, f->RLver));
+        ASSERT_TRUE(f->engine().libFiles->recordReplacements(fam, placed, f->engine().RLver));
     }
-    f->PackageInstalled = true;
-    f->UpgradeAvailable = false;
-    f->CfgDir = f.prog;
+    f->engine().PackageInstalled = true;
+    f->engine().UpgradeAvailable = false;
+    f->engine().CfgDir = f.prog;
     f->clearLog();
 }
 
 // A replacement lib in force in the P18 family: copied under its target name, keeping its time.
 void activateP18Delays(PackageForm &f)
 {
-    const QString name = QStringLiteral("__Lib_Delays") + Layout::sourceExt(f->Compiler);
+    const QString name = QStringLiteral("__Lib_Delays") + Layout::sourceExt(f->engine().Compiler);
     ASSERT_TRUE(
         FileOps::copyFile(Layout::join(Layout::replP18(f.inst), name), Layout::join(Layout::p18Dir(f.inst), name)));
 }
@@ -170,8 +170,8 @@ TEST(CheckLibs, OutcomeTable)
             const QString target = Layout::join(Layout::backupP18(f.inst), QStringLiteral("__Lib_Math.mcl"));
             ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
-        f->MainLeft = 40;
-        f->MainTop = 30;
+        f->engine().MainLeft = 40;
+        f->engine().MainTop = 30;
         f->setStatus(before);
         for (MsgResult a : r.answers)
             f.dialogs().answerNext(a);
@@ -192,7 +192,7 @@ TEST(CheckLibs, OutcomeTable)
             expectBox(*f.form, f.dialogs().boxes[int(i)], r.boxes[i].text, MsgKind::Confirmation, r.boxes[i].buttons,
                       r.boxes[i].dx);
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
-        EXPECT_EQ(f->MeLibsActiveP18, !r.active);
+        EXPECT_EQ(f->engine().MeLibsActiveP18, !r.active);
         // The pages are opened by the command, never by the check.
         EXPECT_FALSE(f->PageControl1->isVisibleTo(f.form.get()));
     }

@@ -45,10 +45,10 @@ TEST(InstalledCopy, ProgramFolderAndCfgDirCompareEqual)
         else
             TestTree::writeFile(Layout::join(pkg, QStringLiteral("Tarvix.ini")), QByteArray());
         auto f = fe.makeForm();
-        EXPECT_EQ(s(f->InstDir), s(tree));
-        EXPECT_TRUE(f->PackageInstalled);
-        EXPECT_EQ(s(f->CfgDir), s(f->SciezkaExe));
-        EXPECT_FALSE(f->UpgradeAvailable);
+        EXPECT_EQ(s(f->engine().InstDir), s(tree));
+        EXPECT_TRUE(f->engine().PackageInstalled);
+        EXPECT_EQ(s(f->engine().CfgDir), s(f->engine().SciezkaExe));
+        EXPECT_FALSE(f->engine().UpgradeAvailable);
         EXPECT_EQ(f->logLines().constLast(), kToCheck);
     }
 }

@@ -21,12 +21,12 @@ struct PackageForm {
         inst = fe.path(QStringLiteral("Mikro Elektronika/mikroPascal PRO for PIC"));
         form = fe.makeForm();
         form->clearLog();
-        form->Compiler = compiler;
-        form->SciezkaExe = prog;
-        form->CfgDir = prog;
-        form->InstDir = inst;
-        form->PackageInstalled = false;
-        form->UpgradeAvailable = false;
+        form->engine().Compiler = compiler;
+        form->engine().SciezkaExe = prog;
+        form->engine().CfgDir = prog;
+        form->engine().InstDir = inst;
+        form->engine().PackageInstalled = false;
+        form->engine().UpgradeAvailable = false;
     }
     TMainForm *operator->() const { return form.get(); }
     QString path(const QString &relative) const { return fe.path(relative); }
@@ -50,7 +50,8 @@ inline void expectBox(const TMainForm &form, const RecordedBox &box, const QStri
     EXPECT_EQ(box.request.text.toStdString(), text.toStdString());
     EXPECT_EQ(int(box.request.kind), int(kind)) << text.toStdString();
     EXPECT_EQ(int(box.request.buttons), int(buttons)) << text.toStdString();
-    EXPECT_EQ(box.request.position, QPoint(form.MainLeft + dx, form.MainTop + 100)) << text.toStdString();
+    EXPECT_EQ(box.request.position, QPoint(form.engine().MainLeft + dx, form.engine().MainTop + 100))
+        << text.toStdString();
 }
 
 // Which of the five controls are enabled: InstPath, ReplLibs, mELibs, Help, CompilerCB.

@@ -113,10 +113,10 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
             TestTree::writeFile(f.path(QString::fromUtf8(file.path)), file.bytes);
         QDir().mkpath(f.path(QStringLiteral("cfg")));
         const QString cfgDir = *c.cfgDir ? f.path(QString::fromUtf8(c.cfgDir)) : QString();
-        f->CfgDir = cfgDir;
-        f->RLver = QStringLiteral("old");
-        *f->LibList = QStringList{QStringLiteral("previous")};
-        *f->LibList16e = QStringList{QStringLiteral("stale")};
+        f->engine().CfgDir = cfgDir;
+        f->engine().RLver = QStringLiteral("old");
+        *f->engine().LibList = QStringList{QStringLiteral("previous")};
+        *f->engine().LibList16e = QStringList{QStringLiteral("stale")};
         f->setStatus(QStringLiteral("before"));
         if (c.choose)
             f.dialogs().chooseFileNext(*c.choose ? f.path(QString::fromUtf8(c.choose)) : QString());
@@ -125,13 +125,13 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
 
         EXPECT_EQ(f->engine().readCfg(c.install), c.result);
 
-        EXPECT_EQ(f->CfgDir.toStdString(),
+        EXPECT_EQ(f->engine().CfgDir.toStdString(),
                   (*c.cfgDirAfter ? f.path(QString::fromUtf8(c.cfgDirAfter)) : QString()).toStdString());
-        EXPECT_EQ(f->RLver.toStdString(), c.rlver);
-        EXPECT_EQ(f->LibList->value(0).toStdString(), c.mainFirst ? c.mainFirst : "");
-        EXPECT_EQ(f->LibList->isEmpty(), c.mainFirst == nullptr);
-        EXPECT_EQ(f->LibList16e->value(0).toStdString(), c.p16First ? c.p16First : "");
-        EXPECT_EQ(f->LibList16e->isEmpty(), c.p16First == nullptr);
+        EXPECT_EQ(f->engine().RLver.toStdString(), c.rlver);
+        EXPECT_EQ(f->engine().LibList->value(0).toStdString(), c.mainFirst ? c.mainFirst : "");
+        EXPECT_EQ(f->engine().LibList->isEmpty(), c.mainFirst == nullptr);
+        EXPECT_EQ(f->engine().LibList16e->value(0).toStdString(), c.p16First ? c.p16First : "");
+        EXPECT_EQ(f->engine().LibList16e->isEmpty(), c.p16First == nullptr);
         EXPECT_EQ(f->statusText().toStdString(), c.status.toStdString());
         EXPECT_EQ(f.dialogs().fileDialogs.size(), c.choose ? 1 : 0);
         ASSERT_EQ(f.dialogs().boxes.size(), c.result ? 0 : 1);
@@ -147,8 +147,8 @@ TEST(ReadCfg, OpenFileDialogRequest)
 {
     for (uint8_t compiler : {uint8_t(0), uint8_t(1)}) {
         PackageForm f(compiler);
-        f->MainLeft = 10;
-        f->MainTop = 20;
+        f->engine().MainLeft = 10;
+        f->engine().MainTop = 20;
         const QString name = compiler == 1 ? QStringLiteral("Morvane_mB.cfg") : kMain;
         // The other compiler's file in the program folder does not count.
         TestTree::writeFile(Layout::join(f.prog, compiler == 1 ? kMain : QStringLiteral("Morvane_mB.cfg")),
@@ -186,9 +186,9 @@ TEST(ReadCfg, ListsHoldEveryLineAsWritten)
                                   QStringLiteral("Libs\\mP\\P18\\a.mcl"),
                                   QString(),
                                   QStringLiteral("ReplLibsVer=9.99")};
-    EXPECT_EQ(*f->LibList, expected);
-    EXPECT_EQ(f->RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(*f->LibList16e, (QStringList{QStringLiteral("x.mcl"), QStringLiteral("ReplLibsVer=1.11")}));
+    EXPECT_EQ(*f->engine().LibList, expected);
+    EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(*f->engine().LibList16e, (QStringList{QStringLiteral("x.mcl"), QStringLiteral("ReplLibsVer=1.11")}));
 }
 
 // A file named like the main file that is a folder is no configuration file: the dialog is offered.
@@ -251,13 +251,13 @@ TEST(ReadCfg, DamagedMainFiles)
         PackageForm f;
         TestTree::writeFile(Layout::join(f.prog, kMain), c.bytes);
         TestTree::writeFile(Layout::join(f.prog, kP16), cfgBytes({QStringLiteral("p16")}, "1.11"));
-        f->RLver = QStringLiteral("old");
+        f->engine().RLver = QStringLiteral("old");
         f->setStatus(QStringLiteral("before"));
         if (!c.result)
             f.dialogs().answerNext(MsgResult::Ok);
         EXPECT_EQ(f->engine().readCfg(true), c.result);
-        EXPECT_EQ(f->RLver, c.rlver);
-        EXPECT_EQ(f->LibList16e->value(0) == QStringLiteral("p16"), c.p16Loaded);
+        EXPECT_EQ(f->engine().RLver, c.rlver);
+        EXPECT_EQ(f->engine().LibList16e->value(0) == QStringLiteral("p16"), c.p16Loaded);
         EXPECT_EQ(f->statusText(), c.result ? QStringLiteral("before") : kFailMain);
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
     }

@@ -51,7 +51,7 @@ QStringList ownLines(const QStringList &log)
 // A fresh compiler tree and the distribution beside the program (with a help text of its own).
 void layOut(PackageForm &f)
 {
-    Fixtures::makeCompilerTree(f.inst, f->Compiler);
+    Fixtures::makeCompilerTree(f.inst, f->engine().Compiler);
     Fixtures::copyDistribution(f.prog);
     if (!QFileInfo::exists(Layout::join(f.prog, Layout::kHelpFile)))
         TestTree::writeFile(Layout::join(f.prog, Layout::kHelpFile), "{\\rtf1 Morvane help}");
@@ -61,11 +61,11 @@ void layOut(PackageForm &f)
 void setDistVersion(PackageForm &f, const QString &version)
 {
     for (int kind : {1, 2}) {
-        QStringList lines = Fixtures::distConfigLines(f->CfgFileName(kind));
+        QStringList lines = Fixtures::distConfigLines(f->engine().CfgFileName(kind));
         for (QString &l : lines)
             if (l.startsWith(QStringLiteral("ReplLibsVer="), Qt::CaseInsensitive))
                 l = QStringLiteral("ReplLibsVer=") + version;
-        TestTree::writeFile(Layout::join(f.prog, f->CfgFileName(kind)), TestTree::crlf(lines));
+        TestTree::writeFile(Layout::join(f.prog, f->engine().CfgFileName(kind)), TestTree::crlf(lines));
     }
 }
 
@@ -79,10 +79,10 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         SCOPED_TRACE(shortcut == MsgResult::Yes ? "shortcut Yes" : "shortcut No");
         PackageForm f;
         layOut(f);
-        f->MainLeft = 100;
-        f->MainTop = 200;
+        f->engine().MainLeft = 100;
+        f->engine().MainTop = 200;
         ASSERT_TRUE(f->engine().CheckInstall());
-        ASSERT_FALSE(f->PackageInstalled);
+        ASSERT_FALSE(f->engine().PackageInstalled);
         f->clearLog();
         f.dialogs().answerNext(MsgResult::Yes);
         f.dialogs().answerNext(shortcut);
@@ -94,16 +94,16 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         expectBox(*f.form, f.dialogs().boxes[0], kInstallQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170);
         expectBox(*f.form, f.dialogs().boxes[1], kShortcutQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170);
         EXPECT_EQ(f->statusText(), kInstalledStatus);
-        EXPECT_TRUE(f->PackageInstalled);
-        EXPECT_FALSE(f->UpgradeAvailable);
-        EXPECT_EQ(f->CfgDir, f.prog);
-        EXPECT_EQ(f->RLver, QStringLiteral("1.11"));
+        EXPECT_TRUE(f->engine().PackageInstalled);
+        EXPECT_FALSE(f->engine().UpgradeAvailable);
+        EXPECT_EQ(f->engine().CfgDir, f.prog);
+        EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
 
         // The package is there: the installation check now says so.
         EXPECT_TRUE(QFileInfo(Layout::installedProgram(f.inst)).isFile());
         f->clearLog();
         EXPECT_TRUE(f->engine().CheckInstall());
-        EXPECT_TRUE(f->PackageInstalled);
+        EXPECT_TRUE(f->engine().PackageInstalled);
         EXPECT_EQ(stdLines(f->logLines()),
                   stdLines({QStringLiteral("Replacement libs are installed - package version 1.11."),
                             QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'")}));
@@ -146,7 +146,7 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
     // The status line, in sight while the pages cover the log, says so after the set-up's own text.
     EXPECT_EQ(f->statusText(),
               kInstalledStatus + QStringLiteral("\rThe desktop shortcut could not be created (the log says why)."));
-    EXPECT_TRUE(f->PackageInstalled);
+    EXPECT_TRUE(f->engine().PackageInstalled);
     EXPECT_EQ(TestTree::readFile(desktopFile(f)), QByteArray("an old shortcut"));
 }
 
@@ -160,18 +160,18 @@ TEST(SetUpFlow, UpgradeFrom108)
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
     ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
-    ASSERT_EQ(f->RLver, QStringLiteral("1.08"));
+    ASSERT_EQ(f->engine().RLver, QStringLiteral("1.08"));
 
     // The distribution beside the program is 1.11 again.
     Fixtures::copyDistribution(f.prog);
     f->clearLog();
     ASSERT_TRUE(f->engine().CheckInstall());
-    EXPECT_TRUE(f->PackageInstalled);
-    EXPECT_TRUE(f->UpgradeAvailable);
+    EXPECT_TRUE(f->engine().PackageInstalled);
+    EXPECT_TRUE(f->engine().UpgradeAvailable);
     EXPECT_EQ(stdLines(f->logLines()),
               stdLines({QStringLiteral("Replacement libs are installed - package version 1.08."),
                         QStringLiteral("To upgrade libraries to version 1.11 click on 'Replacement Libs'")}));
-    EXPECT_EQ(f->CfgDir, Layout::packageRoot(f.inst));
+    EXPECT_EQ(f->engine().CfgDir, Layout::packageRoot(f.inst));
 
     f->clearLog();
     f.dialogs().boxes.clear();
@@ -181,10 +181,10 @@ TEST(SetUpFlow, UpgradeFrom108)
     ASSERT_EQ(f.dialogs().boxes.size(), 1);
     expectBox(*f.form, f.dialogs().boxes[0], kUpdateQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 150);
     EXPECT_EQ(f->statusText(), kUpgradedStatus);
-    EXPECT_TRUE(f->PackageInstalled);
-    EXPECT_FALSE(f->UpgradeAvailable);
-    EXPECT_EQ(f->RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f->CfgDir, f.prog);
+    EXPECT_TRUE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().UpgradeAvailable);
+    EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f->engine().CfgDir, f.prog);
     EXPECT_TRUE(TestTree::listFiles(f.fe.desktopFolder).isEmpty());
     const auto installed =
         Cfg::readCfgFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")));
@@ -194,7 +194,7 @@ TEST(SetUpFlow, UpgradeFrom108)
     // No further upgrade is offered.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_FALSE(f->UpgradeAvailable);
+    EXPECT_FALSE(f->engine().UpgradeAvailable);
 }
 
 // A package tree that lacks only its replacement folder counts as not installed; set-up makes just
@@ -211,7 +211,7 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     TestTree::writeFile(keep, "the user's own notes");
     f->clearLog();
     ASSERT_TRUE(f->engine().CheckInstall());
-    ASSERT_FALSE(f->PackageInstalled);
+    ASSERT_FALSE(f->engine().PackageInstalled);
 
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
@@ -220,7 +220,7 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     EXPECT_TRUE(QFileInfo(Layout::replP18(f.inst)).isDir());
     EXPECT_FALSE(TestTree::listFiles(Layout::replP18(f.inst)).isEmpty());
     EXPECT_EQ(TestTree::readFile(keep), QByteArray("the user's own notes"));
-    EXPECT_TRUE(f->PackageInstalled);
+    EXPECT_TRUE(f->engine().PackageInstalled);
 }
 
 // The package copy fails (the distribution lacks its settings file): the failure line, the warning
@@ -230,15 +230,15 @@ TEST(SetUpFlow, PackageCopyFails)
     PackageForm f;
     layOut(f);
     ASSERT_TRUE(QFile::remove(Layout::join(f.prog, Layout::kSettingsFile)));
-    f->CfgDir = f.path(QStringLiteral("elsewhere"));
+    f->engine().CfgDir = f.path(QStringLiteral("elsewhere"));
     f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList own = ownLines(f->logLines());
     EXPECT_EQ(stdLines(own),
               stdLines(kSetUpLines.mid(0, 4) + QStringList{QStringLiteral("Failed to install replacement libs!")}));
     EXPECT_EQ(f->statusText(), kWarning);
-    EXPECT_EQ(f->CfgDir, f.prog);
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_EQ(f->engine().CfgDir, f.prog);
+    EXPECT_FALSE(f->engine().PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
     EXPECT_TRUE(TestTree::listFiles(f.fe.desktopFolder).isEmpty());
 }
@@ -257,8 +257,8 @@ TEST(SetUpFlow, FirstReplacementLibsCommandOpensThePages)
     f->ReplLibs->trigger();
     EXPECT_TRUE(f->PageControl1->isVisible());
     EXPECT_EQ(f.dialogs().boxes.size(), 2);
-    EXPECT_TRUE(f->MeLibsActiveP18);
-    EXPECT_TRUE(f->MeLibsActiveP16e);
+    EXPECT_TRUE(f->engine().MeLibsActiveP18);
+    EXPECT_TRUE(f->engine().MeLibsActiveP16e);
     EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
     EXPECT_EQ(f->statusText(), kInstalledStatus);
     EXPECT_TRUE(QFileInfo(desktopFile(f)).isFile());

@@ -186,8 +186,8 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
     for (const char *instName : {"mikroPascal PRO for PIC", "quote\"d $dollar `tick` 100% back\\slash; zażółć"}) {
         SCOPED_TRACE(instName);
         PackageForm f;
-        f->InstDir = f.path(QString::fromUtf8(instName));
-        QDir().mkpath(Layout::packageRoot(f->InstDir));
+        f->engine().InstDir = f.path(QString::fromUtf8(instName));
+        QDir().mkpath(Layout::packageRoot(f->engine().InstDir));
         ASSERT_TRUE(f->engine().createShortcut());
         const QString file = Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"));
         const QString entry = QString::fromUtf8(TestTree::readFile(file));
@@ -195,10 +195,10 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         // The comment says what the program does instead of repeating its name.
         EXPECT_EQ(keyOf(entry, QStringLiteral("Comment")), Layout::kShortcutComment);
         EXPECT_EQ(execArguments(keyOf(entry, QStringLiteral("Exec"))),
-                  QStringList{Layout::installedProgram(f->InstDir)});
-        EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Path"))), Layout::packageRoot(f->InstDir));
+                  QStringList{Layout::installedProgram(f->engine().InstDir)});
+        EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Path"))), Layout::packageRoot(f->engine().InstDir));
         const QString icon = unescapeString(keyOf(entry, QStringLiteral("Icon")));
-        EXPECT_EQ(icon, Layout::installedIcon(f->InstDir));
+        EXPECT_EQ(icon, Layout::installedIcon(f->engine().InstDir));
         EXPECT_FALSE(QImage(icon).isNull()) << "no picture at " << icon.toStdString();
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
@@ -290,9 +290,9 @@ void reopen(PackageForm &f, const Environment &env)
 {
     f.form = std::make_unique<TMainForm>(env);
     f->clearLog();
-    f->SciezkaExe = f.prog;
-    f->CfgDir = f.prog;
-    f->InstDir = f.inst;
+    f->engine().SciezkaExe = f.prog;
+    f->engine().CfgDir = f.prog;
+    f->engine().InstDir = f.inst;
 }
 
 } // namespace
@@ -327,7 +327,7 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
         EXPECT_EQ(stdLines(lines.mid(lines.size() - 2)),
                   stdLines({QStringLiteral("The desktop shortcut could not be created."),
                             QString::fromUtf8(c.reason).replace(QStringLiteral("<desktop>"), env.desktopFolder)}));
-        EXPECT_TRUE(f->PackageInstalled);
+        EXPECT_TRUE(f->engine().PackageInstalled);
         EXPECT_TRUE(f->statusText().endsWith(
             QStringLiteral("\rThe desktop shortcut could not be created (the log says why).")));
         if (c.desktop)
@@ -346,7 +346,7 @@ TEST(Shortcut, AnInstalledProgramsShortcutStartsItsLauncher)
         env.installed = true;
         env.launcher = QString::fromUtf8(launcher);
         reopen(f, env);
-        QDir().mkpath(Layout::packageRoot(f->InstDir));
+        QDir().mkpath(Layout::packageRoot(f->engine().InstDir));
         QString problem;
         ASSERT_TRUE(f->engine().createShortcut(&problem)) << problem.toStdString();
         const QString entry =

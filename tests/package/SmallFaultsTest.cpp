@@ -34,7 +34,7 @@ void start(PackageForm &f)
     f->selectCompilerItem(0);
     ASSERT_TRUE(f->engine().CheckInstall());
     f->ReplLibs->setEnabled(true);
-    f->mELibs->setEnabled(f->PackageInstalled);
+    f->mELibs->setEnabled(f->engine().PackageInstalled);
     f->show();
     f->clearLog();
 }
@@ -66,18 +66,18 @@ TEST(SmallFaults, BlankLinesInAConfigurationFileAreIgnored)
     PackageForm f;
     layOut(f);
     for (int kind : {1, 2}) {
-        QStringList lines = Fixtures::distConfigLines(f->CfgFileName(kind));
+        QStringList lines = Fixtures::distConfigLines(f->engine().CfgFileName(kind));
         lines.insert(2, QString());
         lines.insert(lines.indexOf(QRegularExpression(QStringLiteral("^ReplLibsVer=.*"))) + 2, QStringLiteral(" \t"));
         lines << QString() << QString();
-        TestTree::writeFile(Layout::join(f.prog, f->CfgFileName(kind)), TestTree::crlf(lines));
+        TestTree::writeFile(Layout::join(f.prog, f->engine().CfgFileName(kind)), TestTree::crlf(lines));
     }
     start(f);
     setUp(f);
     EXPECT_TRUE(linesWith(f->logLines(), QStringLiteral("not found")).isEmpty()) << f->logText().toStdString();
     EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("Replacement libs have been successfully installed.")));
     EXPECT_EQ(TestTree::listFiles(Layout::backupP18(f.inst)).size(),
-              Fixtures::distStockEntries(f->CfgFileName(2)).size() + 1) // and the marker
+              Fixtures::distStockEntries(f->engine().CfgFileName(2)).size() + 1) // and the marker
         << TestTree::listFiles(Layout::backupP18(f.inst)).join(QLatin1Char(' ')).toStdString();
 
     // Activation and restore walk the same lists.
@@ -109,7 +109,7 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     const QStringList top = QDir(f.inst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 
     start(f);
-    EXPECT_FALSE(f->PackageInstalled);
+    EXPECT_FALSE(f->engine().PackageInstalled);
     setUp(f);
     EXPECT_EQ(QDir(f.inst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), top)
         << "nothing new beside the compiler's own folders";
@@ -125,7 +125,7 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     // The package counts as installed, and activation writes into the compiler's own folder.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_TRUE(f->PackageInstalled);
+    EXPECT_TRUE(f->engine().PackageInstalled);
     f->PageControl1->PageP18->clearAll(false);
     f->PageControl1->ConfigCBdelays->setChecked(true);
     QTest::mouseClick(f->PageControl1->ConfigButtAccept, Qt::LeftButton);
@@ -153,7 +153,7 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         EXPECT_EQ(linesWith(f->logLines(), stock),
                   QStringList{QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")});
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failed to copy all of specified files!")));
-        EXPECT_FALSE(f->PackageInstalled);
+        EXPECT_FALSE(f->engine().PackageInstalled);
         EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::backupP18(f.inst), stock)));
         EXPECT_TRUE(QFileInfo(lib).isDir());
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
@@ -201,7 +201,7 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             f->ReplLibs->trigger();
             ASSERT_TRUE(f->PageControl1->isVisible()) << f->logText().toStdString();
             EXPECT_FALSE(f->PageControl1->ConfigCBEEPROM->isChecked());
-            EXPECT_TRUE(f->MeLibsActiveP18);
+            EXPECT_TRUE(f->engine().MeLibsActiveP18);
             QTest::mouseClick(f->PageControl1->ConfigButtCancel, Qt::LeftButton);
             continue;
         }

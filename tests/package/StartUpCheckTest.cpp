@@ -54,14 +54,14 @@ TEST(StartUpCheck, UnreadableConfigurationFilesStillCompleteStartUp)
                             QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"),
                             QStringLiteral("RLver=1.08")}));
         auto form = fe.makeForm();
-        EXPECT_EQ(form->InstDir, inst);
-        EXPECT_TRUE(form->PackageInstalled);
-        EXPECT_FALSE(form->UpgradeAvailable);
-        EXPECT_EQ(form->CfgDir, Layout::packageRoot(inst));
+        EXPECT_EQ(form->engine().InstDir, inst);
+        EXPECT_TRUE(form->engine().PackageInstalled);
+        EXPECT_FALSE(form->engine().UpgradeAvailable);
+        EXPECT_EQ(form->engine().CfgDir, Layout::packageRoot(inst));
         EXPECT_EQ(stdLines(form->logLines()), stdLines(c.log));
         EXPECT_TRUE(form->ReplLibs->isEnabled());
         EXPECT_TRUE(form->mELibs->isEnabled());
-        EXPECT_TRUE(form->LibList->isEmpty());
+        EXPECT_TRUE(form->engine().LibList->isEmpty());
         EXPECT_TRUE(fe.dialogs->boxes.isEmpty());
     }
 }

@@ -54,11 +54,11 @@ struct Tree {
 std::unique_ptr<TMainForm> openWindow(const FormEnv &fe, const QString &inst)
 {
     auto form = fe.makeForm();
-    form->InstDir = inst;
+    form->engine().InstDir = inst;
     form->selectCompilerItem(0);
     EXPECT_TRUE(form->engine().CheckInstall());
     form->ReplLibs->setEnabled(true);
-    form->mELibs->setEnabled(form->PackageInstalled);
+    form->mELibs->setEnabled(form->engine().PackageInstalled);
     form->show();
     return form;
 }
@@ -96,14 +96,14 @@ void expectRefused(FormEnv &fe, TMainForm &form, QAction *command, const QString
     EXPECT_EQ(box.text.toStdString(), kBusyBox.toStdString());
     EXPECT_EQ(int(box.kind), int(MsgKind::Information));
     EXPECT_EQ(int(box.buttons), int(MsgButtons::Ok));
-    EXPECT_EQ(form.logLines(),
-              QStringList{QStringLiteral("Another Tarvix window is working on the libraries in ") + form.InstDir});
+    EXPECT_EQ(form.logLines(), QStringList{QStringLiteral("Another Tarvix window is working on the libraries in ") +
+                                           form.engine().InstDir});
     EXPECT_EQ(form.statusText().toStdString(), kBusyBox.toStdString());
     EXPECT_FALSE(form.PageControl1->isVisible());
     EXPECT_FALSE(form.Panel_mELibs->isVisible());
     EXPECT_TRUE(form.InstPath->isEnabled() && form.ReplLibs->isEnabled() && form.Help->isEnabled() &&
                 form.CompilerCB->isEnabled());
-    EXPECT_FALSE(form.holdsTreeLock());
+    EXPECT_FALSE(form.engine().holdsTreeLock());
     EXPECT_TRUE(contents(inst) == before) << "the refused command changed the tree";
 }
 
@@ -149,14 +149,14 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     Tree t;
     auto first = openWindow(t.fe, t.inst);
     setUp(t.fe, *first);
-    ASSERT_TRUE(first->holdsTreeLock()) << "the pages are open: the command still runs";
+    ASSERT_TRUE(first->engine().holdsTreeLock()) << "the pages are open: the command still runs";
 
     // The second window knows the tree under another name.
     FormEnv fe2;
     const QString other = fe2.path(QStringLiteral("other-name"));
     ASSERT_TRUE(QFile::link(t.inst, other));
     auto second = openWindow(fe2, other);
-    ASSERT_TRUE(second->PackageInstalled);
+    ASSERT_TRUE(second->engine().PackageInstalled);
 
     // Pages open in the first window: neither command of the second one runs.
     expectRefused(fe2, *second, second->ReplLibs, t.inst);
@@ -164,10 +164,10 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
 
     // Cancel ends the first window's command; the second one's runs and holds the tree in turn.
     QTest::mouseClick(first->PageControl1->ConfigButtCancel, Qt::LeftButton);
-    EXPECT_FALSE(first->holdsTreeLock());
+    EXPECT_FALSE(first->engine().holdsTreeLock());
     second->ReplLibs->trigger();
     ASSERT_TRUE(second->PageControl1->isVisible()) << second->logText().toStdString();
-    EXPECT_TRUE(second->holdsTreeLock());
+    EXPECT_TRUE(second->engine().holdsTreeLock());
     expectRefused(t.fe, *first, first->ReplLibs, t.inst);
 
     // Accept ends it too (here with a choice: Delays activated).
@@ -175,14 +175,14 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     second->PageControl1->ConfigCBdelays->setChecked(true);
     QTest::mouseClick(second->PageControl1->ConfigButtAccept, Qt::LeftButton);
     EXPECT_FALSE(second->PageControl1->isVisible());
-    EXPECT_FALSE(second->holdsTreeLock());
+    EXPECT_FALSE(second->engine().holdsTreeLock());
 
     // mE Libs with replacement libs in one family: the restore runs and ends the command at once.
     first->mELibs->setEnabled(true);
     first->mELibs->trigger();
     EXPECT_TRUE(first->statusText().startsWith(QStringLiteral("mE libs for P18 have been restored.")))
         << first->statusText().toStdString();
-    EXPECT_FALSE(first->holdsTreeLock());
+    EXPECT_FALSE(first->engine().holdsTreeLock());
 
     // The stock-libs panel is part of its command: while it waits for the user the tree stays held.
     second->ReplLibs->trigger();
@@ -192,13 +192,13 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     second->ReplLibs->trigger();
     second->PageControl1->PageEnh->selectAll();
     QTest::mouseClick(second->PageControl1->ConfigButtAcceptEnh, Qt::LeftButton);
-    ASSERT_FALSE(second->holdsTreeLock());
+    ASSERT_FALSE(second->engine().holdsTreeLock());
     second->mELibs->trigger();
     ASSERT_TRUE(second->Panel_mELibs->isVisible()) << second->logText().toStdString();
-    EXPECT_TRUE(second->holdsTreeLock());
+    EXPECT_TRUE(second->engine().holdsTreeLock());
     expectRefused(t.fe, *first, first->mELibs, t.inst);
     QTest::mouseClick(second->Panel_mELibs->mElibsButtAll, Qt::LeftButton);
-    EXPECT_FALSE(second->holdsTreeLock());
+    EXPECT_FALSE(second->engine().holdsTreeLock());
     first->ReplLibs->trigger();
     EXPECT_TRUE(first->PageControl1->isVisible());
     EXPECT_TRUE(t.fe.dialogs->allAnswersUsed());
@@ -220,7 +220,7 @@ TEST(TreeLockChild, DISABLED_HoldsThePagesOpen)
     FormEnv fe;
     auto form = openWindow(fe, inst);
     form->ReplLibs->trigger();
-    ASSERT_TRUE(form->PageControl1->isVisible() && form->holdsTreeLock());
+    ASSERT_TRUE(form->PageControl1->isVisible() && form->engine().holdsTreeLock());
     TestTree::writeFile(started, "1");
     for (;;)
         QTest::qWait(50);
@@ -339,7 +339,7 @@ TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
         EXPECT_EQ(holder.process.exitStatus(), QProcess::CrashExit);
         form->ReplLibs->trigger();
         EXPECT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
-        EXPECT_TRUE(form->holdsTreeLock());
+        EXPECT_TRUE(form->engine().holdsTreeLock());
         EXPECT_TRUE(fe2.dialogs->allAnswersUsed());
     }
 }

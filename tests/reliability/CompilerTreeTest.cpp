@@ -110,7 +110,7 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
 
     ConfigTest::run(form->PageControl1->PageP18, "+D +E +Y -L +S +M +F n");
     ConfigTest::disableCommands(*form);
-    form->MeLibsActiveP18 = true;
+    form->engine().MeLibsActiveP18 = true;
     form->PageControl1->ConfigButtAcceptClick(form->PageControl1->ConfigButtAccept);
 
     const QStringList log = form->logLines();
@@ -126,6 +126,6 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
               TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl"))), stockString);
-    EXPECT_TRUE(form->MeLibsActiveP18); // the flag of a stopped walk stays as it was
+    EXPECT_TRUE(form->engine().MeLibsActiveP18); // the flag of a stopped walk stays as it was
     EXPECT_TRUE(noTempFiles(inst));
 }

@@ -156,11 +156,11 @@ std::unique_ptr<TMainForm> formOn(const QString &programFolder, const QString &d
 // Replacement Libs command does it (folders, stock-lib backup, installation, registration, shortcut).
 bool installFrom(TMainForm &f, const QString &inst)
 {
-    f.InstDir = inst;
-    f.Compiler = 0;
-    f.Ver = QStringLiteral("7.10");
-    f.PackageInstalled = false;
-    f.UpgradeAvailable = false;
+    f.engine().InstDir = inst;
+    f.engine().Compiler = 0;
+    f.engine().Ver = QStringLiteral("7.10");
+    f.engine().PackageInstalled = false;
+    f.engine().UpgradeAvailable = false;
     return f.replLibsCommand->CheckDirs(f.ReplLibs);
 }
 
@@ -245,10 +245,10 @@ TEST(CrashChild, DISABLED_Loop)
     if (mode == "install")
         formB = formOn(distB, qEnvironmentVariable("TARVIX_CRASH_DESKTOP"));
     if (mode == "activate") {
-        form->InstDir = inst;
-        form->Compiler = 0;
-        *form->LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
-        *form->LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        form->engine().InstDir = inst;
+        form->engine().Compiler = 0;
+        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
     }
     ASSERT_TRUE(FileOps::writeFileAtomically(started, "0"));
     for (qint64 loop = 1;; ++loop) {

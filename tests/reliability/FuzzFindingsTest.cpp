@@ -159,19 +159,19 @@ TEST(FuzzFindings, SettingsValuesThatWouldNotReadBackAreNotTaken)
         // Not taken: the value of a fresh start (CfgDir is then the program folder).
         expected[key] = c.taken ? c.value : key == QStringLiteral("CfgDir") ? fe.programFolder : QString();
         const auto read = [&] {
-            f->InstDir.clear();
-            f->Ver.clear();
-            f->RLver.clear();
-            f->Compiler = 0;
+            f->engine().InstDir.clear();
+            f->engine().Ver.clear();
+            f->engine().RLver.clear();
+            f->engine().Compiler = 0;
             EXPECT_TRUE(f->readIni()) << "the numbers are read";
-            EXPECT_EQ(int(f->Compiler), 1);
-            EXPECT_EQ(f->CfgDir, expected[QStringLiteral("CfgDir")]);
-            EXPECT_EQ(f->InstDir, expected[QStringLiteral("InstDir")]);
-            EXPECT_EQ(f->Ver, expected[QStringLiteral("Ver")]);
-            EXPECT_EQ(f->RLver, expected[QStringLiteral("RLver")]);
+            EXPECT_EQ(int(f->engine().Compiler), 1);
+            EXPECT_EQ(f->engine().CfgDir, expected[QStringLiteral("CfgDir")]);
+            EXPECT_EQ(f->engine().InstDir, expected[QStringLiteral("InstDir")]);
+            EXPECT_EQ(f->engine().Ver, expected[QStringLiteral("Ver")]);
+            EXPECT_EQ(f->engine().RLver, expected[QStringLiteral("RLver")]);
         };
         read();
-        f->saveIni();
+        f->engine().saveIni();
         read();
     }
 }

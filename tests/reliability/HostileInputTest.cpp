@@ -94,23 +94,24 @@ Answers readAll(const QString &file)
         auto f = fe.makeForm();
         QFile::remove(Layout::join(fe.programFolder, Layout::kSettingsFile));
         QFile::copy(file, Layout::join(fe.programFolder, Layout::kSettingsFile));
-        f->MainLeft = 189;
-        f->MainTop = 107;
-        f->Compiler = 0;
-        f->InstDir.clear();
+        f->engine().MainLeft = 189;
+        f->engine().MainTop = 107;
+        f->engine().Compiler = 0;
+        f->engine().InstDir.clear();
         const bool ok = f->readIni();
-        a.settings = (ok ? "true " : "false ") + std::to_string(f->MainLeft) + "," + std::to_string(f->MainTop) + " c" +
-                     std::to_string(f->Compiler) + " InstDir=" + visible(f->InstDir);
+        a.settings = (ok ? "true " : "false ") + std::to_string(f->engine().MainLeft) + "," +
+                     std::to_string(f->engine().MainTop) + " c" + std::to_string(f->engine().Compiler) +
+                     " InstDir=" + visible(f->engine().InstDir);
         // Leave no settings file for the window to write when it goes.
         QFile::remove(Layout::join(fe.programFolder, Layout::kSettingsFile));
 
         const QString tree = fe.path(QStringLiteral("compiler"));
         TestTree::mkdirs(tree);
         QFile::copy(file, Layout::updateVersionIni(tree));
-        f->InstDir = tree;
-        f->Ver = QStringLiteral("7.10");
+        f->engine().InstDir = tree;
+        f->engine().Ver = QStringLiteral("7.10");
         f->InstDirPanel->UpdateVer();
-        a.versionFile = visible(f->Ver);
+        a.versionFile = visible(f->engine().Ver);
     }
     if (const auto content = readTextFile(file)) {
         const auto edited = Install::addPackage(content->lines, QStringLiteral("Morvane"));
@@ -194,12 +195,12 @@ TEST_F(LibFixture, PackageListThatCannotBeReadFailsTheInstallation)
     prepare();
     Fixtures::copyDistribution(fx.programFolder);
     TestTree::writeFile(fx.programFolder + QStringLiteral("/MorvaneHelp.rtf"), "{\\rtf1 help}");
-    form->CfgDir = fx.programFolder;
-    form->Ver = QStringLiteral("7.10");
-    form->RLver = QStringLiteral("1.11");
+    form->engine().CfgDir = fx.programFolder;
+    form->engine().Ver = QStringLiteral("7.10");
+    form->engine().RLver = QStringLiteral("1.11");
     const QString list = Layout::packagesIni(inst);
     writeSparse(list, "[PackageCount]\r\nValue=", k100MB, "1\r\n");
-    EXPECT_FALSE(form->libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  Could not write ") + list + QStringLiteral(" !"));
     EXPECT_EQ(QFileInfo(list).size(), 22 + k100MB + 3);
     EXPECT_TRUE(noTempFiles());

@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
         form.InstPath->trigger();
         TShellTreeView *tree = form.InstDirPanel->StShellTreeView1;
         tree->collapseAll();
-        tree->selectPath(form.InstDir);
+        tree->selectPath(form.engine().InstDir);
         tree->scrollToTop();
         shot(QStringLiteral("folder-panel-prefixes"));
         form.InstDirPanel->InstDirButtonCancel->click();
