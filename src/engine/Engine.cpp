@@ -26,6 +26,8 @@ MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons b
     q.defaultButton = defaultButton;
     q.recommended = defaultButton;
     q.dx = dx;
+    if (planning())
+        return q.recommended;
     return face_.ask(q);
 }
 

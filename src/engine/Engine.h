@@ -21,6 +21,7 @@
 #include "engine/Face.h"
 #include "engine/Family.h"
 #include "engine/LibFiles.h"
+#include "engine/Plan.h"
 #include "engine/ProgramState.h"
 #include "engine/TreeLock.h"
 #include "platform/Environment.h"
@@ -44,9 +45,19 @@ public:
     Face &face() const { return face_; }
 
     // ---- what the engine says, through the face
-    // Every log line of the engine passes here.
-    void typeLine(const QString &st) { face_.log(st); }
-    void setStatus(const QString &text) { face_.status(text); }
+    // Every log line of the engine passes here. While a plan is taken (a dry run) the engine says
+    // nothing and asks nothing: a question gets its recommended answer.
+    void typeLine(const QString &st)
+    {
+        if (!planning())
+            face_.log(st);
+    }
+    void setStatus(const QString &text)
+    {
+        if (!planning())
+            face_.status(text);
+    }
+    bool planning() const { return libFiles && libFiles->dryRun(); }
     QString statusText() const { return face_.currentStatus(); }
     // A question whose recommended answer is the default button of its set.
     MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
@@ -208,6 +219,13 @@ public:
     // with the log's lines and the status. True when every one was restored.
     bool restoreStockLibs(Family which);
 
+    // ---- plans: what a command would change, taken by running it with its writes switched off
+    // Accept on a family's page with this choice: the activation, or with nothing chosen while the
+    // family runs replacement libs the restore of its stock libs the user is then offered.
+    Plan planAccept(Family f, const Catalogue::PageChoice &choice);
+    // The mE Libs restore of a family, or of Both.
+    Plan planRestore(Family which);
+
 protected:
     Environment Env;
 
@@ -222,4 +240,6 @@ private:
     QString installStamp() const;
     // The stock libs of a family, or Both, copied back with the log's lines; a failure sets the status.
     bool copyStockBack(Family which);
+    // Runs a command with the writes switched off and says what it would change in the families.
+    Plan takePlan(Plan::Kind kind, Family which, const std::function<bool()> &command);
 };

@@ -26,11 +26,21 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
 
     // Names come from configuration files and folder listings: one that is not a plain file name never
     // forms a path, and counts as a file that is not there.
-    if (!Cfg::isPlainFileName(sfilename) || !Cfg::isPlainFileName(dfilename) ||
-        !FileOps::fileExists(source + sfilename)) {
+    if (!Cfg::isPlainFileName(sfilename) || !Cfg::isPlainFileName(dfilename) || holding(source + sfilename).isEmpty()) {
+        if (dry_ && !quiet)
+            dry_->missing << source + sfilename;
         if (!quiet)
             engine_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" not found!"));
         return false;
+    }
+
+    if (dry_) {
+        // The source as it would be by now (a file saved first into the backup, say).
+        const QString from = holding(source + sfilename);
+        if (from.isEmpty())
+            return false;
+        noteWrite(dest + dfilename, from);
+        return true;
     }
 
     QByteArray sha;
@@ -48,4 +58,43 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
         engine_.logWriteReason();
     }
     return ok;
+}
+
+void LibFiles::beginDryRun() { dry_.emplace(); }
+
+LibFiles::DryWrites LibFiles::endDryRun()
+{
+    DryWrites out;
+    if (dry_) {
+        for (const QString &path : std::as_const(dry_->order))
+            out.writes.append({path, dry_->holds.value(path)});
+        out.missing = dry_->missing;
+    }
+    dry_.reset();
+    return out;
+}
+
+QString LibFiles::holding(const QString &path) const
+{
+    if (dry_) {
+        const auto it = dry_->holds.constFind(path);
+        if (it != dry_->holds.constEnd())
+            return *it;
+    }
+    return FileOps::fileExists(path) ? path : QString();
+}
+
+void LibFiles::noteWrite(const QString &path, const QString &source)
+{
+    if (!dry_->holds.contains(path))
+        dry_->order << path;
+    dry_->holds.insert(path, source);
+}
+
+void LibFiles::removeFile(const QString &path)
+{
+    if (dry_)
+        noteWrite(path, QString());
+    else
+        FileOps::removeFile(path);
 }
