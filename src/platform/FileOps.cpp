@@ -119,17 +119,18 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-// Writes the temporary file, gives it its time and mode, and renames it over the target.
+// Writes the temporary file beside the target and gives it its time and mode. Answers its name, or
+// nothing (failure recorded, no temporary file left) when the target cannot be replaced or the file
+// cannot be written.
 template <typename Fill>
-bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
+std::optional<QString> writeTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
     const QString folder = folderOf(target);
-    const QByteArray targetNative = native(target);
     // One look at the target's name; whether the folder is there shows when the temporary file is
     // made in it (a look per file cost a package of thousands of libraries a system call each).
-    switch (targetKind(targetNative)) {
-    case TargetKind::Folder: recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT); return false;
-    case TargetKind::ReadOnly: recordFailure(target, EACCES); return false;
+    switch (targetKind(native(target))) {
+    case TargetKind::Folder: recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT); return std::nullopt;
+    case TargetKind::ReadOnly: recordFailure(target, EACCES); return std::nullopt;
     case TargetKind::None:
     case TargetKind::Writable: break;
     }
@@ -139,7 +140,7 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
     if (fd < 0) {
         const int error = errno;
         recordFailure(target, isDirectory(folder) ? error : ENOENT);
-        return false;
+        return std::nullopt;
     }
     // The first error number the system gave, kept past the clean-up calls.
     int error = 0;
@@ -157,13 +158,40 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
     if (ok && times)
         ok = step(::futimens(fd, times) == 0);
     ok = step(::close(fd) == 0) && ok;
-    if (ok)
-        ok = step(::rename(tempNative.constData(), targetNative.constData()) == 0);
     if (!ok) {
         ::unlink(tempNative.constData());
         recordFailure(target, error ? error : EIO);
+        return std::nullopt;
     }
-    return ok;
+    return temp;
+}
+
+// Renames the temporary file over the target; on failure the temporary file is deleted.
+bool renameOver(const QString &temp, const QString &target)
+{
+    const QByteArray tempNative = native(temp);
+    if (::rename(tempNative.constData(), native(target).constData()) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(tempNative.constData());
+    recordFailure(target, error);
+    return false;
+}
+
+// Writes the temporary file and renames it over the target.
+template <typename Fill>
+bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
+{
+    const auto temp = writeTemp(target, fill, times, mode);
+    return temp && renameOver(*temp, target);
+}
+
+// The buffer of the copies that pass the bytes through this process, kept for the next copy.
+QByteArray &copyBuffer()
+{
+    static constexpr qsizetype kChunk = 1 << 16;
+    thread_local QByteArray buffer(kChunk, Qt::Uninitialized);
+    return buffer;
 }
 
 } // namespace
@@ -269,41 +297,56 @@ bool copyFile(const QString &source, const QString &target) { return copyFile(so
 
 bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 {
+    StagedCopy staged;
+    if (stageCopy(source, target, sha256 != nullptr, staged) != StageResult::Staged || !commitStaged(staged))
+        return false;
+    if (sha256)
+        *sha256 = staged.sha256;
+    return true;
+}
+
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged)
+{
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
-        return false;
+        return StageResult::NoSource;
     // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
     // refused right after by the regular-file test. For regular files the flag changes nothing.
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return false;
+    const QByteArray sourceNative = native(source);
+    const int in = ::open(sourceNative.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
+    if (in < 0) {
+        // A file that is there but cannot be read is no missing file.
+        return ::stat(sourceNative.constData(), &st) == 0 && S_ISREG(st.st_mode) ? StageResult::Failed
+                                                                                 : StageResult::NoSource;
+    }
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return false;
+        return StageResult::NoSource;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    std::optional<Sha256> hash;
-    if (sha256)
-        hash.emplace();
-    const bool ok = replaceThroughTemp(
+    std::optional<Sha256> sha;
+    if (hash)
+        sha.emplace();
+    qint64 copied = 0;
+    const auto temp = writeTemp(
         target,
-        [in, size = st.st_size, &hash](int out) {
+        [in, size = st.st_size, &sha, &copied](int out) {
             // The kernel copies the bytes itself where it can (no trip through this process); where
             // it cannot (another file system, an old kernel), the rest goes through a buffer. A copy
             // that also hashes the bytes takes them through the buffer: one read serves both.
-            for (off_t left = hash ? 0 : size; left > 0;) {
+            for (off_t left = sha ? 0 : size; left > 0;) {
                 const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
                     break;
                 left -= n;
+                copied += n;
             }
-            static constexpr size_t kChunk = 1 << 16;
-            QByteArray buffer(kChunk, Qt::Uninitialized);
+            QByteArray &buffer = copyBuffer();
             for (;;) {
-                const ssize_t n = ::read(in, buffer.data(), kChunk);
+                const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
                 if (n == 0)
                     return true;
                 if (n < 0) {
@@ -311,21 +354,32 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
                         continue;
                     return false;
                 }
-                if (hash)
-                    hash->add(buffer.constData(), size_t(n));
+                if (sha)
+                    sha->add(buffer.constData(), size_t(n));
                 if (!writeAll(out, buffer.constData(), n))
                     return false;
+                copied += n;
             }
         },
         times, (st.st_mode & 07777) | S_IWUSR);
     ::close(in);
-    if (ok && sha256) {
-        *sha256 = hash->result();
-        if (sha256->isEmpty())
-            return false;
+    if (!temp)
+        return StageResult::Failed;
+    staged = StagedCopy{*temp, target, sha ? sha->result() : QByteArray(), copied};
+    if (hash && staged.sha256.isEmpty()) {
+        discardStaged(staged);
+        return StageResult::Failed;
     }
-    return ok;
+    return StageResult::Staged;
 }
+
+bool commitStaged(const StagedCopy &staged)
+{
+    g_lastFailure.reset();
+    return renameOver(staged.temp, staged.target);
+}
+
+void discardStaged(const StagedCopy &staged) { ::unlink(native(staged.temp).constData()); }
 
 std::optional<QByteArray> sha256(const QString &path)
 {
@@ -340,10 +394,9 @@ std::optional<QByteArray> sha256(const QString &path)
         return std::nullopt;
     }
     Sha256 hash;
-    static constexpr size_t kChunk = 1 << 16;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
+    QByteArray &buffer = copyBuffer();
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), kChunk);
+        const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
         if (n == 0)
             break;
         if (n < 0) {
@@ -443,6 +496,8 @@ QString canonicalPath(const QString &path)
 std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
 
 void clearWriteFailure() { g_lastFailure.reset(); }
+
+void setWriteFailure(const std::optional<WriteFailure> &failure) { g_lastFailure = failure; }
 
 int removeTempFiles(const QString &folder)
 {
