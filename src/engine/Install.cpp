@@ -8,6 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <limits>
@@ -286,12 +287,12 @@ bool LibFiles::MorvaneInstall()
 
 namespace {
 
-// The libraries are copied into temporary files, recorded in batches, and put in place in order. The
-// first batch is this many libraries; each next one is twice the last, so that a package of thousands
-// of libraries writes its record a dozen times rather than once per library, and the libraries
-// waiting in temporary files stay under twice this many bytes (room an upgrade needs besides the
-// package).
-constexpr qsizetype kFirstBatch = 8;
+// A batch of libraries is copied into temporary files, recorded, and then put in place. It ends after
+// this long, so that the log's lines keep coming while a large package is copied (each batch's lines
+// come in one update of the pane), or at this many bytes waiting in temporary files, so that a package
+// upgrade needs little more room than the package. Each batch writes the record once: a set-up of
+// 10,000 libraries in 25 ms batches spent 0.1-0.2 s writing it.
+constexpr qint64 kBatchMs = 40;
 constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
 
 } // namespace
@@ -316,96 +317,66 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         FileOps::StagedCopy copy;
     };
     Record::LibRecord &rec = record();
-    QList<Staged> staged; // copied into temporary files, not recorded yet
-    qint64 stagedBytes = 0;
-    QList<Staged> recorded; // recorded, entering the folder in order
-    qsizetype entered = 0;
-    qsizetype next = 0; // the next entry to copy
-    QString failedLine; // the line of the first library that could not be copied
-    std::optional<FileOps::WriteFailure> failure;
-
-    auto discardAll = [&] {
-        for (qsizetype i = entered; i < recorded.size(); ++i)
-            FileOps::discardStaged(recorded.at(i).copy);
-        for (const Staged &s : std::as_const(staged))
-            FileOps::discardStaged(s.copy);
-    };
-    // Copies the next library into its temporary file, hashing its bytes on the way: one read of the
-    // source serves the copy and the record.
-    auto stageNext = [&] {
-        const QString &entry = entries.at(next);
-        const QString name = Cfg::entryFileName(entry);
-        // A folder part that would leave the distribution reads like a missing file.
-        const auto folder = Cfg::entrySourceFolder(source, entry);
-        FileOps::StagedCopy copy;
-        const FileOps::StageResult result =
-            folder && Cfg::isPlainFileName(name)
-                ? FileOps::stageCopy(Layout::join(*folder, name), Layout::join(repl, name), true, copy)
-                : FileOps::StageResult::NoSource;
-        if (result == FileOps::StageResult::Staged) {
-            stagedBytes += copy.size;
-            staged.append({next++, name, copy});
-            return;
+    for (qsizetype next = 0;;) {
+        // Copy a batch into temporary files, hashing each library's bytes on the way: one read of the
+        // source serves the copy and the record. The first library that cannot be copied ends it.
+        QList<Staged> batch;
+        QString failedLine;
+        std::optional<FileOps::WriteFailure> failure;
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 bytes = 0; next < entries.size() && failedLine.isEmpty() &&
+                               (batch.isEmpty() || (clock.elapsed() < kBatchMs && bytes < kBatchBytes));) {
+            const QString &entry = entries.at(next);
+            const QString name = Cfg::entryFileName(entry);
+            // A folder part that would leave the distribution reads like a missing file.
+            const auto folder = Cfg::entrySourceFolder(source, entry);
+            FileOps::StagedCopy copy;
+            const FileOps::StageResult result =
+                folder && Cfg::isPlainFileName(name)
+                    ? FileOps::stageCopy(Layout::join(*folder, name), Layout::join(repl, name), true, copy)
+                    : FileOps::StageResult::NoSource;
+            if (result == FileOps::StageResult::Staged) {
+                bytes += copy.size;
+                batch.append({next++, name, copy});
+            } else {
+                failedLine =
+                    result == FileOps::StageResult::NoSource ? notFoundLine(label, name) : notCopiedLine(label, name);
+                if (result == FileOps::StageResult::Failed)
+                    failure = FileOps::lastWriteFailure();
+            }
         }
-        failedLine = result == FileOps::StageResult::NoSource ? notFoundLine(label, name) : notCopiedLine(label, name);
-        if (result == FileOps::StageResult::Failed)
-            failure = FileOps::lastWriteFailure();
-    };
-    // The record learns the staged libraries and is written before any of them enters the folder.
-    auto recordStaged = [&] {
+        auto discardFrom = [&batch](qsizetype i) {
+            for (; i < batch.size(); ++i)
+                FileOps::discardStaged(batch.at(i).copy);
+        };
+        // The record knows the batch's libraries before any of them enters the folder.
         int added = 0;
-        for (const Staged &s : std::as_const(staged))
+        for (const Staged &s : std::as_const(batch))
             added += rec.addReplacement(Record::ReplacementLib{f, s.name, engine_.RLver, s.copy.size, s.copy.sha256});
         if (added > 0 && !saveRecord()) {
-            discardAll();
+            discardFrom(0);
             return false;
         }
-        recorded = std::move(staged);
-        staged.clear();
-        stagedBytes = 0;
-        entered = 0;
-        return true;
-    };
-    // The next recorded library takes its place, with its line.
-    auto enterNext = [&] {
-        const Staged &s = recorded.at(entered++);
         heading();
-        if (!FileOps::commitStaged(s.copy)) {
-            engine_.typeLine(notCopiedLine(label, s.name));
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            const Staged &s = batch.at(i);
+            if (!FileOps::commitStaged(s.copy)) {
+                engine_.typeLine(notCopiedLine(label, s.name));
+                engine_.logWriteReason();
+                discardFrom(i + 1);
+                return false;
+            }
+            engine_.typeLine(copiedLine(label, s.name));
+            afterLib(entries.at(s.entry));
+        }
+        if (!failedLine.isEmpty()) {
+            engine_.typeLine(failedLine);
+            FileOps::setWriteFailure(failure);
             engine_.logWriteReason();
-            discardAll();
             return false;
         }
-        engine_.typeLine(copiedLine(label, s.name));
-        afterLib(entries.at(s.entry));
-        return true;
-    };
-
-    // One library enters for every two copied, so the lines keep coming while the next batch, twice
-    // the size of the last, is copied; the batch is recorded once the last one has entered.
-    for (;;) {
-        const bool canStage = next < entries.size() && failedLine.isEmpty() && stagedBytes < kBatchBytes;
-        if (entered < recorded.size()) {
-            if (!canStage || staged.size() >= 2 * (entered + 1)) {
-                if (!enterNext())
-                    return false;
-                continue;
-            }
-        } else if (!staged.isEmpty() && (!canStage || staged.size() >= kFirstBatch)) {
-            if (!recordStaged())
-                return false;
-            continue;
-        } else if (!canStage) {
-            break;
-        }
-        stageNext();
+        if (next >= entries.size())
+            return true;
     }
-    heading();
-    if (!failedLine.isEmpty()) {
-        engine_.typeLine(failedLine);
-        FileOps::setWriteFailure(failure);
-        engine_.logWriteReason();
-        return false;
-    }
-    return true;
 }
