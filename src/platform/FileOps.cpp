@@ -12,9 +12,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #ifdef TARVIX_HAVE_LIBCRYPTO
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #endif
 
@@ -70,26 +72,79 @@ QString tempNameIn(const QString &folder)
     return folder + QLatin1Char('/') + kTempPrefix + QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
+#ifdef TARVIX_HAVE_LIBCRYPTO
+// libcrypto's SHA-256, opened when a first file is hashed. Only library commands hash files; a library
+// of twenty thousand relocations loaded with the program cost every start of the window.
+struct Crypto {
+    decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+};
+
+// Nothing when the library cannot be opened (Qt's hash is used then).
+const Crypto *crypto()
+{
+    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
+        void *lib = ::dlopen(TARVIX_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return std::nullopt;
+        Crypto c;
+        auto find = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            return fn != nullptr;
+        };
+        if (!find(c.ctxNew, "EVP_MD_CTX_new") || !find(c.ctxFree, "EVP_MD_CTX_free") || !find(c.sha256, "EVP_sha256") ||
+            !find(c.init, "EVP_DigestInit_ex") || !find(c.update, "EVP_DigestUpdate") ||
+            !find(c.final, "EVP_DigestFinal_ex"))
+            return std::nullopt;
+        return c;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+#endif
+
 // SHA-256 of bytes given in pieces. libcrypto's uses the processor's SHA instructions where it has
 // them; Qt's own is about ten times slower, which a package of thousands of libraries feels.
 class Sha256 {
 public:
 #ifdef TARVIX_HAVE_LIBCRYPTO
-    Sha256() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1; }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    void add(const char *data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size) == 1; }
+    Sha256() : crypto_(crypto())
+    {
+        if (crypto_) {
+            ctx_ = crypto_->ctxNew();
+            ok_ = ctx_ && crypto_->init(ctx_, crypto_->sha256(), nullptr) == 1;
+        }
+    }
+    ~Sha256()
+    {
+        if (crypto_)
+            crypto_->ctxFree(ctx_);
+    }
+    void add(const char *data, size_t size)
+    {
+        if (crypto_)
+            ok_ = ok_ && crypto_->update(ctx_, data, size) == 1;
+        else
+            hash_.addData(QByteArrayView(data, qsizetype(size)));
+    }
     // Empty when the library failed (it does not for SHA-256 in memory).
     QByteArray result()
     {
+        if (!crypto_)
+            return hash_.result();
         unsigned char md[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
-        if (!ok_ || EVP_DigestFinal_ex(ctx_, md, &n) != 1 || n != 32)
+        if (!ok_ || crypto_->final(ctx_, md, &n) != 1 || n != 32)
             return {};
         return QByteArray(reinterpret_cast<const char *>(md), int(n));
     }
 
 private:
-    EVP_MD_CTX *ctx_;
+    const Crypto *crypto_;
+    EVP_MD_CTX *ctx_ = nullptr;
     bool ok_ = false;
 #else
     Sha256() = default;
@@ -97,8 +152,9 @@ private:
     QByteArray result() { return hash_.result(); }
 
 private:
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
 #endif
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+
 public:
     Sha256(const Sha256 &) = delete;
     Sha256 &operator=(const Sha256 &) = delete;
