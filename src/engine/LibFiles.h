@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -25,6 +26,10 @@ public:
     // sha256, when given, receives the hash of the bytes copied.
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname, QByteArray *sha256 = nullptr);
+    // The lines of the copy: "  <libname><name> not found!", "... has been copied", "Could not copy ...".
+    static QString notFoundLine(const QString &libname, const QString &name);
+    static QString copiedLine(const QString &libname, const QString &name);
+    static QString notCopiedLine(const QString &libname, const QString &name);
     // Backs the stock libs up (restore false: both families, whatever is asked) or restores them (the
     // family asked for, or Both).
     bool mELibscopy(bool restore, Family which);
@@ -133,4 +138,8 @@ private:
     bool backupRunning_ = false;
     std::optional<QHash<qint64, QList<DistLib>>> distBySize_;
     bool restoreFamily(Family f);
+    // The installation's copy of a family's replacement libs into its replacement folder, each line as
+    // fileCopy says it, after the family's heading; afterLib(entry) runs once each library is in place.
+    // Every library is recorded before it enters the folder. False when one could not be copied.
+    bool installReplacementLibs(Family f, const std::function<void(const QString &entry)> &afterLib);
 };
