@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Groups.h"
 #include "engine/Layout.h"
+#include "engine/Plan.h"
 #include "platform/FileOps.h"
 
 #include <QJsonArray>
@@ -733,18 +734,11 @@ int Runner::activate()
             say(QStringLiteral("Nothing would change: mE libs are in force in ") + name + QLatin1Char('.'));
             return Done;
         }
-        const QString lext = Catalogue::sourceExt(e.Compiler);
-        for (const QString &entry : Catalogue::replacementNames(e.list(*family))) {
-            const Catalogue::Decision d = Catalogue::decide(entry, *family, *choice, lext);
-            if (d.remove)
-                dry(QStringLiteral("delete ") + Layout::join(Layout::familyLibDir(e.InstDir, *family), entry));
-            if (d.copy)
-                dry(QStringLiteral("put in force ") + Layout::join(Layout::familyLibDir(e.InstDir, *family), d.target) +
-                    QStringLiteral(" (replacement lib ") + entry + QLatin1Char(')'));
-            else if (d.restore)
-                dry(QStringLiteral("bring back ") + Layout::join(Layout::familyLibDir(e.InstDir, *family), d.target) +
-                    QStringLiteral(" (mE lib)"));
-        }
+        // The plan the activation itself would carry out, taken with its writes switched off.
+        const Plan plan = e.planAccept(*family, *choice);
+        say(terminalText(plan.summary()));
+        for (const QString &line : plan.details())
+            say(QStringLiteral("  ") + line);
         return Done;
     }
     // The questions the window asks before anything changes: with nobody to answer them, nothing is
@@ -801,13 +795,10 @@ int Runner::restore()
     }
     const Family which = p18 && p16 ? Family::Both : (p18 ? Family::P18 : Family::P16enh);
     if (o_.dryRun) {
-        for (Family f : kFamilies) {
-            if (!covers(which, f))
-                continue;
-            for (const QString &entry : Cfg::stockEntries(e.list(f)))
-                dry(QStringLiteral("bring back ") + Layout::join(Layout::familyLibDir(e.InstDir, f), entry) +
-                    QStringLiteral(" (mE lib)"));
-        }
+        const Plan plan = e.planRestore(which);
+        say(terminalText(plan.summary()));
+        for (const QString &line : plan.details())
+            say(QStringLiteral("  ") + line);
         return Done;
     }
     if (!face_.canAsk() && !e.libFiles->changedStockLibs().isEmpty())

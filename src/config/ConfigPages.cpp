@@ -5,6 +5,7 @@
 #include "core/Shell.h"
 #include "engine/Engine.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -74,9 +75,42 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
     // Only a page the user can see is switched by the user; the command flow picks the page before it
     // shows the page control.
     connect(this, &QTabWidget::currentChanged, this, [this] {
-        if (isVisible())
+        if (isVisible()) {
             PageControl1Change(this);
+            showPreview();
+        }
     });
+    // Every mark that changes the choice of a page changes the preview.
+    for (TConfigPage *p : {PageP18, PageEnh})
+        for (QAbstractButton *b : p->findChildren<QAbstractButton *>())
+            if (b->isCheckable())
+                connect(b, &QAbstractButton::toggled, this, [this] { showPreview(); });
+}
+
+void ConfigPages::showEvent(QShowEvent *event)
+{
+    QTabWidget::showEvent(event);
+    // The pages open on the status of the command that opened them.
+    previewBase_ = engine_.statusText();
+    previewShown_.clear();
+    showPreview();
+}
+
+void ConfigPages::showPreview()
+{
+    if (!isVisible())
+        return;
+    const Family f = currentWidget() == TabSheetEnh ? Family::P16enh : Family::P18;
+    // A status set since the last preview (a command's own text while the pages stay shown) is kept.
+    if (!previewShown_.isEmpty() && engine_.statusText() != previewShown_)
+        previewBase_ = engine_.statusText();
+    // The note of a command that runs unguarded stays the last line: the status line puts it there.
+    const QString note = QLatin1Char('\r') + Engine::kUnguardedNote;
+    if (previewBase_.endsWith(note))
+        previewBase_.chop(note.size());
+    const QString preview = engine_.planAccept(f, page(f)->choice()).summary();
+    engine_.setStatus(previewBase_.isEmpty() ? preview : previewBase_ + QLatin1Char('\r') + preview);
+    previewShown_ = engine_.statusText();
 }
 
 void ConfigPages::ConfigButtAllClick(QObject *) { PageP18->selectAll(); }

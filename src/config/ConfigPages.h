@@ -58,6 +58,13 @@ public:
     // check keeps it only for the families that still run stock libs).
     void showCarriedOverSet();
 
+    // While the pages are shown, the status line says what Accept on the page shown would do with its
+    // boxes as they are now, on a line after the text the pages opened on (or the text a command set
+    // while they stay shown). Run when a box or the page changes.
+    void showPreview();
+    // The status text the preview stands after, and the whole text it last showed.
+    QString previewBase() const { return previewBase_; }
+
     void ConfigButtAllClick(QObject *Sender);
     void ConfigButtAllEnhClick(QObject *Sender);
     void ConfigButtNoneClick(QObject *Sender);
@@ -69,7 +76,11 @@ public:
     void ConfigButtAcceptEnhClick(QObject *Sender);
     bool MorvaneCopy(QObject *Sender);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     Shell &shell_;
     Engine &engine_;
+    QString previewBase_, previewShown_;
 };

@@ -75,7 +75,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
         if (s.verdict == LibFiles::Overwrite::SaveFirst && !libFiles->saveFirst(f, s.touched))
             return false;
         if (s.d.remove && s.plain)
-            FileOps::removeFile(Layout::join(libDir, s.name));
+            libFiles->removeFile(Layout::join(libDir, s.name));
 
         bool placed = true;
         if (s.d.copy)
@@ -88,7 +88,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
         // The compiler rebuilds a library source only when its compiled counterpart is gone.
         if (s.plain)
             if (const auto counterpart = StockLibs::compiledCounterpart(s.d.target, lext))
-                FileOps::removeFile(Layout::join(libDir, *counterpart));
+                libFiles->removeFile(Layout::join(libDir, *counterpart));
     }
     // A group left as it is leaves the family between two sets: no marker, the flag as it was.
     if (refused)
@@ -97,7 +97,8 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
     if (familyRow(f).buttonLib)
         libFiles->fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
     libFiles->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
-    stockActive(f) = false;
+    if (!libFiles->dryRun())
+        stockActive(f) = false;
     return true;
 }
 

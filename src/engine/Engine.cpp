@@ -14,6 +14,8 @@ Engine::~Engine() = default;
 
 void Engine::typeLine(const QString &st)
 {
+    if (planning())
+        return;
     face_.log(st);
     // The face is asked for its name only now: it is not called while the engine is being made.
     if (!lastingLogMade_) {
@@ -44,6 +46,8 @@ MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons b
     q.defaultButton = defaultButton;
     q.recommended = recommended.value_or(defaultButton);
     q.dx = dx;
+    if (planning())
+        return q.recommended;
     return face_.ask(q);
 }
 

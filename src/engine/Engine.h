@@ -22,6 +22,7 @@
 #include "engine/Family.h"
 #include "engine/LastingLog.h"
 #include "engine/LibFiles.h"
+#include "engine/Plan.h"
 #include "engine/ProgramState.h"
 #include "engine/TreeLock.h"
 #include "platform/Environment.h"
@@ -46,11 +47,17 @@ public:
 
     // ---- what the engine says, through the face
     // Every log line of the engine passes here: to the face, and with the date and time, the face and
-    // the compiler tree to the lasting log (engine/LastingLog.h).
+    // the compiler tree to the lasting log (engine/LastingLog.h). While a plan is taken (a dry run) the
+    // engine says nothing and asks nothing: a question gets its recommended answer.
     void typeLine(const QString &st);
     // The lasting log, made when the first line is written (empty Env.stateFolder: none).
     LastingLog *lastingLog() { return lastingLog_.get(); }
-    void setStatus(const QString &text) { face_.status(text); }
+    void setStatus(const QString &text)
+    {
+        if (!planning())
+            face_.status(text);
+    }
+    bool planning() const { return libFiles && libFiles->dryRun(); }
     QString statusText() const { return face_.currentStatus(); }
     // A question whose recommended answer is the default button of its set.
     MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
@@ -215,6 +222,13 @@ public:
     // with the log's lines and the status. True when every one was restored.
     bool restoreStockLibs(Family which);
 
+    // ---- plans: what a command would change, taken by running it with its writes switched off
+    // Accept on a family's page with this choice: the activation, or with nothing chosen while the
+    // family runs replacement libs the restore of its stock libs the user is then offered.
+    Plan planAccept(Family f, const Catalogue::PageChoice &choice);
+    // The mE Libs restore of a family, or of Both.
+    Plan planRestore(Family which);
+
     // ---- removal of the package (Removal.cpp)
     enum class Removal {
         Removed,      // the package is gone; the stock libs are in force and whole
@@ -263,4 +277,6 @@ private:
     // The desktop shortcut the set-up of this tree made (it starts the copy in the package folder);
     // empty when there is none.
     QString ownShortcut() const;
+    // Runs a command with the writes switched off and says what it would change in the families.
+    Plan takePlan(Plan::Kind kind, Family which, const std::function<bool()> &command);
 };

@@ -25,27 +25,98 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     dest = folderPrefix(dest);
 
     // Names come from configuration files and folder listings: one that is not a plain file name never
-    // forms a path, and counts as a file that is not there.
-    if (!Cfg::isPlainFileName(sfilename) || !Cfg::isPlainFileName(dfilename) ||
-        !FileOps::fileExists(source + sfilename)) {
-        if (!quiet)
-            engine_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" not found!"));
-        return false;
+    // forms a path, and counts as a file that is not there. The copy's own look at the source tells a
+    // missing one from one that cannot be read.
+    const bool plainNames = Cfg::isPlainFileName(sfilename) && Cfg::isPlainFileName(dfilename);
+    if (dry_) {
+        // The source as it would be by now (a file saved first into the backup, say).
+        const QString from = plainNames ? holding(source + sfilename) : QString();
+        if (from.isEmpty()) {
+            if (!quiet) {
+                dry_->missing << source + sfilename;
+                engine_.typeLine(notFoundLine(libname, sfilename));
+            }
+            return false;
+        }
+        noteWrite(dest + dfilename, from);
+        return true;
     }
 
-    QByteArray sha;
-    const bool ok = FileOps::copyFile(source + sfilename, dest + dfilename, sha256 ? &sha : nullptr);
+    FileOps::StagedCopy staged;
+    const FileOps::StageResult stage =
+        plainNames ? FileOps::stageCopy(source + sfilename, dest + dfilename, sha256 != nullptr, staged)
+                   : FileOps::StageResult::NoSource;
+    if (stage == FileOps::StageResult::NoSource) {
+        if (!quiet)
+            engine_.typeLine(notFoundLine(libname, sfilename));
+        return false;
+    }
+    const bool ok = stage == FileOps::StageResult::Staged && FileOps::commitStaged(staged);
     if (ok && sha256) {
-        *sha256 = sha;
-        hashes_.learn(dest + dfilename, sha);
+        *sha256 = staged.sha256;
+        hashes_.learn(dest + dfilename, staged.sha256);
     }
     if (quiet)
         return ok;
     if (ok) {
-        engine_.typeLine(QStringLiteral("  ") + libname + sfilename + QStringLiteral(" has been copied"));
+        engine_.typeLine(copiedLine(libname, sfilename));
     } else {
-        engine_.typeLine(QStringLiteral("  Could not copy ") + libname + sfilename + QStringLiteral(" !"));
+        engine_.typeLine(notCopiedLine(libname, sfilename));
         engine_.logWriteReason();
     }
     return ok;
+}
+
+void LibFiles::beginDryRun() { dry_.emplace(); }
+
+LibFiles::DryWrites LibFiles::endDryRun()
+{
+    DryWrites out;
+    if (dry_) {
+        for (const QString &path : std::as_const(dry_->order))
+            out.writes.append({path, dry_->holds.value(path)});
+        out.missing = dry_->missing;
+    }
+    dry_.reset();
+    return out;
+}
+
+QString LibFiles::holding(const QString &path) const
+{
+    if (dry_) {
+        const auto it = dry_->holds.constFind(path);
+        if (it != dry_->holds.constEnd())
+            return *it;
+    }
+    return FileOps::fileExists(path) ? path : QString();
+}
+
+void LibFiles::noteWrite(const QString &path, const QString &source)
+{
+    if (!dry_->holds.contains(path))
+        dry_->order << path;
+    dry_->holds.insert(path, source);
+}
+
+void LibFiles::removeFile(const QString &path)
+{
+    if (dry_)
+        noteWrite(path, QString());
+    else
+        FileOps::removeFile(path);
+}
+
+QString LibFiles::notFoundLine(const QString &libname, const QString &name)
+{
+    return QStringLiteral("  ") + libname + name + QStringLiteral(" not found!");
+}
+
+QString LibFiles::copiedLine(const QString &libname, const QString &name)
+{
+    return QStringLiteral("  ") + libname + name + QStringLiteral(" has been copied");
+}
+
+QString LibFiles::notCopiedLine(const QString &libname, const QString &name)
+{
+    return QStringLiteral("  Could not copy ") + libname + name + QStringLiteral(" !");
 }

@@ -8,6 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <limits>
@@ -188,21 +189,9 @@ bool LibFiles::MorvaneInstall()
     const QString source = engine_.CfgDir;
     const QString root = Layout::packageRoot(engine_.InstDir);
     const QString suffix = Layout::docSuffix(engine_.Compiler);
-    const QString replLabel = QStringLiteral("replacement lib ");
     const QString cfgLabel = QStringLiteral("configuration file ");
     const QString docLabel = QStringLiteral("document ");
 
-    // A replacement entry: its file from its folder of the distribution, under its bare name. A folder
-    // part that would leave the distribution reads like a missing file.
-    auto copyReplacement = [&](const QString &entry, const QString &target) -> bool {
-        const QString name = Cfg::entryFileName(entry);
-        const auto folder = Cfg::entrySourceFolder(source, entry);
-        if (!folder) {
-            engine_.typeLine(QStringLiteral("  ") + replLabel + name + QStringLiteral(" not found!"));
-            return false;
-        }
-        return fileCopy(*folder, target, name, name, replLabel);
-    };
     // The distribution does not change while it is installed: each folder is listed once per pattern,
     // not once per library (a folder of a few thousand libraries listed for each of them made the
     // installation many times slower than a plain copy).
@@ -217,19 +206,6 @@ bool LibFiles::MorvaneInstall()
         return first;
     };
 
-    // Every replacement lib of the distribution is recorded before it enters the package's folders, so
-    // that no later step can take it for a stock lib, whatever becomes of those folders.
-    for (Family f : {Family::P16enh, Family::P18}) {
-        QStringList paths;
-        for (const QString &entry : Cfg::replacementEntries(engine_.list(f))) {
-            const auto folder = Cfg::entrySourceFolder(source, entry);
-            if (folder && Cfg::isPlainFileName(Cfg::entryFileName(entry)))
-                paths << Layout::join(*folder, Cfg::entryFileName(entry));
-        }
-        if (!recordReplacements(f, paths, engine_.RLver))
-            return false;
-    }
-
     // The package's help folder, looked up in the tree once (as each family's replacement folder below):
     // finding a folder's letter case asks the file system about every step of its path, which a call
     // per library paid thousands of times.
@@ -243,26 +219,22 @@ bool LibFiles::MorvaneInstall()
     for (auto family = kFamilies.rbegin(); family != kFamilies.rend(); ++family) {
         const Family f = *family;
         const FamilyRow &row = familyRow(f);
-        const QString repl = Layout::familyReplDir(engine_.InstDir, f);
-        engine_.typeLine(row.heading);
-        for (const QString &entry : Cfg::replacementEntries(engine_.list(f))) {
-            if (!copyReplacement(entry, repl))
-                return false;
+        const bool copied = installReplacementLibs(f, [&](const QString &entry) {
             if (!row.libDocs)
-                continue;
+                return;
             const auto folder = Cfg::entrySourceFolder(source, entry);
             if (!folder)
-                continue;
+                return;
             QString doc = firstMatch(*folder, QStringLiteral("*") + suffix + QStringLiteral(".pdf"));
             if (doc.isEmpty())
                 doc = firstMatch(*folder, QStringLiteral("*.pdf"));
             if (doc.isEmpty())
-                continue;
+                return;
             // A folder's document found current or copied once is current for its other libraries too
             // (thousands of libraries share one folder and its document).
             const QString docKey = *folder + QLatin1Char('/') + doc;
             if (currentDocs.contains(docKey))
-                continue;
+                return;
             // Documents are compared as packed two-second stamps: a copy with the same stamp is current.
             const auto installed = FileOps::fileExists(Layout::join(packageHelp, doc))
                                        ? FileOps::packedLastWriteTime(Layout::join(packageHelp, doc))
@@ -270,7 +242,9 @@ bool LibFiles::MorvaneInstall()
             const auto offered = FileOps::packedLastWriteTime(Layout::join(*folder, doc));
             if ((installed && offered && *installed == *offered) || fileCopy(*folder, packageHelp, doc, doc, docLabel))
                 currentDocs.insert(docKey);
-        }
+        });
+        if (!copied)
+            return false;
         if (row.firstVersion == 0)
             continue;
         const bool cfgRequired = version && *version >= row.firstVersion;
@@ -393,6 +367,102 @@ bool LibFiles::MorvaneInstall()
         }
     }
     return registered;
+}
+
+namespace {
+
+// A batch of libraries is copied into temporary files, recorded, and then put in place. It ends after
+// this long, so that the log's lines keep coming while a large package is copied (each batch's lines
+// come in one update of the pane), or at this many bytes waiting in temporary files, so that a package
+// upgrade needs little more room than the package. Each batch writes the record once: a set-up of
+// 10,000 libraries in 25 ms batches spent 0.1-0.2 s writing it.
+constexpr qint64 kBatchMs = 40;
+constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
+
+} // namespace
+
+bool LibFiles::installReplacementLibs(Family f, const std::function<void(const QString &entry)> &afterLib)
+{
+    const QString source = engine_.CfgDir;
+    const QString repl = Layout::familyReplDir(engine_.InstDir, f);
+    const QString label = QStringLiteral("replacement lib ");
+    const QStringList entries = Cfg::replacementEntries(engine_.list(f));
+    // The heading comes before the first line of the family's libraries, as it always has; a record
+    // that cannot be written before any of them is copied stops the installation before it.
+    bool headed = false;
+    auto heading = [&] {
+        if (!headed)
+            engine_.typeLine(familyRow(f).heading);
+        headed = true;
+    };
+    struct Staged {
+        qsizetype entry;
+        QString name;
+        FileOps::StagedCopy copy;
+    };
+    Record::LibRecord &rec = record();
+    for (qsizetype next = 0;;) {
+        // Copy a batch into temporary files, hashing each library's bytes on the way: one read of the
+        // source serves the copy and the record. The first library that cannot be copied ends it.
+        QList<Staged> batch;
+        QString failedLine;
+        std::optional<FileOps::WriteFailure> failure;
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 bytes = 0; next < entries.size() && failedLine.isEmpty() &&
+                               (batch.isEmpty() || (clock.elapsed() < kBatchMs && bytes < kBatchBytes));) {
+            const QString &entry = entries.at(next);
+            const QString name = Cfg::entryFileName(entry);
+            // A folder part that would leave the distribution reads like a missing file.
+            const auto folder = Cfg::entrySourceFolder(source, entry);
+            FileOps::StagedCopy copy;
+            const FileOps::StageResult result =
+                folder && Cfg::isPlainFileName(name)
+                    ? FileOps::stageCopy(Layout::join(*folder, name), Layout::join(repl, name), true, copy)
+                    : FileOps::StageResult::NoSource;
+            if (result == FileOps::StageResult::Staged) {
+                bytes += copy.size;
+                batch.append({next++, name, copy});
+            } else {
+                failedLine =
+                    result == FileOps::StageResult::NoSource ? notFoundLine(label, name) : notCopiedLine(label, name);
+                if (result == FileOps::StageResult::Failed)
+                    failure = FileOps::lastWriteFailure();
+            }
+        }
+        auto discardFrom = [&batch](qsizetype i) {
+            for (; i < batch.size(); ++i)
+                FileOps::discardStaged(batch.at(i).copy);
+        };
+        // The record knows the batch's libraries before any of them enters the folder.
+        int added = 0;
+        for (const Staged &s : std::as_const(batch))
+            added += rec.addReplacement(Record::ReplacementLib{f, s.name, engine_.RLver, s.copy.size, s.copy.sha256});
+        if (added > 0 && !saveRecord()) {
+            discardFrom(0);
+            return false;
+        }
+        heading();
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            const Staged &s = batch.at(i);
+            if (!FileOps::commitStaged(s.copy)) {
+                engine_.typeLine(notCopiedLine(label, s.name));
+                engine_.logWriteReason();
+                discardFrom(i + 1);
+                return false;
+            }
+            engine_.typeLine(copiedLine(label, s.name));
+            afterLib(entries.at(s.entry));
+        }
+        if (!failedLine.isEmpty()) {
+            engine_.typeLine(failedLine);
+            FileOps::setWriteFailure(failure);
+            engine_.logWriteReason();
+            return false;
+        }
+        if (next >= entries.size())
+            return true;
+    }
 }
 
 bool LibFiles::noteCreated(const QString &relativePath)

@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <utility>
 
 class Engine;
 
@@ -24,6 +26,10 @@ public:
     // sha256, when given, receives the hash of the bytes copied.
     bool fileCopy(QString source, QString dest, const QString &sfilename, const QString &dfilename,
                   const QString &libname, QByteArray *sha256 = nullptr);
+    // The lines of the copy: "  <libname><name> not found!", "... has been copied", "Could not copy ...".
+    static QString notFoundLine(const QString &libname, const QString &name);
+    static QString copiedLine(const QString &libname, const QString &name);
+    static QString notCopiedLine(const QString &libname, const QString &name);
     // Backs the stock libs up (restore false: both families, whatever is asked) or restores them (the
     // family asked for, or Both).
     bool mELibscopy(bool restore, Family which);
@@ -90,8 +96,34 @@ public:
     // A family library folder as the texts name it: "Uses\P18", "Uses\P16_Enh".
     static QString familyFolderText(Family f);
 
+    // ---- writes switched off
+    // While a plan is taken (Engine::planAccept, planRestore) the restore and the activation run as
+    // they would, but the copies, removals, saves and record writes are only noted: each path the
+    // command would write remembers the file whose bytes it would then hold (empty: removed).
+    void beginDryRun();
+    // The paths noted, in the order first written, each with what it would hold, and the files the
+    // command looked for in vain; the dry run ends.
+    struct DryWrites {
+        QList<std::pair<QString, QString>> writes;
+        QStringList missing;
+    };
+    DryWrites endDryRun();
+    bool dryRun() const { return dry_.has_value(); }
+    // The file a path holds at this point of the command: itself, or in a dry run the file whose bytes
+    // it would hold by now (empty: it would be gone).
+    QString holding(const QString &path) const;
+    // Removes a file of the tree (nothing when there is none), or in a dry run notes its removal.
+    void removeFile(const QString &path);
+
 private:
     Engine &engine_;
+    struct DryRun {
+        QHash<QString, QString> holds; // path -> the file whose bytes it would hold (empty: removed)
+        QStringList order;             // the paths, first written first
+        QStringList missing;           // sources a copy did not find
+    };
+    std::optional<DryRun> dry_;
+    void noteWrite(const QString &path, const QString &source);
     Record::LibRecord record_;
     Record::HashCache hashes_;
     QString recordTree_; // the tree whose record record_ holds; empty: not read yet
@@ -117,4 +149,8 @@ private:
     bool backupRunning_ = false;
     std::optional<QHash<qint64, QList<DistLib>>> distBySize_;
     bool restoreFamily(Family f);
+    // The installation's copy of a family's replacement libs into its replacement folder, each line as
+    // fileCopy says it, after the family's heading; afterLib(entry) runs once each library is in place.
+    // Every library is recorded before it enters the folder. False when one could not be copied.
+    bool installReplacementLibs(Family f, const std::function<void(const QString &entry)> &afterLib);
 };

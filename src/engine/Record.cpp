@@ -127,6 +127,7 @@ void LibRecord::clear()
 {
     stock_.clear();
     replacements_.clear();
+    replacementLines_.clear();
     bySha_.clear();
     replacementSizes_.clear();
 }
@@ -208,10 +209,7 @@ QByteArray LibRecord::text() const
         out += kStock + '\t' + escaped(familyText(s.family)) + '\t' + escaped(s.name) + '\t' +
                QByteArray::number(s.size) + '\t' + s.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' +
                s.sha256.toHex() + "\r\n";
-    for (const ReplacementLib &r : replacements_)
-        out += kReplacement + '\t' + escaped(familyText(r.family)) + '\t' + escaped(r.name) + '\t' +
-               escaped(r.version) + '\t' + QByteArray::number(r.size) + '\t' + r.sha256.toHex() + "\r\n";
-    return out;
+    return out + replacementLines_;
 }
 
 bool LibRecord::save(const QString &path) const { return FileOps::writeFileAtomically(path, text()); }
@@ -248,6 +246,11 @@ bool LibRecord::addReplacement(const ReplacementLib &lib)
     }
     replacements_.append(lib);
     index(replacements_.size() - 1);
+    // The lines of the replacement libs only ever grow: kept as text, so that a record written after
+    // each batch of a large installation does not format thousands of lines each time.
+    replacementLines_ += kReplacement + '\t' + escaped(familyText(lib.family)) + '\t' + escaped(lib.name) + '\t' +
+                         escaped(lib.version) + '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() +
+                         "\r\n";
     return true;
 }
 

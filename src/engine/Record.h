@@ -121,6 +121,7 @@ private:
     QList<ReplacementLib> replacements_;
     QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
     QHash<qint64, int> replacementSizes_;
+    QByteArray replacementLines_; // the replacement libs' lines of text(), in order
     void index(qsizetype i);
 };
 

@@ -90,6 +90,8 @@ void LibFiles::beginCommand()
 
 bool LibFiles::saveRecord()
 {
+    if (dry_)
+        return true;
     const QString path = Layout::recordFile(engine_.InstDir);
     if (record_.save(path))
         return true;
@@ -100,6 +102,8 @@ bool LibFiles::saveRecord()
 
 bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QString &version)
 {
+    if (dry_)
+        return true;
     record();
     int added = 0;
     for (const QString &path : paths)
@@ -152,6 +156,10 @@ bool LibFiles::saveFirst(Family f, const QString &name)
     const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
     const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
     const QString saved = Layout::join(backupDir, name);
+    if (dry_) {
+        // The backup would hold the file as it is now; nothing is recorded.
+        return fileCopy(libDir, backupDir, name, name, QStringLiteral("mE lib "));
+    }
     engine_.typeLine(QStringLiteral("  mE lib ") + name +
                      (FileOps::exists(saved) ? QStringLiteral(" differs from its record: saving it first")
                                              : QStringLiteral(" has no saved copy: saving it first")));

@@ -180,7 +180,7 @@ bool LibFiles::restoreFamily(Family f)
         }
         // The compiler rebuilds the compiled counterpart of a library source from the source.
         if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
-            FileOps::removeFile(Layout::join(libDir, *compiled));
+            removeFile(Layout::join(libDir, *compiled));
     }
 
     // The additional string library, which the stock set may lack, in both families: the package
@@ -205,10 +205,10 @@ bool LibFiles::restoreFamily(Family f)
         case Overwrite::Go: fileCopy(backupDir, libDir, extra, extra, fileLabel);
         }
     } else {
-        FileOps::removeFile(extraPath);
+        removeFile(extraPath);
     }
     if (familyRow(f).buttonLib)
-        FileOps::removeFile(Layout::join(Layout::packageUses(engine_.InstDir), Layout::kButtonLib));
+        removeFile(Layout::join(Layout::packageUses(engine_.InstDir), Layout::kButtonLib));
 
     // The marker of the stock set.
     fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
@@ -223,9 +223,9 @@ bool LibFiles::restoreFamily(Family f)
     known.removeDuplicates();
     const Record::OwnRule r = rule();
     for (const QString &name : std::as_const(known)) {
-        const QString path = Layout::join(libDir, name);
-        if (left.contains(name) || !Cfg::isPlainFileName(name) || !FileOps::fileExists(path) ||
-            r.compilersOwn(path, f, name))
+        // The file as the restore leaves it (in a dry run, the file whose bytes it would hold).
+        const QString path = holding(Layout::join(libDir, name));
+        if (left.contains(name) || !Cfg::isPlainFileName(name) || path.isEmpty() || r.compilersOwn(path, f, name))
             continue;
         const auto lib = r.replacementIn(path, f);
         engine_.typeLine(QStringLiteral("  ") + familyFolderText(f) + QLatin1Char('\\') + name +
@@ -289,7 +289,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
             saveRecord();
         }
 
-        if (restore && result) {
+        if (restore && result && !dry_) {
             engine_.stockActive(f) = true;
             engine_.carriedOver(f).clear();
         }

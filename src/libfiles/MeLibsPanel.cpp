@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <utility>
 
 namespace {
 
@@ -100,7 +101,12 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
 
     if (!which) {
         if (!engine_.MeLibsActiveP18 && !engine_.MeLibsActiveP16e) {
-            // Replacement libs in both families: the user chooses; the commands stay disabled.
+            // Replacement libs in both families: the user chooses; the commands stay disabled. Each
+            // button says what its restore would change.
+            const std::pair<QPushButton *, Family> buttons[] = {
+                {mElibsButtP18, Family::P18}, {mElibsButtP16e, Family::P16enh}, {mElibsButtAll, Family::Both}};
+            for (const auto &[button, family] : buttons)
+                button->setToolTip(engine_.planRestore(family).summary());
             show();
             raise();
             mElibsButtP18->setFocus();

@@ -25,6 +25,8 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
     // mikroC has no String and Conversions replacements.
     if (pages_.ConfigCBstrings)
         pages_.ConfigCBstrings->setEnabled(engine_.Compiler != 2);
+    // What Accept would do with String and Conversions as it takes part now.
+    pages_.showPreview();
     // The keyboard starts on the page's first box.
     if (pages_.ConfigCBdelays)
         pages_.ConfigCBdelays->setFocus();

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #ifdef TARVIX_HAVE_LIBCRYPTO
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #endif
 
@@ -70,26 +72,79 @@ QString tempNameIn(const QString &folder)
     return folder + QLatin1Char('/') + kTempPrefix + QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
+#ifdef TARVIX_HAVE_LIBCRYPTO
+// libcrypto's SHA-256, opened when a first file is hashed. Only library commands hash files; a library
+// of twenty thousand relocations loaded with the program cost every start of the window.
+struct Crypto {
+    decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+};
+
+// Nothing when the library cannot be opened (Qt's hash is used then).
+const Crypto *crypto()
+{
+    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
+        void *lib = ::dlopen(TARVIX_LIBCRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return std::nullopt;
+        Crypto c;
+        auto find = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            return fn != nullptr;
+        };
+        if (!find(c.ctxNew, "EVP_MD_CTX_new") || !find(c.ctxFree, "EVP_MD_CTX_free") || !find(c.sha256, "EVP_sha256") ||
+            !find(c.init, "EVP_DigestInit_ex") || !find(c.update, "EVP_DigestUpdate") ||
+            !find(c.final, "EVP_DigestFinal_ex"))
+            return std::nullopt;
+        return c;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+#endif
+
 // SHA-256 of bytes given in pieces. libcrypto's uses the processor's SHA instructions where it has
 // them; Qt's own is about ten times slower, which a package of thousands of libraries feels.
 class Sha256 {
 public:
 #ifdef TARVIX_HAVE_LIBCRYPTO
-    Sha256() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1; }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    void add(const char *data, size_t size) { ok_ = ok_ && EVP_DigestUpdate(ctx_, data, size) == 1; }
+    Sha256() : crypto_(crypto())
+    {
+        if (crypto_) {
+            ctx_ = crypto_->ctxNew();
+            ok_ = ctx_ && crypto_->init(ctx_, crypto_->sha256(), nullptr) == 1;
+        }
+    }
+    ~Sha256()
+    {
+        if (crypto_)
+            crypto_->ctxFree(ctx_);
+    }
+    void add(const char *data, size_t size)
+    {
+        if (crypto_)
+            ok_ = ok_ && crypto_->update(ctx_, data, size) == 1;
+        else
+            hash_.addData(QByteArrayView(data, qsizetype(size)));
+    }
     // Empty when the library failed (it does not for SHA-256 in memory).
     QByteArray result()
     {
+        if (!crypto_)
+            return hash_.result();
         unsigned char md[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
-        if (!ok_ || EVP_DigestFinal_ex(ctx_, md, &n) != 1 || n != 32)
+        if (!ok_ || crypto_->final(ctx_, md, &n) != 1 || n != 32)
             return {};
         return QByteArray(reinterpret_cast<const char *>(md), int(n));
     }
 
 private:
-    EVP_MD_CTX *ctx_;
+    const Crypto *crypto_;
+    EVP_MD_CTX *ctx_ = nullptr;
     bool ok_ = false;
 #else
     Sha256() = default;
@@ -97,8 +152,9 @@ private:
     QByteArray result() { return hash_.result(); }
 
 private:
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
 #endif
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+
 public:
     Sha256(const Sha256 &) = delete;
     Sha256 &operator=(const Sha256 &) = delete;
@@ -119,17 +175,18 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-// Writes the temporary file, gives it its time and mode, and renames it over the target.
+// Writes the temporary file beside the target and gives it its time and mode. Answers its name, or
+// nothing (failure recorded, no temporary file left) when the target cannot be replaced or the file
+// cannot be written.
 template <typename Fill>
-bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
+std::optional<QString> writeTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
     const QString folder = folderOf(target);
-    const QByteArray targetNative = native(target);
     // One look at the target's name; whether the folder is there shows when the temporary file is
     // made in it (a look per file cost a package of thousands of libraries a system call each).
-    switch (targetKind(targetNative)) {
-    case TargetKind::Folder: recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT); return false;
-    case TargetKind::ReadOnly: recordFailure(target, EACCES); return false;
+    switch (targetKind(native(target))) {
+    case TargetKind::Folder: recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT); return std::nullopt;
+    case TargetKind::ReadOnly: recordFailure(target, EACCES); return std::nullopt;
     case TargetKind::None:
     case TargetKind::Writable: break;
     }
@@ -139,7 +196,7 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
     if (fd < 0) {
         const int error = errno;
         recordFailure(target, isDirectory(folder) ? error : ENOENT);
-        return false;
+        return std::nullopt;
     }
     // The first error number the system gave, kept past the clean-up calls.
     int error = 0;
@@ -157,13 +214,40 @@ bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec 
     if (ok && times)
         ok = step(::futimens(fd, times) == 0);
     ok = step(::close(fd) == 0) && ok;
-    if (ok)
-        ok = step(::rename(tempNative.constData(), targetNative.constData()) == 0);
     if (!ok) {
         ::unlink(tempNative.constData());
         recordFailure(target, error ? error : EIO);
+        return std::nullopt;
     }
-    return ok;
+    return temp;
+}
+
+// Renames the temporary file over the target; on failure the temporary file is deleted.
+bool renameOver(const QString &temp, const QString &target)
+{
+    const QByteArray tempNative = native(temp);
+    if (::rename(tempNative.constData(), native(target).constData()) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(tempNative.constData());
+    recordFailure(target, error);
+    return false;
+}
+
+// Writes the temporary file and renames it over the target.
+template <typename Fill>
+bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
+{
+    const auto temp = writeTemp(target, fill, times, mode);
+    return temp && renameOver(*temp, target);
+}
+
+// The buffer of the copies that pass the bytes through this process, kept for the next copy.
+QByteArray &copyBuffer()
+{
+    static constexpr qsizetype kChunk = 1 << 16;
+    thread_local QByteArray buffer(kChunk, Qt::Uninitialized);
+    return buffer;
 }
 
 } // namespace
@@ -269,41 +353,56 @@ bool copyFile(const QString &source, const QString &target) { return copyFile(so
 
 bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 {
+    StagedCopy staged;
+    if (stageCopy(source, target, sha256 != nullptr, staged) != StageResult::Staged || !commitStaged(staged))
+        return false;
+    if (sha256)
+        *sha256 = staged.sha256;
+    return true;
+}
+
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged)
+{
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
-        return false;
+        return StageResult::NoSource;
     // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
     // refused right after by the regular-file test. For regular files the flag changes nothing.
-    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return false;
+    const QByteArray sourceNative = native(source);
+    const int in = ::open(sourceNative.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
+    if (in < 0) {
+        // A file that is there but cannot be read is no missing file.
+        return ::stat(sourceNative.constData(), &st) == 0 && S_ISREG(st.st_mode) ? StageResult::Failed
+                                                                                 : StageResult::NoSource;
+    }
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return false;
+        return StageResult::NoSource;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    std::optional<Sha256> hash;
-    if (sha256)
-        hash.emplace();
-    const bool ok = replaceThroughTemp(
+    std::optional<Sha256> sha;
+    if (hash)
+        sha.emplace();
+    qint64 copied = 0;
+    const auto temp = writeTemp(
         target,
-        [in, size = st.st_size, &hash](int out) {
+        [in, size = st.st_size, &sha, &copied](int out) {
             // The kernel copies the bytes itself where it can (no trip through this process); where
             // it cannot (another file system, an old kernel), the rest goes through a buffer. A copy
             // that also hashes the bytes takes them through the buffer: one read serves both.
-            for (off_t left = hash ? 0 : size; left > 0;) {
+            for (off_t left = sha ? 0 : size; left > 0;) {
                 const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
                     break;
                 left -= n;
+                copied += n;
             }
-            static constexpr size_t kChunk = 1 << 16;
-            QByteArray buffer(kChunk, Qt::Uninitialized);
+            QByteArray &buffer = copyBuffer();
             for (;;) {
-                const ssize_t n = ::read(in, buffer.data(), kChunk);
+                const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
                 if (n == 0)
                     return true;
                 if (n < 0) {
@@ -311,21 +410,32 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
                         continue;
                     return false;
                 }
-                if (hash)
-                    hash->add(buffer.constData(), size_t(n));
+                if (sha)
+                    sha->add(buffer.constData(), size_t(n));
                 if (!writeAll(out, buffer.constData(), n))
                     return false;
+                copied += n;
             }
         },
         times, (st.st_mode & 07777) | S_IWUSR);
     ::close(in);
-    if (ok && sha256) {
-        *sha256 = hash->result();
-        if (sha256->isEmpty())
-            return false;
+    if (!temp)
+        return StageResult::Failed;
+    staged = StagedCopy{*temp, target, sha ? sha->result() : QByteArray(), copied};
+    if (hash && staged.sha256.isEmpty()) {
+        discardStaged(staged);
+        return StageResult::Failed;
     }
-    return ok;
+    return StageResult::Staged;
 }
+
+bool commitStaged(const StagedCopy &staged)
+{
+    g_lastFailure.reset();
+    return renameOver(staged.temp, staged.target);
+}
+
+void discardStaged(const StagedCopy &staged) { ::unlink(native(staged.temp).constData()); }
 
 std::optional<QByteArray> sha256(const QString &path)
 {
@@ -340,10 +450,9 @@ std::optional<QByteArray> sha256(const QString &path)
         return std::nullopt;
     }
     Sha256 hash;
-    static constexpr size_t kChunk = 1 << 16;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
+    QByteArray &buffer = copyBuffer();
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), kChunk);
+        const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
         if (n == 0)
             break;
         if (n < 0) {
@@ -443,6 +552,8 @@ QString canonicalPath(const QString &path)
 std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
 
 void clearWriteFailure() { g_lastFailure.reset(); }
+
+void setWriteFailure(const std::optional<WriteFailure> &failure) { g_lastFailure = failure; }
 
 int removeTempFiles(const QString &folder)
 {

@@ -50,6 +50,25 @@ bool copyFile(const QString &source, const QString &target);
 // The same, and the SHA-256 of the bytes written, read in the one pass the copy makes.
 bool copyFile(const QString &source, const QString &target, QByteArray *sha256);
 
+// A copy in two steps, for a caller that must do something between the copy and its taking the
+// target's place (write down the bytes' hash before a library enters a folder). stageCopy writes the
+// temporary file beside the target (bytes, time and mode as copyFile gives them), hashing the bytes
+// in the same pass when asked; the target is untouched. commitStaged renames it over the target;
+// discardStaged deletes it. Every staged copy is committed or discarded.
+struct StagedCopy {
+    QString temp, target;
+    QByteArray sha256; // when asked for
+    qint64 size = 0;   // the bytes copied
+};
+enum class StageResult {
+    Staged,
+    NoSource, // no regular file under the source's name (missing, a folder, a dangling link)
+    Failed,   // the source cannot be read, or the temporary file cannot be written (lastWriteFailure says why)
+};
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged);
+bool commitStaged(const StagedCopy &staged);
+void discardStaged(const StagedCopy &staged);
+
 // The SHA-256 of a regular file's bytes, read in chunks (a library of any size takes a small buffer).
 // Nothing when the file is missing, is no regular file or cannot be read.
 std::optional<QByteArray> sha256(const QString &path);
@@ -85,6 +104,8 @@ struct WriteFailure {
 };
 std::optional<WriteFailure> lastWriteFailure();
 void clearWriteFailure();
+// Puts back a failure kept for a report that comes after other writes.
+void setWriteFailure(const std::optional<WriteFailure> &failure);
 
 // The one form of a path the program stores, shows and compares: absolute, symbolic links resolved,
 // no "." or ".." and no doubled or trailing '/'. The part of the path that exists is resolved; the

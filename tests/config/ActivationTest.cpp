@@ -54,6 +54,8 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->PageControl1->setCurrentWidget(f == Family::P18 ? form->PageControl1->TabSheetP18
                                                               : form->PageControl1->TabSheetEnh);
+        // The other page as detection shows a family on its stock libs: Accept has nothing to ask of it.
+        page(f == Family::P18 ? Family::P16enh : Family::P18)->clearAll(false);
         form->PageControl1->show();
         disableCommands(*form);
     }

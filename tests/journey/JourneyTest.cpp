@@ -496,7 +496,9 @@ void JourneyTest::stage2SetUp()
                  {kShortcutQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170}});
     // The document of the first try is in place with its time and is not copied again.
     expectLog(setUpLog(false, true));
-    EXPECT_EQ(f()->statusText(), kInstalledStatus);
+    // The pages show the preview of Accept after the command's status.
+    EXPECT_TRUE(f()->statusText().startsWith(kInstalledStatus + QStringLiteral("\rAccept ")))
+        << f()->statusText().toStdString();
     EXPECT_TRUE(f()->engine().PackageInstalled);
     EXPECT_FALSE(f()->engine().UpgradeAvailable);
     EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
@@ -625,7 +627,9 @@ void JourneyTest::stage4ActivateP16()
     f()->ReplLibs->trigger();
     expectLog({});
     expectBoxes({});
-    EXPECT_EQ(f()->statusText(), kChooseStatus);
+    // The pages show the preview of Accept after the command's status.
+    EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
+        << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1->isVisible());
     EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
@@ -816,7 +820,9 @@ void JourneyTest::stage7ChangedStockLibs()
     // Only the stock lib that changed is saved.
     expectLog(QStringList{QStringLiteral("Saving mE libs..."), QStringLiteral("   P18 family")} +
               copied(QStringLiteral("mE lib "), {QStringLiteral("__Lib_String.mcl")}) + QStringList{kAllCopied});
-    EXPECT_EQ(f()->statusText(), kChooseStatus);
+    // The pages show the preview of Accept after the command's status.
+    EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
+        << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1->isVisible());
     EXPECT_EQ(enabled(), kNone);
     EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
@@ -901,7 +907,9 @@ void JourneyTest::stage9SwitchCompiler()
     f()->ReplLibs->trigger();
     expectLog({});
     expectBoxes({});
-    EXPECT_EQ(f()->statusText(), kChooseStatus);
+    // The pages show the preview of Accept after the command's status.
+    EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
+        << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1->isVisible());
     EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
     EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");

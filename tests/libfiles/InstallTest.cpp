@@ -5,8 +5,10 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace TestTree;
 
@@ -705,4 +707,62 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
     ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(form->logLines().count("  document Morvane_Libs.pdf has been copied"), 1);
     EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), readFile(prog + "/Libs/mP/P18/Morvane_Libs.pdf"));
+}
+
+// Every replacement lib is recorded, with the hash of the bytes that entered the folder, before it
+// enters. A library whose copy fails in the middle of the list keeps its old file whole and gets no
+// record line; the ones before it are in place and recorded, the ones after it neither.
+TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
+{
+    prepareInstall(0);
+    const QStringList names = replacementNames(*form->engine().LibList);
+    ASSERT_GE(names.size(), 3);
+    const QString stuck = names.at(names.size() / 2);
+    const QString repl = Layout::replP18(inst);
+    QDir().mkpath(repl);
+    writeFile(repl + "/" + stuck, "the old library");
+    ::chmod(QFile::encodeName(repl + "/" + stuck).constData(), 0444);
+
+    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+    const QStringList lines = form->logLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{"  Could not copy replacement lib " + stuck + " !",
+                           "  Cannot write " + repl + "/" + stuck + ": Permission denied"}));
+    for (qsizetype i = 0; i < names.indexOf(stuck); ++i)
+        EXPECT_TRUE(lines.contains("  replacement lib " + names.at(i) + " has been copied"))
+            << names.at(i).toStdString();
+    EXPECT_EQ(readFile(repl + "/" + stuck), QByteArray("the old library"));
+    EXPECT_TRUE(noTempFiles());
+
+    // The record and the replacement folders agree, line for line and hash for bytes.
+    auto recordedAgainstFolders = [&] {
+        Record::LibRecord record;
+        EXPECT_EQ(record.load(Layout::recordFile(inst)), Record::LibRecord::Load::Read);
+        QStringList recorded;
+        for (const Record::ReplacementLib &r : record.replacementLibs()) {
+            const QString path = Layout::join(Layout::familyReplDir(inst, r.family), r.name);
+            recorded << Record::familyText(r.family) + "/" + r.name;
+            EXPECT_EQ(r.sha256, QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256))
+                << path.toStdString();
+            EXPECT_EQ(r.size, QFileInfo(path).size()) << path.toStdString();
+            EXPECT_EQ(r.version, "1.11");
+        }
+        return recorded;
+    };
+    QStringList expected;
+    for (const QString &n : replacementNames(*form->engine().LibList16e))
+        expected << "P16enh/" + n;
+    for (qsizetype i = 0; i < names.indexOf(stuck); ++i)
+        expected << "P18/" + names.at(i);
+    EXPECT_EQ(recordedAgainstFolders(), expected);
+
+    // Once the file can be replaced, the installation ends with every library in place and recorded.
+    ::chmod(QFile::encodeName(repl + "/" + stuck).constData(), 0644);
+    form->clearLog();
+    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+    for (qsizetype i = names.indexOf(stuck); i < names.size(); ++i)
+        expected << "P18/" + names.at(i);
+    EXPECT_EQ(recordedAgainstFolders(), expected);
+    EXPECT_TRUE(noTempFiles());
 }

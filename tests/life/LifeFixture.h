@@ -467,6 +467,11 @@ inline void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
     ASSERT_TRUE(t.pagesShown());
     t.showTab(fam);
     t.setChoice(fam, c);
+    // Where the other page holds a choice not in force (a set carried over an upgrade, a page that
+    // detection does not set), Accept asks about it: this page alone.
+    const Family other = fam == Family::P18 ? Family::P16enh : Family::P18;
+    if (!t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing())
+        t.dialogs().answerNext(MsgResult::No);
     t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
     ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
     t.inForce[Tree::idx(fam)] = choiceText(c, fam);

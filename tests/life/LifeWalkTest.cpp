@@ -19,7 +19,9 @@
 
 #include <QLabel>
 
+#include <map>
 #include <random>
+#include <set>
 
 using namespace Life;
 
@@ -94,6 +96,7 @@ private:
     bool upgradeAgreed_ = false;
     bool inUpgrade_ = false;
     MsgResult noChoiceAnswer_ = MsgResult::Ok;
+    QStringList boxesSeen_; // the texts of the boxes shown, oldest first
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -101,6 +104,7 @@ private:
 
     MsgResult respond(const MessageBoxRequest &r)
     {
+        boxesSeen_ << r.text;
         MsgResult a;
         if (r.text == kInstallQuestion) {
             a = chance(80) ? MsgResult::Yes : MsgResult::No;
@@ -123,6 +127,9 @@ private:
             a = chance(50) ? MsgResult::Yes : MsgResult::No;
         } else if (r.text.startsWith(QStringLiteral("No replacement lib for "))) {
             a = noChoiceAnswer_ = chance(70) ? MsgResult::Ok : MsgResult::Cancel;
+        } else if (r.text.contains(QStringLiteral(" page holds a choice that differs from what is in force in "))) {
+            // The walk applies one page at a time; now and then it goes back to the pages.
+            a = chance(85) ? MsgResult::No : MsgResult::Cancel;
         } else if (r.text.startsWith(QStringLiteral("Replacement libs are not installed yet.")) ||
                    r.text.startsWith(QStringLiteral("Close any other instances of Tarvix"))) {
             a = MsgResult::Ok;
@@ -268,8 +275,15 @@ private:
         note(QStringLiteral("  Accept %1: %2").arg(famName(fam), QString::fromStdString(chosen)));
         const qsizetype acceptMark = t.f()->logLines().size();
         noChoiceAnswer_ = MsgResult::Ok;
+        // The preview: what Accept will change, as the status line shows it.
+        const Plan plan = t.f()->engine().planAccept(fam, t.page(fam)->choice());
+        EXPECT_TRUE(t.f()->statusText().endsWith(plan.summary())) << t.f()->statusText().toStdString();
+        const std::map<Family, std::map<QString, QByteArray>> before{
+            {Family::P18, libState(Layout::p18Dir(t.inst))}, {Family::P16enh, libState(Layout::p16Dir(t.inst))}};
+        const qsizetype boxMark = boxesSeen_.size();
         t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
         const QStringList after = t.f()->logLines().mid(acceptMark);
+        expectPreviewDone(fam, plan, before, boxesSeen_.mid(boxMark));
         carried_[t.current][Tree::idx(fam)].clear();
         if (after.contains(QStringLiteral("Chosen files copied successfully."))) {
             t.inForce[Tree::idx(fam)] = chosen;
@@ -425,6 +439,63 @@ private:
         }
         if (t.panelShown())
             QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
+    }
+
+    // ---- the preview
+
+    // A family library folder as a change shows it: each file's time, size and bytes.
+    static std::map<QString, QByteArray> libState(const QString &dir)
+    {
+        std::map<QString, QByteArray> out;
+        for (const QString &name : QDir(dir).entryList(QDir::Files)) {
+            if (name == Layout::kMarkerFile)
+                continue;
+            const QString p = Layout::join(dir, name);
+            out[name] = QByteArray::number(TestTree::mtime(p).toMSecsSinceEpoch()) + ' ' + TestTree::readFile(p);
+        }
+        return out;
+    }
+
+    // The Accept that just ran changed the family library folders as its preview said, unless a box
+    // changed the tree beneath it (the changed stock libs saved first) or stopped it.
+    void expectPreviewDone(Family fam, const Plan &plan, const std::map<Family, std::map<QString, QByteArray>> &before,
+                           const QStringList &boxes)
+    {
+        // Back to the pages: nothing was applied yet.
+        bool applied = !t.pagesShown();
+        for (const QString &b : boxes) {
+            if (b.startsWith(QStringLiteral("No replacement lib for ")) && noChoiceAnswer_ == MsgResult::Ok)
+                continue;
+            if (b.contains(QStringLiteral(" page holds a choice that differs")))
+                continue;
+            applied = false; // another question: what it did is not the preview's
+        }
+        if (!applied)
+            return;
+        for (Family f : kFamilies) {
+            SCOPED_TRACE("preview of Accept " + famName(fam).toStdString() + ", family " + famName(f).toStdString() +
+                         ":\n" + plan.details().join(QLatin1Char('\n')).toStdString());
+            const auto now = libState(Layout::familyLibDir(t.inst, f));
+            std::set<QString> written, removed;
+            for (const auto &[name, state] : now) {
+                const auto it = before.at(f).find(name);
+                if (it == before.at(f).end() || it->second != state)
+                    written.insert(name);
+            }
+            for (const auto &[name, state] : before.at(f))
+                if (!now.count(name))
+                    removed.insert(name);
+            std::set<QString> planned, plannedGone;
+            if (const Plan::FamilyChanges *c = plan.of(f)) {
+                planned.insert(c->inForce.begin(), c->inForce.end());
+                planned.insert(c->stockBack.begin(), c->stockBack.end());
+                plannedGone.insert(c->removed.begin(), c->removed.end());
+            }
+            EXPECT_TRUE(written == planned)
+                << "written: " << QStringList(written.begin(), written.end()).join(' ').toStdString();
+            EXPECT_TRUE(removed == plannedGone)
+                << "removed: " << QStringList(removed.begin(), removed.end()).join(' ').toStdString();
+        }
     }
 
     // ---- the invariants

@@ -84,7 +84,9 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
         expectStock(t, Family::P18);
         expectStock(t, Family::P16enh);
         EXPECT_SOUND(t);
-        EXPECT_EQ(t.f()->statusText(), kUpgradedStatus);
+        // The pages show the preview of Accept after the command's status.
+        EXPECT_TRUE(t.f()->statusText().startsWith(kUpgradedStatus + QStringLiteral("\rAccept ")))
+            << t.f()->statusText().toStdString();
         ASSERT_TRUE(t.pagesShown());
         t.expectPages(t.inForce[0], t.inForce[1]);
 
@@ -98,6 +100,12 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
                 t.expectPages(t.inForce[0], fam == Family::P18 ? t.inForce[1] : t.inForce[1]);
             }
             t.showTab(fam);
+            // The other page offers its set carried over the upgrade too: Accept asks about it, and the
+            // pages are accepted one at a time.
+            const Family other = fam == Family::P18 ? Family::P16enh : Family::P18;
+            const bool asks = !t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing();
+            if (asks)
+                t.dialogs().answerNext(MsgResult::No);
             t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept
                                        : t.f()->PageControl1->ConfigButtAcceptEnh);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));

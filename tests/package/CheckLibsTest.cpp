@@ -267,7 +267,8 @@ TEST(ReplLibsCommand, OpensThePagesWithStringsByCompiler)
         EXPECT_EQ(f->PageControl1->currentWidget(), f->PageControl1->TabSheetP18);
         EXPECT_EQ(f->PageControl1->ConfigCBstrings->isEnabled(), compiler != 2);
         EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
-        EXPECT_EQ(f->statusText(), kChoose);
+        // The pages show the preview of Accept after the command's status.
+        EXPECT_TRUE(f->statusText().startsWith(kChoose + QStringLiteral("\rAccept "))) << f->statusText().toStdString();
         f->hide();
     }
 }

@@ -260,7 +260,9 @@ TEST(SetUpFlow, FirstReplacementLibsCommandOpensThePages)
     EXPECT_TRUE(f->engine().MeLibsActiveP18);
     EXPECT_TRUE(f->engine().MeLibsActiveP16e);
     EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
-    EXPECT_EQ(f->statusText(), kInstalledStatus);
+    // The pages show the preview of Accept after the command's status.
+    EXPECT_TRUE(f->statusText().startsWith(kInstalledStatus + QStringLiteral("\rAccept ")))
+        << f->statusText().toStdString();
     EXPECT_TRUE(QFileInfo(desktopFile(f)).isFile());
     f->hide();
 }

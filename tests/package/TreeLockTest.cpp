@@ -430,6 +430,6 @@ TEST(TreeLock, WhereNoLockCanBeTakenTheCommandRunsAndSaysSo)
     EXPECT_EQ(parts[1].toStdString(),
               (QStringLiteral("Choose configuration of replacement libs remembering that some are interdependent.\r"
                               "(Configuration may be always modified at later time or mE libs restored.)") +
-               note)
+               QStringLiteral("\rAccept changes nothing in P18.") + note)
                   .toStdString());
 }

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,76 @@ TEST_F(FileOpsTest, HashesAgreeWithQt)
         ASSERT_TRUE(FileOps::copyFile(d + "/f", d + "/g", &copied)) << size;
         EXPECT_EQ(copied, expected) << size;
         EXPECT_EQ(readFile(d + "/g"), bytes) << size;
+    }
+}
+
+// A staged copy leaves the target as it was until it is committed; the temporary file beside it holds
+// the source's bytes, time and mode, and the hash taken on the way is the hash of those bytes. A
+// discarded one leaves nothing behind.
+TEST_F(FileOpsTest, StagedCopyReplacesTheTargetOnlyWhenCommitted)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += char(i * 7 + i / 509);
+    writeFile(d + "/src", bytes);
+    ::chmod(QFile::encodeName(d + "/src").constData(), 0640);
+    mkdirs(d + "/out");
+    writeFile(d + "/out/lib", "old bytes");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit);
+        FileOps::StagedCopy staged;
+        ASSERT_EQ(FileOps::stageCopy(d + "/src", d + "/out/lib", true, staged), FileOps::StageResult::Staged);
+        EXPECT_EQ(readFile(d + "/out/lib"), QByteArray("old bytes"));
+        EXPECT_TRUE(QFileInfo(staged.temp).fileName().startsWith(FileOps::kTempPrefix));
+        EXPECT_EQ(QFileInfo(staged.temp).absolutePath(), d + "/out");
+        EXPECT_EQ(readFile(staged.temp), bytes);
+        EXPECT_EQ(staged.size, bytes.size());
+        EXPECT_EQ(staged.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        if (commit) {
+            ASSERT_TRUE(FileOps::commitStaged(staged));
+            EXPECT_EQ(readFile(d + "/out/lib"), bytes);
+            EXPECT_EQ(mtimeNs(d + "/out/lib").tv_nsec, mtimeNs(d + "/src").tv_nsec);
+            EXPECT_EQ(mtimeNs(d + "/out/lib").tv_sec, mtimeNs(d + "/src").tv_sec);
+            EXPECT_EQ(modeOf(d + "/out/lib"), mode_t(0640 | S_IWUSR));
+            EXPECT_EQ(entriesOf(d + "/out"), QStringList{"lib"});
+        } else {
+            FileOps::discardStaged(staged);
+            EXPECT_EQ(readFile(d + "/out/lib"), QByteArray("old bytes"));
+            EXPECT_EQ(entriesOf(d + "/out"), QStringList{"lib"});
+        }
+    }
+
+    // What the stage tells apart: no source to copy, and a copy that could not be made.
+    mkdirs(d + "/srcdir");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo").constData(), 0644), 0);
+    QFile::link(d + "/nothing", d + "/dangling");
+    writeFile(d + "/out/ro", "read-only");
+    ::chmod(QFile::encodeName(d + "/out/ro").constData(), 0444);
+    const struct {
+        const char *source, *target;
+        FileOps::StageResult result;
+    } cases[] = {
+        {"none", "out/new", FileOps::StageResult::NoSource},
+        {"srcdir", "out/new", FileOps::StageResult::NoSource},
+        {"fifo", "out/new", FileOps::StageResult::NoSource},
+        {"dangling", "out/new", FileOps::StageResult::NoSource},
+        {"src/inside", "out/new", FileOps::StageResult::NoSource},
+        {"src", "out/ro", FileOps::StageResult::Failed},
+        {"src", "missing/new", FileOps::StageResult::Failed},
+    };
+    for (const auto &c : cases) {
+        FileOps::StagedCopy staged;
+        EXPECT_EQ(FileOps::stageCopy(d + "/" + c.source, d + "/" + c.target, true, staged), c.result)
+            << c.source << " -> " << c.target;
+        EXPECT_EQ(FileOps::lastWriteFailure().has_value(), c.result == FileOps::StageResult::Failed) << c.source;
+    }
+    EXPECT_EQ(entriesOf(d + "/out"), (QStringList{"lib", "ro"}));
+    if (::geteuid() != 0) {
+        // A source that is there but cannot be read is no missing file.
+        ::chmod(QFile::encodeName(d + "/src").constData(), 0);
+        FileOps::StagedCopy staged;
+        EXPECT_EQ(FileOps::stageCopy(d + "/src", d + "/out/new", true, staged), FileOps::StageResult::Failed);
+        EXPECT_FALSE(FileOps::lastWriteFailure());
     }
 }
 

@@ -48,6 +48,8 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
         prepare();
         const QString p18 = Layout::p18Dir(inst);
         ConfigTest::run(form->PageControl1->PageP18, "+D +E +Y -L +S +M +F n");
+        // The P16enh page as detection shows a family on its stock libs: Accept has nothing to ask of it.
+        form->PageControl1->PageEnh->clearAll(false);
         if (!root) {
             // The test's folder is open to others (below it everything is); the library folder belongs
             // to the user, without write permission.
@@ -109,6 +111,8 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     const QByteArray stockString = TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl")));
 
     ConfigTest::run(form->PageControl1->PageP18, "+D +E +Y -L +S +M +F n");
+    // The P16enh page as detection shows a family on its stock libs: Accept has nothing to ask of it.
+    form->PageControl1->PageEnh->clearAll(false);
     ConfigTest::disableCommands(*form);
     form->engine().MeLibsActiveP18 = true;
     form->PageControl1->ConfigButtAcceptClick(form->PageControl1->ConfigButtAccept);
