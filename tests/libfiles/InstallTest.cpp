@@ -673,7 +673,7 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
 TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
 {
     prepareInstall(0);
-    const QStringList names = replacementNames(*form->LibList);
+    const QStringList names = replacementNames(*form->engine().LibList);
     ASSERT_GE(names.size(), 3);
     const QString stuck = names.at(names.size() / 2);
     const QString repl = Layout::replP18(inst);
@@ -681,7 +681,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
     writeFile(repl + "/" + stuck, "the old library");
     ::chmod(QFile::encodeName(repl + "/" + stuck).constData(), 0444);
 
-    EXPECT_FALSE(form->libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
     const QStringList lines = form->logLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.mid(lines.size() - 2),
@@ -709,7 +709,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
         return recorded;
     };
     QStringList expected;
-    for (const QString &n : replacementNames(*form->LibList16e))
+    for (const QString &n : replacementNames(*form->engine().LibList16e))
         expected << "P16enh/" + n;
     for (qsizetype i = 0; i < names.indexOf(stuck); ++i)
         expected << "P18/" + names.at(i);
@@ -718,7 +718,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
     // Once the file can be replaced, the installation ends with every library in place and recorded.
     ::chmod(QFile::encodeName(repl + "/" + stuck).constData(), 0644);
     form->clearLog();
-    ASSERT_TRUE(form->libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
     for (qsizetype i = names.indexOf(stuck); i < names.size(); ++i)
         expected << "P18/" + names.at(i);
     EXPECT_EQ(recordedAgainstFolders(), expected);
