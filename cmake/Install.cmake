@@ -5,6 +5,8 @@
 #                            live settings then go to the user's configuration folder) and names the
 #                            launcher a desktop shortcut starts
 #   <dir>/bin/tarvix         the launcher (a link to the program, which finds its folder through it)
+#   <dir>/bin/tarvix-cli     the command line beside it (a link to lib/tarvix/tarvix-cli, likewise)
+#   <dir>/share/man/man1/tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli
 #   <dir>/share/applications/org.olbrin.tarvix.desktop, <dir>/share/metainfo/org.olbrin.tarvix.metainfo.xml
 #   <dir>/share/icons/hicolor/{scalable,16x16,...,256x256}/apps/org.olbrin.tarvix.{svg,png}
 # Included from the top CMakeLists.txt after the Tarvix target and the distribution are defined.
@@ -13,7 +15,9 @@
 set(TARVIX_APP_ID org.olbrin.tarvix)
 set(TARVIX_PROGRAM_DIR lib/tarvix)
 
-install(TARGETS Tarvix RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
+install(TARGETS Tarvix tarvix-cli RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
+install(FILES docs/tarvix-cli.1 DESTINATION share/man/man1)
+install(FILES resources/completion/tarvix-cli DESTINATION share/bash-completion/completions)
 
 # An installation made before the program kept its live settings in the user's configuration folder
 # (one without installation.ini) may hold them in its Tarvix.ini, which the defaults are about to
@@ -59,6 +63,8 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${root}/bin\")
   message(STATUS \"Installing: \${root}/bin/tarvix\")
   file(CREATE_LINK ../${TARVIX_PROGRAM_DIR}/Tarvix \"\${root}/bin/tarvix\" SYMBOLIC)
+  message(STATUS \"Installing: \${root}/bin/tarvix-cli\")
+  file(CREATE_LINK ../${TARVIX_PROGRAM_DIR}/tarvix-cli \"\${root}/bin/tarvix-cli\" SYMBOLIC)
   set(TARVIX_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/bin/tarvix\")
   message(STATUS \"Installing: \${root}/share/applications/${TARVIX_APP_ID}.desktop\")
   configure_file(\"${CMAKE_SOURCE_DIR}/resources/desktop/${TARVIX_APP_ID}.desktop.in\"
@@ -66,7 +72,7 @@ install(CODE "
   message(STATUS \"Installing: \${root}/${TARVIX_PROGRAM_DIR}/installation.ini\")
   file(WRITE \"\${root}/${TARVIX_PROGRAM_DIR}/installation.ini\"
        \"[Tarvix installation]\\nLauncher=\${TARVIX_LAUNCHER}\\n\")
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${root}/bin/tarvix\"
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${root}/bin/tarvix\" \"\${root}/bin/tarvix-cli\"
        \"\${root}/share/applications/${TARVIX_APP_ID}.desktop\" \"\${root}/${TARVIX_PROGRAM_DIR}/installation.ini\")
 ")
 install(FILES resources/desktop/${TARVIX_APP_ID}.metainfo.xml DESTINATION share/metainfo)

@@ -12,19 +12,39 @@ Engine::Engine(Face &face, Environment env) : Env(std::move(env)), face_(face)
 
 Engine::~Engine() = default;
 
+void Engine::typeLine(const QString &st)
+{
+    if (planning())
+        return;
+    face_.log(st);
+    // The face is asked for its name only now: it is not called while the engine is being made.
+    if (!lastingLogMade_) {
+        lastingLogMade_ = true;
+        if (!Env.stateFolder.isEmpty())
+            lastingLog_ = std::make_unique<LastingLog>(Env.stateFolder, face_.faceName());
+    }
+    if (!lastingLog_ || lastingLog_->write(InstDir, st) || lastingLog_->problemReported)
+        return;
+    // The command goes on; the user learns once that its lines are not kept.
+    lastingLog_->problemReported = true;
+    face_.notice(QStringLiteral("The lasting log cannot be written (") + lastingLog_->problem() +
+                 QStringLiteral("): the lines of this session are not kept."));
+}
+
 MsgResult Engine::messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx)
 {
     return askWithDefault(text, kind, buttons, dx, msgDefaultButton(buttons));
 }
 
-MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton)
+MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton,
+                                 std::optional<MsgResult> recommended)
 {
     Question q;
     q.text = text;
     q.kind = kind;
     q.buttons = buttons;
     q.defaultButton = defaultButton;
-    q.recommended = defaultButton;
+    q.recommended = recommended.value_or(defaultButton);
     q.dx = dx;
     if (planning())
         return q.recommended;

@@ -20,6 +20,7 @@
 #include "engine/Catalogue.h"
 #include "engine/Face.h"
 #include "engine/Family.h"
+#include "engine/LastingLog.h"
 #include "engine/LibFiles.h"
 #include "engine/Plan.h"
 #include "engine/ProgramState.h"
@@ -45,13 +46,12 @@ public:
     Face &face() const { return face_; }
 
     // ---- what the engine says, through the face
-    // Every log line of the engine passes here. While a plan is taken (a dry run) the engine says
-    // nothing and asks nothing: a question gets its recommended answer.
-    void typeLine(const QString &st)
-    {
-        if (!planning())
-            face_.log(st);
-    }
+    // Every log line of the engine passes here: to the face, and with the date and time, the face and
+    // the compiler tree to the lasting log (engine/LastingLog.h). While a plan is taken (a dry run) the
+    // engine says nothing and asks nothing: a question gets its recommended answer.
+    void typeLine(const QString &st);
+    // The lasting log, made when the first line is written (empty Env.stateFolder: none).
+    LastingLog *lastingLog() { return lastingLog_.get(); }
     void setStatus(const QString &text)
     {
         if (!planning())
@@ -63,7 +63,10 @@ public:
     MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
     // The same question with another default (and recommended) button: a question whose safe answer is
     // not Yes.
-    MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton);
+    // recommended: the answer a face that answers for the user gives, where it is not the default (the
+    // removal's question: Enter keeps the package, --yes removes it as asked).
+    MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton,
+                             std::optional<MsgResult> recommended = std::nullopt);
     // Where the system refused a write: one log line naming the file or folder and the system's
     // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
     // forStatus, the next withWriteAdvice adds what the user can do.
@@ -226,11 +229,42 @@ public:
     // The mE Libs restore of a family, or of Both.
     Plan planRestore(Family which);
 
+    // ---- removal of the package (Removal.cpp)
+    enum class Removal {
+        Removed,      // the package is gone; the stock libs are in force and whole
+        NothingThere, // nothing of the package in this tree
+        Canceled,     // the user answered No or Cancel
+        Busy,         // another window or program holds the tree (said)
+        Failed,       // stopped, said in the log and the status
+    };
+    // Asks first (naming the compiler folder), restores the stock libs of both families (with the
+    // changed-stock-libs question), checks each against the record and stops there if one is not
+    // whole; then removes the package's entry from the package list, the markers, the desktop shortcut
+    // the set-up made, the package folder, the backups last. Takes the tree's guard for its run.
+    Removal removePackage();
+    // What the removal would do, one line a step (empty: nothing of the package is there).
+    QStringList removalPlan();
+    // What is there of the package in the tree.
+    struct RemovalState {
+        bool packageFolder = false; // Packages/Morvane
+        bool resuming = false;      // a removal stopped after its check of the stock libs
+        bool listed = false;        // entered in the package list
+        QStringList markers;        // the markers in the family library folders
+        QString shortcut;           // the desktop shortcut the set-up made for this tree
+        bool anything() const;
+    };
+    RemovalState removalState();
+    // Every stock lib the record knows holds its saved bytes in its family library folder; each one
+    // that does not is logged.
+    bool stockLibsWhole();
+
 protected:
     Environment Env;
 
 private:
     Face &face_;
+    std::unique_ptr<LastingLog> lastingLog_;
+    bool lastingLogMade_ = false;
     bool writeRefused_ = false;                 // a write refused by the system was logged (withWriteAdvice)
     std::unique_ptr<TreeLock::Guard> treeLock_; // the tree's guard while a library command runs
     QString unguardedTree_;                     // the tree whose command runs without a guard (none can be taken there)
@@ -240,6 +274,9 @@ private:
     QString installStamp() const;
     // The stock libs of a family, or Both, copied back with the log's lines; a failure sets the status.
     bool copyStockBack(Family which);
+    // The desktop shortcut the set-up of this tree made (it starts the copy in the package folder);
+    // empty when there is none.
+    QString ownShortcut() const;
     // Runs a command with the writes switched off and says what it would change in the families.
     Plan takePlan(Plan::Kind kind, Family which, const std::function<bool()> &command);
 };

@@ -33,4 +33,9 @@ public:
     virtual QString chooseFile(const OpenFileRequest &request) = 0;
     // The picture of the desktop shortcut as PNG bytes; empty: the shortcut shows none.
     virtual QByteArray shortcutPicture() { return {}; }
+    // Which face this is, as the lasting log names it: "window" or "tarvix-cli".
+    virtual QString faceName() const { return QStringLiteral("window"); }
+    // A word about the program itself rather than the libraries (the lasting log cannot be written):
+    // the window shows it in its log, a terminal on its error stream.
+    virtual void notice(const QString &text) { log(text); }
 };

@@ -90,6 +90,88 @@ std::optional<QStringList> addPackage(const QStringList &lines, const QString &p
     return out;
 }
 
+std::optional<QStringList> removePackage(const QStringList &lines, const QString &package)
+{
+    const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
+    if (valueLine < 0)
+        return std::nullopt;
+    const QString &countLine = lines.at(valueLine);
+    const auto count = parseInteger(QStringView(countLine).mid(countLine.indexOf(QLatin1Char('=')) + 1));
+    if (!count || *count < 0)
+        return std::nullopt;
+    const qint64 n = *count;
+
+    // The first line of each index counts, as the compiler reads the list.
+    QSet<qint64> seen;
+    QList<int> entryLine;   // line number of the first "Package" + i line, by i - 1
+    QList<qint64> entryIdx; // its index
+    int removed = 0;
+    QSet<int> drop;
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto index = packageIndex(nameOf(lines.at(i)));
+        if (!index || *index < 1 || *index > n || seen.contains(*index))
+            continue;
+        seen.insert(*index);
+        entryLine.append(i);
+        entryIdx.append(*index);
+        if (lines.at(i).mid(lines.at(i).indexOf(QLatin1Char('=')) + 1) == package) {
+            drop.insert(i);
+            ++removed;
+        }
+    }
+    if (removed == 0)
+        return std::nullopt;
+
+    // Each kept entry takes its index less the number of removed entries below it.
+    QList<qint64> removedIdx;
+    for (int k = 0; k < entryLine.size(); ++k)
+        if (drop.contains(entryLine.at(k)))
+            removedIdx.append(entryIdx.at(k));
+    QHash<int, qint64> renumbered;
+    for (int k = 0; k < entryLine.size(); ++k) {
+        if (drop.contains(entryLine.at(k)))
+            continue;
+        qint64 below = 0;
+        for (qint64 r : std::as_const(removedIdx))
+            if (r < entryIdx.at(k))
+                ++below;
+        if (below > 0)
+            renumbered.insert(entryLine.at(k), entryIdx.at(k) - below);
+    }
+
+    QStringList out;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (drop.contains(i))
+            continue;
+        const QString &line = lines.at(i);
+        if (i == valueLine) {
+            out.append(nameOf(countLine) + QLatin1Char('=') + QString::number(n - removed));
+        } else if (renumbered.contains(i)) {
+            // "Package" as the line spells it, the new number, the value as it was.
+            const QString name = nameOf(line);
+            out.append(name.left(7) + QString::number(renumbered.value(i)) + line.mid(name.size()));
+        } else {
+            out.append(line);
+        }
+    }
+    return out;
+}
+
+bool listsNoPackage(const QStringList &lines)
+{
+    const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
+    if (valueLine < 0)
+        return false;
+    const QString &countLine = lines.at(valueLine);
+    const auto count = parseInteger(QStringView(countLine).mid(countLine.indexOf(QLatin1Char('=')) + 1));
+    if (!count || *count != 0)
+        return false;
+    for (const QString &line : lines)
+        if (packageIndex(nameOf(line)))
+            return false;
+    return true;
+}
+
 } // namespace Install
 
 namespace {
@@ -268,6 +350,8 @@ bool LibFiles::MorvaneInstall()
             engine_.typeLine(notWrittenLine(list));
             engine_.logWriteReason();
             registered = false;
+        } else if (!noteCreated(QStringLiteral("Packages/packages.ini"))) {
+            registered = false;
         }
     } else {
         const auto content = readTextFile(list);
@@ -379,4 +463,20 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         if (next >= entries.size())
             return true;
     }
+}
+
+bool LibFiles::noteCreated(const QString &relativePath)
+{
+    const QString note = Layout::createdNote(engine_.InstDir);
+    QStringList lines;
+    if (const auto content = readTextFile(note))
+        lines = content->lines;
+    if (lines.contains(relativePath))
+        return true;
+    lines.append(relativePath);
+    if (writeTextFile(note, lines))
+        return true;
+    engine_.typeLine(notWrittenLine(note));
+    engine_.logWriteReason();
+    return false;
 }

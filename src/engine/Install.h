@@ -22,4 +22,13 @@ QStringList setIniValue(QStringList lines, const QString &key, const QString &va
 // "Package" + (N + 1) + "=" + package is appended as the last line.
 std::optional<QStringList> addPackage(const QStringList &lines, const QString &package);
 
+// Takes a package out of the lines of a package list: each "Package" + i line (i from 1 to the count N)
+// whose value is the package goes, the entries after it move up one number each (their values and the
+// spelling of their names kept), and the count line gets the new count. Every other line stays as it
+// is, where it is. Nothing when the package is not entered, or the count cannot be read.
+std::optional<QStringList> removePackage(const QStringList &lines, const QString &package);
+
+// Whether the lines of a package list enter no package: a count of 0 and no "Package" + i line.
+bool listsNoPackage(const QStringList &lines);
+
 } // namespace Install

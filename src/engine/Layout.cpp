@@ -35,6 +35,11 @@ QString packageEnh(const QString &instDir) { return inTree(instDir, "Packages/Mo
 QString backupP16(const QString &instDir) { return familyBackupDir(instDir, Family::P16enh); }
 QString replP16(const QString &instDir) { return familyReplDir(instDir, Family::P16enh); }
 QString recordFile(const QString &instDir) { return join(packageRoot(instDir), kRecordFile); }
+QString createdNote(const QString &instDir) { return join(packageRoot(instDir), QStringLiteral("Tarvix-created.txt")); }
+QString removalMark(const QString &instDir)
+{
+    return join(packageRoot(instDir), QStringLiteral("Tarvix-removing.txt"));
+}
 
 QStringList packageFolders(const QString &instDir)
 {

@@ -61,6 +61,12 @@ QString packageEnh(const QString &instDir);      // .../Morvane/Uses/Enh
 QString backupP16(const QString &instDir);       // .../Morvane/Uses/Enh/mELibs
 QString replP16(const QString &instDir);         // .../Morvane/Uses/Enh/Morvane
 QString recordFile(const QString &instDir);      // .../Morvane/Tarvix-record.txt
+// What the set-up created outside the package folder (the Packages folder, the package list), one path
+// below the compiler folder a line, so that a removal takes away exactly that.
+QString createdNote(const QString &instDir); // .../Morvane/Tarvix-created.txt
+// Present while a removal runs past the check of the stock libs: a removal started again goes on from
+// there.
+QString removalMark(const QString &instDir); // .../Morvane/Tarvix-removing.txt
 // The ten folders of the package tree in the order they are created.
 QStringList packageFolders(const QString &instDir);
 

@@ -58,6 +58,13 @@ public:
     Record::LibRecord &record();
     Record::OwnRule rule() { return Record::OwnRule(record(), hashes_); }
     Record::HashCache &hashes() { return hashes_; }
+    // Forgets the record read (the package is gone): the next command reads it afresh.
+    void forgetRecord()
+    {
+        record_.clear();
+        recordTree_.clear();
+        hashes_.clear();
+    }
     // Writes the record; a failure is logged with its reason and answers false.
     bool saveRecord();
     // Records the replacement libs at these paths (of the family, with the installed version) before
@@ -82,6 +89,10 @@ public:
     const QStringList &unsavedFiles() const { return unsaved_; }
     // The message box of a file with a replacement lib's bytes and no mE lib of that name saved.
     static QString saveAsOwnQuestion(Family f, const QString &name, const Record::ReplacementLib &lib);
+    // Notes in the package that the set-up created this path below the compiler folder ("Packages",
+    // "Packages/packages.ini"), for a removal to take away (Layout::createdNote). False when the note
+    // cannot be written (logged).
+    bool noteCreated(const QString &relativePath);
     // A family library folder as the texts name it: "Uses\P18", "Uses\P16_Enh".
     static QString familyFolderText(Family f);
 

@@ -85,13 +85,19 @@ bool Engine::checkDirs(LibCommand command)
     if (!readCfg(true))
         return false;
 
-    // The package folders, one level each, in order; an existing one is kept.
+    // The package folders, one level each, in order; an existing one is kept. A Packages folder the
+    // set-up makes is noted, for a removal to take away.
+    const bool newPackagesFolder = !FileOps::dirExists(Layout::packagesDir(InstDir));
     for (const QString &folder : Layout::packageFolders(InstDir)) {
         if (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) {
             logWriteReason();
             setStatus(withWriteAdvice(kWarningStatus));
             return false;
         }
+    }
+    if (newPackagesFolder && !libFiles->noteCreated(QStringLiteral("Packages"))) {
+        setStatus(withWriteAdvice(kWarningStatus));
+        return false;
     }
     typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
     typeLine(QStringLiteral("Copying mE libs..."));

@@ -50,6 +50,25 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_
     mElibsButtP18 = makeButton("mElibsButtP18", QStringLiteral("P18"), 19);
     mElibsButtP16e = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
     mElibsButtAll = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
+    // Below the three, in the panel's free strip: the removal of the whole package.
+    mElibsButtRemove = new QPushButton(QStringLiteral("Remove package..."), this);
+    mElibsButtRemove->setObjectName(QStringLiteral("mElibsButtRemove"));
+    mElibsButtRemove->setToolTip(QStringLiteral("Restore the mE libs of both families and remove the replacement "
+                                                "libs package from this compiler (Ctrl+Shift+Del)"));
+    mElibsButtRemove->setFlat(true);
+    mElibsButtRemove->setFont(tahomaFont(11));
+    mElibsButtRemove->setCursor(Qt::PointingHandCursor);
+    mElibsButtRemove->setGeometry(62, 80, 121, 15);
+    connect(mElibsButtRemove, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(mElibsButtRemove); });
+    // The same removal as a command of the window, whatever runs in the families.
+    if (QWidget *window = parent ? parent->window() : nullptr) {
+        RemovePackage = new QAction(QStringLiteral("Remove Package..."), window);
+        RemovePackage->setObjectName(QStringLiteral("RemovePackage"));
+        RemovePackage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+        RemovePackage->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(RemovePackage);
+        connect(RemovePackage, &QAction::triggered, this, [this] { RemovePackageExecute(RemovePackage); });
+    }
     // Escape closes the panel as its close mark does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -125,6 +144,28 @@ void MeLibsPanel::mElibsButtAllClick(QObject *)
 {
     hide();
     mELibsExecuteFor(Family::Both);
+}
+
+void MeLibsPanel::mElibsButtRemoveClick(QObject *Sender)
+{
+    hide();
+    RemovePackageExecute(Sender);
+}
+
+void MeLibsPanel::RemovePackageExecute(QObject *Sender)
+{
+    // The window's command waits while another command of this window runs (the pages or a panel
+    // open, the commands disabled); the panel's button is part of the mE Libs command.
+    QObject *command = shell_.command(Shell::Command::InstPath);
+    if (auto *action = qobject_cast<QAction *>(command); Sender == RemovePackage && action && !action->isEnabled())
+        return;
+    if (shell_.helpShown())
+        shell_.closeHelp(command);
+    shell_.setCommandsEnabled(false, false, false, false, false);
+    engine_.removePackage();
+    const bool installed = engine_.PackageInstalled && !engine_.UpgradeAvailable;
+    shell_.setCommandsEnabled(true, true, installed && engine_.restoreRuleAllows(), true, true);
+    shell_.focusLog();
 }
 
 void MeLibsPanel::mELibsLabClick(QObject *)

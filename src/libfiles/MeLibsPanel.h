@@ -8,6 +8,7 @@
 #include <optional>
 
 class Engine;
+class QAction;
 class QLabel;
 class QPushButton;
 class Shell;
@@ -25,6 +26,10 @@ public:
     QPushButton *mElibsButtP18 = nullptr;
     QPushButton *mElibsButtP16e = nullptr;
     QPushButton *mElibsButtAll = nullptr; // also the selector that names both families
+    // Removal of the package: the panel's small button below the three, and the window's command
+    // (Ctrl+Shift+Del) that runs it from any state.
+    QPushButton *mElibsButtRemove = nullptr;
+    QAction *RemovePackage = nullptr;
 
     // Sender: the command's action, or a button of the panel.
     void mELibsExecute(QObject *Sender);
@@ -35,6 +40,9 @@ public:
     void mElibsButtP16eClick(QObject *Sender);
     void mElibsButtAllClick(QObject *Sender);
     void mELibsLabClick(QObject *Sender);
+    void mElibsButtRemoveClick(QObject *Sender);
+    // The removal of the package (Engine::removePackage), and the commands afterwards.
+    void RemovePackageExecute(QObject *Sender);
 
 private:
     Shell &shell_;

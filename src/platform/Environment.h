@@ -22,6 +22,9 @@ struct Environment {
     QString configFolder;  // the user's configuration folder ($XDG_CONFIG_HOME, ~/.config);
                            // empty without a home folder
     QString winePrefix;    // $WINEPREFIX when set: the one Wine prefix the user chose
+    // The folder of the lasting log ($XDG_STATE_HOME/tarvix, else ~/.local/state/tarvix); empty: no
+    // lasting log (no home folder, and in tests unless they ask for one).
+    QString stateFolder;
     // The program runs from an installation (cmake --install), not from a folder of its own: its live
     // settings belong in the user's configuration folder, and a desktop shortcut starts its launcher.
     bool installed = false;
@@ -31,8 +34,12 @@ struct Environment {
     QString windowSlotFolder;
 };
 
-// The environment of the real program.
+// The environment of the real program (platform/SystemEnvironment.cpp, with the screens and dialogs of
+// a display).
 Environment makeSystemEnvironment();
+// The same without a display: everything but the screens, the dialogs and the window slots
+// (platform/CoreEnvironment.cpp, QtCore only). It needs the application object for the program folder.
+Environment makeCoreEnvironment();
 
 // The file `cmake --install` lays down beside the installed program, and only there: its presence tells
 // an installation from the build's folder or a copy of the program. It names the launcher:
@@ -49,3 +56,6 @@ Installation installationOf(const QString &programFolder);
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config;
 // empty when neither names one (no home folder), so that nothing is ever written below the root.
 QString userConfigFolder(const QString &home, const QString &xdgConfigHome);
+// The program's folder in the user's state folder: $XDG_STATE_HOME/tarvix when that is an absolute
+// path, else $HOME/.local/state/tarvix; empty without a home folder.
+QString userStateFolder(const QString &home, const QString &xdgStateHome);

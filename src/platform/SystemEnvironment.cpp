@@ -1,13 +1,11 @@
+// The environment of the window: the core environment with the screens, the dialogs and the window
+// slots.
 #include "platform/Environment.h"
-#include "platform/FileOps.h"
-#include "platform/Shortcut.h"
-#include "platform/TextFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,40 +36,9 @@ QString windowSlotFolder()
 
 } // namespace
 
-QString userConfigFolder(const QString &home, const QString &xdgConfigHome)
-{
-    if (absolute(xdgConfigHome))
-        return QDir::cleanPath(xdgConfigHome);
-    if (absolute(home) && QDir::cleanPath(home) != QLatin1String("/"))
-        return QDir::cleanPath(home) + QStringLiteral("/.config");
-    return QString();
-}
-
-Installation installationOf(const QString &programFolder)
-{
-    Installation result;
-    if (programFolder.isEmpty())
-        return result;
-    const QString file = programFolder + QLatin1Char('/') + kInstallationFile;
-    if (!FileOps::fileExists(file))
-        return result;
-    result.installed = true;
-    if (const auto content = readTextFile(file, 64 * 1024)) {
-        if (const auto launcher = keyValue(content->lines, QStringLiteral("Launcher")))
-            if (absolute(*launcher) && FileOps::fileExists(*launcher))
-                result.launcher = *launcher;
-    }
-    return result;
-}
-
 Environment makeSystemEnvironment()
 {
-    Environment env;
-    QString folder = QCoreApplication::applicationDirPath();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    env.programFolder = folder;
-    env.registry = makeSystemRegistry();
+    Environment env = makeCoreEnvironment();
     if (QScreen *primary = QGuiApplication::primaryScreen()) {
         env.virtualDesktop = primary->virtualGeometry();
         env.screens.append(primary->availableGeometry());
@@ -80,19 +47,6 @@ Environment makeSystemEnvironment()
                 env.screens.append(screen->availableGeometry());
     }
     env.dialogs = std::make_shared<QtDialogs>();
-#ifdef Q_OS_WIN
-    env.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    env.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-#else
-    // Without a home folder the settings have no place of the user's own: Qt would answer "/.config".
-    const QString home = qEnvironmentVariable("HOME");
-    env.configFolder = userConfigFolder(home, qEnvironmentVariable("XDG_CONFIG_HOME"));
-    env.desktopFolder = Shortcut::desktopFolder(home, env.configFolder, qEnvironmentVariable("XDG_DESKTOP_DIR"));
-    env.winePrefix = qEnvironmentVariable("WINEPREFIX");
-#endif
-    const Installation installation = installationOf(env.programFolder);
-    env.installed = installation.installed;
-    env.launcher = installation.launcher;
     env.windowSlotFolder = windowSlotFolder();
     return env;
 }

@@ -234,3 +234,35 @@ std::optional<int32_t> parseInteger(QStringView text)
         return std::nullopt;
     return int32_t(value);
 }
+
+QByteArray encodeTextLike(const QStringList &lines, const QByteArray &original, TextEncoding encoding)
+{
+    // The line ends of the original, by its code units (a UTF-16 character may hold a CR or LF byte).
+    const bool le = encoding == TextEncoding::Utf16LE, be = encoding == TextEncoding::Utf16BE;
+    const int unit = le || be ? 2 : 1;
+    auto at = [&](qsizetype i) -> ushort {
+        const uchar a = uchar(original.at(i));
+        if (unit == 1)
+            return a;
+        const uchar b = uchar(original.at(i + 1));
+        return le ? ushort(a | (b << 8)) : ushort((a << 8) | b);
+    };
+    bool cr = false, lf = false, endsWithLf = false;
+    for (qsizetype i = 0; i + unit <= original.size(); i += unit) {
+        const ushort u = at(i);
+        cr = cr || u == '\r';
+        lf = lf || u == '\n';
+        endsWithLf = u == '\n';
+    }
+    const bool lfAlone = lf && !cr;
+    const bool endsOpen = !original.isEmpty() && !endsWithLf;
+    if (lines.isEmpty())
+        return encodeText(lines, encoding);
+    // One text with the original's line ends, encoded as one line; the line end encodeText puts after
+    // it is taken off or made LF alone.
+    QByteArray out = encodeText({lines.join(lfAlone ? QStringLiteral("\n") : QStringLiteral("\r\n"))}, encoding);
+    out.chop(2 * unit); // CR LF
+    if (!endsOpen)
+        out += encodeText({QString()}, encoding).right(unit * (lfAlone ? 1 : 2));
+    return out;
+}

@@ -26,6 +26,10 @@ std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes = k
 TextContent decodeText(const QByteArray &bytes);
 // Encodes lines with CR LF after each, in the given encoding (with its BOM where it has one).
 QByteArray encodeText(const QStringList &lines, TextEncoding encoding);
+// Encodes lines as the file they were read from (its bytes: original) was written: its encoding, its
+// line ends (CR LF, or LF alone where the file has no CR) and a line end after the last line or not.
+// What a file that others write too is given back as (the compiler's package list).
+QByteArray encodeTextLike(const QStringList &lines, const QByteArray &original, TextEncoding encoding);
 // Writes the lines, replacing the file whole. False when it could not be written; the old file then
 // stays as it was and no temporary file is left behind.
 bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding = TextEncoding::Utf8);

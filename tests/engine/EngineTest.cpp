@@ -3,11 +3,13 @@
 // on the distribution exactly as the build lays it out.
 #include "engine/Engine.h"
 #include "engine/Layout.h"
+#include "platform/TextFile.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -59,6 +61,7 @@ struct EngineTree {
     QTemporaryDir root;
     QString prog = root.filePath(QStringLiteral("program"));
     QString inst = root.filePath(QStringLiteral("Mikro Elektronika/mikroPascal PRO for PIC"));
+    QString desktop = root.filePath(QStringLiteral("Desktop"));
     ScriptedFace face;
     std::unique_ptr<Engine> engine;
     // The compiler's own files of each family library folder as the tree was made: name -> bytes.
@@ -74,6 +77,8 @@ struct EngineTree {
         Environment env;
         env.programFolder = prog;
         env.configFolder = root.filePath(QStringLiteral("config"));
+        env.desktopFolder = desktop;
+        TestTree::mkdirs(desktop);
         engine = std::make_unique<Engine>(face, env);
         engine->SciezkaExe = prog;
         engine->CfgDir = prog;
@@ -87,13 +92,13 @@ struct EngineTree {
     QString distLib(const QString &name) const { return Layout::join(prog, QStringLiteral("Libs/mP/P18/") + name); }
 
     // The set-up of a tree without the package: the installation check, the guard, the questions.
-    void setUp()
+    void setUp(bool shortcut = false)
     {
         ASSERT_TRUE(engine->CheckInstall());
         ASSERT_FALSE(engine->PackageInstalled);
         ASSERT_TRUE(engine->lockTree());
         face.expect(kInstallQuestion, MsgResult::Yes);
-        face.expect(kShortcutQuestion, MsgResult::No);
+        face.expect(kShortcutQuestion, shortcut ? MsgResult::Yes : MsgResult::No);
         ASSERT_TRUE(engine->checkDirs(Engine::LibCommand::ReplLibs));
         engine->unlockTree();
         ASSERT_TRUE(face.script.empty());
@@ -252,4 +257,222 @@ TEST(Engine, ChangedStockLibAtAcceptStopsOnNo)
     EXPECT_EQ(t.face.statusLine, LibFiles::kChangedCanceledStatus);
     EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), QByteArray("stock P18 delays of a newer compiler\n"));
     EXPECT_TRUE(t->detect().p18.isEmpty());
+}
+
+namespace {
+
+QString removalQuestion(const QString &folder)
+{
+    return QStringLiteral("Remove the replacement libs package from\r") + folder +
+           QStringLiteral(" ?\rThe mE libs of both families are restored first.");
+}
+
+// A newer distribution beside the program: the version lines say 1.12, and two replacement libs
+// changed (new bytes, new times).
+void offerUpgrade(const QString &prog)
+{
+    for (const QString &cfg : {QStringLiteral("Morvane_mP.cfg"), QStringLiteral("MorvaneP16e_mP.cfg")}) {
+        const QString path = Layout::join(prog, cfg);
+        QByteArray text = TestTree::readFile(path);
+        text.replace("ReplLibsVer=1.11", "ReplLibsVer=1.12");
+        TestTree::writeFile(path, text, QDateTime::currentDateTimeUtc().addSecs(-30));
+    }
+    for (const QString &lib :
+         {QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl"), QStringLiteral("Libs/mP/P18/__Lib_Delays_math.mpas")})
+        TestTree::writeFile(Layout::join(prog, lib), "1.12 " + lib.toUtf8() + "\n",
+                            QDateTime::currentDateTimeUtc().addSecs(-20));
+}
+
+// The tree as the set-up found it, but for the compiled counterparts of library sources, which the
+// set-up deletes so that the compiler rebuilds them from the sources.
+QMap<QString, QString> withoutCompiledCounterparts(QMap<QString, QString> tree)
+{
+    tree.remove(QStringLiteral("Uses/P18/__Lib_Delays.mcl"));
+    tree.remove(QStringLiteral("Uses/P16_Enh/__Lib_Delays.mcl"));
+    return tree;
+}
+
+} // namespace
+
+// The removal from each state the package can be in: afterwards the compiler tree is the tree the
+// set-up found, byte for byte and time for time, and the shortcut the set-up made is gone.
+TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
+{
+    enum State { Stock, P18InForce, BothInForce, AfterUpgrade };
+    for (State state : {Stock, P18InForce, BothInForce, AfterUpgrade}) {
+        SCOPED_TRACE(int(state));
+        EngineTree t;
+        const auto before = TestTree::snapshot(t.inst);
+        const auto desktopBefore = TestTree::snapshot(t.desktop);
+        t.setUp(true);
+        ASSERT_TRUE(QFile::exists(Layout::join(t.desktop, QStringLiteral("Tarvix.desktop"))));
+        ASSERT_TRUE(t->lockTree());
+        if (state != Stock)
+            for (Family f : kFamilies)
+                if (f == Family::P18 || state == BothInForce) {
+                    ASSERT_EQ(int(t->beginAccept(f, delaysAndMath())), int(Engine::Accept::Go));
+                    ASSERT_TRUE(t->finishAccept(f, delaysAndMath()));
+                }
+        t->unlockTree();
+        if (state == AfterUpgrade) {
+            offerUpgrade(t.prog);
+            ASSERT_TRUE(t->CheckInstall());
+            ASSERT_TRUE(t->UpgradeAvailable);
+            ASSERT_TRUE(t->lockTree());
+            t.face.expect(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgResult::Yes);
+            ASSERT_TRUE(t->checkDirs(Engine::LibCommand::ReplLibs));
+            ASSERT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Go));
+            ASSERT_TRUE(t->finishAccept(Family::P18, delaysAndMath()));
+            t->unlockTree();
+            EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"))),
+                      QByteArray("1.12 Libs/mP/P18/__Lib_Math_no_exc.mcl\n"));
+        }
+        t.face.lines.clear();
+        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+        EXPECT_TRUE(t.face.script.empty());
+        EXPECT_EQ(int(t.face.asked.last().defaultButton), int(MsgResult::No)) << "Enter keeps the package";
+        EXPECT_EQ(int(t.face.asked.last().recommended), int(MsgResult::Yes));
+        EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)),
+                  QStringList());
+        EXPECT_EQ(TestTree::snapshotDiff(desktopBefore, TestTree::snapshot(t.desktop)), QStringList());
+        EXPECT_EQ(t.face.lines.first(), QStringLiteral("Removing replacement libs package..."));
+        EXPECT_EQ(t.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
+        EXPECT_TRUE(t.face.statusLine.startsWith(QStringLiteral("Replacement libs package has been removed from ") +
+                                                 t.inst + QStringLiteral(".\r")));
+        EXPECT_FALSE(t->PackageInstalled);
+        EXPECT_FALSE(t->holdsTreeLock());
+        // Nothing is left to remove, and a second removal says so without asking.
+        EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::NothingThere));
+    }
+}
+
+// A stock lib the user changed since it was saved: the changed-stock-libs question comes as with
+// every restore, and the answer decides which bytes stay (the one difference from the tree before).
+TEST(Engine, RemovalAsksAboutChangedStockLibs)
+{
+    const struct {
+        MsgResult answer;
+        Engine::Removal outcome;
+        bool keptUsers;
+    } cases[] = {
+        {MsgResult::Yes, Engine::Removal::Removed, true},
+        {MsgResult::No, Engine::Removal::Removed, false},
+        {MsgResult::Cancel, Engine::Removal::Canceled, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        EngineTree t;
+        t.setUp();
+        const QString name = QStringLiteral("__Lib_Math.mcl");
+        const QByteArray users("stock P18 __Lib_Math.mcl edited by the user\n");
+        TestTree::writeFile(t.lib(Family::P18, name), users, QDateTime::currentDateTimeUtc().addSecs(-60));
+        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        t.face.expect(LibFiles::kChangedQuestion, c.answer);
+        EXPECT_EQ(int(t->removePackage()), int(c.outcome));
+        EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), c.keptUsers ? users : t.stock[0].value(name));
+        EXPECT_EQ(QFileInfo::exists(Layout::packageRoot(t.inst)), c.outcome != Engine::Removal::Removed);
+    }
+}
+
+// A stock lib that cannot be brought back whole (a replacement lib in force, its saved copy damaged):
+// the removal stops after the restore, the package and its saved copies stay, and the log names the
+// file.
+TEST(Engine, RemovalStopsWhenAStockLibIsNotWhole)
+{
+    EngineTree t;
+    t.setUp();
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Go));
+    ASSERT_TRUE(t->finishAccept(Family::P18, delaysAndMath()));
+    t->unlockTree();
+    const QString name = QStringLiteral("__Lib_Math.mcl");
+    TestTree::writeFile(t.saved(Family::P18, name), "damaged\n");
+    const QByteArray inForce = TestTree::readFile(t.lib(Family::P18, name));
+    t.face.lines.clear();
+    t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+    EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Failed));
+    EXPECT_TRUE(t.face.statusLine.startsWith(QStringLiteral("Fatal error - could not restore all mE libs!")));
+    EXPECT_TRUE(t.face.statusLine.endsWith(QStringLiteral("\rThe package was not removed.")));
+    EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), inForce) << "left as it was";
+    EXPECT_TRUE(QFileInfo::exists(Layout::recordFile(t.inst)));
+    EXPECT_FALSE(QFileInfo::exists(Layout::removalMark(t.inst)));
+    EXPECT_TRUE(QFileInfo::exists(Layout::join(Layout::packagesDir(t.inst), QStringLiteral("packages.ini"))));
+    EXPECT_TRUE(QFileInfo::exists(Layout::join(t.inst, QStringLiteral("Uses/P18/Active_Libs.pld"))));
+
+    // The check against the record names each stock lib in force that is not what was saved.
+    EngineTree v;
+    v.setUp();
+    TestTree::writeFile(v.lib(Family::P16enh, QStringLiteral("__Lib_String.mcl")), "not the saved bytes\n");
+    v.face.lines.clear();
+    EXPECT_FALSE(v->stockLibsWhole());
+    EXPECT_EQ(v.face.lines, QStringList{QStringLiteral(
+                                "  mE lib Uses\\P16_Enh\\__Lib_String.mcl does not hold the bytes that were saved!")});
+
+    // Nothing asked and nothing done on No.
+    EngineTree u;
+    u.setUp();
+    const auto before = TestTree::snapshot(u.inst);
+    u.face.expect(removalQuestion(u.inst), MsgResult::No);
+    EXPECT_EQ(int(u->removePackage()), int(Engine::Removal::Canceled));
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(u.inst)), QStringList());
+}
+
+// The package list as another program keeps it (UTF-16 or Windows-1250, LF line ends, no line end
+// after the last line, another package after the package's entry): the removal takes the entry out,
+// numbers the next one down, and keeps the encoding and the line ends.
+TEST(Engine, RemovalKeepsTheEncodingAndLineEndsOfThePackageList)
+{
+    const struct {
+        TextEncoding encoding;
+        bool lfAlone;
+    } cases[] = {{TextEncoding::Utf16LE, true}, {TextEncoding::Utf8, false}, {TextEncoding::Windows1250, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.encoding));
+        EngineTree t;
+        t.setUp();
+        const QString list = Layout::packagesIni(t.inst);
+        auto bytesOf = [&c](const QStringList &lines) {
+            QByteArray bytes = encodeText(lines, c.encoding);
+            const bool utf16 = c.encoding == TextEncoding::Utf16LE;
+            if (c.lfAlone)
+                bytes.replace(utf16 ? QByteArray("\r\0", 2) : QByteArray("\r"), QByteArray());
+            bytes.chop(utf16 ? (c.lfAlone ? 2 : 4) : (c.lfAlone ? 1 : 2)); // no line end after the last line
+            return bytes;
+        };
+        const QString other = QString::fromUtf8("Package2=Čtečka");
+        TestTree::writeFile(list, bytesOf({"[PackageCount]", "Value=2", "[Packages]", "Package1=Morvane", other}));
+        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+        EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(),
+                  bytesOf({"[PackageCount]", "Value=1", "[Packages]", QString::fromUtf8("Package1=Čtečka")})
+                      .toHex()
+                      .toStdString());
+    }
+}
+
+// A removal killed after it deleted the saved copies, the record and its mark, with folders of the
+// package left: the next removal has nothing to restore from and needs nothing, and finishes.
+TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
+{
+    EngineTree t;
+    const auto before = TestTree::snapshot(t.inst);
+    t.setUp();
+    // What the killed removal did: the stock libs back and checked, the list entry, the markers, the
+    // package's files, the saved copies, the record and the mark gone.
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
+    ASSERT_TRUE(t->restoreStockLibs(Family::Both));
+    t->unlockTree();
+    const QString root = Layout::packageRoot(t.inst);
+    const QByteArray note = TestTree::readFile(Layout::createdNote(t.inst));
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    TestTree::mkdirs(Layout::join(root, QStringLiteral("Uses/Enh")));
+    TestTree::writeFile(Layout::createdNote(t.inst), note);
+    QFile::remove(Layout::packagesIni(t.inst));
+    for (Family f : kFamilies)
+        QFile::remove(t.lib(f, Layout::kMarkerFile));
+    t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+    EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+    EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
 }

@@ -167,6 +167,37 @@ check "the user's settings were read" grep -q "^InstDir=$elsewhere" "$settings"
 check "the user's compiler was read" grep -q "^Compiler=1" "$settings"
 check "nothing said about the settings file" test "$(grep -c 'settings file' "$work/err")" -eq 0
 
+# tarvix-cli beside the launcher, run by the same ordinary user without a display: it finds its
+# program folder through the link, the compiler through WINEPREFIX, and writes nothing there.
+cli=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$config" XDG_STATE_HOME="$home/state"
+     WINEPREFIX="$work/wine" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+[ -n "$user" ] && cli=(runuser -u "$user" -- "${cli[@]}")
+out=$("${cli[@]}" "$prefix/bin/tarvix-cli" --version 2>&1)
+check "tarvix-cli --version without a display: $out" test $? -eq 0 -a "$out" = "tarvix-cli 1.00"
+out=$("${cli[@]}" "$prefix/bin/tarvix-cli" --help 2>&1)
+check "tarvix-cli --help" test $? -eq 0
+check "tarvix-cli --help names the commands" grep -q "^  remove " <<<"$out"
+"${cli[@]}" "$prefix/bin/tarvix-cli" frobnicate >/dev/null 2>&1
+check "tarvix-cli refuses an unknown command with 2" test $? -eq 2
+before=$(find "$work/wine" -newer "$prefix/lib/tarvix/installation.ini" | wc -l)
+out=$("${cli[@]}" "$prefix/bin/tarvix-cli" status --compiler mikroPascal 2>&1)
+rc=$?
+check "tarvix-cli status on the prefix: $out" test $rc -eq 0
+check "tarvix-cli status names the compiler folder" grep -q "^Folder:    $work/wine/.*/mikroPascal PRO for PIC" <<<"$out"
+check "tarvix-cli status: package not installed" grep -qx "Package:   not installed" <<<"$out"
+check "tarvix-cli status writes nothing into the prefix" test "$(find "$work/wine" -newer "$prefix/lib/tarvix/installation.ini" | wc -l)" = "$before"
+check "tarvix-cli status leaves the user's settings as they were" grep -q "^InstDir=$elsewhere" "$settings"
+check "tarvix-cli loads no GUI library" test -z "$(ldd "$prefix/lib/tarvix/tarvix-cli" | grep -E 'libQt6(Gui|Widgets)')"
+check "tarvix-cli link in bin" test "$(readlink -f "$prefix/bin/tarvix-cli")" = "$prefix/lib/tarvix/tarvix-cli"
+check "tarvix-cli manual page" cmp -s "$src/docs/tarvix-cli.1" "$prefix/share/man/man1/tarvix-cli.1"
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tarvix-cli.1" 2>&1 >/dev/null)
+check "tarvix-cli manual page reads without a warning: $out" test -z "$out"
+completion="$prefix/share/bash-completion/completions/tarvix-cli"
+check "tarvix-cli bash completion" bash -n "$completion"
+out=$(bash -c 'source "$1" 2>/dev/null; _init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]}; words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }
+               COMP_WORDS=(tarvix-cli activate P18 fp); COMP_CWORD=3; _tarvix_cli; echo "${COMPREPLY[*]}"' _ "$completion")
+check "tarvix-cli completion offers the groups: $out" test "$out" = "fpmath"
+
 [ -z "$user" ] && chmod -R u+w "$prefix/lib/tarvix"
 
 # An installation of an earlier version, without the mark, whose folder held the live settings: the

@@ -116,6 +116,48 @@ TEST(InstallPackageList, HugeCountIsQuick)
     EXPECT_LT(timer.elapsed(), 1000);
 }
 
+// The package taken out of a package list: its entry goes, the entries after it move up one number,
+// the count follows, every other line stays where it is; a list without the entry stays as it is.
+TEST(InstallPackageList, RemovePackage)
+{
+    const std::optional<QStringList> same;
+    const struct {
+        const char *what;
+        QStringList in;
+        std::optional<QStringList> out;
+    } cases[] = {
+        {"the only entry",
+         {"[PackageCount]", "Value=1", "[Packages]", "Package1=Morvane"},
+         QStringList{"[PackageCount]", "Value=0", "[Packages]"}},
+        {"first of three, the rest move up",
+         {"[PackageCount]", "Value=3", "[Packages]", "Package1=Morvane", "; note", "Package2=A", "Package3=B"},
+         QStringList{"[PackageCount]", "Value=2", "[Packages]", "; note", "Package1=A", "Package2=B"}},
+        {"last of two", {"Value=2", "Package1=A", "Package2=Morvane"}, QStringList{"Value=1", "Package1=A"}},
+        {"spelling of names kept",
+         {"VALUE=3", "package1=A", "PACKAGE2=Morvane", "pAcKaGe3=B"},
+         QStringList{"VALUE=2", "package1=A", "pAcKaGe2=B"}},
+        {"entered twice",
+         {"Value=3", "Package1=Morvane", "Package2=A", "Package3=Morvane"},
+         QStringList{"Value=1", "Package1=A"}},
+        {"another letter case is another package", {"Value=1", "Package1=morvane"}, same},
+        {"beyond the count", {"Value=1", "Package1=A", "Package2=Morvane"}, same},
+        {"later line of a name", {"Value=1", "Package1=A", "Package1=Morvane"}, same},
+        {"not entered", {"Value=1", "Package1=A"}, same},
+        {"no count", {"Package1=Morvane"}, same},
+        {"count not a number", {"Value=x", "Package1=Morvane"}, same},
+        {"empty list", {}, same},
+    };
+    for (const auto &c : cases) {
+        const auto r = Install::removePackage(c.in, QStringLiteral("Morvane"));
+        EXPECT_EQ(r.has_value(), c.out.has_value()) << c.what;
+        if (r && c.out)
+            EXPECT_EQ(*r, *c.out) << c.what;
+    }
+    EXPECT_TRUE(Install::listsNoPackage({"[PackageCount]", "Value=0", "[Packages]"}));
+    EXPECT_FALSE(Install::listsNoPackage({"[PackageCount]", "Value=1", "[Packages]", "Package1=A"}));
+    EXPECT_FALSE(Install::listsNoPackage({"Value=0", "Package1=A"}));
+}
+
 // ---------------------------------------------------------------- the whole installation
 
 namespace {

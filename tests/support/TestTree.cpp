@@ -1,4 +1,7 @@
 #include "support/TestTree.h"
+#include "platform/FileOps.h"
+
+#include <QFileInfo>
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,6 +76,47 @@ QStringList listFiles(const QString &root)
     while (it.hasNext())
         out << base.relativeFilePath(it.next());
     out.sort();
+    return out;
+}
+
+QMap<QString, QString> snapshot(const QString &root)
+{
+    QMap<QString, QString> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString rel = base.relativeFilePath(path);
+        if (info.isSymLink())
+            out.insert(rel, QStringLiteral("link ") + info.symLinkTarget());
+        else if (info.isDir())
+            out.insert(rel, QStringLiteral("dir"));
+        else {
+            const auto sha = FileOps::sha256(path);
+            const auto stamp = FileOps::fileStamp(path);
+            out.insert(rel, QString::number(info.size()) + QLatin1Char(' ') +
+                                QString::fromLatin1(sha.value_or(QByteArray()).toHex()) + QLatin1Char(' ') +
+                                QString::number(stamp ? stamp->mtimeNs : -1));
+        }
+    }
+    return out;
+}
+
+QStringList snapshotDiff(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
+{
+    QStringList out;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            out << QStringLiteral("- ") + it.key();
+        else if (after.value(it.key()) != it.value())
+            out << QStringLiteral("~ ") + it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") +
+                       after.value(it.key());
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!before.contains(it.key()))
+            out << QStringLiteral("+ ") + it.key();
     return out;
 }
 

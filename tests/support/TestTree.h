@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +21,13 @@ QDateTime mtime(const QString &path);
 void mkdirs(const QString &path);
 // All files below a folder, relative, sorted.
 QStringList listFiles(const QString &root);
+// Everything below a folder as it stands: relative path -> "dir", "link <target>", or for a file its
+// size, the SHA-256 of its bytes and its last-write time in nanoseconds. Two snapshots are equal when
+// no byte, no file time and no name changed (the times of folders are left out: a folder's time moves
+// whenever a name in it is made or removed).
+QMap<QString, QString> snapshot(const QString &root);
+// The differences of two snapshots, one line each ("+ path", "- path", "~ path: before -> after").
+QStringList snapshotDiff(const QMap<QString, QString> &before, const QMap<QString, QString> &after);
 
 // $HOME for the time of a test: the prefix search, the prefix labels and the folder panel start
 // from it.

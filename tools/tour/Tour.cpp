@@ -6,6 +6,9 @@
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER      (WINEPREFIX names the demo prefix)
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER folder-panel
 //       only the folder panel on the prefixes of the home folder, saved as folder-panel-prefixes.png
+//   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER removal
+//       the removal of the package: set up, both families accepted, the stock-libs panel with its
+//       removal button (removal-panel.png), the question (removal.png), the end (removal-done.png)
 
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
@@ -142,6 +145,32 @@ int main(int argc, char *argv[])
         form.InstDirPanel->InstDirButtonCancel->click();
         form.close();
         return 0;
+    }
+
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("removal")) {
+        step("The package set up, P18 and P16enh accepted");
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        form.ReplLibs->trigger();
+        form.PageControl1->ConfigButtNone->click();
+        form.PageControl1->ConfigCBdelays->setChecked(true);
+        form.PageControl1->ConfigCBmath->setChecked(true);
+        form.PageControl1->ConfigButtAccept->click();
+        form.ReplLibs->trigger();
+        form.PageControl1->setCurrentWidget(form.PageControl1->TabSheetEnh);
+        form.PageControl1->ConfigButtNoneEnh->click();
+        form.PageControl1->ConfigCBEEPROMEnh->setChecked(true);
+        form.PageControl1->ConfigButtAcceptEnh->click();
+        step("mE Libs: the stock-libs panel, with the removal below its three buttons");
+        form.mELibs->trigger();
+        form.Panel_mELibs->mElibsButtRemove->setFocus();
+        shot(QStringLiteral("removal-panel"));
+        step("Remove package...: the question names the compiler folder");
+        expected.push_back({QStringLiteral("removal"), QStringLiteral("&Yes")});
+        form.Panel_mELibs->mElibsButtRemove->click();
+        shot(QStringLiteral("removal-done"));
+        form.close();
+        return expected.empty() ? 0 : 1;
     }
 
     step("1. First start: the compiler is found in the registry");

@@ -1,0 +1,121 @@
+// The terminal face: streams for the log and the status, the questions asked on the terminal or
+// answered by --yes.
+#include "cli/CliFace.h"
+
+namespace {
+
+void put(std::FILE *f, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fflush(f);
+}
+
+QString buttonText(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok: return QStringLiteral("OK");
+    case MsgResult::Cancel: return QStringLiteral("Cancel");
+    case MsgResult::Yes: return QStringLiteral("Yes");
+    case MsgResult::No: return QStringLiteral("No");
+    }
+    return QString();
+}
+
+QList<MsgResult> buttonsOf(MsgButtons set)
+{
+    switch (set) {
+    case MsgButtons::Ok: return {MsgResult::Ok};
+    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
+    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    }
+    return {MsgResult::Ok};
+}
+
+} // namespace
+
+QString terminalText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+void CliFace::log(const QString &line)
+{
+    if (quiet)
+        return;
+    put(logToErr ? io_.err : io_.out, line + QLatin1Char('\n'));
+}
+
+void CliFace::notice(const QString &text) { put(io_.err, QStringLiteral("tarvix-cli: ") + text + QLatin1Char('\n')); }
+
+void CliFace::error(const QString &text) const
+{
+    put(io_.err, QStringLiteral("tarvix-cli: ") + terminalText(text) + QLatin1Char('\n'));
+}
+
+void CliFace::printStatus() const
+{
+    if (!status_.isEmpty())
+        put(io_.err, terminalText(status_) + QLatin1Char('\n'));
+}
+
+MsgResult CliFace::ask(const Question &q)
+{
+    const QString text = terminalText(q.text);
+    const QList<MsgResult> buttons = buttonsOf(q.buttons);
+    // A box with OK alone tells and asks nothing.
+    if (q.buttons == MsgButtons::Ok) {
+        put(io_.err, text + QLatin1Char('\n'));
+        return MsgResult::Ok;
+    }
+    if (yes_) {
+        put(io_.err, text + QStringLiteral("\n--yes: ") + buttonText(q.recommended) + QLatin1Char('\n'));
+        return q.recommended;
+    }
+    if (!io_.interactive || needsAnswer_) {
+        needsAnswer_ = true;
+        put(io_.err, text +
+                         QStringLiteral("\ntarvix-cli: this needs an answer and there is no terminal to ask on: "
+                                        "run the command on a terminal, or with --yes to take the recommended "
+                                        "answer (") +
+                         buttonText(q.recommended) + QStringLiteral(").\n"));
+        return msgEscapeButton(q.buttons);
+    }
+    // On the terminal: the buttons by their first letters, the default one in capitals.
+    QStringList keys;
+    for (MsgResult b : buttons) {
+        const QString k = buttonText(b).left(1);
+        keys << (b == q.defaultButton ? k.toUpper() : k.toLower());
+    }
+    QStringList names;
+    for (MsgResult b : buttons)
+        names << buttonText(b);
+    for (;;) {
+        put(io_.err, text + QStringLiteral("\n[") + keys.join(QLatin1Char('/')) + QStringLiteral("] (") +
+                         names.join(QStringLiteral(", ")) + QStringLiteral(") "));
+        char buffer[256];
+        if (!std::fgets(buffer, sizeof buffer, io_.in)) {
+            // The terminal closed: nobody answers.
+            put(io_.err, QStringLiteral("\n"));
+            needsAnswer_ = true;
+            return msgEscapeButton(q.buttons);
+        }
+        const QString answer = QString::fromLocal8Bit(buffer).trimmed().toLower();
+        if (answer.isEmpty())
+            return q.defaultButton;
+        for (MsgResult b : buttons)
+            if (buttonText(b).toLower().startsWith(answer))
+                return b;
+    }
+}
+
+QString CliFace::chooseFile(const OpenFileRequest &request)
+{
+    // A terminal program points at no file: the engine goes on as if the user closed the dialog.
+    put(io_.err, QStringLiteral("tarvix-cli: ") + terminalText(request.title) + QStringLiteral(": not found\n"));
+    return QString();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The engine's face on a terminal: the log lines on standard output (standard error while the output
+// is JSON), the status, errors and questions on standard error. A question is answered with the
+// recommended answer under --yes, asked on the terminal when standard input is one, and otherwise not
+// answered at all: the face then gives the question's escape answer and remembers that an answer was
+// needed, so the command stops and the program exits with 4.
+
+#include "engine/Face.h"
+
+#include <QStringList>
+#include <cstdio>
+
+struct CliStreams {
+    std::FILE *out = stdout;
+    std::FILE *err = stderr;
+    std::FILE *in = stdin;
+    bool interactive = false; // standard input is a terminal
+};
+
+class CliFace : public Face {
+public:
+    CliFace(const CliStreams &streams, bool yes) : io_(streams), yes_(yes) {}
+
+    void log(const QString &line) override;
+    void status(const QString &text) override { status_ = text; }
+    QString currentStatus() const override { return status_; }
+    MsgResult ask(const Question &question) override;
+    QString chooseFile(const OpenFileRequest &request) override;
+    QString faceName() const override { return QStringLiteral("tarvix-cli"); }
+    void notice(const QString &text) override;
+
+    // Log lines go to standard error (the output is JSON), or nowhere (quiet).
+    bool logToErr = false;
+    bool quiet = false;
+    // A question came that nobody could answer (no terminal, no --yes).
+    bool needsAnswer() const { return needsAnswer_; }
+    // Prints the status text, each of its lines, on standard error.
+    void printStatus() const;
+    void error(const QString &text) const;
+    // The answer a question would take now without asking: under --yes the recommended one; nothing when
+    // the terminal decides or nobody can.
+    bool answersAlone() const { return yes_; }
+    bool canAsk() const { return yes_ || io_.interactive; }
+
+private:
+    CliStreams io_;
+    bool yes_ = false;
+    bool needsAnswer_ = false;
+    QString status_;
+};
+
+// A text of the engine for a terminal: its "\r" line breaks as new lines.
+QString terminalText(const QString &text);

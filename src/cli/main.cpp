@@ -1,0 +1,18 @@
+// tarvix-cli: the library commands of Tarvix on a terminal (cli/Cli.h).
+#include "cli/Cli.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CliStreams streams;
+    streams.interactive = ::isatty(STDIN_FILENO) == 1;
+    return Cli::run(args, makeCoreEnvironment(), streams);
+}

@@ -1,0 +1,150 @@
+// The lasting log: appended line by line, rotated past its bound, never in the way of a command.
+#include "engine/LastingLog.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Creates the folder and the ones above it that are missing, private to the user.
+bool makeFolders(const QString &folder)
+{
+    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path;
+    for (const QString &part : parts) {
+        path += QLatin1Char('/') + part;
+        if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::stat(native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+LastingLog::LastingLog(const QString &folder, const QString &face)
+    : path_(folder.isEmpty() ? QString() : folder + QStringLiteral("/tarvix.log")), face_(face)
+{}
+
+LastingLog::~LastingLog()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void LastingLog::fail(const QString &reason)
+{
+    failed_ = true;
+    if (problem_.isEmpty())
+        problem_ = path_ + QStringLiteral(": ") + reason;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool LastingLog::open()
+{
+    if (fd_ >= 0)
+        return true;
+    const QString folder = path_.left(path_.lastIndexOf(QLatin1Char('/')));
+    if (!makeFolders(folder)) {
+        fail(systemReason(errno));
+        return false;
+    }
+    fd_ = ::open(native(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        fail(systemReason(errno));
+        return false;
+    }
+    struct stat st;
+    size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+    return true;
+}
+
+void LastingLog::rotateIfFull()
+{
+    // The size this program has seen and added to; another program's lines are seen at the check
+    // below (and that program rotates the file too).
+    if (size_ < kMaxBytes)
+        return;
+    struct stat own;
+    if (::fstat(fd_, &own) != 0)
+        return;
+    // Under the lock, once more: another program may have rotated the file since this one opened it
+    // (then this one writes on into the new file).
+    if (::flock(fd_, LOCK_EX) != 0)
+        return;
+    struct stat current;
+    const QByteArray name = native(path_);
+    if (::stat(name.constData(), &current) == 0 && current.st_ino == own.st_ino && current.st_dev == own.st_dev &&
+        current.st_size >= kMaxBytes) {
+        for (int i = kKeptFiles - 1; i >= 1; --i)
+            ::rename(native(path_ + QLatin1Char('.') + QString::number(i)).constData(),
+                     native(path_ + QLatin1Char('.') + QString::number(i + 1)).constData());
+        ::rename(name.constData(), native(path_ + QStringLiteral(".1")).constData());
+    }
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+    open();
+}
+
+bool LastingLog::write(const QString &tree, const QString &line)
+{
+    if (path_.isEmpty() || failed_)
+        return false;
+    if (!open())
+        return false;
+    rotateIfFull();
+    if (fd_ < 0)
+        return false;
+    // One line per line of the engine: the "\r" of a status-like text and any line break inside become
+    // " | ", so a line of the file is always one line of the log.
+    QString text = line;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" | "));
+    text.replace(QLatin1Char('\r'), QLatin1String(" | "));
+    text.replace(QLatin1Char('\n'), QLatin1String(" | "));
+    // Local time with its offset from UTC ("2026-12-14T23:10:05.123+01:00"). The time zone is looked
+    // up once a second: a set-up of thousands of libraries logs thousands of lines a second.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != second_) {
+        second_ = ms / 1000;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(second_);
+        const int offset = local.offsetFromUtc();
+        secondText_ = local.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        offsetText_ = offset == 0 ? QStringLiteral("Z")
+                                  : QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', qAbs(offset) / 3600,
+                                                      qAbs(offset) % 3600 / 60);
+    }
+    const QString stamp =
+        secondText_ + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0')) + offsetText_;
+    const QByteArray bytes =
+        (stamp + QLatin1Char(' ') + face_ + QStringLiteral(" [") + (tree.isEmpty() ? QStringLiteral("-") : tree) +
+         QStringLiteral("] ") + text + QLatin1Char('\n'))
+            .toUtf8();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(systemReason(errno));
+            return false;
+        }
+        done += n;
+    }
+    size_ += bytes.size();
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The log that stays after the program ends: every line the engine logs, with the date and time, the
+// face that ran it (the window or tarvix-cli) and the compiler tree, appended to
+// $XDG_STATE_HOME/tarvix/tarvix.log (~/.local/state/tarvix/tarvix.log when unset). The file is kept to a
+// bounded size: past kMaxBytes it becomes tarvix.log.1 (the one before that tarvix.log.2, and so on up
+// to kKeptFiles), and a new tarvix.log begins.
+//
+// Several programs may write it at once: each line is one append, and the rotation is done under an
+// advisory lock on the file. A log that cannot be written never stops a command: the first failure is
+// reported once to the caller (problem()), and the lines go on to the face as before.
+
+#include <QString>
+
+class LastingLog {
+public:
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+    static constexpr int kKeptFiles = 3; // tarvix.log.1 .. tarvix.log.3 besides tarvix.log
+
+    // folder: the user's state folder's tarvix folder (Environment::stateFolder); empty: the log is off.
+    // face: "window" or "tarvix-cli".
+    LastingLog(const QString &folder, const QString &face);
+    ~LastingLog();
+    LastingLog(const LastingLog &) = delete;
+    LastingLog &operator=(const LastingLog &) = delete;
+
+    QString path() const { return path_; }
+    // Appends one line for the tree (empty: no compiler folder yet). False when it could not be written;
+    // the first such failure leaves its reason in problem().
+    bool write(const QString &tree, const QString &line);
+    // Set by the first failure and kept: "<path>: <the system's reason>".
+    const QString &problem() const { return problem_; }
+    // Whether the failure was reported already (the face says so once).
+    bool problemReported = false;
+
+private:
+    QString path_;
+    QString face_;
+    QString problem_;
+    int fd_ = -1;
+    bool failed_ = false;
+    qint64 size_ = 0;    // the file's size as this program knows it
+    qint64 second_ = -1; // the second whose text the stamp starts with
+    QString secondText_, offsetText_;
+    bool open();
+    void rotateIfFull();
+    void fail(const QString &reason);
+};

@@ -1,0 +1,342 @@
+// Removing the package from a compiler tree: the stock libs of both families back and checked against
+// the record first, then everything the package put into the tree, the backups last.
+//
+// A removal killed at any point can be run again and finishes. Until the stock libs are back and
+// checked nothing is deleted; from then on the removal mark in the package folder says so, and a
+// removal started again goes on with the deletions (after checking the stock libs once more). The
+// record and the mark go after the backups, so the stock libs always have a copy: their saved one, or
+// the checked one in force.
+#include "engine/CfgFile.h"
+#include "engine/Engine.h"
+#include "engine/Install.h"
+#include "engine/Layout.h"
+#include "platform/FileOps.h"
+#include "platform/Shortcut.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kRemovalHeading = QStringLiteral("Removing replacement libs package...");
+
+// The files and folders below a folder, deepest first, so that each folder comes after its content.
+QStringList contentDeepestFirst(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(it.next());
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
+        const auto da = a.count(QLatin1Char('/')), db = b.count(QLatin1Char('/'));
+        return da != db ? da > db : a < b;
+    });
+    return out;
+}
+
+int countFiles(const QString &folder)
+{
+    int n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// Deletes a file, a link or an empty folder; a missing one is no error.
+bool removeEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return QDir().rmdir(path) || !QFileInfo::exists(path);
+    return FileOps::removeFile(path);
+}
+
+} // namespace
+
+QString Engine::ownShortcut() const
+{
+    // The shortcut the set-up of this tree made starts the program copy in the package folder. One that
+    // starts an installation's launcher serves every tree and stays with the installation.
+    if (Env.desktopFolder.isEmpty() || InstDir.isEmpty())
+        return QString();
+    ShortcutSpec spec;
+    spec.folder = Env.desktopFolder;
+    spec.name = Layout::kShortcutName;
+    const QString path = Shortcut::shortcutPath(spec);
+    const auto content = readTextFile(path, 1024 * 1024);
+    if (!content)
+        return QString();
+    const QString target = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
+    const QString exec = QStringLiteral("Exec=") + Shortcut::execArgument(target);
+    for (const QString &line : content->lines)
+        if (line == exec)
+            return path;
+    return QString();
+}
+
+Engine::RemovalState Engine::removalState()
+{
+    RemovalState s;
+    if (InstDir.isEmpty())
+        return s;
+    s.packageFolder = FileOps::dirExists(Layout::packageRoot(InstDir));
+    // A removal went past its check of the stock libs: its mark says so, and once it has deleted the
+    // saved copies (the mark goes after them) there is nothing left to restore from.
+    s.resuming = FileOps::fileExists(Layout::removalMark(InstDir)) ||
+                 (s.packageFolder && !FileOps::dirExists(Layout::familyBackupDir(InstDir, Family::P18)) &&
+                  !FileOps::dirExists(Layout::familyBackupDir(InstDir, Family::P16enh)) &&
+                  !FileOps::fileExists(Layout::recordFile(InstDir)));
+    if (const auto content = readTextFile(Layout::packagesIni(InstDir)))
+        s.listed = Install::removePackage(content->lines, Layout::kPackageName).has_value();
+    for (Family f : kFamilies) {
+        const QString marker = Layout::join(Layout::familyLibDir(InstDir, f), Layout::kMarkerFile);
+        if (FileOps::fileExists(marker))
+            s.markers << marker;
+    }
+    s.shortcut = ownShortcut();
+    return s;
+}
+
+bool Engine::RemovalState::anything() const
+{
+    return packageFolder || listed || !markers.isEmpty() || !shortcut.isEmpty();
+}
+
+QStringList Engine::removalPlan()
+{
+    QStringList out;
+    const RemovalState s = removalState();
+    if (!s.anything())
+        return out;
+    if (!s.resuming && s.packageFolder) {
+        for (Family f : kFamilies) {
+            const int saved =
+                countFiles(Layout::familyBackupDir(InstDir, f)) -
+                (FileOps::fileExists(Layout::join(Layout::familyBackupDir(InstDir, f), Layout::kMarkerFile)) ? 1 : 0);
+            out << QStringLiteral("restore the mE libs of ") + familyRow(f).name + QStringLiteral(" (") +
+                       QString::number(qMax(0, saved)) + QStringLiteral(" saved) into ") +
+                       Layout::familyLibDir(InstDir, f);
+        }
+        out << QStringLiteral("check every restored mE lib against the package's record");
+    }
+    if (s.listed)
+        out << QStringLiteral("remove the entry ") + Layout::kPackageName + QStringLiteral(" from ") +
+                   Layout::packagesIni(InstDir);
+    for (const QString &marker : s.markers)
+        out << QStringLiteral("remove the marker ") + marker;
+    if (!s.shortcut.isEmpty())
+        out << QStringLiteral("remove the desktop shortcut ") + s.shortcut;
+    if (s.packageFolder)
+        out << QStringLiteral("remove the package folder ") + Layout::packageRoot(InstDir) + QStringLiteral(" (") +
+                   QString::number(countFiles(Layout::packageRoot(InstDir))) +
+                   QStringLiteral(" files, the backups of the mE libs last)");
+    return out;
+}
+
+bool Engine::stockLibsWhole()
+{
+    bool whole = true;
+    const Record::OwnRule r = libFiles->rule();
+    for (const Record::StockLib &s : libFiles->record().stockLibs()) {
+        const QString path = Layout::join(Layout::familyLibDir(InstDir, s.family), s.name);
+        if (!FileOps::fileExists(path) || !r.equalsSavedStock(path, s.family, s.name)) {
+            typeLine(QStringLiteral("  mE lib ") + LibFiles::familyFolderText(s.family) + QLatin1Char('\\') + s.name +
+                     QStringLiteral(" does not hold the bytes that were saved!"));
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+Engine::Removal Engine::removePackage()
+{
+    struct Unlock {
+        Engine *engine;
+        ~Unlock() { engine->unlockTree(); }
+    } unlock{this};
+    if (!lockTree())
+        return Removal::Busy;
+    if (!startCommand())
+        return Removal::Failed;
+
+    const RemovalState state = removalState();
+    const QString folder = compilerFolderText(InstDir);
+    if (!state.anything()) {
+        typeLine(QStringLiteral("Replacement libs are not installed in ") + folder + QStringLiteral("."));
+        setStatus(QStringLiteral("There is no replacement libs package to remove in this compiler folder."));
+        return Removal::NothingThere;
+    }
+
+    if (askWithDefault(QStringLiteral("Remove the replacement libs package from\r") + folder +
+                           QStringLiteral(" ?\rThe mE libs of both families are restored first."),
+                       MsgKind::Confirmation, MsgButtons::YesNo, 130, MsgResult::No,
+                       MsgResult::Yes) != MsgResult::Yes) {
+        typeLine(QStringLiteral("Operation canceled"));
+        setStatus(QStringLiteral("Action abandoned."));
+        return Removal::Canceled;
+    }
+    typeLine(kRemovalHeading);
+
+    // 1. The stock libs of both families back, and each checked against the record. Nothing of the
+    // package is deleted before.
+    if (!state.resuming && state.packageFolder) {
+        if (!readCfg(false)) {
+            setStatus(QStringLiteral("The package was not removed: its configuration files cannot be read.\r"
+                                     "Nothing has been changed."));
+            return Removal::Failed;
+        }
+        switch (offerChangedStockLibs(Family::Both)) {
+        case Changed::Cancel:
+            typeLine(QStringLiteral("Operation canceled"));
+            setStatus(QStringLiteral("Action abandoned."));
+            return Removal::Canceled;
+        case Changed::SaveFailed: setStatus(withWriteAdvice(QStringLiteral("Fatal error!"))); return Removal::Failed;
+        case Changed::None:
+        case Changed::Saved:
+        case Changed::No: break;
+        }
+        if (!copyStockBack(Family::Both)) {
+            setStatus(statusText() + QStringLiteral("\rThe package was not removed."));
+            return Removal::Failed;
+        }
+        MeLibsActiveP18 = MeLibsActiveP16e = true;
+    }
+    if (!stockLibsWhole()) {
+        setStatus(QStringLiteral("The package was not removed: some mE libs are not whole (see the log).\r"
+                                 "Their saved copies are kept in the package folder."));
+        return Removal::Failed;
+    }
+    if (state.packageFolder) {
+        typeLine(QStringLiteral("mE libs of P18 and P16enh checked against the package's record."));
+        if (!state.resuming && !writeTextFile(Layout::removalMark(InstDir), {QStringLiteral("Tarvix removal")})) {
+            typeLine(QStringLiteral("  Could not write ") + Layout::removalMark(InstDir) + QStringLiteral(" !"));
+            logWriteReason();
+            setStatus(withWriteAdvice(QStringLiteral("The package was not removed.")));
+            return Removal::Failed;
+        }
+    }
+
+    // 2. What the package put outside its folder: its entry in the package list, the markers, the
+    // shortcut.
+    auto failed = [this](const QString &path) {
+        typeLine(QStringLiteral("  Could not remove ") + path + QStringLiteral(" !"));
+        logWriteReason();
+        setStatus(withWriteAdvice(QStringLiteral("The package has been removed only in part (see the log).\r"
+                                                 "The mE libs are in force. Remove the package again to finish.")));
+        return Removal::Failed;
+    };
+    const QStringList created =
+        readTextFile(Layout::createdNote(InstDir)).value_or(TextContent{}).lines; // read before it goes
+    const QString list = Layout::packagesIni(InstDir);
+    if (const auto content = readTextFile(list)) {
+        if (const auto edited = Install::removePackage(content->lines, Layout::kPackageName)) {
+            // A list the set-up made, that now enters no package, goes with the package. Any other keeps
+            // its encoding and line ends.
+            const bool ours =
+                created.contains(QStringLiteral("Packages/packages.ini")) && Install::listsNoPackage(*edited);
+            QFile file(list);
+            const QByteArray original = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            file.close();
+            if (ours ? !FileOps::removeFile(list)
+                     : !FileOps::writeFileAtomically(list, encodeTextLike(*edited, original, content->encoding)))
+                return failed(list);
+            typeLine(QStringLiteral("  ") + (ours ? QStringLiteral("package list ") + list + QStringLiteral(" removed")
+                                                  : QStringLiteral("entry ") + Layout::kPackageName +
+                                                        QStringLiteral(" removed from ") + list));
+        }
+    }
+    for (const QString &marker : state.markers) {
+        if (!FileOps::removeFile(marker))
+            return failed(marker);
+        typeLine(QStringLiteral("  marker ") + marker + QStringLiteral(" removed"));
+    }
+    if (!state.shortcut.isEmpty()) {
+        if (!FileOps::removeFile(state.shortcut))
+            return failed(state.shortcut);
+        typeLine(QStringLiteral("  desktop shortcut ") + state.shortcut + QStringLiteral(" removed"));
+    }
+
+    // 3. The package folder: everything but the backups, the record and the mark; then the backups;
+    // then the record and the mark; then the folders.
+    const QString root = Layout::packageRoot(InstDir);
+    if (FileOps::dirExists(root)) {
+        QStringList keep;
+        for (Family f : kFamilies)
+            keep << Layout::familyBackupDir(InstDir, f);
+        auto kept = [&keep](const QString &path) {
+            for (const QString &k : std::as_const(keep))
+                if (path == k || path.startsWith(k + QLatin1Char('/')) || k.startsWith(path + QLatin1Char('/')))
+                    return true;
+            return false;
+        };
+        const QString record = Layout::recordFile(InstDir), mark = Layout::removalMark(InstDir),
+                      note = Layout::createdNote(InstDir);
+        for (const QString &path : contentDeepestFirst(root)) {
+            if (kept(path) || path == record || path == mark || path == note)
+                continue;
+            if (!removeEntry(path))
+                return failed(path);
+        }
+        typeLine(QStringLiteral("  package files removed from ") + root);
+        for (const QString &backup : std::as_const(keep)) {
+            if (!FileOps::dirExists(backup))
+                continue;
+            for (const QString &path : contentDeepestFirst(backup))
+                if (!removeEntry(path))
+                    return failed(path);
+            if (!removeEntry(backup))
+                return failed(backup);
+        }
+        typeLine(QStringLiteral("  saved mE libs removed"));
+        // The record and the mark go last, then the folders, and the note of what the set-up created
+        // outside the package folder just before the package folder itself.
+        for (const QString &path : {record, mark})
+            if (!removeEntry(path))
+                return failed(path);
+        for (const QString &path : contentDeepestFirst(root))
+            if (path != note && !removeEntry(path))
+                return failed(path);
+        if (!removeEntry(note))
+            return failed(note);
+        if (!removeEntry(root))
+            return failed(root);
+    }
+    // The Packages folder the set-up made, when nothing else is in it.
+    const QString packages = Layout::packagesDir(InstDir);
+    const bool packagesGo =
+        created.contains(QStringLiteral("Packages")) && FileOps::dirExists(packages) &&
+        QDir(packages).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (packagesGo && !removeEntry(packages))
+        return failed(packages);
+    if (state.packageFolder)
+        typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" removed"));
+    if (packagesGo)
+        typeLine(QStringLiteral("  folder ") + packages + QStringLiteral(" removed"));
+    libFiles->forgetRecord();
+
+    typeLine(QStringLiteral("Replacement libs package has been removed."));
+    LibList->clear();
+    LibList16e->clear();
+    carriedOverP18.clear();
+    carriedOverP16e.clear();
+    PackageInstalled = false;
+    UpgradeAvailable = false;
+    RLver.clear();
+    CfgDir = SciezkaExe;
+    MeLibsActiveP18 = MeLibsActiveP16e = true;
+    noteOwnInstallState();
+    setStatus(QStringLiteral("Replacement libs package has been removed from ") + folder +
+              QStringLiteral(".\rmE libs are in force in P18 and P16enh. To install the package again click on "
+                             "'Replacement Libs'.") +
+              QStringLiteral("\r") + QStringLiteral("If compiler is running then click Refresh in Library Manager."));
+    return Removal::Removed;
+}

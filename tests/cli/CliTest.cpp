@@ -1,0 +1,371 @@
+// tarvix-cli as a user runs it: the built program in a program folder of its own with the distribution
+// as the build lays it out, a Wine prefix with a real system.reg and a compiler tree, no display and
+// no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal).
+#include "engine/Layout.h"
+#include "engine/TreeLock.h"
+#include "platform/FileOps.h"
+#include "support/Fixtures.h"
+#include "support/TestTree.h"
+#include "support/WinePrefix.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC");
+
+struct Result {
+    int code = -1;
+    QString out, err;
+};
+
+// A user's world: the program folder, a home, a Wine prefix with mikroPascal in its registry.
+struct CliWorld {
+    QTemporaryDir root;
+    QString prog = root.filePath(QStringLiteral("program"));
+    QString home = root.filePath(QStringLiteral("home"));
+    QString state = root.filePath(QStringLiteral("state"));
+    QString wine = root.filePath(QStringLiteral("wine"));
+    QString inst;
+
+    CliWorld()
+    {
+        Fixtures::copyBuiltDistribution(prog);
+        // The settings as shipped (a run from the build may have left others in build/dist).
+        QFile::remove(Layout::join(prog, QStringLiteral("Tarvix.ini")));
+        EXPECT_TRUE(FileOps::copyFile(Layout::join(Fixtures::distSource(), QStringLiteral("Tarvix.ini")),
+                                      Layout::join(prog, QStringLiteral("Tarvix.ini"))));
+        const QString cli = Layout::join(prog, QStringLiteral("tarvix-cli"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TARVIX_CLI), cli));
+        QFile::setPermissions(cli, QFile::permissions(cli) | QFile::ExeOwner);
+        WinePrefix prefix(wine);
+        prefix.addCompilerKey(QStringLiteral("mikroPascal"), kPascalWin, QStringLiteral("710"));
+        prefix.write();
+        inst = prefix.unixPath(kPascalWin);
+        Fixtures::makeCompilerTree(inst, 0);
+        TestTree::mkdirs(Layout::join(home, QStringLiteral("Desktop")));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        // Nothing of a display: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM.
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("WINEPREFIX"), wine);
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Layout::join(home, QStringLiteral(".config")));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        if (!asan.isEmpty())
+            env.insert(QStringLiteral("ASAN_OPTIONS"), QString::fromLocal8Bit(asan));
+        return env;
+    }
+
+    // Runs the program; with killAfterLines, kills it once that many lines came on standard output.
+    Result run(const QStringList &args, int killAfterLines = 0) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(root.path());
+        p.start(Layout::join(prog, QStringLiteral("tarvix-cli")), args);
+        EXPECT_TRUE(p.waitForStarted(10000));
+        p.closeWriteChannel();
+        Result r;
+        QByteArray out;
+        if (killAfterLines > 0) {
+            while (p.state() == QProcess::Running && out.count('\n') < killAfterLines)
+                if (p.waitForReadyRead(10000))
+                    out += p.readAllStandardOutput();
+            p.kill();
+        }
+        EXPECT_TRUE(p.waitForFinished(120000));
+        out += p.readAllStandardOutput();
+        r.out = QString::fromUtf8(out);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+
+    // The whole user's world but the program folder and the lasting log: the prefix and the home.
+    QMap<QString, QString> tree() const
+    {
+        QMap<QString, QString> all;
+        for (const QString &part : {wine, home}) {
+            const auto s = TestTree::snapshot(part);
+            for (auto it = s.cbegin(); it != s.cend(); ++it)
+                all.insert(QFileInfo(part).fileName() + QLatin1Char('/') + it.key(), it.value());
+        }
+        return all;
+    }
+    QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
+};
+
+// The compiled counterparts of library sources, which the set-up deletes so that the compiler rebuilds
+// them: the one thing of the tree before the set-up a removal does not bring back.
+QMap<QString, QString> withoutCounterparts(QMap<QString, QString> tree)
+{
+    for (const QString &key : tree.keys())
+        if (key.endsWith(QStringLiteral("/__Lib_Delays.mcl")))
+            tree.remove(key);
+    return tree;
+}
+
+std::string text(const Result &r)
+{
+    return (QStringLiteral("exit ") + QString::number(r.code) + QStringLiteral("\n--- out\n") + r.out +
+            QStringLiteral("--- err\n") + r.err)
+        .toStdString();
+}
+
+} // namespace
+
+// Each command on one tree, in the order a user takes them: exit status, what stdout and stderr say,
+// what changed on disk. A dry run and a command stopped for want of an answer change no byte and no
+// time of the prefix or the home.
+TEST(Cli, CommandTable)
+{
+    CliWorld w;
+    const auto untouched = w.tree();
+    const QString mathLib = w.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"));
+    const QByteArray stockMath = TestTree::readFile(mathLib);
+    const QByteArray noExc =
+        TestTree::readFile(Layout::join(w.prog, QStringLiteral("Libs/mP/P18/__Lib_Math_no_exc.mcl")));
+    enum Change { Nothing, Something };
+    const struct Row {
+        QStringList args;
+        int code;
+        QString out; // a line standard output holds
+        QString err; // a text standard error holds
+        Change change;
+        std::function<void()> check;
+    } table[] = {
+        {{"status"}, 0, "Package:   not installed", "", Nothing, {}},
+        {{"setup"}, 4, "", "run the command on a terminal, or with --yes", Nothing, {}},
+        {{"setup", "--dry-run"},
+         0,
+         "would save the mE libs of P18 into " + Layout::familyBackupDir(w.inst, Family::P18),
+         "",
+         Nothing,
+         {}},
+        {{"setup", "--yes"},
+         0,
+         "All files copied successfully.",
+         "--yes: Yes",
+         Something,
+         [&] { EXPECT_TRUE(QFileInfo::exists(Layout::recordFile(w.inst))); }},
+        {{"setup"}, 0, "Nothing to set up: replacement libs 1.11 are installed.", "", Nothing, {}},
+        {{"activate", "P18", "delays", "math", "--dry-run"},
+         0,
+         "  P18: replacement lib __Lib_Math.mcl put in force\n",
+         "",
+         Nothing,
+         {}},
+        {{"activate", "P18", "delays", "bogus"}, 2, "", "unknown group 'bogus'", Nothing, {}},
+        {{"activate", "P16enh", "system-melike"}, 2, "", "system-melike is a variant of P18 alone", Nothing, {}},
+        {{"activate", "P19", "delays"}, 2, "", "unknown family 'P19'", Nothing, {}},
+        {{"activate", "P18", "delays", "math"},
+         0,
+         "Chosen files copied successfully.",
+         "Chosen replacement libs for P18 have been activated.",
+         Something,
+         [&] { EXPECT_EQ(TestTree::readFile(mathLib), noExc); }},
+        {{"status"}, 0, "P18:       delays math --no-exceptions", "", Nothing, {}},
+        {{"verify"}, 0, "libraries are whole.", "", Nothing, {}},
+        {{"restore", "P18", "--dry-run"}, 0, "  P18: stock lib __Lib_Math.mcl brought back\n", "", Nothing, {}},
+        {{"restore"},
+         0,
+         "All files copied successfully.",
+         "mE libs for P18 have been restored.",
+         Something,
+         [&] { EXPECT_EQ(TestTree::readFile(mathLib), stockMath); }},
+        {{"restore", "all"}, 0, "mE libs are in force in P18 and P16enh: nothing to restore.", "", Nothing, {}},
+        {{"remove", "--dry-run"}, 0, "would remove the package folder " + Layout::packageRoot(w.inst), "", Nothing, {}},
+        {{"remove"}, 4, "", "Remove the replacement libs package from " + w.inst, Nothing, {}},
+        {{"verify", "--dry-run"}, 2, "", "--dry-run is for the commands that change files", Nothing, {}},
+        {{"setup", "--json"}, 2, "", "--json is for status and verify", Nothing, {}},
+        {{"frobnicate"}, 2, "", "unknown command 'frobnicate'", Nothing, {}},
+        {{"remove", "--yes"},
+         0,
+         "Replacement libs package has been removed.",
+         "Replacement libs package has been removed from " + w.inst,
+         Something,
+         [&] { EXPECT_EQ(TestTree::snapshotDiff(withoutCounterparts(untouched), w.tree()), QStringList()); }},
+        {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + w.inst, "", Nothing, {}},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
+        const auto before = w.tree();
+        const Result r = w.run(row.args);
+        EXPECT_EQ(r.code, row.code) << text(r);
+        if (!row.out.isEmpty())
+            EXPECT_TRUE(r.out.contains(row.out)) << text(r);
+        if (!row.err.isEmpty())
+            EXPECT_TRUE(r.err.contains(row.err)) << text(r);
+        if (row.change == Nothing)
+            EXPECT_EQ(TestTree::snapshotDiff(before, w.tree()), QStringList()) << text(r);
+        if (row.check)
+            row.check();
+    }
+    // Every engine line also went to the lasting log, with the face and the tree.
+    const QString log =
+        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    EXPECT_TRUE(log.contains(QStringLiteral(" tarvix-cli [") + w.inst +
+                             QStringLiteral("] Replacement libs package has been removed.\n")))
+        << log.right(600).toStdString();
+}
+
+// --help and --version for the program and each command, and the usage line of a refusal.
+TEST(Cli, HelpAndVersion)
+{
+    CliWorld w;
+    Result r = w.run({QStringLiteral("--version")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QStringLiteral("tarvix-cli 1.00\n"));
+    r = w.run({QStringLiteral("--help")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: tarvix-cli [OPTIONS] COMMAND [ARGUMENTS]\n")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Exit status: 0 done, 1 failed, 2 usage, 3 refused")));
+    for (const char *command : {"status", "setup", "activate", "restore", "verify", "remove"}) {
+        r = w.run({QString::fromLatin1(command), QStringLiteral("--help")});
+        EXPECT_EQ(r.code, 0) << command;
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: tarvix-cli ") + QString::fromLatin1(command))) << command;
+        EXPECT_EQ(w.run({QStringLiteral("help"), QString::fromLatin1(command)}).out, r.out) << command;
+    }
+    r = w.run({});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Usage: tarvix-cli"))) << text(r);
+    r = w.run({QStringLiteral("status"), QStringLiteral("--compiler"), QStringLiteral("mikroFortran")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("unknown compiler 'mikroFortran'"))) << text(r);
+}
+
+// status --json and verify --json: JSON alone on standard output; verify's exit status says whether all
+// is well, and names a damaged saved copy.
+TEST(Cli, JsonAndVerify)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(w.run({QStringLiteral("activate"), QStringLiteral("P16enh"), QStringLiteral("eeprom")}).code, 0);
+    Result r = w.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << text(r);
+    const QJsonObject status = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(status.value(QStringLiteral("folder")).toString(), w.inst);
+    EXPECT_EQ(status.value(QStringLiteral("windowsFolder")).toString(), kPascalWin);
+    EXPECT_EQ(status.value(QStringLiteral("packageVersion")).toString(), QStringLiteral("1.11"));
+    const QJsonObject families = status.value(QStringLiteral("families")).toObject();
+    EXPECT_TRUE(families.value(QStringLiteral("P18")).toObject().value(QStringLiteral("stock")).toBool());
+    EXPECT_EQ(families.value(QStringLiteral("P16enh")).toObject().value(QStringLiteral("inForce")).toArray(),
+              QJsonArray{QStringLiteral("eeprom")});
+    EXPECT_EQ(status.value(QStringLiteral("record")).toObject().value(QStringLiteral("state")).toString(),
+              QStringLiteral("whole"));
+
+    r = w.run({QStringLiteral("verify"), QStringLiteral("--json")});
+    EXPECT_EQ(r.code, 0) << text(r);
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("ok")).toBool()) << text(r);
+
+    TestTree::writeFile(Layout::join(Layout::familyBackupDir(w.inst, Family::P18), QStringLiteral("__Lib_System.mcl")),
+                        "damaged\n");
+    r = w.run({QStringLiteral("verify")});
+    EXPECT_EQ(r.code, 1) << text(r);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("  Uses\\P18\\__Lib_System.mcl: the saved copy does not hold the bytes recorded\n")))
+        << text(r);
+    r = w.run({QStringLiteral("verify"), QStringLiteral("--json")});
+    EXPECT_EQ(r.code, 1);
+    const QJsonArray problems =
+        QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("problems")).toArray();
+    ASSERT_EQ(problems.size(), 1) << text(r);
+    EXPECT_EQ(problems.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("__Lib_System.mcl"));
+}
+
+// The guard: while a window holds the compiler tree, every command that changes files is refused with
+// exit status 3 and changes nothing; status and verify still tell.
+TEST(Cli, RefusedWhileAWindowHoldsTheTree)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    std::unique_ptr<TreeLock::Guard> window;
+    ASSERT_EQ(int(TreeLock::Guard::take(w.inst, window)), int(TreeLock::Guard::Outcome::Held));
+    const auto before = w.tree();
+    for (const QStringList &args :
+         {QStringList{"setup", "--yes"}, QStringList{"activate", "P18", "delays", "--yes"},
+          QStringList{"restore", "all", "--yes"}, QStringList{"remove", "--yes"}, QStringList{"remove", "--dry-run"}}) {
+        const Result r = w.run(args);
+        EXPECT_EQ(r.code, 3) << args.join(QLatin1Char(' ')).toStdString() << text(r);
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.")))
+            << text(r);
+    }
+    EXPECT_EQ(TestTree::snapshotDiff(before, w.tree()), QStringList());
+    EXPECT_EQ(w.run({QStringLiteral("status")}).code, 0);
+    window.reset();
+    EXPECT_EQ(w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays")}).code, 0);
+}
+
+// A removal killed after each line it writes, then run again: the stock libs never lose their last
+// whole copy, and the second removal finishes with the tree as before the set-up.
+TEST(Cli, KilledRemovalRunAgainLosesNothing)
+{
+    CliWorld w;
+    const auto untouched = w.tree();
+    QMap<QString, QByteArray> stock; // family folder path -> the compiler's bytes
+    for (Family f : kFamilies)
+        for (const QString &name : TestTree::listFiles(Layout::familyLibDir(w.inst, f)))
+            if (!name.endsWith(QStringLiteral("__Lib_Delays.mcl")))
+                stock.insert(Layout::join(Layout::familyLibDir(w.inst, f), name),
+                             TestTree::readFile(Layout::join(Layout::familyLibDir(w.inst, f), name)));
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(
+        w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"), QStringLiteral("fpmath")})
+            .code,
+        0);
+    ASSERT_EQ(
+        w.run({QStringLiteral("activate"), QStringLiteral("P16enh"), QStringLiteral("system"), QStringLiteral("math")})
+            .code,
+        0);
+    // The installed state, kept to start each round from.
+    const QString saved = w.root.filePath(QStringLiteral("installed"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), w.wine, saved + QStringLiteral("-wine")}),
+              0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), w.home, saved + QStringLiteral("-home")}),
+              0);
+    const Result full = w.run({QStringLiteral("remove"), QStringLiteral("--yes")});
+    ASSERT_EQ(full.code, 0) << text(full);
+    const int lines = int(full.out.count(QLatin1Char('\n')));
+    ASSERT_GT(lines, 20);
+    for (int kill = 1; kill < lines; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), w.wine, w.home});
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), saved + QStringLiteral("-wine"), w.wine}),
+            0);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), saved + QStringLiteral("-home"), w.home}),
+            0);
+        w.run({QStringLiteral("remove"), QStringLiteral("--yes")}, kill);
+        // Each stock lib has a whole copy: in force, or saved in the package.
+        for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
+            const QString name = QFileInfo(it.key()).fileName();
+            const bool p18 = it.key().contains(QStringLiteral("/Uses/P18/"));
+            const QString backup =
+                Layout::join(Layout::familyBackupDir(w.inst, p18 ? Family::P18 : Family::P16enh), name);
+            EXPECT_TRUE(TestTree::readFile(it.key()) == it.value() ||
+                        (QFileInfo::exists(backup) && TestTree::readFile(backup) == it.value()))
+                << it.key().toStdString();
+        }
+        const Result again = w.run({QStringLiteral("remove"), QStringLiteral("--yes")});
+        EXPECT_EQ(again.code, 0) << text(again);
+        const QStringList diff = TestTree::snapshotDiff(withoutCounterparts(untouched), w.tree());
+        EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString() << text(again);
+    }
+}

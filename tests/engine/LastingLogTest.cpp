@@ -1,0 +1,114 @@
+// The lasting log: every line the engine logs, with the time, the face and the compiler tree, in the
+// user's state folder; bounded by rotation; a log that cannot be written never stops the engine.
+#include "engine/Engine.h"
+#include "engine/LastingLog.h"
+#include "support/TestTree.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QuietFace : Face {
+    QString name = QStringLiteral("window");
+    QStringList lines, notices;
+    void log(const QString &line) override { lines << line; }
+    void status(const QString &) override {}
+    QString currentStatus() const override { return QString(); }
+    MsgResult ask(const Question &q) override { return q.recommended; }
+    QString chooseFile(const OpenFileRequest &) override { return QString(); }
+    QString faceName() const override { return name; }
+    void notice(const QString &text) override { notices << text; }
+};
+
+QStringList logLines(const QString &path)
+{
+    QStringList out = QString::fromUtf8(TestTree::readFile(path)).split(QLatin1Char('\n'));
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+} // namespace
+
+TEST(LastingLog, EveryEngineLineWithTimeFaceAndTree)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("state/tarvix"));
+    for (const QString &faceName : {QStringLiteral("window"), QStringLiteral("tarvix-cli")}) {
+        QuietFace face;
+        face.name = faceName;
+        Environment env;
+        env.stateFolder = folder;
+        Engine engine(face, env);
+        engine.typeLine(QStringLiteral("before a tree"));
+        engine.InstDir = QStringLiteral("/home/u/.wine/drive_c/mP");
+        engine.typeLine(QStringLiteral("Chosen files copied successfully."));
+        engine.typeLine(QStringLiteral("two\rlines"));
+        EXPECT_EQ(face.lines.size(), 3) << "the face gets every line as before";
+        EXPECT_TRUE(face.notices.isEmpty());
+    }
+    const QStringList lines = logLines(folder + QStringLiteral("/tarvix.log"));
+    ASSERT_EQ(lines.size(), 6);
+    const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) )"));
+    for (const QString &line : lines)
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+    auto rest = [](const QString &line) { return line.section(QLatin1Char(' '), 1); };
+    EXPECT_EQ(rest(lines[0]), QStringLiteral("window [-] before a tree"));
+    EXPECT_EQ(rest(lines[1]), QStringLiteral("window [/home/u/.wine/drive_c/mP] Chosen files copied successfully."));
+    EXPECT_EQ(rest(lines[2]), QStringLiteral("window [/home/u/.wine/drive_c/mP] two | lines"));
+    EXPECT_EQ(rest(lines[4]),
+              QStringLiteral("tarvix-cli [/home/u/.wine/drive_c/mP] Chosen files copied successfully."));
+}
+
+// Past its bound the log moves to tarvix.log.1 (and .1 to .2, .2 to .3; the oldest goes), and a new
+// log begins with the line.
+TEST(LastingLog, RotatesPastItsBound)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("tarvix"));
+    const QString log = folder + QStringLiteral("/tarvix.log");
+    const QByteArray full(LastingLog::kMaxBytes, 'x');
+    TestTree::writeFile(log, full);
+    for (int i = 1; i <= LastingLog::kKeptFiles; ++i)
+        TestTree::writeFile(log + QLatin1Char('.') + QString::number(i), QByteArray::number(i));
+    LastingLog lasting(folder, QStringLiteral("window"));
+    EXPECT_TRUE(lasting.write(QStringLiteral("/t"), QStringLiteral("after the bound")));
+    EXPECT_EQ(logLines(log).size(), 1);
+    EXPECT_TRUE(logLines(log).first().endsWith(QStringLiteral(" window [/t] after the bound")));
+    EXPECT_EQ(TestTree::readFile(log + QStringLiteral(".1")), full);
+    EXPECT_EQ(TestTree::readFile(log + QStringLiteral(".2")), QByteArray("1"));
+    EXPECT_EQ(TestTree::readFile(log + QStringLiteral(".3")), QByteArray("2"));
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral(".4")));
+    // Below the bound it only grows.
+    EXPECT_TRUE(lasting.write(QStringLiteral("/t"), QStringLiteral("next")));
+    EXPECT_EQ(logLines(log).size(), 2);
+    EXPECT_EQ(TestTree::readFile(log + QStringLiteral(".1")), full);
+}
+
+// A log that cannot be written (its folder would lie below a file): the engine goes on, the face gets
+// every line, and hears of the lasting log once.
+TEST(LastingLog, UnwritableLogIsSaidOnceAndStopsNothing)
+{
+    QTemporaryDir dir;
+    TestTree::writeFile(dir.filePath(QStringLiteral("state")), "a file, not a folder\n");
+    QuietFace face;
+    Environment env;
+    env.stateFolder = dir.filePath(QStringLiteral("state/tarvix"));
+    Engine engine(face, env);
+    for (int i = 0; i < 3; ++i)
+        engine.typeLine(QStringLiteral("line ") + QString::number(i));
+    EXPECT_EQ(face.lines.size(), 3);
+    ASSERT_EQ(face.notices.size(), 1);
+    EXPECT_TRUE(face.notices.first().startsWith(QStringLiteral("The lasting log cannot be written (") +
+                                                dir.filePath(QStringLiteral("state/tarvix/tarvix.log")) +
+                                                QStringLiteral(": ")))
+        << face.notices.first().toStdString();
+
+    // Without a state folder (no home folder) nothing is written and nothing is said.
+    QuietFace quiet;
+    Engine none(quiet, Environment{});
+    none.typeLine(QStringLiteral("line"));
+    EXPECT_TRUE(quiet.notices.isEmpty());
+}
