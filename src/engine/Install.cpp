@@ -60,17 +60,37 @@ QStringList setIniValue(QStringList lines, const QString &key, const QString &va
     return lines;
 }
 
-std::optional<QStringList> addPackage(const QStringList &lines, const QString &package)
+namespace {
+
+// The package list's "Value" line and the count it holds; nothing where the line is missing or its
+// count is not a number or negative (a damaged list, which stays as it is).
+struct PackageCount {
+    int line;
+    qint64 count;
+};
+std::optional<PackageCount> packageCount(const QStringList &lines)
 {
     const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
     if (valueLine < 0)
         return std::nullopt;
     const QString &countLine = lines.at(valueLine);
     const auto count = parseInteger(QStringView(countLine).mid(countLine.indexOf(QLatin1Char('=')) + 1));
-    // A negative count is a damaged list, and the largest one cannot be raised: both stay as they are.
-    if (!count || *count < 0 || *count == std::numeric_limits<int32_t>::max())
+    if (!count || *count < 0)
         return std::nullopt;
-    const qint64 n = *count;
+    return PackageCount{valueLine, *count};
+}
+
+} // namespace
+
+std::optional<QStringList> addPackage(const QStringList &lines, const QString &package)
+{
+    const auto counted = packageCount(lines);
+    // The largest count cannot be raised: the list stays as it is.
+    if (!counted || counted->count == std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    const int valueLine = counted->line;
+    const QString &countLine = lines.at(valueLine);
+    const qint64 n = counted->count;
 
     // "Package" + i for i from 1 to n, each looked up as its first line: one pass over the lines, however
     // large the count.
@@ -92,14 +112,12 @@ std::optional<QStringList> addPackage(const QStringList &lines, const QString &p
 
 std::optional<QStringList> removePackage(const QStringList &lines, const QString &package)
 {
-    const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
-    if (valueLine < 0)
+    const auto counted = packageCount(lines);
+    if (!counted)
         return std::nullopt;
+    const int valueLine = counted->line;
     const QString &countLine = lines.at(valueLine);
-    const auto count = parseInteger(QStringView(countLine).mid(countLine.indexOf(QLatin1Char('=')) + 1));
-    if (!count || *count < 0)
-        return std::nullopt;
-    const qint64 n = *count;
+    const qint64 n = counted->count;
 
     // The first line of each index counts, as the compiler reads the list.
     QSet<qint64> seen;
