@@ -660,6 +660,8 @@ bool TMainForm::checkLibs(QObject *Sender) { return replLibsCommand->CheckLibs(S
 
 void TMainForm::runMeLibsFor(Family which) { Panel_mELibs->mELibsExecuteFor(which); }
 
+void TMainForm::removePackage(QObject *Sender) { Panel_mELibs->RemovePackageExecute(Sender); }
+
 QObject *TMainForm::command(Command c) const
 {
     switch (c) {

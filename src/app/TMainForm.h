@@ -112,6 +112,7 @@ public:
     void selectCompilerItem(int index) override;
     bool checkLibs(QObject *Sender) override;
     void runMeLibsFor(Family which) override;
+    void removePackage(QObject *Sender) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

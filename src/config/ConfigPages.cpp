@@ -4,6 +4,7 @@
 #include "core/Fonts.h"
 #include "core/Shell.h"
 #include "engine/Engine.h"
+#include "libfiles/MeLibsPanel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -67,6 +68,10 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
     connect(ConfigButtAccept, &QPushButton::clicked, this, [this] { ConfigButtAcceptClick(ConfigButtAccept); });
     connect(ConfigButtAcceptEnh, &QPushButton::clicked, this,
             [this] { ConfigButtAcceptEnhClick(ConfigButtAcceptEnh); });
+    ConfigButtRemove = MeLibsPanel::makeRemoveButton(QStringLiteral("ConfigButtRemove"), this);
+    ConfigButtRemove->setAutoDefault(false);
+    setCornerWidget(ConfigButtRemove, Qt::TopRightCorner);
+    connect(ConfigButtRemove, &QPushButton::clicked, this, [this] { ConfigButtRemoveClick(ConfigButtRemove); });
     // Escape leaves the pages as the Cancel button of the page shown does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -141,6 +146,14 @@ void ConfigPages::ConfigButtCancelClick(QObject *)
 }
 
 void ConfigPages::ConfigButtCancelEnhClick(QObject *Sender) { ConfigButtCancelClick(Sender); }
+
+void ConfigPages::ConfigButtRemoveClick(QObject *Sender)
+{
+    // The pages hold the tree and the commands; they let go of both as Cancel does, then the removal
+    // asks its own question.
+    ConfigButtCancelClick(Sender);
+    shell_.removePackage(Sender);
+}
 
 void ConfigPages::PageControl1Change(QObject *)
 {

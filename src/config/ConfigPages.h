@@ -43,6 +43,9 @@ public:
     QRadioButton *ConfigRB1Enh = nullptr, *ConfigRB2Enh = nullptr;
     QPushButton *ConfigButtAllEnh = nullptr, *ConfigButtNoneEnh = nullptr, *ConfigButtAcceptEnh = nullptr,
                 *ConfigButtCancelEnh = nullptr;
+    // Beside the tabs, for both pages: the removal of the package (the pages close first, as Cancel
+    // closes them).
+    QPushButton *ConfigButtRemove = nullptr;
 
     // The page of a family.
     TConfigPage *page(Family f) const;
@@ -71,6 +74,7 @@ public:
     void ConfigButtNoneEnhClick(QObject *Sender);
     void ConfigButtCancelClick(QObject *Sender);
     void ConfigButtCancelEnhClick(QObject *Sender);
+    void ConfigButtRemoveClick(QObject *Sender);
     void PageControl1Change(QObject *Sender);
     void ConfigButtAcceptClick(QObject *Sender);
     void ConfigButtAcceptEnhClick(QObject *Sender);

@@ -49,4 +49,7 @@ public:
     virtual bool checkLibs(QObject *Sender) = 0;
     // The mE Libs command for a family, or Both (Accept with nothing chosen while replacement libs run).
     virtual void runMeLibsFor(Family which) = 0;
+    // The removal of the package (Sender: the control that asked for it); the commands are available
+    // again afterwards as the removal leaves them.
+    virtual void removePackage(QObject *Sender) = 0;
 };

@@ -51,13 +51,7 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_
     mElibsButtP16e = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
     mElibsButtAll = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
     // Below the three, in the panel's free strip: the removal of the whole package.
-    mElibsButtRemove = new QPushButton(QStringLiteral("Remove package..."), this);
-    mElibsButtRemove->setObjectName(QStringLiteral("mElibsButtRemove"));
-    mElibsButtRemove->setToolTip(QStringLiteral("Restore the mE libs of both families and remove the replacement "
-                                                "libs package from this compiler (Ctrl+Shift+Del)"));
-    mElibsButtRemove->setFlat(true);
-    mElibsButtRemove->setFont(tahomaFont(11));
-    mElibsButtRemove->setCursor(Qt::PointingHandCursor);
+    mElibsButtRemove = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
     mElibsButtRemove->setGeometry(62, 80, 121, 15);
     connect(mElibsButtRemove, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(mElibsButtRemove); });
     // The same removal as a command of the window, whatever runs in the families.
@@ -144,6 +138,18 @@ void MeLibsPanel::mElibsButtAllClick(QObject *)
 {
     hide();
     mELibsExecuteFor(Family::Both);
+}
+
+QPushButton *MeLibsPanel::makeRemoveButton(const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("Remove package..."), parent);
+    b->setObjectName(name);
+    b->setToolTip(QStringLiteral("Restore the mE libs of both families and remove the replacement libs package "
+                                 "from this compiler (Ctrl+Shift+Del)"));
+    b->setFlat(true);
+    b->setFont(tahomaFont(11));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
 void MeLibsPanel::mElibsButtRemoveClick(QObject *Sender)

@@ -41,6 +41,8 @@ public:
     void mElibsButtAllClick(QObject *Sender);
     void mELibsLabClick(QObject *Sender);
     void mElibsButtRemoveClick(QObject *Sender);
+    // The small flat button that starts the removal, as the panel and the pages show it.
+    static QPushButton *makeRemoveButton(const QString &name, QWidget *parent);
     // The removal of the package (Engine::removePackage), and the commands afterwards.
     void RemovePackageExecute(QObject *Sender);
 

@@ -1,6 +1,6 @@
-// Removing the package through the window, on the distribution as shipped: from the stock-libs panel
-// when both families run replacement libs, and by the window's command from any other state. The
-// tree afterwards is the tree before the set-up.
+// Removing the package through the window, on the distribution as shipped: from the pages, from the
+// stock-libs panel when both families run replacement libs, and by the window's command. The tree
+// afterwards is the tree before the set-up.
 #include "LifeFixture.h"
 
 using namespace Life;
@@ -35,8 +35,18 @@ QMap<QString, QString> comparable(QMap<QString, QString> tree)
 TEST(Removal, ThroughTheWindowFromEachState)
 {
     enum State { Stock, P18InForce, BothInForce };
-    for (State state : {Stock, P18InForce, BothInForce}) {
-        SCOPED_TRACE(int(state));
+    // The ways a user reaches the removal: the button beside the pages' tabs (every state the package
+    // is installed in opens the pages), the stock-libs panel's button (both families on replacement
+    // libs), the window's command (Ctrl+Shift+Del).
+    enum Way { Pages, Panel, Command };
+    const struct Row {
+        State state;
+        Way way;
+    } table[] = {{Stock, Pages},       {P18InForce, Pages}, {BothInForce, Pages},
+                 {BothInForce, Panel}, {Stock, Command},    {P18InForce, Command}};
+    for (const Row &row : table) {
+        const State state = row.state;
+        SCOPED_TRACE(int(state) * 10 + int(row.way));
         Tree t(true);
         t.openWindow(0);
         const auto before = TestTree::snapshot(t.inst);
@@ -47,15 +57,27 @@ TEST(Removal, ThroughTheWindowFromEachState)
             activate(t, Family::P16enh, delaysAndMath());
         const qsizetype mark = t.f()->logLines().size();
         t.dialogs().answerNext(MsgResult::Yes);
-        if (state == BothInForce) {
+        switch (row.way) {
+        case Pages:
+            // Replacement Libs opens the pages; the button sits beside their tabs on either page and
+            // closes them before the removal asks.
+            t.f()->ReplLibs->trigger();
+            ASSERT_TRUE(t.pagesShown());
+            t.f()->PageControl1->setCurrentWidget(state == P18InForce ? t.f()->PageControl1->TabSheetEnh
+                                                                      : t.f()->PageControl1->TabSheetP18);
+            EXPECT_TRUE(t.f()->PageControl1->ConfigButtRemove->isVisible());
+            t.click(t.f()->PageControl1->ConfigButtRemove);
+            EXPECT_FALSE(t.pagesShown());
+            break;
+        case Panel:
             // mE Libs opens the stock-libs panel; its small button removes the package.
             t.f()->mELibs->trigger();
             ASSERT_TRUE(t.f()->Panel_mELibs->isVisible());
             EXPECT_TRUE(t.f()->Panel_mELibs->mElibsButtRemove->isVisible());
             t.click(t.f()->Panel_mELibs->mElibsButtRemove);
             EXPECT_FALSE(t.f()->Panel_mELibs->isVisible());
-        } else {
-            t.f()->Panel_mELibs->RemovePackage->trigger();
+            break;
+        case Command: t.f()->Panel_mELibs->RemovePackage->trigger(); break;
         }
         const RecordedBox &box = t.dialogs().boxes.back();
         EXPECT_TRUE(box.request.text.startsWith(kRemovalQuestionStart + t.inst)) << box.request.text.toStdString();
@@ -91,4 +113,28 @@ TEST(Removal, WindowCommandWaitsWhileThePagesAreOpen)
     EXPECT_EQ(t.dialogs().boxes.size(), boxes);
     EXPECT_TRUE(QFileInfo::exists(Layout::packageRoot(t.inst)));
     t.cancelPages();
+}
+
+// No to the question asked from the pages: the pages are closed as Cancel closes them, the package and
+// the libraries in force stay, the tree is free and the commands are back.
+TEST(Removal, FromThePagesAnsweredNoKeepsThePackage)
+{
+    Tree t(true);
+    t.openWindow(0);
+    setUp(t);
+    activate(t, Family::P18, delaysAndMath());
+    const auto before = TestTree::snapshot(t.inst);
+    t.f()->ReplLibs->trigger();
+    ASSERT_TRUE(t.pagesShown());
+    t.dialogs().answerNext(MsgResult::No);
+    t.click(t.f()->PageControl1->ConfigButtRemove);
+    EXPECT_TRUE(t.dialogs().boxes.back().request.text.startsWith(kRemovalQuestionStart + t.inst));
+    EXPECT_FALSE(t.pagesShown());
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
+    EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Operation canceled"));
+    EXPECT_EQ(t.f()->statusText(), QStringLiteral("Action abandoned."));
+    EXPECT_TRUE(t.f()->ReplLibs->isEnabled());
+    EXPECT_TRUE(t.f()->mELibs->isEnabled());
+    EXPECT_FALSE(t.f()->engine().holdsTreeLock());
+    EXPECT_TRUE(t.f()->engine().PackageInstalled);
 }

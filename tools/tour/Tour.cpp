@@ -7,7 +7,8 @@
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER folder-panel
 //       only the folder panel on the prefixes of the home folder, saved as folder-panel-prefixes.png
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER removal
-//       the removal of the package: set up, both families accepted, the stock-libs panel with its
+//       the removal of the package: set up, the pages with the removal beside their tabs
+//       (removal-pages.png), both families accepted, the stock-libs panel with its
 //       removal button (removal-panel.png), the question (removal.png), the end (removal-done.png)
 
 #include "config/ConfigPages.h"
@@ -152,6 +153,8 @@ int main(int argc, char *argv[])
         expected.push_back({QString(), QStringLiteral("&Yes")});
         expected.push_back({QString(), QStringLiteral("&Yes")});
         form.ReplLibs->trigger();
+        step("The pages, with the removal beside their tabs");
+        shot(QStringLiteral("removal-pages"));
         form.PageControl1->ConfigButtNone->click();
         form.PageControl1->ConfigCBdelays->setChecked(true);
         form.PageControl1->ConfigCBmath->setChecked(true);
