@@ -175,6 +175,30 @@ std::optional<QStringList> removePackage(const QStringList &lines, const QString
     return out;
 }
 
+namespace {
+const QString kListBefore = QStringLiteral("Packages/packages.ini was ");
+}
+
+QString listBeforeLine(const QByteArray &sha256, qint64 mtimeNs)
+{
+    return kListBefore + QString::fromLatin1(sha256.toHex()) + QLatin1Char(' ') + QString::number(mtimeNs);
+}
+
+std::optional<qint64> listTimeBefore(const QStringList &noteLines, const QByteArray &sha256)
+{
+    const QString hex = QString::fromLatin1(sha256.toHex());
+    for (const QString &line : noteLines) {
+        if (!line.startsWith(kListBefore))
+            continue;
+        const QStringList parts = line.mid(kListBefore.size()).split(QLatin1Char(' '));
+        bool ok = false;
+        const qint64 ns = parts.size() == 2 ? parts.at(1).toLongLong(&ok) : 0;
+        if (ok && ns >= 0 && parts.at(0) == hex)
+            return ns;
+    }
+    return std::nullopt;
+}
+
 bool listsNoPackage(const QStringList &lines)
 {
     const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
@@ -373,10 +397,17 @@ bool LibFiles::MorvaneInstall()
         }
     } else {
         const auto content = readTextFile(list);
+        const auto stamp = FileOps::fileStamp(list);
+        const auto hash = FileOps::sha256(list);
         bool ok = content.has_value();
         if (ok) {
-            if (const auto edited = Install::addPackage(content->lines, Layout::kPackageName))
+            if (const auto edited = Install::addPackage(content->lines, Layout::kPackageName)) {
                 ok = writeTextFile(list, *edited, content->encoding);
+                // The list as it was, so that a removal that leaves it with these bytes again also
+                // gives it back its time.
+                if (ok && stamp && hash && !noteCreated(Install::listBeforeLine(*hash, stamp->mtimeNs)))
+                    registered = false;
+            }
         }
         if (!ok) {
             engine_.typeLine(notWrittenLine(list));

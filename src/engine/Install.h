@@ -31,4 +31,10 @@ std::optional<QStringList> removePackage(const QStringList &lines, const QString
 // Whether the lines of a package list enter no package: a count of 0 and no "Package" + i line.
 bool listsNoPackage(const QStringList &lines);
 
+// The line of the set-up's note that keeps a package list as it was before the package entered it: its
+// SHA-256 and its modification time in nanoseconds ("Packages/packages.ini was HEX NS").
+QString listBeforeLine(const QByteArray &sha256, qint64 mtimeNs);
+// The time of the first such line among the note's lines whose hash is sha256, if any.
+std::optional<qint64> listTimeBefore(const QStringList &noteLines, const QByteArray &sha256);
+
 } // namespace Install

@@ -14,6 +14,7 @@
 #include "platform/Shortcut.h"
 #include "platform/TextFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -246,9 +247,14 @@ Engine::Removal Engine::removePackage()
             QFile file(list);
             const QByteArray original = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             file.close();
-            if (ours ? !FileOps::removeFile(list)
-                     : !FileOps::writeFileAtomically(list, encodeTextLike(*edited, original, content->encoding)))
+            const QByteArray bytes = ours ? QByteArray() : encodeTextLike(*edited, original, content->encoding);
+            if (ours ? !FileOps::removeFile(list) : !FileOps::writeFileAtomically(list, bytes))
                 return failed(list);
+            // The list as the set-up found it, byte for byte, gets back the time it had then.
+            if (!ours)
+                if (const auto ns =
+                        Install::listTimeBefore(created, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)))
+                    FileOps::setLastWriteNs(list, *ns);
             typeLine(QStringLiteral("  ") + (ours ? QStringLiteral("package list ") + list + QStringLiteral(" removed")
                                                   : QStringLiteral("entry ") + Layout::kPackageName +
                                                         QStringLiteral(" removed from ") + list));

@@ -484,6 +484,12 @@ std::optional<FileStamp> fileStamp(const QString &path)
     return s;
 }
 
+bool setLastWriteNs(const QString &path, qint64 mtimeNs)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtimeNs / 1000000000), long(mtimeNs % 1000000000)}};
+    return !path.isEmpty() && mtimeNs >= 0 && ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     g_lastFailure.reset();

@@ -82,6 +82,8 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 std::optional<FileStamp> fileStamp(const QString &path);
+// Sets a file's modification time, to the nanosecond (its access time is left).
+bool setLastWriteNs(const QString &path, qint64 mtimeNs);
 
 // Writes bytes to a file in the same safe way (temporary file, renamed over the target). A read-only
 // target is refused as copyFile does.

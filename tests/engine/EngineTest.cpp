@@ -3,6 +3,7 @@
 // on the distribution exactly as the build lays it out.
 #include "engine/Engine.h"
 #include "engine/Layout.h"
+#include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
@@ -475,4 +476,35 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
     t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
     EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
+}
+
+// A package list that was there before the set-up: when the removal leaves it with the bytes it had
+// then, it also has its time back; a list another program changed meanwhile keeps that program's
+// change and the time of the removal's edit.
+TEST(Engine, RemovalGivesThePackageListItsTimeBack)
+{
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile);
+        EngineTree t;
+        const QString list = Layout::packagesIni(t.inst);
+        TestTree::mkdirs(Layout::packagesDir(t.inst));
+        TestTree::writeFile(list, "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=Other\r\n");
+        const qint64 old = 1'600'000'000'123'456'789;
+        ASSERT_TRUE(FileOps::setLastWriteNs(list, old));
+        const auto before = TestTree::snapshot(t.inst);
+        t.setUp();
+        ASSERT_NE(FileOps::fileStamp(list)->mtimeNs, old);
+        if (changedMeanwhile)
+            TestTree::writeFile(list, TestTree::readFile(list) + "Package3=Third\r\n");
+        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+        if (changedMeanwhile) {
+            EXPECT_TRUE(TestTree::readFile(list).endsWith("Package1=Other\r\nPackage3=Third\r\n"));
+            EXPECT_NE(FileOps::fileStamp(list)->mtimeNs, old);
+        } else {
+            EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)),
+                      QStringList());
+            EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include "config/ConfigPage.h"
 #include "engine/Layout.h"
 #include "engine/CfgFile.h"
+#include "engine/Install.h"
 #include "engine/Record.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
@@ -558,6 +560,19 @@ void JourneyTest::stage2SetUp()
     modelP[QStringLiteral("Packages/packages.ini")] =
         written({QStringLiteral("[PackageCount]"), QStringLiteral("Value=1"), QStringLiteral("[Packages]"),
                  QStringLiteral("Package1=Morvane")});
+    // The set-up's note of the package list as it found it (its hash and time), for a removal to give the
+    // list its time back.
+    modelP[pkg + QStringLiteral("Tarvix-created.txt")] = FileState{};
+    {
+        const FileState &list0 = stock0P.at(QStringLiteral("Packages/packages.ini"));
+        const QStringList note = QString::fromUtf8(TestTree::readFile(Layout::createdNote(instP)))
+                                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(note.size(), 1) << note.join(QLatin1Char('|')).toStdString();
+        const auto ns =
+            Install::listTimeBefore(note, QCryptographicHash::hash(*list0.bytes, QCryptographicHash::Sha256));
+        ASSERT_TRUE(ns.has_value()) << note.first().toStdString();
+        EXPECT_EQ(*ns / 1000000, list0.mtime);
+    }
     EXPECT_TREE(instP, modelP);
     EXPECT_TRUE(TestTree::readFile(Layout::installedIcon(instP)).startsWith("\x89PNG"));
 

@@ -18,15 +18,11 @@ Catalogue::PageChoice delaysAndMath()
 }
 
 // The compiler tree as the set-up found it: the compiled counterparts of library sources left out
-// (the set-up deletes them, the compiler rebuilds them), and the package list by its bytes alone (it
-// is the compiler's, and another package may come and go in it: its time is that of the last edit).
+// (the set-up deletes them, the compiler rebuilds them).
 QMap<QString, QString> comparable(QMap<QString, QString> tree)
 {
     tree.remove(QStringLiteral("Uses/P18/__Lib_Delays.mcl"));
     tree.remove(QStringLiteral("Uses/P16_Enh/__Lib_Delays.mcl"));
-    const QString list = QStringLiteral("Packages/packages.ini");
-    if (tree.contains(list))
-        tree.insert(list, tree.value(list).section(QLatin1Char(' '), 0, 1));
     return tree;
 }
 
