@@ -251,6 +251,7 @@ public:
         bool listed = false;        // entered in the package list
         QStringList markers;        // the markers in the family library folders
         QString shortcut;           // the desktop shortcut the set-up made for this tree
+        bool packagesAside = false; // the set-up's Packages folder renamed aside by a removal
         bool anything() const;
     };
     RemovalState removalState();

@@ -41,6 +41,8 @@ QString removalMark(const QString &instDir)
     return join(packageRoot(instDir), QStringLiteral("Tarvix-removing.txt"));
 }
 
+QString removedPackagesDir(const QString &instDir) { return inTree(instDir, ".tarvix-removed-Packages"); }
+
 QStringList packageFolders(const QString &instDir)
 {
     return {packagesDir(instDir), packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),

@@ -67,6 +67,9 @@ QString createdNote(const QString &instDir); // .../Morvane/Tarvix-created.txt
 // Present while a removal runs past the check of the stock libs: a removal started again goes on from
 // there.
 QString removalMark(const QString &instDir); // .../Morvane/Tarvix-removing.txt
+// A Packages folder the set-up created, renamed aside by a removal that takes it away with the package
+// folder in it: until it is gone, a removal started again finds it here and finishes.
+QString removedPackagesDir(const QString &instDir); // InstDir/.tarvix-removed-Packages
 // The ten folders of the package tree in the order they are created.
 QStringList packageFolders(const QString &instDir);
 

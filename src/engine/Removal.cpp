@@ -61,6 +61,14 @@ bool removeEntry(const QString &path)
     return FileOps::removeFile(path);
 }
 
+// Whether a folder holds one entry, that one.
+bool onlyEntry(const QString &folder, const QString &entry)
+{
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return names == QStringList{QFileInfo(entry).fileName()};
+}
+
 } // namespace
 
 QString Engine::ownShortcut() const
@@ -104,12 +112,13 @@ Engine::RemovalState Engine::removalState()
             s.markers << marker;
     }
     s.shortcut = ownShortcut();
+    s.packagesAside = FileOps::dirExists(Layout::removedPackagesDir(InstDir));
     return s;
 }
 
 bool Engine::RemovalState::anything() const
 {
-    return packageFolder || listed || !markers.isEmpty() || !shortcut.isEmpty();
+    return packageFolder || listed || !markers.isEmpty() || !shortcut.isEmpty() || packagesAside;
 }
 
 QStringList Engine::removalPlan()
@@ -140,6 +149,8 @@ QStringList Engine::removalPlan()
         out << QStringLiteral("remove the package folder ") + Layout::packageRoot(InstDir) + QStringLiteral(" (") +
                    QString::number(countFiles(Layout::packageRoot(InstDir))) +
                    QStringLiteral(" files, the backups of the mE libs last)");
+    if (s.packagesAside)
+        out << QStringLiteral("remove the folder ") + Layout::removedPackagesDir(InstDir);
     return out;
 }
 
@@ -274,6 +285,19 @@ Engine::Removal Engine::removePackage()
     // 3. The package folder: everything but the backups, the record and the mark; then the backups;
     // then the record and the mark; then the folders.
     const QString root = Layout::packageRoot(InstDir);
+    const QString packages = Layout::packagesDir(InstDir), aside = Layout::removedPackagesDir(InstDir);
+    auto removeAside = [&aside]() -> std::optional<QString> {
+        for (const QString &path : contentDeepestFirst(aside))
+            if (!removeEntry(path))
+                return path;
+        return removeEntry(aside) ? std::nullopt : std::optional<QString>(aside);
+    };
+    // Left by a removal stopped after it renamed the Packages folder aside, before a set-up made one
+    // again: it goes first, so that the name is free.
+    bool packagesGo = FileOps::dirExists(aside);
+    if (packagesGo)
+        if (const auto stuck = removeAside())
+            return failed(*stuck);
     if (FileOps::dirExists(root)) {
         QStringList keep;
         for (Family f : kFamilies)
@@ -311,18 +335,31 @@ Engine::Removal Engine::removePackage()
         for (const QString &path : contentDeepestFirst(root))
             if (path != note && !removeEntry(path))
                 return failed(path);
-        if (!removeEntry(note))
-            return failed(note);
-        if (!removeEntry(root))
-            return failed(root);
+        if (created.contains(QStringLiteral("Packages")) && onlyEntry(packages, root)) {
+            // The Packages folder the set-up made holds nothing but the package folder with the note: it
+            // is renamed aside in one step, so that a removal stopped from here on finds what is left
+            // and takes it away, rather than an empty Packages folder nobody knows to be the set-up's.
+            if (!QDir().rename(packages, aside))
+                return failed(packages);
+        } else {
+            if (!removeEntry(note))
+                return failed(note);
+            if (!removeEntry(root))
+                return failed(root);
+        }
     }
-    // The Packages folder the set-up made, when nothing else is in it.
-    const QString packages = Layout::packagesDir(InstDir);
-    const bool packagesGo =
-        created.contains(QStringLiteral("Packages")) && FileOps::dirExists(packages) &&
-        QDir(packages).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (packagesGo && !removeEntry(packages))
-        return failed(packages);
+    // The Packages folder the set-up made, when nothing else is in it: renamed aside above (or by a
+    // removal stopped after that), or found empty.
+    if (FileOps::dirExists(aside)) {
+        packagesGo = true;
+        if (const auto stuck = removeAside())
+            return failed(*stuck);
+    } else if (created.contains(QStringLiteral("Packages")) && FileOps::dirExists(packages) &&
+               QDir(packages).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        packagesGo = true;
+        if (!removeEntry(packages))
+            return failed(packages);
+    }
     if (state.packageFolder)
         typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" removed"));
     if (packagesGo)

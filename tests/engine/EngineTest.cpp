@@ -478,6 +478,34 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
     EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
 }
 
+// A removal stopped right after it renamed aside the Packages folder the set-up made (all that is left
+// of the package is the note in it): the next removal takes it away; the tree is as before the set-up,
+// with no empty Packages folder.
+TEST(Engine, RemovalFinishesAfterThePackagesFolderWasRenamedAside)
+{
+    EngineTree t;
+    ASSERT_FALSE(QFileInfo::exists(Layout::packagesDir(t.inst)));
+    const auto before = TestTree::snapshot(t.inst);
+    t.setUp();
+    const QByteArray note = TestTree::readFile(Layout::createdNote(t.inst));
+    ASSERT_TRUE(note.contains("Packages"));
+    t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+    ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+    ASSERT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
+
+    const QString aside = Layout::removedPackagesDir(t.inst);
+    TestTree::writeFile(Layout::join(aside, QStringLiteral("Morvane/Tarvix-created.txt")), note);
+    t.face.lines.clear();
+    t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+    EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
+    EXPECT_TRUE(
+        t.face.lines.contains(QStringLiteral("  folder ") + Layout::packagesDir(t.inst) + QStringLiteral(" removed")))
+        << t.face.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::NothingThere));
+}
+
 // A package list that was there before the set-up: when the removal leaves it with the bytes it had
 // then, it also has its time back; a list another program changed meanwhile keeps that program's
 // change and the time of the removal's edit.
