@@ -549,7 +549,7 @@ void benchDetect(const Options &o)
     auto detect = [&] {
         *form->engine().LibList = replList;
         const double t0 = now();
-        const bool any = form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        const bool any = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
         if (!any || form->engine().MeLibsActiveP18)
             fail("detection found nothing in force");
@@ -716,7 +716,7 @@ void benchEndToEnd(const Options &o)
         if (!form.logLines().contains(QStringLiteral("All files copied successfully.")))
             fail("e2e: the set-up failed: " + str(form.logText()));
         const double s = driver.shortcutAsked - driver.answered;
-        form.PageControl1->ConfigButtCancel->click();
+        form.PageControl1()->ConfigButtCancel->click();
         QApplication::processEvents();
         return s;
     };

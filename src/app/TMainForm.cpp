@@ -55,6 +55,8 @@ constexpr int kClientHeight = 361;
 constexpr QSize kMinOuterSize(260, 200);
 // The room between the label "Compiler:" and the selector.
 constexpr int kLabelGap = 3;
+// The configuration pages' designed place in the client area.
+constexpr QPoint kPagesPlace(132, 56);
 // The frame a desktop puts around a window, assumed until the window manager has framed it.
 constexpr QSize kAssumedFrame(8, 32);
 
@@ -170,7 +172,7 @@ TMainForm::TMainForm(Environment env, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     buildMainControls();
-    replLibsCommand = std::make_unique<ReplLibsCommand>(*this, *PageControl1);
+    replLibsCommand = std::make_unique<ReplLibsCommand>(*this, [this]() -> ConfigPages & { return *PageControl1(); });
     FormCreate(this);
 }
 
@@ -313,10 +315,22 @@ void TMainForm::buildMainControls()
     InstDirPanel = new class InstDirPanel(*this, client);
     Panel_mELibs = new MeLibsPanel(*this, client);
 
-    PageControl1 = new ConfigPages(*this, client);
     // The window learns when a panel opens or closes, whoever opens it.
-    for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, PageControl1, Panel_mELibs})
+    for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, Panel_mELibs})
         panel->installEventFilter(this);
+}
+
+ConfigPages *TMainForm::PageControl1()
+{
+    if (!pages_) {
+        // Made hidden, on top of the panels made before it, as a panel is.
+        pages_ = new ConfigPages(*this, centralWidget());
+        pages_->installEventFilter(this);
+        // Where the panes were laid out already, the pages take the place the layout gives panels.
+        if (panelsPlaced_)
+            placePanel(pages_, kPagesPlace);
+    }
+    return pages_;
 }
 
 void TMainForm::buildHelpView()
@@ -395,14 +409,21 @@ void TMainForm::layOutPanes()
     const struct {
         QWidget *panel;
         QPoint designed;
-    } panels[] = {{InstDirPanel, QPoint(72, 56)}, {PageControl1, QPoint(132, 56)}, {Panel_mELibs, QPoint(188, 125)}};
-    for (const auto &p : panels) {
-        const QSize size = p.panel->size();
-        const int x = qMax(0, qMin(p.designed.x(), client.width() - size.width()));
-        const int bottom = qMax(client.height() - kClientHeight + 312, 48 + size.height());
-        const int y = qMax(48, qMin(p.designed.y(), bottom - size.height()));
-        p.panel->move(x, y);
-    }
+    } panels[] = {{InstDirPanel, QPoint(72, 56)}, {pages_, kPagesPlace}, {Panel_mELibs, QPoint(188, 125)}};
+    for (const auto &p : panels)
+        if (p.panel)
+            placePanel(p.panel, p.designed);
+    panelsPlaced_ = true;
+}
+
+void TMainForm::placePanel(QWidget *panel, QPoint designed)
+{
+    const QSize client = centralWidget()->size();
+    const QSize size = panel->size();
+    const int x = qMax(0, qMin(designed.x(), client.width() - size.width()));
+    const int bottom = qMax(client.height() - kClientHeight + 312, 48 + size.height());
+    const int y = qMax(48, qMin(designed.y(), bottom - size.height()));
+    panel->move(x, y);
 }
 
 void TMainForm::setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB)
@@ -579,7 +600,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 focusPanel(panel);
         return false;
     }
-    if (watched == InstDirPanel || watched == PageControl1 || watched == Panel_mELibs) {
+    if (watched == InstDirPanel || (pages_ && watched == pages_) || watched == Panel_mELibs) {
         if (event->type() == QEvent::ShowToParent)
             panelOpened(static_cast<QWidget *>(watched));
         else if (event->type() == QEvent::HideToParent)
@@ -684,7 +705,7 @@ void TMainForm::setCommandEnabled(Command c, bool on)
 
 QWidget *TMainForm::openPanel() const
 {
-    for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, PageControl1, Panel_mELibs})
+    for (QWidget *panel : std::initializer_list<QWidget *>{InstDirPanel, pages_, Panel_mELibs})
         if (panel && panel->isVisibleTo(centralWidget()))
             return panel;
     return nullptr;
@@ -695,7 +716,7 @@ QString TMainForm::panelQuestion(QWidget *panel) const
     // The folder panel says its own; the pages open on the status of the command that opened them.
     if (panel == Panel_mELibs)
         return kStockLibsQuestion;
-    if (panel == PageControl1)
+    if (panel && panel == pages_)
         return kPagesQuestion;
     return QString();
 }

@@ -58,8 +58,10 @@ public:
     QTextEdit *HelpView = nullptr;      // the help document, shown in the log pane's place (made at first Help)
     QLabel *StatusLabel = nullptr;
     class InstDirPanel *InstDirPanel = nullptr; // the folder panel (discovery/InstDirPanel.h)
-    class ConfigPages *PageControl1 = nullptr;  // the configuration pages (config/ConfigPages.h)
-    class MeLibsPanel *Panel_mELibs = nullptr;  // the stock-libs panel and the mE Libs command (libfiles/MeLibsPanel.h)
+    // The configuration pages (config/ConfigPages.h), made when first wanted: nothing of them shows
+    // before a command opens them, and a window that never opens them never pays for their controls.
+    class ConfigPages *PageControl1();
+    class MeLibsPanel *Panel_mELibs = nullptr; // the stock-libs panel and the mE Libs command (libfiles/MeLibsPanel.h)
 
     // ---------------------------------------------------------------- fields
     QString StatLabBuf; // status line saved while the help view is shown
@@ -138,6 +140,11 @@ private:
     void layOutPanes();                      // app: toolbar, log pane and status line after a resize or a taller status
     void fitStatusHeight();                  // app: the status line as tall as its text needs (within its bounds)
     int captionedToolbarWidth_ = 0;          // the command bar's width with its captions
+
+    class ConfigPages *pages_ = nullptr; // PageControl1, once made
+    // A panel in its designed place, moved left and up as far as a smaller window needs.
+    void placePanel(QWidget *panel, QPoint designed);
+    bool panelsPlaced_ = false; // placePanel has run for the panels made with the window
 
     // The window's place: wholly on the screen's free area, apart from the program's other windows.
     WindowPlace::Slot windowSlot_;

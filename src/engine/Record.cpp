@@ -130,6 +130,8 @@ void LibRecord::clear()
     replacementLines_.clear();
     bySha_.clear();
     replacementSizes_.clear();
+    written_.reset();
+    stockChanged_ = false;
 }
 
 void LibRecord::index(qsizetype i)
@@ -212,7 +214,30 @@ QByteArray LibRecord::text() const
     return out + replacementLines_;
 }
 
-bool LibRecord::save(const QString &path) const { return FileOps::writeFileAtomically(path, text()); }
+bool LibRecord::save(const QString &path)
+{
+    // A large installation writes the record after every batch of libraries: the lines added since the
+    // last write are appended, rather than the whole record written again each time.
+    if (written_ && written_->path == path && !stockChanged_) {
+        FileOps::FileStamp after;
+        switch (
+            FileOps::appendToFile(path, replacementLines_.mid(written_->replacementBytes), written_->stamp, after)) {
+        case FileOps::AppendResult::Appended:
+            written_->stamp = after;
+            written_->replacementBytes = replacementLines_.size();
+            return true;
+        case FileOps::AppendResult::Failed: return false;
+        case FileOps::AppendResult::Changed: break;
+        }
+    }
+    written_.reset();
+    if (!FileOps::writeFileAtomically(path, text()))
+        return false;
+    stockChanged_ = false;
+    if (const auto stamp = FileOps::fileStamp(path))
+        written_ = Written{path, *stamp, replacementLines_.size()};
+    return true;
+}
 
 bool LibRecord::setStock(const StockLib &lib)
 {
@@ -221,10 +246,12 @@ bool LibRecord::setStock(const StockLib &lib)
             if (s == lib)
                 return false;
             s = lib;
+            stockChanged_ = true;
             return true;
         }
     }
     stock_.append(lib);
+    stockChanged_ = true;
     return true;
 }
 

@@ -85,8 +85,10 @@ public:
     // Parses a record's text; false when it is damaged (the lines that parse are kept).
     bool parse(const QByteArray &text);
     QByteArray text() const;
-    // Writes the record whole (a temporary file renamed over it).
-    bool save(const QString &path) const;
+    // Writes the record: whole (a temporary file renamed over it), or, where the file is still as this
+    // record last wrote it and only replacement libs were added since, their lines at its end. Either
+    // way the file then holds text().
+    bool save(const QString &path);
 
     // The stock lib saved under a family's name, replacing what was recorded for it. True when the
     // record changed.
@@ -122,6 +124,15 @@ private:
     QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
     QHash<qint64, int> replacementSizes_;
     QByteArray replacementLines_; // the replacement libs' lines of text(), in order
+    // The file as save() last left it: its path and stamp, and how much of replacementLines_ it holds.
+    // Stock lines stand before the replacement lines, so a changed stock lib needs a whole write.
+    struct Written {
+        QString path;
+        FileOps::FileStamp stamp;
+        qsizetype replacementBytes = 0;
+    };
+    std::optional<Written> written_;
+    bool stockChanged_ = false;
     void index(qsizetype i);
 };
 

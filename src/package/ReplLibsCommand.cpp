@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-ReplLibsCommand::ReplLibsCommand(Shell &shell, ConfigPages &pages)
-    : shell_(shell), engine_(shell.engine()), pages_(pages)
+ReplLibsCommand::ReplLibsCommand(Shell &shell, std::function<ConfigPages &()> pages)
+    : shell_(shell), engine_(shell.engine()), pages_(std::move(pages))
 {}
 
 void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
@@ -19,17 +19,18 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
     shell_.closeHelp(Sender);
     if (!CheckLibs(shell_.command(Shell::Command::ReplLibs)))
         return;
-    if (pages_.TabSheetP18)
-        pages_.setCurrentWidget(pages_.TabSheetP18);
-    pages_.show();
+    ConfigPages &pages = pages_();
+    if (pages.TabSheetP18)
+        pages.setCurrentWidget(pages.TabSheetP18);
+    pages.show();
     // mikroC has no String and Conversions replacements.
-    if (pages_.ConfigCBstrings)
-        pages_.ConfigCBstrings->setEnabled(engine_.Compiler != 2);
+    if (pages.ConfigCBstrings)
+        pages.ConfigCBstrings->setEnabled(engine_.Compiler != 2);
     // What Accept would do with String and Conversions as it takes part now.
-    pages_.showPreview();
+    pages.showPreview();
     // The keyboard starts on the page's first box.
-    if (pages_.ConfigCBdelays)
-        pages_.ConfigCBdelays->setFocus();
+    if (pages.ConfigCBdelays)
+        pages.ConfigCBdelays->setFocus();
 }
 
 bool ReplLibsCommand::CheckLibs(QObject *Sender)
@@ -54,9 +55,10 @@ bool ReplLibsCommand::CheckLibs(QObject *Sender)
     const Engine::LibCheck check =
         engine_.checkLibs(*command, [this] { shell_.setCommandsEnabled(false, false, false, false, false); });
     if (check.inForce) {
-        pages_.showDetected(*check.inForce);
+        ConfigPages &pages = pages_();
+        pages.showDetected(*check.inForce);
         if (*command == Engine::LibCommand::ReplLibs)
-            pages_.showCarriedOverSet();
+            pages.showCarriedOverSet();
     }
     applyCommands(check.commands);
     if (!check.goOn)

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 
 #include <QString>
+#include <functional>
 
 class ConfigPages;
 class MeLibsPanel;
@@ -13,7 +14,8 @@ class Shell;
 
 class ReplLibsCommand {
 public:
-    ReplLibsCommand(Shell &shell, ConfigPages &pages);
+    // pages: the window's configuration pages, made when first wanted.
+    ReplLibsCommand(Shell &shell, std::function<ConfigPages &()> pages);
 
     void ReplLibsExecute(QObject *Sender);
     // Sender: the command's action (Replacement Libs or mE Libs).
@@ -25,5 +27,5 @@ private:
     void applyCommands(const Engine::Commands &next);
     Shell &shell_;
     Engine &engine_;
-    ConfigPages &pages_;
+    std::function<ConfigPages &()> pages_;
 };

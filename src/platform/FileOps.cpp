@@ -415,6 +415,10 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
                 if (!writeAll(out, buffer.constData(), n))
                     return false;
                 copied += n;
+                // A short read that reaches the size the file had is its end; a file that has grown
+                // since is read on to its end.
+                if (copied == size && n < ssize_t(buffer.size()))
+                    return true;
             }
         },
         times, (st.st_mode & 07777) | S_IWUSR);
@@ -470,11 +474,9 @@ std::optional<QByteArray> sha256(const QString &path)
     return result;
 }
 
-std::optional<FileStamp> fileStamp(const QString &path)
+namespace {
+FileStamp stampOf(const struct stat &st)
 {
-    struct stat st;
-    if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
-        return std::nullopt;
     FileStamp s;
     s.device = quint64(st.st_dev);
     s.inode = quint64(st.st_ino);
@@ -482,6 +484,46 @@ std::optional<FileStamp> fileStamp(const QString &path)
     s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
+}
+} // namespace
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(st);
+}
+
+AppendResult appendToFile(const QString &path, const QByteArray &bytes, const FileStamp &expected, FileStamp &after)
+{
+    g_lastFailure.reset();
+    if (path.isEmpty())
+        return AppendResult::Changed;
+    // No O_CREAT: a file that is gone is written whole again. O_NONBLOCK: no FIFO in its place blocks.
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return AppendResult::Changed;
+    struct stat st;
+    // A read-only file (owner-write cleared, also for root) is refused by the whole write, as ever.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 || stampOf(st) != expected) {
+        ::close(fd);
+        return AppendResult::Changed;
+    }
+    errno = 0;
+    if (!writeAll(fd, bytes.constData(), bytes.size())) {
+        const int error = errno ? errno : EIO;
+        // The file keeps the text it had: the part written is cut off again. Should even that fail,
+        // a reader refuses the cut line.
+        [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(expected.size));
+        ::close(fd);
+        recordFailure(path, error);
+        return AppendResult::Failed;
+    }
+    // A stamp that cannot be known matches no file: the next write is a whole one.
+    after = ::fstat(fd, &st) == 0 ? stampOf(st) : FileStamp{};
+    ::close(fd);
+    return AppendResult::Appended;
 }
 
 bool setLastWriteNs(const QString &path, qint64 mtimeNs)

@@ -89,6 +89,14 @@ bool setLastWriteNs(const QString &path, qint64 mtimeNs);
 // target is refused as copyFile does.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// Adds bytes at the end of a file, for a file whose whole text the caller knows as it last wrote it:
+// only when the file is still the one of that stamp (nobody has written, replaced or changed the
+// mode of it since) and is writable. A file whose end cannot be written whole is cut back to the
+// length it had. Answers the file's new stamp; Changed (nothing written) tells the caller to write
+// the file whole instead.
+enum class AppendResult { Appended, Changed, Failed };
+AppendResult appendToFile(const QString &path, const QByteArray &bytes, const FileStamp &expected, FileStamp &after);
+
 // Deletes a file; a missing one is no error. Answers whether the file is gone.
 bool removeFile(const QString &path);
 // Creates one folder level. True when it was created.

@@ -239,9 +239,9 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
 
 TEST_F(DarkPaletteTest, ConfigurationPages)
 {
-    form->PageControl1->show();
-    for (TConfigPage *page : {form->PageControl1->PageP18, form->PageControl1->PageEnh}) {
-        form->PageControl1->setCurrentWidget(page);
+    form->PageControl1()->show();
+    for (TConfigPage *page : {form->PageControl1()->PageP18, form->PageControl1()->PageEnh}) {
+        form->PageControl1()->setCurrentWidget(page);
         QList<QWidget *> widgets{page->title,        page->delays,       page->eeprom,          page->system,
                                  page->strings,      page->math,         page->fpmath,          page->options,
                                  page->exceptions,   page->noExceptions, page->selectAllButton, page->clearAllButton,
@@ -251,7 +251,7 @@ TEST_F(DarkPaletteTest, ConfigurationPages)
         expectReadable(widgets);
     }
     // The tabs.
-    QTabBar *bar = form->PageControl1->tabBar();
+    QTabBar *bar = form->PageControl1()->tabBar();
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int i = 0; i < bar->count(); ++i) {
         SCOPED_TRACE(i);

@@ -58,19 +58,19 @@ struct Window {
         fe.dialogs->answerNext(MsgResult::Yes);
         fe.dialogs->answerNext(MsgResult::No);
         form->ReplLibs->trigger();
-        ASSERT_TRUE(form->PageControl1->isVisible());
+        ASSERT_TRUE(form->PageControl1()->isVisible());
     }
 
     // Replacement libs in both families, then mE Libs: the panel asks which to restore.
     void openStockLibsPanel()
     {
         openPages();
-        form->PageControl1->ConfigCBdelays->setChecked(true);
-        form->PageControl1->ConfigButtAccept->click();
+        form->PageControl1()->ConfigCBdelays->setChecked(true);
+        form->PageControl1()->ConfigButtAccept->click();
         form->ReplLibs->trigger();
-        form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetEnh);
-        form->PageControl1->ConfigCBdelaysEnh->setChecked(true);
-        form->PageControl1->ConfigButtAcceptEnh->click();
+        form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetEnh);
+        form->PageControl1()->ConfigCBdelaysEnh->setChecked(true);
+        form->PageControl1()->ConfigButtAcceptEnh->click();
         form->mELibs->trigger();
         ASSERT_TRUE(form->Panel_mELibs->isVisible());
     }
@@ -80,13 +80,13 @@ struct Window {
     void keepPagesAfterAnEmptyAccept()
     {
         openPages();
-        form->PageControl1->ConfigCBdelays->setChecked(true);
-        form->PageControl1->ConfigButtAccept->click();
+        form->PageControl1()->ConfigCBdelays->setChecked(true);
+        form->PageControl1()->ConfigButtAccept->click();
         form->ReplLibs->trigger();
-        form->PageControl1->ConfigButtNone->click();
+        form->PageControl1()->ConfigButtNone->click();
         fe.dialogs->answerNext(MsgResult::Cancel);
-        form->PageControl1->ConfigButtAccept->click();
-        ASSERT_TRUE(form->PageControl1->isVisible());
+        form->PageControl1()->ConfigButtAccept->click();
+        ASSERT_TRUE(form->PageControl1()->isVisible());
     }
 
     // What the user can see and use after a panel closed.
@@ -94,7 +94,7 @@ struct Window {
     {
         QString s;
         for (QWidget *panel :
-             std::initializer_list<QWidget *>{form->InstDirPanel, form->PageControl1, form->Panel_mELibs})
+             std::initializer_list<QWidget *>{form->InstDirPanel, form->PageControl1(), form->Panel_mELibs})
             s += panel->objectName() + (panel->isVisible() ? QStringLiteral(" shown\n") : QStringLiteral(" hidden\n"));
         for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
             s += a->objectName() + (a->isEnabled() ? QStringLiteral(" on\n") : QStringLiteral(" off\n"));
@@ -176,16 +176,16 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
          [](Window &w) -> QWidget * { return w.form->InstDirPanel->StShellTreeView1; },
          [](Window &w) { QTest::mouseClick(w.form->InstDirPanel->InstDirButtonCancel, Qt::LeftButton); }},
         {"P18 page", [](Window &w) { w.openPages(); },
-         [](Window &w) -> QWidget * { return w.form->PageControl1->ConfigCBdelays; },
-         [](Window &w) { QTest::mouseClick(w.form->PageControl1->ConfigButtCancel, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->PageControl1()->ConfigCBdelays; },
+         [](Window &w) { QTest::mouseClick(w.form->PageControl1()->ConfigButtCancel, Qt::LeftButton); }},
         {"P16enh page",
          [](Window &w) {
              w.openPages();
-             w.form->PageControl1->setCurrentWidget(w.form->PageControl1->TabSheetEnh);
-             w.form->PageControl1->ConfigCBEEPROMEnh->setFocus();
+             w.form->PageControl1()->setCurrentWidget(w.form->PageControl1()->TabSheetEnh);
+             w.form->PageControl1()->ConfigCBEEPROMEnh->setFocus();
          },
-         [](Window &w) -> QWidget * { return w.form->PageControl1->ConfigCBEEPROMEnh; },
-         [](Window &w) { QTest::mouseClick(w.form->PageControl1->ConfigButtCancelEnh, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->PageControl1()->ConfigCBEEPROMEnh; },
+         [](Window &w) { QTest::mouseClick(w.form->PageControl1()->ConfigButtCancelEnh, Qt::LeftButton); }},
         {"stock-libs panel", [](Window &w) { w.openStockLibsPanel(); },
          [](Window &w) -> QWidget * { return w.form->Panel_mELibs->mElibsButtP18; },
          [](Window &w) {
@@ -225,12 +225,12 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         Window w;
         w.openPages();
         TMainForm &f = *w.form;
-        f.PageControl1->ConfigCBmath->setChecked(true); // the radio buttons are enabled with Math
+        f.PageControl1()->ConfigCBmath->setChecked(true); // the radio buttons are enabled with Math
         for (QWidget *control : std::initializer_list<QWidget *>{
-                 f.PageControl1->ConfigCBdelays, f.PageControl1->ConfigRB2, f.PageControl1->ConfigButtAll,
-                 f.PageControl1->ConfigButtAccept, f.PageControl1->ConfigButtCancel, f.PageControl1->ConfigRG})
+                 f.PageControl1()->ConfigCBdelays, f.PageControl1()->ConfigRB2, f.PageControl1()->ConfigButtAll,
+                 f.PageControl1()->ConfigButtAccept, f.PageControl1()->ConfigButtCancel, f.PageControl1()->ConfigRG})
             expectMarked(f, control);
-        w.form->PageControl1->ConfigButtCancel->click();
+        w.form->PageControl1()->ConfigButtCancel->click();
         // The folder panel's tree and buttons.
         f.InstPath->trigger();
         for (QWidget *control :
@@ -259,21 +259,21 @@ TEST(Keyboard, EveryRoadToAPanelGivesItTheKeyboard)
         {"pages after the set-up questions",
          [](Window &w) -> QWidget * {
              w.openPages();
-             return w.form->PageControl1;
+             return w.form->PageControl1();
          }},
         {"pages after the changed-libs question",
          [](Window &w) -> QWidget * {
              w.openPages();
-             w.form->PageControl1->ConfigButtCancel->click();
+             w.form->PageControl1()->ConfigButtCancel->click();
              changeStockLib(w);
              w.fe.dialogs->answerNext(MsgResult::Yes);
              w.form->ReplLibs->trigger();
-             return w.form->PageControl1;
+             return w.form->PageControl1();
          }},
         {"pages kept after Accept with nothing chosen",
          [](Window &w) -> QWidget * {
              w.keepPagesAfterAnEmptyAccept();
-             return w.form->PageControl1;
+             return w.form->PageControl1();
          }},
         {"stock-libs panel",
          [](Window &w) -> QWidget * {
@@ -333,7 +333,7 @@ TEST(Keyboard, TheStatusLineSaysWhatAnOpenPanelAsks)
         {"pages that stay after Accept with nothing chosen",
          [](Window &w) -> QWidget * {
              w.keepPagesAfterAnEmptyAccept();
-             return w.form->PageControl1;
+             return w.form->PageControl1();
          },
          "Choose configuration of replacement libs", false},
     };
@@ -368,7 +368,7 @@ TEST(Keyboard, TabStaysInTheOpenPanel)
         {"pages",
          [](Window &w) -> QWidget * {
              w.openPages();
-             return w.form->PageControl1;
+             return w.form->PageControl1();
          }},
         {"stock-libs panel",
          [](Window &w) -> QWidget * {

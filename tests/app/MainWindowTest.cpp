@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -80,6 +81,7 @@ TEST(MainWindow, ControlsByNameWithTheirPlaceAndInitialState)
         {"InstDirPanel", {72, 56, 473, 239}, false},  {"PageControl1", {132, 56, 360, 240}, false},
         {"Panel_mELibs", {188, 125, 245, 98}, false}, {"StaticText1", {}, true},
     };
+    form->PageControl1(); // the pages are made when first wanted
     for (const auto &c : controls) {
         SCOPED_TRACE(c.name);
         auto *w = form->findChild<QWidget *>(QString::fromLatin1(c.name));
@@ -96,6 +98,43 @@ TEST(MainWindow, ControlsByNameWithTheirPlaceAndInitialState)
     EXPECT_FALSE(form->windowIcon().isNull());
     EXPECT_EQ(form->objectName(), QStringLiteral("MainForm"));
     EXPECT_EQ(form->pos(), QPoint(189, 107));
+}
+
+// The configuration pages are made when first wanted; made late they are the panel they were when
+// made with the window: hidden, in the place the layout gives them, and the window's open panel when
+// shown, whatever size the window had by then.
+TEST(MainWindow, PagesMadeWhenFirstWantedTakeThePanelsPlace)
+{
+    const struct {
+        QSize client;
+        QPoint place;
+    } cases[] = {
+        {{621, 361}, {132, 56}},
+        {{300, 250}, {0, 48}},  // narrower and lower than the pages: left edge, below the toolbar
+        {{420, 330}, {60, 48}}, // room on the left for part of the designed gap
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.client.width());
+        FormEnv fx;
+        auto form = fx.makeForm();
+        EXPECT_EQ(form->findChild<ConfigPages *>(), nullptr);
+        form->show();
+        form->centralWidget()->resize(c.client);
+        form->resize(form->size() + c.client - form->centralWidget()->size());
+        QApplication::processEvents();
+        ASSERT_EQ(form->centralWidget()->size(), c.client);
+        ConfigPages *pages = form->PageControl1();
+        EXPECT_EQ(form->PageControl1(), pages);
+        EXPECT_EQ(form->findChild<ConfigPages *>(QStringLiteral("PageControl1")), pages);
+        EXPECT_EQ(pages->parentWidget(), form->centralWidget());
+        EXPECT_EQ(pages->geometry(), QRect(c.place, QSize(360, 240)));
+        EXPECT_FALSE(pages->isVisibleTo(form.get()));
+        EXPECT_EQ(form->openPanel(), nullptr);
+        pages->show();
+        EXPECT_EQ(form->openPanel(), pages);
+        pages->ConfigButtCancel->click();
+        EXPECT_EQ(form->openPanel(), nullptr);
+    }
 }
 
 TEST(MainWindow, FontsAndLook)
@@ -117,8 +156,8 @@ TEST(MainWindow, FontsAndLook)
     EXPECT_EQ(form->RichEdit->accessibleName(), QStringLiteral("Log"));
     EXPECT_EQ(form->RichEdit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form->RichEdit->viewport()->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(form->PageControl1->font().pixelSize(), 16);
-    EXPECT_TRUE(form->PageControl1->font().bold());
+    EXPECT_EQ(form->PageControl1()->font().pixelSize(), 16);
+    EXPECT_TRUE(form->PageControl1()->font().bold());
 
     // The log pane paints yellow text on black.
     form->show();
@@ -263,7 +302,7 @@ TEST(MainWindow, ResizingRules)
             QWidget *panel;
             QRect designed;
         } panels[] = {
-            {form->PageControl1, QRect(132, 56, 360, 240)},
+            {form->PageControl1(), QRect(132, 56, 360, 240)},
             {form->InstDirPanel, QRect(72, 56, 473, 239)},
             {form->Panel_mELibs, QRect(188, 125, 245, 98)},
         };

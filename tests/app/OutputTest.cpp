@@ -192,7 +192,7 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
              f.engine().messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
          }},
         {"end of a command", false,
-         [](TMainForm &f) { f.PageControl1->ConfigButtCancelClick(f.PageControl1->ConfigButtCancel); }},
+         [](TMainForm &f) { f.PageControl1()->ConfigButtCancelClick(f.PageControl1()->ConfigButtCancel); }},
         // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
         {"event loop", false,
          [](TMainForm &) {

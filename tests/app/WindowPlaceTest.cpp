@@ -97,7 +97,7 @@ TEST(WindowPlace, TheWindowOpensWhollyOnTheScreen)
         // The message boxes stand beside the window where it opened.
         EXPECT_EQ(QPoint(form.engine().MainLeft, form.engine().MainTop), form.pos());
         // Every panel lies wholly inside the window's client area.
-        const QWidget *panels[] = {form.InstDirPanel, form.PageControl1, form.Panel_mELibs};
+        const QWidget *panels[] = {form.InstDirPanel, form.PageControl1(), form.Panel_mELibs};
         for (const QWidget *panel : panels)
             EXPECT_TRUE(form.centralWidget()->rect().contains(panel->geometry()))
                 << panel->objectName().toStdString() << " " << str(panel->geometry()) << " in "

@@ -52,18 +52,21 @@ public:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentWidget(f == Family::P18 ? form->PageControl1->TabSheetP18
-                                                              : form->PageControl1->TabSheetEnh);
+        form->PageControl1()->setCurrentWidget(f == Family::P18 ? form->PageControl1()->TabSheetP18
+                                                                : form->PageControl1()->TabSheetEnh);
         // The other page as detection shows a family on its stock libs: Accept has nothing to ask of it.
         page(f == Family::P18 ? Family::P16enh : Family::P18)->clearAll(false);
-        form->PageControl1->show();
+        form->PageControl1()->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(Family f) { return f == Family::P18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh; }
+    TConfigPage *page(Family f)
+    {
+        return f == Family::P18 ? form->PageControl1()->PageP18 : form->PageControl1()->PageEnh;
+    }
     QPushButton *accept(Family f)
     {
-        return f == Family::P18 ? form->PageControl1->ConfigButtAccept : form->PageControl1->ConfigButtAcceptEnh;
+        return f == Family::P18 ? form->PageControl1()->ConfigButtAccept : form->PageControl1()->ConfigButtAcceptEnh;
     }
 
     // Checks a family library folder against "name=origin" items separated by blanks: R:<file> a copy
@@ -221,10 +224,10 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         const QStringList otherBefore = familySnapshot(other);
         showPages(c.family);
         resetPage(page(c.family));
-        form->PageControl1->ConfigCBstrings->setEnabled(true);
+        form->PageControl1()->ConfigCBstrings->setEnabled(true);
         run(page(c.family), c.ops);
         if (!c.stringsEnabled)
-            form->PageControl1->ConfigCBstrings->setEnabled(false);
+            form->PageControl1()->ConfigCBstrings->setEnabled(false);
         const std::string chosen = stateOf(page(c.family));
 
         QTest::mouseClick(accept(c.family), Qt::LeftButton);
@@ -255,13 +258,13 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         // Flags, page control, commands, focus.
         EXPECT_EQ(form->engine().MeLibsActiveP18, c.family != Family::P18);
         EXPECT_EQ(form->engine().MeLibsActiveP16e, c.family != Family::P16enh);
-        EXPECT_TRUE(form->PageControl1->isHidden());
+        EXPECT_TRUE(form->PageControl1()->isHidden());
         EXPECT_TRUE(form->InstPath->isEnabled() && form->ReplLibs->isEnabled() && form->mELibs->isEnabled() &&
                     form->Help->isEnabled() && form->CompilerCB->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RichEdit));
 
         // Detection afterwards finds exactly the chosen libraries in force.
-        form->PageControl1->ReplLibsActive(Catalogue::sourceExt(c.compiler), form->ReplLibs);
+        form->PageControl1()->ReplLibsActive(Catalogue::sourceExt(c.compiler), form->ReplLibs);
         EXPECT_EQ(stateOf(page(c.family)), c.detected ? std::string(c.detected) : chosen);
         EXPECT_EQ(form->engine().MeLibsActiveP18, c.family != Family::P18);
         EXPECT_EQ(form->engine().MeLibsActiveP16e, c.family != Family::P16enh);
@@ -275,9 +278,9 @@ TEST_F(ActivationTest, LogOfOneWalk)
     form->engine().MeLibsActiveP18 = true;
     form->engine().MeLibsActiveP16e = true;
     showPages(Family::P18);
-    run(form->PageControl1->PageP18, "C +E +M x");
+    run(form->PageControl1()->PageP18, "C +E +M x");
     form->typeLine(QStringLiteral("before"));
-    QTest::mouseClick(form->PageControl1->ConfigButtAccept, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->ConfigButtAccept, Qt::LeftButton);
     const QStringList expected = {
         QStringLiteral("before"),
         QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory..."),
@@ -386,7 +389,7 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         EXPECT_TRUE(form->engine().MeLibsActiveP16e);
         EXPECT_FALSE(form->mELibs->isEnabled());
         EXPECT_TRUE(form->ReplLibs->isEnabled());
-        EXPECT_TRUE(form->PageControl1->isHidden());
+        EXPECT_TRUE(form->PageControl1()->isHidden());
     }
 }
 
@@ -412,7 +415,7 @@ TEST_F(ActivationTest, NoChoiceWhileStockLibsAreActive)
                                               fam + QStringLiteral("."));
             EXPECT_TRUE(fe.dialogs->boxes.isEmpty());
             EXPECT_EQ(snapshot(), before);
-            EXPECT_TRUE(form->PageControl1->isHidden());
+            EXPECT_TRUE(form->PageControl1()->isHidden());
             EXPECT_TRUE(form->ReplLibs->isEnabled() && form->mELibs->isEnabled());
             EXPECT_EQ(form->engine().MeLibsActiveP18, f == Family::P18);
             EXPECT_EQ(form->engine().MeLibsActiveP16e, f == Family::P16enh);
@@ -453,7 +456,7 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
                                  "interdependent.\r(Configuration may be always modified at later time "
                                  "or mE libs restored.)"));
         // The pages stay shown, the commands disabled; nothing changed.
-        EXPECT_FALSE(form->PageControl1->isHidden());
+        EXPECT_FALSE(form->PageControl1()->isHidden());
         EXPECT_FALSE(form->InstPath->isEnabled() || form->ReplLibs->isEnabled() || form->mELibs->isEnabled() ||
                      form->Help->isEnabled() || form->CompilerCB->isEnabled());
         EXPECT_EQ(snapshot(), before);
@@ -462,7 +465,7 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         run(page(f), "+E");
         QTest::mouseClick(accept(f), Qt::LeftButton);
         EXPECT_EQ(form->logLines().last(), QStringLiteral("Chosen files copied successfully."));
-        EXPECT_TRUE(form->PageControl1->isHidden());
+        EXPECT_TRUE(form->PageControl1()->isHidden());
     }
 }
 
@@ -480,11 +483,11 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     form->engine().MeLibsActiveP18 = false;
     form->engine().MeLibsActiveP16e = true;
     showPages(Family::P18);
-    run(form->PageControl1->PageP18, "C");
+    run(form->PageControl1()->PageP18, "C");
     fe.dialogs->answerNext(MsgResult::Ok);
-    QTest::mouseClick(form->PageControl1->ConfigButtAccept, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->ConfigButtAccept, Qt::LeftButton);
     EXPECT_EQ(fe.dialogs->boxes.size(), 1);
-    EXPECT_TRUE(form->PageControl1->isHidden());
+    EXPECT_TRUE(form->PageControl1()->isHidden());
     // The walk does not run: the stock libs command restores P18 and reports for itself.
     const QStringList log = form->logLines();
     EXPECT_FALSE(log.contains(QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")));
@@ -506,8 +509,8 @@ TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
     *form->engine().LibList = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
     QFile::remove(repl(Family::P18, Layout::kButtonLib));
     form->engine().MeLibsActiveP18 = true;
-    run(form->PageControl1->PageP18, "A");
-    EXPECT_TRUE(form->PageControl1->MorvaneCopy(form->PageControl1->ConfigButtAccept));
+    run(form->PageControl1()->PageP18, "A");
+    EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAccept));
     EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")});
     EXPECT_FALSE(form->engine().MeLibsActiveP18);
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, Layout::kMarkerFile)),
@@ -524,8 +527,8 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     form->engine().MeLibsActiveP16e = true;
     for (QObject *sender :
          {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
-          static_cast<QObject *>(form->PageControl1->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
-        EXPECT_TRUE(form->PageControl1->MorvaneCopy(sender));
+          static_cast<QObject *>(form->PageControl1()->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
+        EXPECT_TRUE(form->PageControl1()->MorvaneCopy(sender));
     }
     EXPECT_TRUE(form->logLines().join(QString()).isEmpty());
     EXPECT_EQ(snapshot(), before);
@@ -540,8 +543,8 @@ TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
     const QString name = QStringLiteral("__Lib_EEPROM.c.mcl");
     TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
     *form->engine().LibList16e = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\mC\\P16e\\") + name};
-    run(form->PageControl1->PageEnh, "C +E");
-    EXPECT_TRUE(form->PageControl1->MorvaneCopy(form->PageControl1->ConfigButtAcceptEnh));
+    run(form->PageControl1()->PageEnh, "C +E");
+    EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAcceptEnh));
     EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  replacement lib __Lib_EEPROM.c.mcl has been copied"));
 }

@@ -95,18 +95,18 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
             putInForce(Family::P18, QString::fromLatin1(f.name), QString::fromLatin1(f.as));
         for (const InForce &f : c.p16)
             putInForce(Family::P16enh, QString::fromLatin1(f.name), QString::fromLatin1(f.as));
-        resetPage(form->PageControl1->PageP18);
-        resetPage(form->PageControl1->PageEnh);
-        run(form->PageControl1->PageP18, "x");
-        run(form->PageControl1->PageEnh, "x");
+        resetPage(form->PageControl1()->PageP18);
+        resetPage(form->PageControl1()->PageEnh);
+        run(form->PageControl1()->PageP18, "x");
+        run(form->PageControl1()->PageEnh, "x");
         form->engine().MeLibsActiveP18 = !c.stockP18; // detection sets both flags whatever they were
         form->engine().MeLibsActiveP16e = !c.stockP16;
         const QStringList before = snapshot();
 
-        const bool result = form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        const bool result = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
 
-        EXPECT_EQ(stateOf(form->PageControl1->PageP18), c.p18State);
-        EXPECT_EQ(stateOf(form->PageControl1->PageEnh), c.p16State);
+        EXPECT_EQ(stateOf(form->PageControl1()->PageP18), c.p18State);
+        EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), c.p16State);
         EXPECT_EQ(form->engine().MeLibsActiveP18, c.stockP18);
         EXPECT_EQ(form->engine().MeLibsActiveP16e, c.stockP16);
         EXPECT_EQ(result, !(c.stockP18 && c.stockP16));
@@ -135,8 +135,8 @@ TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
         if (!c.sameBytes)
             TestTree::writeFile(lib(Family::P18, name), "a stock lib changed by the user");
         TestTree::setMTime(lib(Family::P18, name), t);
-        form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
-        EXPECT_EQ(form->PageControl1->ConfigCBEEPROM->isChecked(), c.inForce);
+        form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+        EXPECT_EQ(form->PageControl1()->ConfigCBEEPROM->isChecked(), c.inForce);
         EXPECT_EQ(form->engine().MeLibsActiveP18, !c.inForce);
     }
 }
@@ -151,17 +151,17 @@ TEST_F(DetectionTest, MissingReplacementFileIsIgnored)
     ASSERT_TRUE(QFile::remove(repl(Family::P18, QStringLiteral("__Lib_Math_exc.mcl"))));
     ASSERT_TRUE(QFile::remove(repl(Family::P16enh, QStringLiteral("__Lib_EEPROM.mcl"))));
     // The package's record knows them: they are in force all the same.
-    EXPECT_TRUE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
-    EXPECT_TRUE(form->PageControl1->ConfigCBmath->isChecked());
-    EXPECT_TRUE(form->PageControl1->ConfigRB1->isChecked());
-    EXPECT_TRUE(form->PageControl1->ConfigCBEEPROMEnh->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+    EXPECT_TRUE(form->PageControl1()->ConfigCBmath->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigRB1->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigCBEEPROMEnh->isChecked());
     // A record made anew from what is left knows them no more: they are ignored.
     recordAnew();
-    EXPECT_FALSE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+    EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->engine().MeLibsActiveP18);
     EXPECT_TRUE(form->engine().MeLibsActiveP16e);
-    EXPECT_FALSE(form->PageControl1->ConfigCBmath->isChecked());
-    EXPECT_FALSE(form->PageControl1->ConfigCBEEPROMEnh->isChecked());
+    EXPECT_FALSE(form->PageControl1()->ConfigCBmath->isChecked());
+    EXPECT_FALSE(form->PageControl1()->ConfigCBEEPROMEnh->isChecked());
 }
 
 TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
@@ -176,9 +176,9 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
                                QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
     // Nothing recorded: only the names of the list could find the file.
     form->engine().libFiles->record().clear();
-    EXPECT_FALSE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+    EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->engine().MeLibsActiveP18);
-    EXPECT_FALSE(form->PageControl1->ConfigCBEEPROM->isChecked());
+    EXPECT_FALSE(form->PageControl1()->ConfigCBEEPROM->isChecked());
 }
 
 TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
@@ -189,9 +189,9 @@ TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->focusLog();
-    form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
+    form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RichEdit));
-    EXPECT_TRUE(form->PageControl1->ConfigCBEEPROM->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigCBEEPROM->isChecked());
 }
 
 // Variants of one library that share their time (a file system of whole seconds) and even their size:
@@ -218,11 +218,11 @@ TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
         TestTree::writeFile(repl(Family::P18, b), "variant B of the library, same size", t);
         ASSERT_TRUE(
             FileOps::copyFile(repl(Family::P18, r.second ? b : a), lib(Family::P18, QString::fromLatin1(r.stem))));
-        EXPECT_TRUE(form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
+        EXPECT_TRUE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
         EXPECT_EQ(form->engine().replacementsInForce(Family::P18), QStringList{r.second ? b : a});
         if (QString::fromLatin1(r.stem).contains(QStringLiteral("Math")))
-            EXPECT_EQ(form->PageControl1->ConfigRB1->isChecked(), !r.second); // "math exceptions" for the _exc file
+            EXPECT_EQ(form->PageControl1()->ConfigRB1->isChecked(), !r.second); // "math exceptions" for the _exc file
         else
-            EXPECT_EQ(form->PageControl1->ConfigCBsysmE->isChecked(), r.second);
+            EXPECT_EQ(form->PageControl1()->ConfigCBsysmE->isChecked(), r.second);
     }
 }

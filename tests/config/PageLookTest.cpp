@@ -40,11 +40,11 @@ TEST(PageLook, CaptionsFitTheirControls)
     FormEnv fe;
     auto form = fe.makeForm();
     form->show();
-    form->PageControl1->show();
+    form->PageControl1()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::processEvents();
-    for (TConfigPage *page : {form->PageControl1->PageP18, form->PageControl1->PageEnh}) {
-        form->PageControl1->setCurrentWidget(page);
+    for (TConfigPage *page : {form->PageControl1()->PageP18, form->PageControl1()->PageEnh}) {
+        form->PageControl1()->setCurrentWidget(page);
         QApplication::processEvents();
         for (QAbstractButton *b : page->panel->findChildren<QAbstractButton *>()) {
             SCOPED_TRACE(b->objectName().toStdString());
@@ -75,9 +75,9 @@ TEST(PageLook, CaptionsFitTheirControls)
     if (shots.isEmpty())
         return;
     form->activateWindow();
-    for (auto [sheet, file] : {std::pair{form->PageControl1->TabSheetP18, "pages-p18.png"},
-                               std::pair{form->PageControl1->TabSheetEnh, "pages-p16enh.png"}}) {
-        form->PageControl1->setCurrentWidget(sheet);
+    for (auto [sheet, file] : {std::pair{form->PageControl1()->TabSheetP18, "pages-p18.png"},
+                               std::pair{form->PageControl1()->TabSheetEnh, "pages-p16enh.png"}}) {
+        form->PageControl1()->setCurrentWidget(sheet);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
         QTest::qWait(100);

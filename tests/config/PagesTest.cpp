@@ -32,12 +32,12 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetP18);
-        form->PageControl1->show();
+        form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetP18);
+        form->PageControl1()->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(bool p18) { return p18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh; }
+    TConfigPage *page(bool p18) { return p18 ? form->PageControl1()->PageP18 : form->PageControl1()->PageEnh; }
 
     FormEnv fe;
     std::unique_ptr<TMainForm> form;
@@ -130,35 +130,35 @@ TEST_F(PagesTest, ControlsOfBothPages)
         QWidget *member;
         const char *name;
     } members[] = {
-        {form->PageControl1->ConfigCBdelays, "ConfigCBdelays"},
-        {form->PageControl1->ConfigCBEEPROM, "ConfigCBEEPROM"},
-        {form->PageControl1->ConfigCBsystem, "ConfigCBsystem"},
-        {form->PageControl1->ConfigCBsysmE, "ConfigCBsysmE"},
-        {form->PageControl1->ConfigCBstrings, "ConfigCBstrings"},
-        {form->PageControl1->ConfigCBmath, "ConfigCBmath"},
-        {form->PageControl1->ConfigCBfpmath, "ConfigCBfpmath"},
-        {form->PageControl1->ConfigRG, "ConfigRG"},
-        {form->PageControl1->ConfigRB1, "ConfigRB1"},
-        {form->PageControl1->ConfigRB2, "ConfigRB2"},
-        {form->PageControl1->ConfigButtAll, "ConfigButtAll"},
-        {form->PageControl1->ConfigButtNone, "ConfigButtNone"},
-        {form->PageControl1->ConfigButtAccept, "ConfigButtAccept"},
-        {form->PageControl1->ConfigButtCancel, "ConfigButtCancel"},
-        {form->PageControl1->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"},
-        {form->PageControl1->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
-        {form->PageControl1->ConfigCBsystemEnh, "ConfigCBsystemEnh"},
-        {form->PageControl1->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
-        {form->PageControl1->ConfigCBmathEnh, "ConfigCBmathEnh"},
-        {form->PageControl1->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
-        {form->PageControl1->ConfigRGEnh, "ConfigRGEnh"},
-        {form->PageControl1->ConfigRB1Enh, "ConfigRB1Enh"},
-        {form->PageControl1->ConfigRB2Enh, "ConfigRB2Enh"},
-        {form->PageControl1->ConfigButtAllEnh, "ConfigButtAllEnh"},
-        {form->PageControl1->ConfigButtNoneEnh, "ConfigButtNoneEnh"},
-        {form->PageControl1->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
-        {form->PageControl1->ConfigButtCancelEnh, "ConfigButtCancelEnh"},
-        {form->PageControl1->TabSheetP18, "TabSheetP18"},
-        {form->PageControl1->TabSheetEnh, "TabSheetEnh"},
+        {form->PageControl1()->ConfigCBdelays, "ConfigCBdelays"},
+        {form->PageControl1()->ConfigCBEEPROM, "ConfigCBEEPROM"},
+        {form->PageControl1()->ConfigCBsystem, "ConfigCBsystem"},
+        {form->PageControl1()->ConfigCBsysmE, "ConfigCBsysmE"},
+        {form->PageControl1()->ConfigCBstrings, "ConfigCBstrings"},
+        {form->PageControl1()->ConfigCBmath, "ConfigCBmath"},
+        {form->PageControl1()->ConfigCBfpmath, "ConfigCBfpmath"},
+        {form->PageControl1()->ConfigRG, "ConfigRG"},
+        {form->PageControl1()->ConfigRB1, "ConfigRB1"},
+        {form->PageControl1()->ConfigRB2, "ConfigRB2"},
+        {form->PageControl1()->ConfigButtAll, "ConfigButtAll"},
+        {form->PageControl1()->ConfigButtNone, "ConfigButtNone"},
+        {form->PageControl1()->ConfigButtAccept, "ConfigButtAccept"},
+        {form->PageControl1()->ConfigButtCancel, "ConfigButtCancel"},
+        {form->PageControl1()->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"},
+        {form->PageControl1()->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
+        {form->PageControl1()->ConfigCBsystemEnh, "ConfigCBsystemEnh"},
+        {form->PageControl1()->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
+        {form->PageControl1()->ConfigCBmathEnh, "ConfigCBmathEnh"},
+        {form->PageControl1()->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
+        {form->PageControl1()->ConfigRGEnh, "ConfigRGEnh"},
+        {form->PageControl1()->ConfigRB1Enh, "ConfigRB1Enh"},
+        {form->PageControl1()->ConfigRB2Enh, "ConfigRB2Enh"},
+        {form->PageControl1()->ConfigButtAllEnh, "ConfigButtAllEnh"},
+        {form->PageControl1()->ConfigButtNoneEnh, "ConfigButtNoneEnh"},
+        {form->PageControl1()->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
+        {form->PageControl1()->ConfigButtCancelEnh, "ConfigButtCancelEnh"},
+        {form->PageControl1()->TabSheetP18, "TabSheetP18"},
+        {form->PageControl1()->TabSheetEnh, "TabSheetEnh"},
     };
     for (const auto &m : members) {
         ASSERT_TRUE(m.member) << m.name;
@@ -166,32 +166,32 @@ TEST_F(PagesTest, ControlsOfBothPages)
     }
 
     // Page control: two pages, P18 active, hidden at start; "no exceptions" selected on both.
-    QTabWidget *pc = form->PageControl1;
+    QTabWidget *pc = form->PageControl1();
     ASSERT_EQ(pc->count(), 2);
     EXPECT_EQ(pc->tabText(0), QStringLiteral("P18"));
     EXPECT_EQ(pc->tabText(1), QStringLiteral("P16enh"));
-    EXPECT_EQ(pc->widget(0), form->PageControl1->TabSheetP18);
-    EXPECT_EQ(pc->widget(1), form->PageControl1->TabSheetEnh);
-    EXPECT_EQ(pc->currentWidget(), form->PageControl1->TabSheetP18);
+    EXPECT_EQ(pc->widget(0), form->PageControl1()->TabSheetP18);
+    EXPECT_EQ(pc->widget(1), form->PageControl1()->TabSheetEnh);
+    EXPECT_EQ(pc->currentWidget(), form->PageControl1()->TabSheetP18);
     EXPECT_TRUE(pc->isHidden());
-    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
-    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
-    EXPECT_TRUE(form->PageControl1->ConfigButtAccept->isDefault());
-    EXPECT_TRUE(form->PageControl1->ConfigButtAcceptEnh->isDefault());
-    EXPECT_FALSE(form->PageControl1->ConfigButtCancel->isDefault());
+    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
+    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on no");
+    EXPECT_TRUE(form->PageControl1()->ConfigButtAccept->isDefault());
+    EXPECT_TRUE(form->PageControl1()->ConfigButtAcceptEnh->isDefault());
+    EXPECT_FALSE(form->PageControl1()->ConfigButtCancel->isDefault());
 }
 
 TEST_F(PagesTest, RadioButtonsFormOneExclusivePairPerPage)
 {
     showPages();
-    QTest::mouseClick(form->PageControl1->ConfigRB1, Qt::LeftButton, {}, QPoint(7, 8));
-    EXPECT_TRUE(form->PageControl1->ConfigRB1->isChecked());
-    EXPECT_FALSE(form->PageControl1->ConfigRB2->isChecked());
+    QTest::mouseClick(form->PageControl1()->ConfigRB1, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_TRUE(form->PageControl1()->ConfigRB1->isChecked());
+    EXPECT_FALSE(form->PageControl1()->ConfigRB2->isChecked());
     // The other page keeps its own selection.
-    EXPECT_TRUE(form->PageControl1->ConfigRB2Enh->isChecked());
-    QTest::mouseClick(form->PageControl1->ConfigRB2, Qt::LeftButton, {}, QPoint(7, 8));
-    EXPECT_FALSE(form->PageControl1->ConfigRB1->isChecked());
-    EXPECT_TRUE(form->PageControl1->ConfigRB2->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigRB2Enh->isChecked());
+    QTest::mouseClick(form->PageControl1()->ConfigRB2, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_FALSE(form->PageControl1()->ConfigRB1->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigRB2->isChecked());
 }
 
 TEST_F(PagesTest, BoxRules)
@@ -287,35 +287,35 @@ TEST_F(PagesTest, SelectAllAndClearAllEndStates)
         EXPECT_EQ(QApplication::focusWidget(), p->options);
     }
     // The other page is untouched by a page's buttons.
-    run(form->PageControl1->PageEnh, "A x");
-    run(form->PageControl1->PageP18, "C");
-    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on exc");
+    run(form->PageControl1()->PageEnh, "A x");
+    run(form->PageControl1()->PageP18, "C");
+    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on exc");
 }
 
 TEST_F(PagesTest, NamedHandlersActOnTheirOwnPage)
 {
-    form->PageControl1->ConfigButtNoneEnhClick(form->PageControl1->ConfigButtNoneEnh);
-    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), " rb:off no");
-    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
-    form->PageControl1->ConfigButtNoneClick(form->PageControl1->ConfigButtNone);
-    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "L L:off rb:off no");
-    form->PageControl1->ConfigButtAllClick(form->PageControl1->ConfigButtAll);
-    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
-    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), " rb:off no");
-    form->PageControl1->ConfigButtAllEnhClick(form->PageControl1->ConfigButtAllEnh);
-    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
+    form->PageControl1()->ConfigButtNoneEnhClick(form->PageControl1()->ConfigButtNoneEnh);
+    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
+    form->PageControl1()->ConfigButtNoneClick(form->PageControl1()->ConfigButtNone);
+    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "L L:off rb:off no");
+    form->PageControl1()->ConfigButtAllClick(form->PageControl1()->ConfigButtAll);
+    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
+    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), " rb:off no");
+    form->PageControl1()->ConfigButtAllEnhClick(form->PageControl1()->ConfigButtAllEnh);
+    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on no");
 
     // A rule run for the mark the box has now.
-    form->PageControl1->ConfigCBsysmE->setChecked(false);
-    form->PageControl1->PageP18->systemRule(form->PageControl1->ConfigCBsystem->isChecked());
-    EXPECT_TRUE(form->PageControl1->ConfigCBsysmE->isChecked());
-    form->PageControl1->ConfigCBfpmathEnh->blockSignals(true);
-    form->PageControl1->ConfigCBstringsEnh->blockSignals(true);
-    form->PageControl1->ConfigCBstringsEnh->setChecked(false);
-    form->PageControl1->ConfigCBfpmathEnh->blockSignals(false);
-    form->PageControl1->ConfigCBstringsEnh->blockSignals(false);
-    form->PageControl1->PageEnh->fpmathRule(form->PageControl1->ConfigCBfpmathEnh->isChecked());
-    EXPECT_TRUE(form->PageControl1->ConfigCBstringsEnh->isChecked());
+    form->PageControl1()->ConfigCBsysmE->setChecked(false);
+    form->PageControl1()->PageP18->systemRule(form->PageControl1()->ConfigCBsystem->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigCBsysmE->isChecked());
+    form->PageControl1()->ConfigCBfpmathEnh->blockSignals(true);
+    form->PageControl1()->ConfigCBstringsEnh->blockSignals(true);
+    form->PageControl1()->ConfigCBstringsEnh->setChecked(false);
+    form->PageControl1()->ConfigCBfpmathEnh->blockSignals(false);
+    form->PageControl1()->ConfigCBstringsEnh->blockSignals(false);
+    form->PageControl1()->PageEnh->fpmathRule(form->PageControl1()->ConfigCBfpmathEnh->isChecked());
+    EXPECT_TRUE(form->PageControl1()->ConfigCBstringsEnh->isChecked());
 }
 
 TEST_F(PagesTest, ClearAllWhileThePagesAreHiddenMovesNoFocus)
@@ -325,10 +325,10 @@ TEST_F(PagesTest, ClearAllWhileThePagesAreHiddenMovesNoFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->focusLog();
     ASSERT_EQ(QApplication::focusWidget(), form->RichEdit);
-    form->PageControl1->ConfigButtNoneClick(form.get());
-    form->PageControl1->ConfigButtNoneEnhClick(form.get());
+    form->PageControl1()->ConfigButtNoneClick(form.get());
+    form->PageControl1()->ConfigButtNoneEnhClick(form.get());
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
-    EXPECT_EQ(stateOf(form->PageControl1->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "L L:off rb:off no");
 }
 
 TEST_F(PagesTest, CancelTextsAndCommands)
@@ -351,15 +351,15 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             SCOPED_TRACE(std::string(enhButton ? "P16enh " : "P18 ") + c.status);
             form->engine().MeLibsActiveP18 = c.p18;
             form->engine().MeLibsActiveP16e = c.p16;
-            form->PageControl1->show();
+            form->PageControl1()->show();
             disableCommands(*form);
-            run(form->PageControl1->PageP18, "x -D");
+            run(form->PageControl1()->PageP18, "x -D");
             const QStringList logBefore = form->logLines();
-            const std::string pageBefore = stateOf(form->PageControl1->PageP18);
-            QTest::mouseClick(enhButton ? form->PageControl1->ConfigButtCancelEnh
-                                        : form->PageControl1->ConfigButtCancel,
+            const std::string pageBefore = stateOf(form->PageControl1()->PageP18);
+            QTest::mouseClick(enhButton ? form->PageControl1()->ConfigButtCancelEnh
+                                        : form->PageControl1()->ConfigButtCancel,
                               Qt::LeftButton);
-            EXPECT_TRUE(form->PageControl1->isHidden());
+            EXPECT_TRUE(form->PageControl1()->isHidden());
             EXPECT_EQ(form->statusText().toStdString(), c.status);
             EXPECT_TRUE(form->InstPath->isEnabled());
             EXPECT_TRUE(form->ReplLibs->isEnabled());
@@ -371,7 +371,7 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             EXPECT_EQ(form->logLines(), logBefore);
             EXPECT_EQ(form->engine().MeLibsActiveP18, c.p18);
             EXPECT_EQ(form->engine().MeLibsActiveP16e, c.p16);
-            EXPECT_EQ(stateOf(form->PageControl1->PageP18), pageBefore);
+            EXPECT_EQ(stateOf(form->PageControl1()->PageP18), pageBefore);
         }
     }
 }
@@ -380,18 +380,18 @@ TEST_F(PagesTest, SwitchingPagesFocusesTheOptionsFrame)
 {
     showPages();
     form->focusLog();
-    QTabBar *bar = form->PageControl1->tabBar();
+    QTabBar *bar = form->PageControl1()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->PageControl1->TabSheetEnh);
-    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1->ConfigRGEnh);
+    EXPECT_EQ(form->PageControl1()->currentWidget(), form->PageControl1()->TabSheetEnh);
+    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1()->ConfigRGEnh);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    EXPECT_EQ(form->PageControl1->currentWidget(), form->PageControl1->TabSheetP18);
-    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1->ConfigRG);
+    EXPECT_EQ(form->PageControl1()->currentWidget(), form->PageControl1()->TabSheetP18);
+    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1()->ConfigRG);
 
     // The program choosing the page while the pages are hidden moves no focus.
-    form->PageControl1->hide();
+    form->PageControl1()->hide();
     form->focusLog();
-    form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetEnh);
+    form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetEnh);
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
 }
 
@@ -400,23 +400,23 @@ TEST_F(PagesTest, EnterPressesAcceptOfThePageShown)
     showPages();
     form->engine().MeLibsActiveP18 = true;
     form->engine().MeLibsActiveP16e = true;
-    run(form->PageControl1->PageP18, "C");
-    form->PageControl1->ConfigCBdelays->setFocus();
-    QTest::keyClick(form->PageControl1->ConfigCBdelays, Qt::Key_Return);
-    EXPECT_TRUE(form->PageControl1->isHidden());
+    run(form->PageControl1()->PageP18, "C");
+    form->PageControl1()->ConfigCBdelays->setFocus();
+    QTest::keyClick(form->PageControl1()->ConfigCBdelays, Qt::Key_Return);
+    EXPECT_TRUE(form->PageControl1()->isHidden());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("No replacement lib for P18 is active."));
 
     // Enter on a focused button presses that button, not Accept.
-    form->PageControl1->show();
-    form->PageControl1->setCurrentWidget(form->PageControl1->TabSheetEnh);
-    run(form->PageControl1->PageEnh, "C");
-    form->PageControl1->ConfigButtAllEnh->setFocus();
-    QTest::keyClick(form->PageControl1->ConfigButtAllEnh, Qt::Key_Return);
-    EXPECT_FALSE(form->PageControl1->isHidden());
-    EXPECT_EQ(stateOf(form->PageControl1->PageEnh), "DEYSMF rb:on no");
-    run(form->PageControl1->PageEnh, "C");
-    form->PageControl1->ConfigRB1Enh->setFocus();
-    QTest::keyClick(form->PageControl1->ConfigRB1Enh, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_TRUE(form->PageControl1->isHidden());
+    form->PageControl1()->show();
+    form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetEnh);
+    run(form->PageControl1()->PageEnh, "C");
+    form->PageControl1()->ConfigButtAllEnh->setFocus();
+    QTest::keyClick(form->PageControl1()->ConfigButtAllEnh, Qt::Key_Return);
+    EXPECT_FALSE(form->PageControl1()->isHidden());
+    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on no");
+    run(form->PageControl1()->PageEnh, "C");
+    form->PageControl1()->ConfigRB1Enh->setFocus();
+    QTest::keyClick(form->PageControl1()->ConfigRB1Enh, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(form->PageControl1()->isHidden());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("No replacement lib for P16enh is active."));
 }

@@ -129,11 +129,11 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(fe.dialogs->allAnswersUsed());
-        form->PageControl1->hide();
+        form->PageControl1()->hide();
         form->hide();
     }
 
-    ConfigPages &pages() const { return *form->PageControl1; }
+    ConfigPages &pages() const { return *form->PageControl1(); }
     TConfigPage *page(Family f) const { return pages().page(f); }
     void openPages()
     {

@@ -70,34 +70,34 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         fe.dialogs->answerNext(MsgResult::Yes); // "Replacement libs are to be installed. Proceed?"
         fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         form->ReplLibs->trigger();
-        ASSERT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
+        ASSERT_TRUE(form->PageControl1()->isVisible()) << form->logText().toStdString();
         ASSERT_TRUE(fe.dialogs->allAnswersUsed());
 
         for (Family family : {Family::P18, Family::P16enh}) {
-            TConfigPage *page = family == Family::P18 ? form->PageControl1->PageP18 : form->PageControl1->PageEnh;
+            TConfigPage *page = family == Family::P18 ? form->PageControl1()->PageP18 : form->PageControl1()->PageEnh;
             for (const VariantCase &c : kCases) {
                 if (c.p18Only && family != Family::P18)
                     continue;
                 if (family == Family::P18 && std::string(c.name) == "System (P16enh)")
                     continue;
                 SCOPED_TRACE(std::string(family == Family::P18 ? "P18 " : "P16enh ") + c.name);
-                ASSERT_TRUE(form->PageControl1->isVisible());
-                form->PageControl1->setCurrentWidget(family == Family::P18 ? form->PageControl1->TabSheetP18
-                                                                           : form->PageControl1->TabSheetEnh);
+                ASSERT_TRUE(form->PageControl1()->isVisible());
+                form->PageControl1()->setCurrentWidget(family == Family::P18 ? form->PageControl1()->TabSheetP18
+                                                                             : form->PageControl1()->TabSheetEnh);
                 run(page, std::string("C ") + c.ops);
                 const std::string chosen = stateOf(page);
                 QTest::mouseClick(page->acceptButton, Qt::LeftButton);
-                ASSERT_FALSE(form->PageControl1->isVisible()) << form->statusText().toStdString();
+                ASSERT_FALSE(form->PageControl1()->isVisible()) << form->statusText().toStdString();
 
                 form->ReplLibs->trigger();
-                ASSERT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
+                ASSERT_TRUE(form->PageControl1()->isVisible()) << form->logText().toStdString();
                 const std::string expected = family == Family::P18 ? c.shown : withoutMeLike(c.shown);
                 EXPECT_EQ(chosen, expected) << "the row names the page as the user left it";
                 EXPECT_EQ(stateOf(page), expected);
             }
         }
         EXPECT_TRUE(fe.dialogs->allAnswersUsed());
-        form->PageControl1->hide();
+        form->PageControl1()->hide();
         form->hide();
     }
 }

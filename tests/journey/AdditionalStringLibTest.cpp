@@ -67,7 +67,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
         ASSERT_TRUE(
             t.form->engine().libFiles->recordReplacements(c.family, {t.repl(c.family)}, QStringLiteral("1.11")));
         TestTree::writeFile(t.lib(c.family), "replacement additional", replTime);
-        ASSERT_TRUE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
+        ASSERT_TRUE(t.form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         ASSERT_FALSE(c.family == Family::P18 ? t.form->engine().MeLibsActiveP18 : t.form->engine().MeLibsActiveP16e);
 
         EXPECT_TRUE(t.form->engine().libFiles->mELibscopy(true, c.family));
@@ -79,7 +79,7 @@ TEST(AdditionalStringLib, RestoreOfEachFamilyTakesTheBackupsCopyOrNone)
             EXPECT_FALSE(QFile::exists(t.lib(c.family)));
         }
         // Both families are on their stock libs again.
-        EXPECT_FALSE(t.form->PageControl1->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
+        EXPECT_FALSE(t.form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), t.form->ReplLibs));
         EXPECT_TRUE(t.form->engine().MeLibsActiveP18);
         EXPECT_TRUE(t.form->engine().MeLibsActiveP16e);
     }

@@ -478,7 +478,7 @@ void JourneyTest::stage2SetUp()
     expectLog(setUpLog(true, false));
     EXPECT_EQ(f()->statusText(), kWarning);
     EXPECT_FALSE(f()->engine().PackageInstalled);
-    EXPECT_FALSE(f()->PageControl1->isVisible());
+    EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kAllButStockLibs);
     // Nothing is registered and the installed copy has no settings.
     EXPECT_EQ(TestTree::readFile(Layout::packagesIni(instP)),
@@ -505,13 +505,13 @@ void JourneyTest::stage2SetUp()
     EXPECT_FALSE(f()->engine().UpgradeAvailable);
     EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
     EXPECT_EQ(f()->engine().CfgDir, prog);
-    EXPECT_TRUE(f()->PageControl1->isVisible());
-    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
+    EXPECT_TRUE(f()->PageControl1()->isVisible());
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
     EXPECT_TRUE(f()->engine().MeLibsActiveP18);
     EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
 
     // The package tree, file by file.
     const QString pkg = QStringLiteral("Packages/Morvane/");
@@ -593,13 +593,13 @@ void JourneyTest::stage2SetUp()
 // 3. On the P18 page: Delays with Math, math exceptions, the mE-like System. Accept.
 void JourneyTest::stage3ActivateP18()
 {
-    TConfigPage *p = f()->PageControl1->PageP18;
+    TConfigPage *p = f()->PageControl1()->PageP18;
     click(p->delays);
     click(p->system);
     click(p->math);
     click(p->exceptions);
     EXPECT_EQ(pageState(p), "DYLM L:on rb:on exc");
-    press(f()->PageControl1->ConfigButtAccept);
+    press(f()->PageControl1()->ConfigButtAccept);
 
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  mE lib __Lib_EEPROM_18.mcl has been copied"),
@@ -611,7 +611,7 @@ void JourneyTest::stage3ActivateP18()
                QStringLiteral("  mE lib __Lib_Trigonometry.mcl has been copied"),
                QStringLiteral("  mE lib __Lib_MathDouble.mcl has been copied"), kChosenCopied});
     EXPECT_EQ(f()->statusText(), QStringLiteral("Chosen replacement libs for P18 have been activated.\r") + kRefresh);
-    EXPECT_FALSE(f()->PageControl1->isVisible());
+    EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kAll);
     EXPECT_FALSE(f()->engine().MeLibsActiveP18);
     EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
@@ -645,21 +645,21 @@ void JourneyTest::stage4ActivateP16()
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
-    EXPECT_TRUE(f()->PageControl1->isVisible());
-    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
+    EXPECT_TRUE(f()->PageControl1()->isVisible());
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
 
-    QTabBar *tabs = f()->PageControl1->tabBar();
+    QTabBar *tabs = f()->PageControl1()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetEnh);
-    TConfigPage *p = f()->PageControl1->PageEnh;
+    ASSERT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetEnh);
+    TConfigPage *p = f()->PageControl1()->PageEnh;
     click(p->eeprom);
     click(p->system);
     click(p->fpmath);
     EXPECT_EQ(pageState(p), "EYSMF rb:on no");
-    press(f()->PageControl1->ConfigButtAcceptEnh);
+    press(f()->PageControl1()->ConfigButtAcceptEnh);
 
     expectLog({kHeadingP16, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM.mcl has been copied"),
@@ -701,18 +701,18 @@ void JourneyTest::stage5ChangeP18()
     f()->ReplLibs->trigger();
     expectLog({});
     expectBoxes({});
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), "EYSMF rb:on no");
-    EXPECT_EQ(f()->PageControl1->currentWidget(), f()->PageControl1->TabSheetP18);
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), "EYSMF rb:on no");
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
 
-    TConfigPage *p = f()->PageControl1->PageP18;
+    TConfigPage *p = f()->PageControl1()->PageP18;
     click(p->delays);
     click(p->system);
     click(p->eeprom);
     click(p->strings);
     click(p->noExceptions);
     EXPECT_EQ(pageState(p), "ELSM L:off rb:on no");
-    press(f()->PageControl1->ConfigButtAccept);
+    press(f()->PageControl1()->ConfigButtAccept);
 
     expectLog({kHeadingP18, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
@@ -781,11 +781,11 @@ void JourneyTest::stage6Restore()
     // P18 replacement libs once more: every group.
     f()->ReplLibs->trigger();
     expectLog({});
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), "EYSMF rb:on no");
-    press(f()->PageControl1->ConfigButtAll);
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "DEYLSMF L:on rb:on no");
-    press(f()->PageControl1->ConfigButtAccept);
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), "EYSMF rb:on no");
+    press(f()->PageControl1()->ConfigButtAll);
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
+    press(f()->PageControl1()->ConfigButtAccept);
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_System_mElike.mcl has been copied"),
@@ -838,15 +838,15 @@ void JourneyTest::stage7ChangedStockLibs()
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
-    EXPECT_TRUE(f()->PageControl1->isVisible());
+    EXPECT_TRUE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
     modelP[QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")] = newStock;
     EXPECT_TREE(instP, modelP);
 
-    press(f()->PageControl1->ConfigButtCancel);
-    EXPECT_FALSE(f()->PageControl1->isVisible());
+    press(f()->PageControl1()->ConfigButtCancel);
+    EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(
         f()->statusText(),
         QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));
@@ -925,10 +925,10 @@ void JourneyTest::stage9SwitchCompiler()
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
-    EXPECT_TRUE(f()->PageControl1->isVisible());
-    EXPECT_EQ(pageState(f()->PageControl1->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1->PageEnh), " rb:off no");
-    press(f()->PageControl1->ConfigButtCancel);
+    EXPECT_TRUE(f()->PageControl1()->isVisible());
+    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    press(f()->PageControl1()->ConfigButtCancel);
     EXPECT_EQ(
         f()->statusText(),
         QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));

@@ -42,10 +42,10 @@ struct LibFixture : ::testing::Test {
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         // The selector buttons are made by the configuration pages; stand-ins until they exist.
-        if (!form->PageControl1->ConfigButtAccept)
-            form->PageControl1->ConfigButtAccept = new QPushButton(form.get());
-        if (!form->PageControl1->ConfigButtAcceptEnh)
-            form->PageControl1->ConfigButtAcceptEnh = new QPushButton(form.get());
+        if (!form->PageControl1()->ConfigButtAccept)
+            form->PageControl1()->ConfigButtAccept = new QPushButton(form.get());
+        if (!form->PageControl1()->ConfigButtAcceptEnh)
+            form->PageControl1()->ConfigButtAcceptEnh = new QPushButton(form.get());
         form->clearLog();
     }
 

@@ -108,9 +108,9 @@ struct Restore : ::testing::Test {
         fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->engine().PackageInstalled);
-        ASSERT_TRUE(f->PageControl1->isVisible());
-        QTest::mouseClick(f->PageControl1->ConfigButtCancel, Qt::LeftButton);
-        ASSERT_TRUE(f->PageControl1->isHidden());
+        ASSERT_TRUE(f->PageControl1()->isVisible());
+        QTest::mouseClick(f->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+        ASSERT_TRUE(f->PageControl1()->isHidden());
         start();
         ASSERT_TRUE(f->engine().PackageInstalled);
         ASSERT_FALSE(f->engine().UpgradeAvailable);
@@ -123,14 +123,14 @@ struct Restore : ::testing::Test {
     {
         ASSERT_TRUE(f->ReplLibs->isEnabled());
         f->ReplLibs->trigger();
-        ASSERT_TRUE(f->PageControl1->isVisible());
+        ASSERT_TRUE(f->PageControl1()->isVisible());
         const bool p18 = fam == Family::P18;
-        f->PageControl1->setCurrentWidget(p18 ? f->PageControl1->TabSheetP18 : f->PageControl1->TabSheetEnh);
-        (p18 ? f->PageControl1->ConfigCBdelays : f->PageControl1->ConfigCBdelaysEnh)->setChecked(true);
-        (p18 ? f->PageControl1->ConfigCBEEPROM : f->PageControl1->ConfigCBEEPROMEnh)->setChecked(true);
-        QTest::mouseClick(p18 ? f->PageControl1->ConfigButtAccept : f->PageControl1->ConfigButtAcceptEnh,
+        f->PageControl1()->setCurrentWidget(p18 ? f->PageControl1()->TabSheetP18 : f->PageControl1()->TabSheetEnh);
+        (p18 ? f->PageControl1()->ConfigCBdelays : f->PageControl1()->ConfigCBdelaysEnh)->setChecked(true);
+        (p18 ? f->PageControl1()->ConfigCBEEPROM : f->PageControl1()->ConfigCBEEPROMEnh)->setChecked(true);
+        QTest::mouseClick(p18 ? f->PageControl1()->ConfigButtAccept : f->PageControl1()->ConfigButtAcceptEnh,
                           Qt::LeftButton);
-        ASSERT_TRUE(f->PageControl1->isHidden());
+        ASSERT_TRUE(f->PageControl1()->isHidden());
         ASSERT_EQ(f->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         ASSERT_EQ(replaced(fam), QStringList({delays(), eeprom(fam)}));
     }

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -121,6 +124,108 @@ TEST(Record, DamagedRecordsKeepTheLinesThatRead)
     LibRecord again;
     EXPECT_EQ(again.load(dir.path() + QStringLiteral("/rec.txt")), LibRecord::Load::Read);
     EXPECT_EQ(again.replacementLibs(), rec.replacementLibs());
+}
+
+// A record written again holds exactly its text, whether the lines added since its last write were
+// appended to the file or the file was written whole; the file read back is the record. Only a file
+// still as the record left it gets the lines appended: one changed, cut, removed or made read-only in
+// between is written whole (or refused, as ever), never added to.
+TEST(Record, WrittenAgainTheFileHoldsTheRecordExactly)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &path, LibRecord &rec)> between;
+        bool appended; // the same file was added to, not replaced
+        bool saved;
+    } rows[] = {
+        {"replacement libs added", [](const QString &, LibRecord &) {}, true, true},
+        {"a stock lib saved since",
+         [](const QString &, LibRecord &rec) { rec.setStock(stock(Family::P18, QStringLiteral("s.mcl"), "stock")); },
+         false, true},
+        {"the file rewritten by another",
+         [](const QString &p, LibRecord &) { TestTree::writeFile(p, "Tarvix record 1\r\n"); }, false, true},
+        {"the file cut in a line (a write torn off)",
+         [](const QString &p, LibRecord &) { QFile(p).resize(QFile(p).size() - 7); }, false, true},
+        {"the file removed", [](const QString &p, LibRecord &) { QFile::remove(p); }, false, true},
+        {"the file made read-only",
+         [](const QString &p, LibRecord &) {
+             QFile(p).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         },
+         false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/record.txt");
+        LibRecord rec;
+        rec.setStock(stock(Family::P16enh, QStringLiteral("a.mcl"), "stock a"));
+        rec.addReplacement(replacement(Family::P18, QStringLiteral("r1.mcl"), QStringLiteral("1.11"), "r1"));
+        ASSERT_TRUE(rec.save(path));
+        ASSERT_EQ(TestTree::readFile(path), rec.text());
+        // A second write of nothing new leaves the file as it is.
+        ASSERT_TRUE(rec.save(path));
+        ASSERT_EQ(TestTree::readFile(path), rec.text());
+        r.between(path, rec);
+        const auto before = FileOps::fileStamp(path);
+        const QByteArray bytesBefore = QFile::exists(path) ? TestTree::readFile(path) : QByteArray();
+        for (int i = 2; i < 5; ++i)
+            rec.addReplacement(replacement(Family::P18, QStringLiteral("r%1.mcl").arg(i), QStringLiteral("1.11"),
+                                           QByteArray("r") + QByteArray::number(i)));
+        EXPECT_EQ(rec.save(path), r.saved);
+        if (!r.saved) {
+            EXPECT_EQ(TestTree::readFile(path), bytesBefore) << "a refused write changes nothing";
+            continue;
+        }
+        EXPECT_EQ(TestTree::readFile(path), rec.text());
+        const auto after = FileOps::fileStamp(path);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(before && before->inode == after->inode, r.appended);
+        LibRecord back;
+        EXPECT_EQ(back.load(path), LibRecord::Load::Read);
+        EXPECT_EQ(back.stockLibs(), rec.stockLibs());
+        EXPECT_EQ(back.replacementLibs(), rec.replacementLibs());
+        // Once more, after the whole write too: the next lines are added to the file just written.
+        rec.addReplacement(replacement(Family::P16enh, QStringLiteral("e.mcl"), QStringLiteral("1.11"), "e"));
+        ASSERT_TRUE(rec.save(path));
+        EXPECT_EQ(TestTree::readFile(path), rec.text());
+        EXPECT_EQ(FileOps::fileStamp(path)->inode, after->inode);
+    }
+}
+
+// A write of the added lines that fails part-way (here the file-size limit, as a full disk would) is
+// reported and cut back: the file holds the record as it was, and reads back whole.
+TEST(Record, AFailedWriteOfAddedLinesLeavesTheRecordAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/record.txt");
+    LibRecord rec;
+    rec.addReplacement(replacement(Family::P18, QStringLiteral("r1.mcl"), QStringLiteral("1.11"), "r1"));
+    ASSERT_TRUE(rec.save(path));
+    const QByteArray written = TestTree::readFile(path);
+    rec.addReplacement(replacement(Family::P18, QStringLiteral("r2.mcl"), QStringLiteral("1.11"), "r2"));
+    {
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = rlim_t(written.size() + 20); // room for a piece of the next line only
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved1 = rec.save(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved1);
+    }
+    const auto failure = FileOps::lastWriteFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, path);
+    EXPECT_EQ(failure->reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(TestTree::readFile(path), written);
+    LibRecord back;
+    EXPECT_EQ(back.load(path), LibRecord::Load::Read);
+    EXPECT_EQ(back.replacementLibs().size(), 1);
+    // The next write puts the whole record down.
+    ASSERT_TRUE(rec.save(path));
+    EXPECT_EQ(TestTree::readFile(path), rec.text());
 }
 
 // The rule: a file is the compiler's own only when its bytes are in no record of replacement libs, and

@@ -105,7 +105,7 @@ struct StockLibsTest : LibFixture {
 TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 {
     prepare(0);
-    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr, form->PageControl1->ConfigButtAccept};
+    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr, form->PageControl1()->ConfigButtAccept};
     for (QObject *sender : selectors) {
         prepare(0);
         writeBackupMarkers();

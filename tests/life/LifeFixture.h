@@ -257,9 +257,9 @@ public:
 
     TConfigPage *page(Family fam) const
     {
-        return fam == Family::P18 ? f()->PageControl1->PageP18 : f()->PageControl1->PageEnh;
+        return fam == Family::P18 ? f()->PageControl1()->PageP18 : f()->PageControl1()->PageEnh;
     }
-    bool pagesShown() const { return f()->PageControl1->isVisible(); }
+    bool pagesShown() const { return f()->PageControl1()->isVisible(); }
     bool panelShown() const { return f()->Panel_mELibs->isVisible(); }
 
     // Sets a page to a choice as the user would, box by box (the page rules run on every change).
@@ -287,15 +287,15 @@ public:
     }
     void showTab(Family fam)
     {
-        f()->PageControl1->setCurrentWidget(fam == Family::P18 ? f()->PageControl1->TabSheetP18
-                                                               : f()->PageControl1->TabSheetEnh);
+        f()->PageControl1()->setCurrentWidget(fam == Family::P18 ? f()->PageControl1()->TabSheetP18
+                                                                 : f()->PageControl1()->TabSheetEnh);
     }
     // Cancel on the page shown.
     void cancelPages()
     {
-        click(f()->PageControl1->currentWidget() == f()->PageControl1->TabSheetEnh
-                  ? f()->PageControl1->ConfigButtCancelEnh
-                  : f()->PageControl1->ConfigButtCancel);
+        click(f()->PageControl1()->currentWidget() == f()->PageControl1()->TabSheetEnh
+                  ? f()->PageControl1()->ConfigButtCancelEnh
+                  : f()->PageControl1()->ConfigButtCancel);
     }
     void click(QPushButton *b)
     {
@@ -472,7 +472,7 @@ inline void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
     const Family other = fam == Family::P18 ? Family::P16enh : Family::P18;
     if (!t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing())
         t.dialogs().answerNext(MsgResult::No);
-    t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
+    t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept : t.f()->PageControl1()->ConfigButtAcceptEnh);
     ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
     t.inForce[Tree::idx(fam)] = choiceText(c, fam);
 }

@@ -281,7 +281,8 @@ private:
         const std::map<Family, std::map<QString, QByteArray>> before{
             {Family::P18, libState(Layout::p18Dir(t.inst))}, {Family::P16enh, libState(Layout::p16Dir(t.inst))}};
         const qsizetype boxMark = boxesSeen_.size();
-        t.click(fam == Family::P18 ? t.f()->PageControl1->ConfigButtAccept : t.f()->PageControl1->ConfigButtAcceptEnh);
+        t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept
+                                   : t.f()->PageControl1()->ConfigButtAcceptEnh);
         const QStringList after = t.f()->logLines().mid(acceptMark);
         expectPreviewDone(fam, plan, before, boxesSeen_.mid(boxMark));
         carried_[t.current][Tree::idx(fam)].clear();

@@ -59,10 +59,10 @@ TEST(Removal, ThroughTheWindowFromEachState)
             // closes them before the removal asks.
             t.f()->ReplLibs->trigger();
             ASSERT_TRUE(t.pagesShown());
-            t.f()->PageControl1->setCurrentWidget(state == P18InForce ? t.f()->PageControl1->TabSheetEnh
-                                                                      : t.f()->PageControl1->TabSheetP18);
-            EXPECT_TRUE(t.f()->PageControl1->ConfigButtRemove->isVisible());
-            t.click(t.f()->PageControl1->ConfigButtRemove);
+            t.f()->PageControl1()->setCurrentWidget(state == P18InForce ? t.f()->PageControl1()->TabSheetEnh
+                                                                        : t.f()->PageControl1()->TabSheetP18);
+            EXPECT_TRUE(t.f()->PageControl1()->ConfigButtRemove->isVisible());
+            t.click(t.f()->PageControl1()->ConfigButtRemove);
             EXPECT_FALSE(t.pagesShown());
             break;
         case Panel:
@@ -123,7 +123,7 @@ TEST(Removal, FromThePagesAnsweredNoKeepsThePackage)
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
     t.dialogs().answerNext(MsgResult::No);
-    t.click(t.f()->PageControl1->ConfigButtRemove);
+    t.click(t.f()->PageControl1()->ConfigButtRemove);
     EXPECT_TRUE(t.dialogs().boxes.back().request.text.startsWith(kRemovalQuestionStart + t.inst));
     EXPECT_FALSE(t.pagesShown());
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());

@@ -194,7 +194,7 @@ TEST(CheckLibs, OutcomeTable)
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
         EXPECT_EQ(f->engine().MeLibsActiveP18, !r.active);
         // The pages are opened by the command, never by the check.
-        EXPECT_FALSE(f->PageControl1->isVisibleTo(f.form.get()));
+        EXPECT_FALSE(f->PageControl1()->isVisibleTo(f.form.get()));
     }
 }
 
@@ -256,16 +256,16 @@ TEST(ReplLibsCommand, OpensThePagesWithStringsByCompiler)
         installedPackage(f);
         if (HasFatalFailure())
             return;
-        ASSERT_NE(f->PageControl1->ConfigCBstrings, nullptr);
-        ASSERT_NE(f->PageControl1->TabSheetP18, nullptr);
-        f->PageControl1->setCurrentWidget(f->PageControl1->TabSheetEnh);
-        f->PageControl1->ConfigCBstrings->setEnabled(compiler != 0); // the opposite of what the command sets
+        ASSERT_NE(f->PageControl1()->ConfigCBstrings, nullptr);
+        ASSERT_NE(f->PageControl1()->TabSheetP18, nullptr);
+        f->PageControl1()->setCurrentWidget(f->PageControl1()->TabSheetEnh);
+        f->PageControl1()->ConfigCBstrings->setEnabled(compiler != 0); // the opposite of what the command sets
         f->show();
         f->ReplLibs->setEnabled(true);
         f->ReplLibs->trigger();
-        EXPECT_TRUE(f->PageControl1->isVisible());
-        EXPECT_EQ(f->PageControl1->currentWidget(), f->PageControl1->TabSheetP18);
-        EXPECT_EQ(f->PageControl1->ConfigCBstrings->isEnabled(), compiler != 2);
+        EXPECT_TRUE(f->PageControl1()->isVisible());
+        EXPECT_EQ(f->PageControl1()->currentWidget(), f->PageControl1()->TabSheetP18);
+        EXPECT_EQ(f->PageControl1()->ConfigCBstrings->isEnabled(), compiler != 2);
         EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
         // The pages show the preview of Accept after the command's status.
         EXPECT_TRUE(f->statusText().startsWith(kChoose + QStringLiteral("\rAccept "))) << f->statusText().toStdString();

@@ -255,7 +255,7 @@ TEST(SetUpFlow, FirstReplacementLibsCommandOpensThePages)
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::Yes);
     f->ReplLibs->trigger();
-    EXPECT_TRUE(f->PageControl1->isVisible());
+    EXPECT_TRUE(f->PageControl1()->isVisible());
     EXPECT_EQ(f.dialogs().boxes.size(), 2);
     EXPECT_TRUE(f->engine().MeLibsActiveP18);
     EXPECT_TRUE(f->engine().MeLibsActiveP16e);

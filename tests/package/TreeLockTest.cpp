@@ -69,7 +69,7 @@ void setUp(FormEnv &fe, TMainForm &form)
     fe.dialogs->answerNext(MsgResult::Yes); // "Replacement libs are to be installed. Proceed?"
     fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
     form.ReplLibs->trigger();
-    ASSERT_TRUE(form.PageControl1->isVisible()) << form.logText().toStdString();
+    ASSERT_TRUE(form.PageControl1()->isVisible()) << form.logText().toStdString();
 }
 
 // Every file below a folder with its bytes and time.
@@ -99,7 +99,7 @@ void expectRefused(FormEnv &fe, TMainForm &form, QAction *command, const QString
     EXPECT_EQ(form.logLines(), QStringList{QStringLiteral("Another Tarvix window is working on the libraries in ") +
                                            form.engine().InstDir});
     EXPECT_EQ(form.statusText().toStdString(), kBusyBox.toStdString());
-    EXPECT_FALSE(form.PageControl1->isVisible());
+    EXPECT_FALSE(form.PageControl1()->isVisible());
     EXPECT_FALSE(form.Panel_mELibs->isVisible());
     EXPECT_TRUE(form.InstPath->isEnabled() && form.ReplLibs->isEnabled() && form.Help->isEnabled() &&
                 form.CompilerCB->isEnabled());
@@ -163,18 +163,18 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     expectRefused(fe2, *second, second->mELibs, t.inst);
 
     // Cancel ends the first window's command; the second one's runs and holds the tree in turn.
-    QTest::mouseClick(first->PageControl1->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(first->PageControl1()->ConfigButtCancel, Qt::LeftButton);
     EXPECT_FALSE(first->engine().holdsTreeLock());
     second->ReplLibs->trigger();
-    ASSERT_TRUE(second->PageControl1->isVisible()) << second->logText().toStdString();
+    ASSERT_TRUE(second->PageControl1()->isVisible()) << second->logText().toStdString();
     EXPECT_TRUE(second->engine().holdsTreeLock());
     expectRefused(t.fe, *first, first->ReplLibs, t.inst);
 
     // Accept ends it too (here with a choice: Delays activated).
-    second->PageControl1->PageP18->clearAll(false);
-    second->PageControl1->ConfigCBdelays->setChecked(true);
-    QTest::mouseClick(second->PageControl1->ConfigButtAccept, Qt::LeftButton);
-    EXPECT_FALSE(second->PageControl1->isVisible());
+    second->PageControl1()->PageP18->clearAll(false);
+    second->PageControl1()->ConfigCBdelays->setChecked(true);
+    QTest::mouseClick(second->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    EXPECT_FALSE(second->PageControl1()->isVisible());
     EXPECT_FALSE(second->engine().holdsTreeLock());
 
     // mE Libs with replacement libs in one family: the restore runs and ends the command at once.
@@ -186,12 +186,12 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
 
     // The stock-libs panel is part of its command: while it waits for the user the tree stays held.
     second->ReplLibs->trigger();
-    ASSERT_TRUE(second->PageControl1->isVisible());
-    second->PageControl1->PageP18->selectAll();
-    QTest::mouseClick(second->PageControl1->ConfigButtAccept, Qt::LeftButton);
+    ASSERT_TRUE(second->PageControl1()->isVisible());
+    second->PageControl1()->PageP18->selectAll();
+    QTest::mouseClick(second->PageControl1()->ConfigButtAccept, Qt::LeftButton);
     second->ReplLibs->trigger();
-    second->PageControl1->PageEnh->selectAll();
-    QTest::mouseClick(second->PageControl1->ConfigButtAcceptEnh, Qt::LeftButton);
+    second->PageControl1()->PageEnh->selectAll();
+    QTest::mouseClick(second->PageControl1()->ConfigButtAcceptEnh, Qt::LeftButton);
     ASSERT_FALSE(second->engine().holdsTreeLock());
     second->mELibs->trigger();
     ASSERT_TRUE(second->Panel_mELibs->isVisible()) << second->logText().toStdString();
@@ -200,13 +200,13 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     QTest::mouseClick(second->Panel_mELibs->mElibsButtAll, Qt::LeftButton);
     EXPECT_FALSE(second->engine().holdsTreeLock());
     first->ReplLibs->trigger();
-    EXPECT_TRUE(first->PageControl1->isVisible());
+    EXPECT_TRUE(first->PageControl1()->isVisible());
     EXPECT_TRUE(t.fe.dialogs->allAnswersUsed());
 
     // A window closed with its pages open ends its command.
     first.reset();
     second->ReplLibs->trigger();
-    EXPECT_TRUE(second->PageControl1->isVisible()) << second->logText().toStdString();
+    EXPECT_TRUE(second->PageControl1()->isVisible()) << second->logText().toStdString();
     EXPECT_TRUE(fe2.dialogs->allAnswersUsed());
 }
 
@@ -220,7 +220,7 @@ TEST(TreeLockChild, DISABLED_HoldsThePagesOpen)
     FormEnv fe;
     auto form = openWindow(fe, inst);
     form->ReplLibs->trigger();
-    ASSERT_TRUE(form->PageControl1->isVisible() && form->engine().holdsTreeLock());
+    ASSERT_TRUE(form->PageControl1()->isVisible() && form->engine().holdsTreeLock());
     TestTree::writeFile(started, "1");
     for (;;)
         QTest::qWait(50);
@@ -271,7 +271,7 @@ void setUpAndClose(Tree &t)
 {
     auto form = openWindow(t.fe, t.inst);
     setUp(t.fe, *form);
-    QTest::mouseClick(form->PageControl1->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->ConfigButtCancel, Qt::LeftButton);
 }
 
 } // namespace
@@ -338,7 +338,7 @@ TEST(TreeLock, AnotherProgramInAnotherEnvironmentOrThroughABindMount)
         ASSERT_TRUE(holder.process.waitForFinished(10000));
         EXPECT_EQ(holder.process.exitStatus(), QProcess::CrashExit);
         form->ReplLibs->trigger();
-        EXPECT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
+        EXPECT_TRUE(form->PageControl1()->isVisible()) << form->logText().toStdString();
         EXPECT_TRUE(form->engine().holdsTreeLock());
         EXPECT_TRUE(fe2.dialogs->allAnswersUsed());
     }
@@ -369,7 +369,7 @@ TEST(TreeLock, AFlockOnTheCompilerFolderKeepsTheCommandsOut)
     QFile::remove(held);
     ASSERT_TRUE(flock.waitForFinished(10000));
     form->ReplLibs->trigger();
-    EXPECT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
+    EXPECT_TRUE(form->PageControl1()->isVisible()) << form->logText().toStdString();
 }
 
 // The program whose compiler folder cannot be opened for a lock (run without the power to read every
@@ -383,9 +383,9 @@ TEST(TreeLockChild, DISABLED_RunsUnguarded)
     FormEnv fe;
     auto form = openWindow(fe, inst);
     form->ReplLibs->trigger();
-    ASSERT_TRUE(form->PageControl1->isVisible()) << form->logText().toStdString();
+    ASSERT_TRUE(form->PageControl1()->isVisible()) << form->logText().toStdString();
     const QString during = form->statusText();
-    QTest::mouseClick(form->PageControl1->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->ConfigButtCancel, Qt::LeftButton);
     form->ReplLibs->trigger(); // the next command: no guard again, said again
     TestTree::writeFile(report, (form->logText() + QStringLiteral("\n---\n") + during).toUtf8());
 }

@@ -155,15 +155,15 @@ int main(int argc, char *argv[])
         form.ReplLibs->trigger();
         step("The pages, with the removal beside their tabs");
         shot(QStringLiteral("removal-pages"));
-        form.PageControl1->ConfigButtNone->click();
-        form.PageControl1->ConfigCBdelays->setChecked(true);
-        form.PageControl1->ConfigCBmath->setChecked(true);
-        form.PageControl1->ConfigButtAccept->click();
+        form.PageControl1()->ConfigButtNone->click();
+        form.PageControl1()->ConfigCBdelays->setChecked(true);
+        form.PageControl1()->ConfigCBmath->setChecked(true);
+        form.PageControl1()->ConfigButtAccept->click();
         form.ReplLibs->trigger();
-        form.PageControl1->setCurrentWidget(form.PageControl1->TabSheetEnh);
-        form.PageControl1->ConfigButtNoneEnh->click();
-        form.PageControl1->ConfigCBEEPROMEnh->setChecked(true);
-        form.PageControl1->ConfigButtAcceptEnh->click();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
+        form.PageControl1()->ConfigButtNoneEnh->click();
+        form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
+        form.PageControl1()->ConfigButtAcceptEnh->click();
         step("mE Libs: the stock-libs panel, with the removal below its three buttons");
         form.mELibs->trigger();
         form.Panel_mELibs->mElibsButtRemove->setFocus();
@@ -187,22 +187,22 @@ int main(int argc, char *argv[])
     shot(QStringLiteral("04-pages-p18"));
 
     step("4. P18: Delays, Math with exceptions and Floating Point Math accepted");
-    form.PageControl1->ConfigButtNone->click();
-    form.PageControl1->ConfigCBdelays->setChecked(true);
-    form.PageControl1->ConfigCBfpmath->setChecked(true);
-    form.PageControl1->ConfigRB1->setChecked(true);
+    form.PageControl1()->ConfigButtNone->click();
+    form.PageControl1()->ConfigCBdelays->setChecked(true);
+    form.PageControl1()->ConfigCBfpmath->setChecked(true);
+    form.PageControl1()->ConfigRB1->setChecked(true);
     shot(QStringLiteral("05-p18-choice"));
-    form.PageControl1->ConfigButtAccept->click();
+    form.PageControl1()->ConfigButtAccept->click();
     shot(QStringLiteral("06-p18-activated"));
 
     step("5. P16enh: System and EEPROM accepted");
     form.ReplLibs->trigger();
-    form.PageControl1->setCurrentWidget(form.PageControl1->TabSheetEnh);
-    form.PageControl1->ConfigButtNoneEnh->click();
-    form.PageControl1->ConfigCBsystemEnh->setChecked(true);
-    form.PageControl1->ConfigCBEEPROMEnh->setChecked(true);
+    form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
+    form.PageControl1()->ConfigButtNoneEnh->click();
+    form.PageControl1()->ConfigCBsystemEnh->setChecked(true);
+    form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
     shot(QStringLiteral("07-pages-p16enh"));
-    form.PageControl1->ConfigButtAcceptEnh->click();
+    form.PageControl1()->ConfigButtAcceptEnh->click();
     shot(QStringLiteral("08-p16enh-activated"));
 
     step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");
