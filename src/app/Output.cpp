@@ -61,6 +61,8 @@ void TMainForm::showLogNow() { flushLog(true); }
 
 void TMainForm::flushLog(bool paintNow)
 {
+    // The lasting log gets the lines no later than the pane does.
+    engine_.flushLastingLog();
     // The clock runs from the last paint that brought lines: the first line after a quiet spell is
     // painted at once.
     if (pendingLog_.isEmpty())
@@ -86,6 +88,7 @@ void TMainForm::flushLog(bool paintNow)
 
 void TMainForm::clearLog()
 {
+    engine_.flushLastingLog(); // lines cleared before they were shown are still kept
     pendingLog_.clear();
     logShown_.invalidate(); // the first line of a fresh log is painted at once
     RichEdit->clear();

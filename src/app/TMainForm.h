@@ -96,6 +96,7 @@ public:
 
     // ---------------------------------------------------------------- face
     void log(const QString &line) override { typeLine(line); }
+    bool linesWait() const override { return true; }
     void status(const QString &text) override { setStatus(text); }
     QString currentStatus() const override { return statusText(); }
     MsgResult ask(const Question &question) override;

@@ -51,6 +51,7 @@ bool Engine::readCfg(bool install)
             request.folder = SciezkaExe;
             request.fileName = mainName;
             request.filter = QStringLiteral("Configuration files|*.cfg|All files|*.*");
+            flushLastingLog();
             const QString chosen = face_.chooseFile(request);
             if (!chosen.isEmpty()) {
                 CfgDir.clear();

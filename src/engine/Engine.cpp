@@ -23,7 +23,25 @@ void Engine::typeLine(const QString &st)
         if (!Env.stateFolder.isEmpty())
             lastingLog_ = std::make_unique<LastingLog>(Env.stateFolder, face_.faceName());
     }
-    if (!lastingLog_ || lastingLog_->write(InstDir, st) || lastingLog_->problemReported)
+    if (!lastingLog_)
+        return;
+    if (!lastingLog_->add(InstDir, st))
+        reportLastingLogProblem();
+    // A face that shows each line at once has it in the file at once too; the window's lines wait with
+    // the ones waiting for its log pane.
+    else if (!face_.linesWait() || lastingLog_->waitingBytes() >= LastingLog::kMaxWaitingBytes)
+        flushLastingLog();
+}
+
+void Engine::flushLastingLog()
+{
+    if (lastingLog_ && !lastingLog_->flush())
+        reportLastingLogProblem();
+}
+
+void Engine::reportLastingLogProblem()
+{
+    if (lastingLog_->problemReported)
         return;
     // The command goes on; the user learns once that its lines are not kept.
     lastingLog_->problemReported = true;
@@ -48,6 +66,8 @@ MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons b
     q.dx = dx;
     if (planning())
         return q.recommended;
+    // Every line said before the question is kept before the user is asked.
+    flushLastingLog();
     return face_.ask(q);
 }
 

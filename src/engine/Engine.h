@@ -52,6 +52,9 @@ public:
     void typeLine(const QString &st);
     // The lasting log, made when the first line is written (empty Env.stateFolder: none).
     LastingLog *lastingLog() { return lastingLog_.get(); }
+    // Writes the lasting log's waiting lines: the face calls it where its own waiting lines are shown;
+    // the engine before every question. The lines left at the end are written when the engine goes.
+    void flushLastingLog();
     void setStatus(const QString &text)
     {
         if (!planning())
@@ -266,6 +269,7 @@ private:
     Face &face_;
     std::unique_ptr<LastingLog> lastingLog_;
     bool lastingLogMade_ = false;
+    void reportLastingLogProblem();
     bool writeRefused_ = false;                 // a write refused by the system was logged (withWriteAdvice)
     std::unique_ptr<TreeLock::Guard> treeLock_; // the tree's guard while a library command runs
     QString unguardedTree_;                     // the tree whose command runs without a guard (none can be taken there)

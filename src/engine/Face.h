@@ -38,4 +38,7 @@ public:
     // A word about the program itself rather than the libraries (the lasting log cannot be written):
     // the window shows it in its log, a terminal on its error stream.
     virtual void notice(const QString &text) { log(text); }
+    // Whether the face keeps lines waiting and shows them later together (the window's log pane); such
+    // a face calls Engine::flushLastingLog where it shows them, so the lasting log keeps pace with it.
+    virtual bool linesWait() const { return false; }
 };

@@ -1,4 +1,5 @@
-// The lasting log: appended line by line, rotated past its bound, never in the way of a command.
+// The lasting log: lines gathered and appended together, rotated past its bound, never in the way of a
+// command.
 #include "engine/LastingLog.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,7 @@ LastingLog::LastingLog(const QString &folder, const QString &face)
 
 LastingLog::~LastingLog()
 {
+    flush();
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -101,14 +104,11 @@ void LastingLog::rotateIfFull()
     open();
 }
 
-bool LastingLog::write(const QString &tree, const QString &line)
+bool LastingLog::write(const QString &tree, const QString &line) { return add(tree, line) && flush(); }
+
+bool LastingLog::add(const QString &tree, const QString &line)
 {
     if (path_.isEmpty() || failed_)
-        return false;
-    if (!open())
-        return false;
-    rotateIfFull();
-    if (fd_ < 0)
         return false;
     // One line per line of the engine: the "\r" of a status-like text and any line break inside become
     // " | ", so a line of the file is always one line of the log.
@@ -130,21 +130,45 @@ bool LastingLog::write(const QString &tree, const QString &line)
     }
     const QString stamp =
         secondText_ + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0')) + offsetText_;
-    const QByteArray bytes =
-        (stamp + QLatin1Char(' ') + face_ + QStringLiteral(" [") + (tree.isEmpty() ? QStringLiteral("-") : tree) +
-         QStringLiteral("] ") + text + QLatin1Char('\n'))
-            .toUtf8();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(systemReason(errno));
+    waiting_ += (stamp + QLatin1Char(' ') + face_ + QStringLiteral(" [") +
+                 (tree.isEmpty() ? QStringLiteral("-") : tree) + QStringLiteral("] ") + text + QLatin1Char('\n'))
+                    .toUtf8();
+    return true;
+}
+
+bool LastingLog::flush()
+{
+    if (waiting_.isEmpty())
+        return !failed_;
+    // Whatever happens below, these lines are done with: written, or lost with the reason kept.
+    const QByteArray bytes = std::exchange(waiting_, QByteArray());
+    if (path_.isEmpty() || failed_)
+        return false;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        if (!open())
             return false;
+        rotateIfFull();
+        if (fd_ < 0)
+            return false;
+        // Into this file go the lines up to the one that takes it to its bound (at least one line, also
+        // when the rotation was left to another program); the rest go on after the next rotation.
+        const qint64 room = qMax<qint64>(1, kMaxBytes - size_);
+        const qsizetype lastBreak = bytes.indexOf('\n', from + qsizetype(qMin<qint64>(room, bytes.size() - from)) - 1);
+        const qsizetype end = lastBreak < 0 ? bytes.size() : lastBreak + 1;
+        qsizetype done = from;
+        while (done < end) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(end - done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(systemReason(errno));
+                return false;
+            }
+            done += n;
         }
-        done += n;
+        size_ += end - from;
+        from = end;
     }
-    size_ += bytes.size();
     return true;
 }

@@ -5,9 +5,12 @@
 // bounded size: past kMaxBytes it becomes tarvix.log.1 (the one before that tarvix.log.2, and so on up
 // to kKeptFiles), and a new tarvix.log begins.
 //
-// Several programs may write it at once: each line is one append, and the rotation is done under an
-// advisory lock on the file. A log that cannot be written never stops a command: the first failure is
-// reported once to the caller (problem()), and the lines go on to the face as before.
+// Lines may wait in memory and go to the file together (add, then flush): a set-up of thousands of
+// libraries logs thousands of lines, and one append per line would cost a system call each. Each line
+// keeps the time it was added at. Several programs may write the file at once: each flush is one append
+// of whole lines per file, and the rotation is done under an advisory lock on the file. A log that cannot
+// be written never stops a command: the first failure is reported once to the caller (problem()), and
+// the lines go on to the face as before.
 
 #include <QString>
 
@@ -15,11 +18,13 @@ class LastingLog {
 public:
     static constexpr qint64 kMaxBytes = 1024 * 1024;
     static constexpr int kKeptFiles = 3; // tarvix.log.1 .. tarvix.log.3 besides tarvix.log
+    // Past this many bytes waiting, the caller flushes whatever its face does (a bound on the memory).
+    static constexpr qsizetype kMaxWaitingBytes = 64 * 1024;
 
     // folder: the user's state folder's tarvix folder (Environment::stateFolder); empty: the log is off.
     // face: "window" or "tarvix-cli".
     LastingLog(const QString &folder, const QString &face);
-    ~LastingLog();
+    ~LastingLog(); // flushes what waits
     LastingLog(const LastingLog &) = delete;
     LastingLog &operator=(const LastingLog &) = delete;
 
@@ -27,6 +32,12 @@ public:
     // Appends one line for the tree (empty: no compiler folder yet). False when it could not be written;
     // the first such failure leaves its reason in problem().
     bool write(const QString &tree, const QString &line);
+    // Adds one line, stamped now, to the lines waiting for flush(). False when the log is off or failed.
+    bool add(const QString &tree, const QString &line);
+    // Appends the waiting lines to the file (rotating it where a line reaches the bound, as write does).
+    // False when they could not be written; they are dropped then, and problem() says why.
+    bool flush();
+    qsizetype waitingBytes() const { return waiting_.size(); }
     // Set by the first failure and kept: "<path>: <the system's reason>".
     const QString &problem() const { return problem_; }
     // Whether the failure was reported already (the face says so once).
@@ -41,6 +52,7 @@ private:
     qint64 size_ = 0;    // the file's size as this program knows it
     qint64 second_ = -1; // the second whose text the stamp starts with
     QString secondText_, offsetText_;
+    QByteArray waiting_; // whole lines, each ending in '\n'
     bool open();
     void rotateIfFull();
     void fail(const QString &reason);

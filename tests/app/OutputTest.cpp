@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,33 @@ protected:
 private:
     TMainForm &form_;
 };
+
+// The moments the program waits for its user, each brought about on the window.
+struct UserWait {
+    const char *name;
+    bool box; // judged at the moment the box is shown
+    std::function<void(TMainForm &)> wait;
+};
+
+std::vector<UserWait> userWaits(const std::shared_ptr<ScriptedDialogs> &watch)
+{
+    return {
+        {"message box", true,
+         [watch](TMainForm &f) {
+             watch->answerNext(MsgResult::Yes);
+             f.engine().messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
+         }},
+        {"end of a command", false,
+         [](TMainForm &f) { f.PageControl1()->ConfigButtCancelClick(f.PageControl1()->ConfigButtCancel); }},
+        // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
+        {"event loop", false,
+         [](TMainForm &) {
+             QEventLoop loop;
+             QTimer::singleShot(20, &loop, &QEventLoop::quit);
+             loop.exec();
+         }},
+    };
+}
 
 } // namespace
 
@@ -181,26 +209,7 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
     auto form = fx.makeForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    const struct {
-        const char *name;
-        bool box; // judged at the moment the box is shown
-        std::function<void(TMainForm &)> wait;
-    } waits[] = {
-        {"message box", true,
-         [&](TMainForm &f) {
-             watch->answerNext(MsgResult::Yes);
-             f.engine().messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
-         }},
-        {"end of a command", false,
-         [](TMainForm &f) { f.PageControl1()->ConfigButtCancelClick(f.PageControl1()->ConfigButtCancel); }},
-        // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
-        {"event loop", false,
-         [](TMainForm &) {
-             QEventLoop loop;
-             QTimer::singleShot(20, &loop, &QEventLoop::quit);
-             loop.exec();
-         }},
-    };
+    const std::vector<UserWait> waits = userWaits(watch);
     for (const auto &w : waits) {
         SCOPED_TRACE(w.name);
         form->clearLog();
@@ -227,6 +236,64 @@ TEST(Output, PaneIsUpToDateWheneverTheUserIsWaitedFor)
         EXPECT_EQ(form->logLines(), typed);
         EXPECT_TRUE(watch->allAnswersUsed());
     }
+}
+
+// The lasting log keeps pace with the pane: whenever the user is waited for (a box, the end of a
+// command, the event loop), every line typed so far is in the file, in order; and the lines typed while
+// the window was hidden reach it no later than the pane.
+TEST(Output, LastingLogHoldsEveryLineWheneverTheUserIsWaitedFor)
+{
+    FormEnv fx;
+    fx.stateFolder = fx.path(QStringLiteral("state/tarvix"));
+    const QString log = fx.stateFolder + QStringLiteral("/tarvix.log");
+    auto kept = [&] {
+        QStringList out;
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    out << QString::fromUtf8(line).section(QStringLiteral("] "), 1);
+        return out;
+    };
+    const std::shared_ptr<ScriptedDialogs> watch = fx.dialogs;
+    QStringList typed;
+    {
+        auto form = fx.makeForm();
+        const QStringList before = kept(); // the start-up's lines may still wait
+        QStringList hidden;
+        for (int i = 0; i < 50; ++i) {
+            hidden << QStringLiteral("hidden line %1").arg(i);
+            form->engine().typeLine(hidden.constLast());
+        }
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        typed = kept();
+        EXPECT_EQ(typed.mid(0, before.size()), before);
+        EXPECT_EQ(typed.mid(typed.size() - hidden.size()), hidden);
+        const std::vector<UserWait> waits = userWaits(watch);
+        for (const auto &w : waits) {
+            SCOPED_TRACE(w.name);
+            form->showLogNow();
+            for (int i = 0; i < 5; ++i) {
+                typed << QStringLiteral("  line %1 before the %2").arg(i).arg(QLatin1String(w.name));
+                form->engine().typeLine(typed.constLast());
+            }
+            std::optional<QStringList> atBox;
+            watch->onBox = [&] { atBox = kept(); };
+            w.wait(*form);
+            watch->onBox = nullptr;
+            ASSERT_EQ(atBox.has_value(), w.box);
+            if (atBox)
+                EXPECT_EQ(*atBox, typed);
+            const QStringList now = kept();
+            EXPECT_EQ(now.mid(0, typed.size()), typed);
+            typed = now; // with what the command itself said
+        }
+        typed << QStringLiteral("said as the window closes");
+        form->engine().typeLine(typed.constLast());
+    }
+    EXPECT_EQ(kept(), typed);
 }
 
 // Lines typed while the window is hidden are all there, in order, when it is shown.

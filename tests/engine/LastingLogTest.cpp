@@ -4,8 +4,10 @@
 #include "engine/LastingLog.h"
 #include "support/TestTree.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,18 @@ struct QuietFace : Face {
     QString chooseFile(const OpenFileRequest &) override { return QString(); }
     QString faceName() const override { return name; }
     void notice(const QString &text) override { notices << text; }
+};
+
+// A face that shows its lines later, together, as the window's log pane does; it hears each question.
+struct WaitingFace : QuietFace {
+    std::function<void()> onAsk;
+    bool linesWait() const override { return true; }
+    MsgResult ask(const Question &q) override
+    {
+        if (onAsk)
+            onAsk();
+        return q.recommended;
+    }
 };
 
 QStringList logLines(const QString &path)
@@ -111,4 +125,96 @@ TEST(LastingLog, UnwritableLogIsSaidOnceAndStopsNothing)
     Engine none(quiet, Environment{});
     none.typeLine(QStringLiteral("line"));
     EXPECT_TRUE(quiet.notices.isEmpty());
+}
+
+// The lines of a face that shows them later wait in memory; when the user is asked, every line said
+// before the question is in the file, in order, and when the engine goes the rest follow.
+TEST(LastingLog, WaitingLinesAreKeptBeforeEachQuestionAndAtTheEnd)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("state/tarvix"));
+    const QString log = folder + QStringLiteral("/tarvix.log");
+    auto texts = [&] {
+        QStringList out;
+        for (const QString &line : logLines(log))
+            out << line.section(QStringLiteral("] "), 1);
+        return out;
+    };
+    QStringList said;
+    QList<QStringList> atQuestions;
+    {
+        WaitingFace face;
+        face.onAsk = [&] { atQuestions << texts(); };
+        Environment env;
+        env.stateFolder = folder;
+        Engine engine(face, env);
+        for (int question = 0; question < 2; ++question) {
+            for (int i = 0; i < 500; ++i) {
+                said << QStringLiteral("  replacement lib __Lib_%1_%2.mcl has been copied").arg(question).arg(i);
+                engine.typeLine(said.constLast());
+            }
+            engine.messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 0);
+        }
+        said << QStringLiteral("last line, after the questions");
+        engine.typeLine(said.constLast());
+        engine.flushLastingLog();
+        EXPECT_EQ(texts(), said) << "flushed by the face";
+        said << QStringLiteral("said as the program ends");
+        engine.typeLine(said.constLast());
+        EXPECT_TRUE(face.notices.isEmpty());
+    }
+    ASSERT_EQ(atQuestions.size(), 2);
+    EXPECT_EQ(atQuestions[0], said.mid(0, 500));
+    EXPECT_EQ(atQuestions[1], said.mid(0, 1000));
+    EXPECT_EQ(texts(), said);
+}
+
+// Lines written together rotate the log where lines written one by one would: the line that takes the
+// file to its bound is the last one in it, the next begins the new file.
+TEST(LastingLog, LinesWrittenTogetherRotateWhereSingleLinesWould)
+{
+    const QStringList lines = {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                               QStringLiteral("fourth")};
+    // How far below the bound the file starts: inside the first line, at the end of the first line, and
+    // inside the second.
+    for (const qint64 below : {qint64(10), qint64(0), qint64(-1)}) {
+        SCOPED_TRACE(below);
+        QList<QStringList> files[2]; // [one by one, together]: tarvix.log.1 and tarvix.log, without stamps
+        for (int together = 0; together < 2; ++together) {
+            QTemporaryDir dir;
+            const QString folder = dir.filePath(QStringLiteral("tarvix"));
+            const QString log = folder + QStringLiteral("/tarvix.log");
+            // Each line is the stamp (29 bytes or 24 with "Z"), " window [/t] ", the text and '\n': its
+            // length is taken from a line written alone.
+            qint64 lineLength = 0;
+            {
+                QTemporaryDir probe;
+                LastingLog measure(probe.path(), QStringLiteral("window"));
+                ASSERT_TRUE(measure.write(QStringLiteral("/t"), lines[0]));
+                lineLength = QFileInfo(probe.filePath(QStringLiteral("tarvix.log"))).size();
+            }
+            const qint64 start =
+                below >= 0 ? LastingLog::kMaxBytes - lineLength + below : LastingLog::kMaxBytes - lineLength - 3;
+            TestTree::writeFile(log, QByteArray(start - 1, 'x') + '\n');
+            {
+                LastingLog lasting(folder, QStringLiteral("window"));
+                for (const QString &line : lines) {
+                    ASSERT_TRUE(together ? lasting.add(QStringLiteral("/t"), line)
+                                         : lasting.write(QStringLiteral("/t"), line));
+                }
+                ASSERT_TRUE(lasting.flush());
+            }
+            for (const QString &name : {log + QStringLiteral(".1"), log}) {
+                QStringList texts;
+                for (const QString &line : logLines(name))
+                    texts << (line.startsWith(QLatin1Char('x')) ? QStringLiteral("(filler)")
+                                                                : line.section(QStringLiteral("] "), 1));
+                files[together] << texts;
+            }
+        }
+        EXPECT_EQ(files[1], files[0]);
+        ASSERT_EQ(files[0].size(), 2);
+        EXPECT_EQ(files[0][0].size() + files[0][1].size(), lines.size() + 1);
+        EXPECT_FALSE(files[0][0].size() == 1) << "the first file got lines before the bound";
+    }
 }

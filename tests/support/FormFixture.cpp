@@ -21,6 +21,7 @@ Environment FormEnv::env() const
     e.desktopFolder = desktopFolder;
     e.configFolder = configFolder;
     e.winePrefix = winePrefix;
+    e.stateFolder = stateFolder;
     return e;
 }
 

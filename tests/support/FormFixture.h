@@ -17,7 +17,8 @@ struct FormEnv {
     QRect desktop{0, 0, 1920, 1080};
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<Registry> registry;
-    QString winePrefix; // what $WINEPREFIX would hold; empty: not set
+    QString winePrefix;  // what $WINEPREFIX would hold; empty: not set
+    QString stateFolder; // the lasting log's folder; empty: no lasting log
 
     Environment env() const;
     // Creates the window (which runs its start-up) without showing it.
