@@ -201,12 +201,8 @@ std::optional<qint64> listTimeBefore(const QStringList &noteLines, const QByteAr
 
 bool listsNoPackage(const QStringList &lines)
 {
-    const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
-    if (valueLine < 0)
-        return false;
-    const QString &countLine = lines.at(valueLine);
-    const auto count = parseInteger(QStringView(countLine).mid(countLine.indexOf(QLatin1Char('=')) + 1));
-    if (!count || *count != 0)
+    const auto counted = packageCount(lines);
+    if (!counted || counted->count != 0)
         return false;
     for (const QString &line : lines)
         if (packageIndex(nameOf(line)))

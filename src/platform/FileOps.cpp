@@ -529,7 +529,7 @@ AppendResult appendToFile(const QString &path, const QByteArray &bytes, const Fi
 bool setLastWriteNs(const QString &path, qint64 mtimeNs)
 {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtimeNs / 1000000000), long(mtimeNs % 1000000000)}};
-    return !path.isEmpty() && mtimeNs >= 0 && ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return !path.isEmpty() && mtimeNs >= 0 && ::utimensat(AT_FDCWD, native(path).constData(), times, 0) == 0;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
