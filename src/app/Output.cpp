@@ -133,11 +133,18 @@ void TMainForm::fitStatusHeight()
 {
     // The line keeps its designed height; a text that needs more (a long compiler folder with its
     // Windows form) takes the room from the bottom of the log pane rather than losing its last sentence.
-    const int needed =
-        StatusLabel->fontMetrics()
-            .boundingRect(QRect(0, 0, StatusLabel->width(), 10000), Qt::TextWordWrap, StatusLabel->text())
-            .height();
-    const int height = qBound(kStatusHeight, needed + 2, 3 * kStatusHeight);
+    // Laying out a long text is the costly part, and the window asks after every resize and status:
+    // the last measure stands while the text, width and font are the same.
+    if (StatusLabel->text() != statusFit_.text || StatusLabel->width() != statusFit_.width ||
+        StatusLabel->font() != statusFit_.font) {
+        statusFit_.text = StatusLabel->text();
+        statusFit_.width = StatusLabel->width();
+        statusFit_.font = StatusLabel->font();
+        statusFit_.needed = StatusLabel->fontMetrics()
+                                .boundingRect(QRect(0, 0, statusFit_.width, 10000), Qt::TextWordWrap, statusFit_.text)
+                                .height();
+    }
+    const int height = qBound(kStatusHeight, statusFit_.needed + 2, 3 * kStatusHeight);
     if (height != StatusLabel->height())
         StatusLabel->setFixedHeight(height);
 }

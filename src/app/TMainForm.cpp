@@ -9,6 +9,7 @@
 #include "platform/FileOps.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QAction>
@@ -294,7 +295,19 @@ void TMainForm::buildMainControls()
     // The log pane is a plain-text view: its lines are laid out only when they are shown, so a line
     // costs little however long the log grows. The help document, which needs rich text, is shown in
     // a view of its own in the same place, made when help is first asked for (buildHelpView).
-    RichEdit = new QPlainTextEdit(client);
+    // The view lays out its empty document twice while it is made: in the application's font, and in
+    // the font it takes from its parent, which until the window is first shown is the application's
+    // font too (the style sheet hands fonts down only then). Made without a parent while the
+    // application's font is the log's, with the log's font before it joins the window, the view loads
+    // no face the window never shows: a face costs the first paint more than any control.
+    {
+        const QFont appFont = QGuiApplication::font();
+        QGuiApplication::setFont(TMainFormFonts::courierNew(12));
+        RichEdit = new QPlainTextEdit;
+        QGuiApplication::setFont(appFont);
+        RichEdit->setFont(TMainFormFonts::courierNew(12));
+        RichEdit->setParent(client);
+    }
     setUpTextPane(RichEdit, "RichEdit", QStringLiteral("Log"), kLogPaneStyle);
     // Whenever the program is about to wait (for the user, in the main loop or in a modal dialog's),
     // every line typed so far goes into the log pane, and the loop paints it before it sleeps.

@@ -141,6 +141,13 @@ private:
     void layOutPanes();                      // app: toolbar, log pane and status line after a resize or a taller status
     void fitStatusHeight();                  // app: the status line as tall as its text needs (within its bounds)
     int captionedToolbarWidth_ = 0;          // the command bar's width with its captions
+    // The height the status text last measured, for the text, width and font it was measured with.
+    struct StatusFit {
+        QString text;
+        int width = -1;
+        QFont font;
+        int needed = 0;
+    } statusFit_;
 
     class ConfigPages *pages_ = nullptr; // PageControl1, once made
     // A panel in its designed place, moved left and up as far as a smaller window needs.

@@ -22,71 +22,82 @@
 InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell), engine_(shell.engine())
 {
     setUpPanelFrame(this, QStringLiteral("InstDirPanel"), QRect(72, 56, 473, 239));
+}
 
+void InstDirPanel::setVisible(bool visible)
+{
+    if (visible)
+        buildControls();
+    QFrame::setVisible(visible);
+}
+
+void InstDirPanel::buildControls()
+{
+    if (tree_)
+        return;
     const Environment &Env = engine_.env();
-    StShellTreeView1 = new TShellTreeView(this);
-    StShellTreeView1->setObjectName(QStringLiteral("StShellTreeView1"));
-    StShellTreeView1->setAccessibleName(QStringLiteral("Folders"));
-    StShellTreeView1->setGeometry(8, 9, 361, 190);
+    tree_ = new TShellTreeView(this);
+    tree_->setObjectName(QStringLiteral("StShellTreeView1"));
+    tree_->setAccessibleName(QStringLiteral("Folders"));
+    tree_->setGeometry(8, 9, 361, 190);
     if (Env.registry) {
         QList<TShellFolderModel::Top> drives;
         for (const auto &d : Env.registry->drives())
             drives.append({d.path, d.label});
-        StShellTreeView1->setExtraTops(drives);
+        tree_->setExtraTops(drives);
     }
-    StShellTreeView1->hide();
-    StShellTreeView1->setEnabled(false);
+    tree_->hide();
+    tree_->setEnabled(false);
 
-    InstDirButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    InstDirButtonOK->setObjectName(QStringLiteral("InstDirButtonOK"));
-    InstDirButtonOK->setGeometry(383, 39, 75, 25);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("InstDirButtonOK"));
+    okButton_->setGeometry(383, 39, 75, 25);
 
-    InstDirButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    InstDirButtonCancel->setObjectName(QStringLiteral("InstDirButtonCancel"));
-    InstDirButtonCancel->setGeometry(383, 85, 75, 25);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("InstDirButtonCancel"));
+    cancelButton_->setGeometry(383, 85, 75, 25);
     // Cancel is the panel's default button: Enter closes the panel without taking a folder, unless a
     // button of the panel has the focus, which Enter then presses.
-    InstDirButtonCancel->setDefault(true);
+    cancelButton_->setDefault(true);
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         auto *enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
         connect(enter, &QShortcut::activated, this, [this] {
-            if (QApplication::focusWidget() == InstDirPathEdit) {
-                InstDirPathEditReturn(InstDirPathEdit);
+            if (QApplication::focusWidget() == pathEdit_) {
+                InstDirPathEditReturn(pathEdit_);
                 return;
             }
             auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
             if (focused && focused->parentWidget() == this && focused->isEnabled())
                 focused->click();
             else
-                InstDirButtonCancel->click();
+                cancelButton_->click();
         });
     }
 
     // Escape closes the panel as Cancel does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, InstDirButtonCancel, &QPushButton::click);
-    InstDirPathEdit = new QLineEdit(this);
-    InstDirPathEdit->setObjectName(QStringLiteral("InstDirPathEdit"));
-    InstDirPathEdit->setAccessibleName(QStringLiteral("Folder path"));
-    InstDirPathEdit->setPlaceholderText(QStringLiteral("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
-    InstDirPathEdit->setToolTip(QStringLiteral("A Linux path, or a Windows path of the compiler's Wine prefix; "
-                                               "Enter selects the folder"));
-    InstDirPathEdit->setGeometry(8, 206, 361, 25);
+    connect(escape, &QShortcut::activated, cancelButton_, &QPushButton::click);
+    pathEdit_ = new QLineEdit(this);
+    pathEdit_->setObjectName(QStringLiteral("InstDirPathEdit"));
+    pathEdit_->setAccessibleName(QStringLiteral("Folder path"));
+    pathEdit_->setPlaceholderText(QStringLiteral("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
+    pathEdit_->setToolTip(QStringLiteral("A Linux path, or a Windows path of the compiler's Wine prefix; "
+                                         "Enter selects the folder"));
+    pathEdit_->setGeometry(8, 206, 361, 25);
 
-    InstDirHidden = new QCheckBox(QStringLiteral("Hidden"), this);
-    InstDirHidden->setObjectName(QStringLiteral("InstDirHidden"));
-    InstDirHidden->setToolTip(QStringLiteral("Show hidden folders (Ctrl+H)"));
-    InstDirHidden->setGeometry(383, 131, 85, 21);
-    connect(InstDirHidden, &QCheckBox::toggled, this, [this](bool on) { StShellTreeView1->setShowHidden(on); });
+    hiddenBox_ = new QCheckBox(QStringLiteral("Hidden"), this);
+    hiddenBox_->setObjectName(QStringLiteral("InstDirHidden"));
+    hiddenBox_->setToolTip(QStringLiteral("Show hidden folders (Ctrl+H)"));
+    hiddenBox_->setGeometry(383, 131, 85, 21);
+    connect(hiddenBox_, &QCheckBox::toggled, this, [this](bool on) { tree_->setShowHidden(on); });
     auto *hiddenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     hiddenKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(hiddenKey, &QShortcut::activated, InstDirHidden, &QCheckBox::toggle);
+    connect(hiddenKey, &QShortcut::activated, hiddenBox_, &QCheckBox::toggle);
 
-    connect(InstDirButtonOK, &QPushButton::clicked, this, [this] { InstDirButtonOKClick(InstDirButtonOK); });
-    connect(InstDirButtonCancel, &QPushButton::clicked, this,
-            [this] { InstDirButtonCancelClick(InstDirButtonCancel); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { InstDirButtonOKClick(okButton_); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { InstDirButtonCancelClick(cancelButton_); });
 }
 
 namespace {
@@ -109,11 +120,11 @@ void InstDirPanel::InstPathExecute(QObject *Sender)
     show();
     raise();
     repaint();
-    StShellTreeView1->setEnabled(true);
-    StShellTreeView1->show();
-    StShellTreeView1->selectPath(TempPath);
-    InstDirPathEdit->clear();
-    StShellTreeView1->setFocus();
+    StShellTreeView1()->setEnabled(true);
+    StShellTreeView1()->show();
+    StShellTreeView1()->selectPath(TempPath);
+    InstDirPathEdit()->clear();
+    StShellTreeView1()->setFocus();
 }
 
 namespace {
@@ -132,7 +143,7 @@ const QString kLineBreakStatus =
 
 bool InstDirPanel::InstDirPathEditReturn(QObject *)
 {
-    const QString typed = InstDirPathEdit->text().trimmed();
+    const QString typed = InstDirPathEdit()->text().trimmed();
     if (typed.isEmpty())
         return false;
     if (holdsLineBreak(typed)) {
@@ -154,12 +165,12 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
         return false;
     }
     const QString folder = FileOps::canonicalPath(path);
-    StShellTreeView1->selectPath(folder);
+    StShellTreeView1()->selectPath(folder);
     // The folder is chosen: the next Enter takes it (OK has the keyboard), a typo's message goes.
-    InstDirPathEdit->setModified(false);
+    InstDirPathEdit()->setModified(false);
     engine_.setStatus(QStringLiteral("Press Enter or OK to take ") + folder +
                       QStringLiteral(".\rCancel or Escape closes the panel without a change."));
-    InstDirButtonOK->setFocus();
+    InstDirButtonOK()->setFocus();
     return true;
 }
 
@@ -167,9 +178,9 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
 {
     // A path typed but not taken with Enter yet is taken now; one that names no folder keeps the panel
     // open, with the reason in the status line.
-    if (InstDirPathEdit->isModified() && !InstDirPathEdit->text().trimmed().isEmpty() &&
-        !InstDirPathEditReturn(InstDirPathEdit)) {
-        InstDirPathEdit->setFocus();
+    if (InstDirPathEdit()->isModified() && !InstDirPathEdit()->text().trimmed().isEmpty() &&
+        !InstDirPathEditReturn(InstDirPathEdit())) {
+        InstDirPathEdit()->setFocus();
         return;
     }
     // What the panel said gives way to the result of the choice, or to the text from before the panel.
@@ -178,7 +189,7 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
         ownsStatus_ = false;
     }
     // The tree names a folder as it reached it; the program keeps the canonical form.
-    QString chosen = engine_.env().dialogs->chosenFolder(StShellTreeView1);
+    QString chosen = engine_.env().dialogs->chosenFolder(StShellTreeView1());
     if (holdsLineBreak(chosen)) {
         engine_.typeLine(QStringLiteral("The path of the chosen folder holds a line break: ") +
                          QString(chosen)
@@ -238,8 +249,8 @@ void InstDirPanel::InstDirButtonCancelClick(QObject *)
         engine_.setStatus(statusBefore_);
         ownsStatus_ = false;
     }
-    StShellTreeView1->hide();
-    StShellTreeView1->setEnabled(false);
+    StShellTreeView1()->hide();
+    StShellTreeView1()->setEnabled(false);
     hide();
     // The panel opened with every command disabled; mE Libs comes back as at start-up: when the package
     // is installed and no upgrade waits.

@@ -15,15 +15,18 @@ class InstDirPanel : public QFrame {
     Q_OBJECT
 
 public:
-    // Builds the panel, hidden, inside parent; the controls keep their names as object names.
+    // Builds the panel, hidden, inside parent. Its controls are made when the panel is first shown or
+    // one of them is first wanted: most starts never open the panel, and its folder tree (with the font
+    // face its header measured in before the window was shown) took about 7 % of the start-up's work.
+    // The controls keep their names as object names.
     InstDirPanel(Shell &shell, QWidget *parent);
 
-    TShellTreeView *StShellTreeView1 = nullptr;
-    QPushButton *InstDirButtonOK = nullptr;
-    QPushButton *InstDirButtonCancel = nullptr;
-    QCheckBox *InstDirHidden = nullptr;   // lists hidden folders (Ctrl+H)
-    QLineEdit *InstDirPathEdit = nullptr; // a Linux path or a Windows path of the current prefix
-    QString TempPath;                     // the starting folder, then the chosen one
+    TShellTreeView *StShellTreeView1() { return made(tree_); }
+    QPushButton *InstDirButtonOK() { return made(okButton_); }
+    QPushButton *InstDirButtonCancel() { return made(cancelButton_); }
+    QCheckBox *InstDirHidden() { return made(hiddenBox_); }  // lists hidden folders (Ctrl+H)
+    QLineEdit *InstDirPathEdit() { return made(pathEdit_); } // a Linux path or a Windows path of the current prefix
+    QString TempPath;                                        // the starting folder, then the chosen one
 
     void InstPathExecute(QObject *Sender);
     void InstDirButtonOKClick(QObject *Sender);
@@ -40,11 +43,25 @@ public:
     // The compiler selector: another compiler is looked for in the registry.
     void CompilerCBChange(QObject *Sender);
 
+    void setVisible(bool visible) override;
+
 private:
+    void buildControls();
+    template <class Control> Control *made(Control *const &control)
+    {
+        buildControls();
+        return control;
+    }
+
     Shell &shell_;
     Engine &engine_;
     // While the panel is open the status line says what it asks; the text before it comes back when
     // the panel closes without a result of its own.
     QString statusBefore_;
     bool ownsStatus_ = false;
+    TShellTreeView *tree_ = nullptr;
+    QPushButton *okButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
+    QCheckBox *hiddenBox_ = nullptr;
+    QLineEdit *pathEdit_ = nullptr;
 };

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <limits>
@@ -611,7 +610,8 @@ QString placeInPrefix(const QString &prefix, const QString &windowsPath)
     if (drive < QLatin1Char('a') || drive > QLatin1Char('z'))
         return QString();
     QStringList parts;
-    const QStringList raw = windowsPath.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+    const QStringList raw =
+        windowsPath.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &p : raw) {
         if (p == QLatin1String("."))
             continue;

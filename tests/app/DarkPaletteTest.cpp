@@ -203,7 +203,7 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
     form->InstDirPanel->InstPathExecute(form->InstPath);
     ASSERT_TRUE(form->InstDirPanel->isVisible());
     QApplication::processEvents();
-    QTreeView *tree = form->InstDirPanel->StShellTreeView1;
+    QTreeView *tree = form->InstDirPanel->StShellTreeView1();
     // The selected folder in the middle, so that it is measured whole.
     tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     QApplication::processEvents();
@@ -234,7 +234,7 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
     }
     EXPECT_GE(items, 3);
     EXPECT_TRUE(selectedSeen);
-    expectReadable({form->InstDirPanel->InstDirButtonOK, form->InstDirPanel->InstDirButtonCancel});
+    expectReadable({form->InstDirPanel->InstDirButtonOK(), form->InstDirPanel->InstDirButtonCancel()});
 }
 
 TEST_F(DarkPaletteTest, ConfigurationPages)

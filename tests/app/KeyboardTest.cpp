@@ -173,8 +173,8 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
         std::function<void(Window &)> cancel;
     } panels[] = {
         {"folder panel", [](Window &w) { w.form->InstPath->trigger(); },
-         [](Window &w) -> QWidget * { return w.form->InstDirPanel->StShellTreeView1; },
-         [](Window &w) { QTest::mouseClick(w.form->InstDirPanel->InstDirButtonCancel, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->InstDirPanel->StShellTreeView1(); },
+         [](Window &w) { QTest::mouseClick(w.form->InstDirPanel->InstDirButtonCancel(), Qt::LeftButton); }},
         {"P18 page", [](Window &w) { w.openPages(); },
          [](Window &w) -> QWidget * { return w.form->PageControl1()->ConfigCBdelays; },
          [](Window &w) { QTest::mouseClick(w.form->PageControl1()->ConfigButtCancel, Qt::LeftButton); }},
@@ -234,10 +234,10 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         // The folder panel's tree and buttons.
         f.InstPath->trigger();
         for (QWidget *control :
-             std::initializer_list<QWidget *>{f.InstDirPanel->StShellTreeView1, f.InstDirPanel->InstDirButtonOK,
-                                              f.InstDirPanel->InstDirButtonCancel})
+             std::initializer_list<QWidget *>{f.InstDirPanel->StShellTreeView1(), f.InstDirPanel->InstDirButtonOK(),
+                                              f.InstDirPanel->InstDirButtonCancel()})
             expectMarked(f, control);
-        f.InstDirPanel->InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel()->click();
     }
     qApp->setStyleSheet(sheet);
     QApplication::setPalette(palette);

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include "support/Texts.h"
 
@@ -72,7 +73,7 @@ struct Panel {
     {
         f->InstDirPanel->InstPathExecute(f->InstPath);
         fe.dialogs->chooseFolderNext(folder);
-        f->InstDirPanel->InstDirButtonOK->click();
+        f->InstDirPanel->InstDirButtonOK()->click();
     }
     bool panelOpen() const { return !f->InstDirPanel->isHidden(); }
 };
@@ -83,31 +84,66 @@ TEST(InstDirPanel, Layout)
     TMainForm &f = *p.f;
     EXPECT_EQ(f.InstDirPanel->geometry(), QRect(72, 56, 473, 239));
     EXPECT_TRUE(f.InstDirPanel->isHidden());
-    ASSERT_NE(f.InstDirPanel->StShellTreeView1, nullptr);
-    EXPECT_EQ(f.InstDirPanel->StShellTreeView1->parentWidget(), f.InstDirPanel);
+    ASSERT_NE(f.InstDirPanel->StShellTreeView1(), nullptr);
+    EXPECT_EQ(f.InstDirPanel->StShellTreeView1()->parentWidget(), f.InstDirPanel);
     // The tree leaves room below it for the path field.
-    EXPECT_EQ(f.InstDirPanel->StShellTreeView1->geometry(), QRect(8, 9, 361, 190));
-    EXPECT_EQ(f.InstDirPanel->InstDirPathEdit->parentWidget(), f.InstDirPanel);
-    EXPECT_EQ(f.InstDirPanel->InstDirPathEdit->geometry(), QRect(8, 206, 361, 25));
-    EXPECT_EQ(f.InstDirPanel->InstDirHidden->parentWidget(), f.InstDirPanel);
-    EXPECT_FALSE(f.InstDirPanel->InstDirHidden->isChecked());
-    EXPECT_EQ(f.InstDirPanel->StShellTreeView1->indentation(), 19);
-    EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->isHidden());
-    EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isEnabled());
-    EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1->objectName()), "StShellTreeView1");
-    EXPECT_EQ(f.InstDirPanel->InstDirButtonOK->parentWidget(), f.InstDirPanel);
-    EXPECT_EQ(s(f.InstDirPanel->InstDirButtonOK->text()), "OK");
-    EXPECT_EQ(f.InstDirPanel->InstDirButtonOK->geometry(), QRect(383, 39, 75, 25));
-    EXPECT_EQ(s(f.InstDirPanel->InstDirButtonCancel->text()), "Cancel");
-    EXPECT_EQ(f.InstDirPanel->InstDirButtonCancel->geometry(), QRect(383, 85, 75, 25));
-    EXPECT_TRUE(f.InstDirPanel->InstDirButtonCancel->isDefault());
-    EXPECT_FALSE(f.InstDirPanel->InstDirButtonOK->isDefault());
+    EXPECT_EQ(f.InstDirPanel->StShellTreeView1()->geometry(), QRect(8, 9, 361, 190));
+    EXPECT_EQ(f.InstDirPanel->InstDirPathEdit()->parentWidget(), f.InstDirPanel);
+    EXPECT_EQ(f.InstDirPanel->InstDirPathEdit()->geometry(), QRect(8, 206, 361, 25));
+    EXPECT_EQ(f.InstDirPanel->InstDirHidden()->parentWidget(), f.InstDirPanel);
+    EXPECT_FALSE(f.InstDirPanel->InstDirHidden()->isChecked());
+    EXPECT_EQ(f.InstDirPanel->StShellTreeView1()->indentation(), 19);
+    EXPECT_TRUE(f.InstDirPanel->StShellTreeView1()->isHidden());
+    EXPECT_FALSE(f.InstDirPanel->StShellTreeView1()->isEnabled());
+    EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1()->objectName()), "StShellTreeView1");
+    EXPECT_EQ(f.InstDirPanel->InstDirButtonOK()->parentWidget(), f.InstDirPanel);
+    EXPECT_EQ(s(f.InstDirPanel->InstDirButtonOK()->text()), "OK");
+    EXPECT_EQ(f.InstDirPanel->InstDirButtonOK()->geometry(), QRect(383, 39, 75, 25));
+    EXPECT_EQ(s(f.InstDirPanel->InstDirButtonCancel()->text()), "Cancel");
+    EXPECT_EQ(f.InstDirPanel->InstDirButtonCancel()->geometry(), QRect(383, 85, 75, 25));
+    EXPECT_TRUE(f.InstDirPanel->InstDirButtonCancel()->isDefault());
+    EXPECT_FALSE(f.InstDirPanel->InstDirButtonOK()->isDefault());
     // The prefix's drive is a top node of the tree, beside the root and the home folder, by the
     // folder its link leads to.
-    const QStringList tops = f.InstDirPanel->StShellTreeView1->topPaths();
+    const QStringList tops = f.InstDirPanel->StShellTreeView1()->topPaths();
     EXPECT_TRUE(tops.contains(QStringLiteral("/")));
     EXPECT_TRUE(tops.contains(QDir::homePath()));
     EXPECT_TRUE(tops.contains(p.prefix.driveC()));
+}
+
+// The panel's controls are made when it is first shown, however it is shown; a start that never opens
+// the panel never makes them.
+TEST(InstDirPanel, ControlsMadeWhenThePanelIsFirstShown)
+{
+    const struct {
+        const char *way;
+        std::function<void(TMainForm &)> open;
+    } ways[] = {
+        {"the command", [](TMainForm &f) { f.InstPath->trigger(); }},
+        {"shown directly", [](TMainForm &f) { f.InstDirPanel->show(); }},
+        {"made visible", [](TMainForm &f) { f.InstDirPanel->setVisible(true); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        Panel p;
+        TMainForm &f = *p.f;
+        EXPECT_TRUE(f.InstDirPanel->findChildren<QWidget *>().isEmpty());
+        w.open(f);
+        ASSERT_TRUE(f.InstDirPanel->isVisible());
+        for (const char *name : {"InstDirButtonOK", "InstDirButtonCancel", "InstDirPathEdit", "InstDirHidden"}) {
+            auto *control = f.InstDirPanel->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_TRUE(control->isVisible()) << name;
+        }
+        EXPECT_EQ(f.InstDirPanel->findChild<TShellTreeView *>(QStringLiteral("StShellTreeView1")),
+                  f.InstDirPanel->StShellTreeView1());
+        // Made once: the accessors hand out the controls the panel shows.
+        EXPECT_EQ(f.InstDirPanel->findChildren<QPushButton *>().size(), 2);
+        EXPECT_EQ(f.InstDirPanel->findChild<QPushButton *>(QStringLiteral("InstDirButtonOK")),
+                  f.InstDirPanel->InstDirButtonOK());
+        f.InstDirPanel->InstDirButtonCancel()->click();
+        EXPECT_FALSE(p.panelOpen());
+    }
 }
 
 TEST(InstDirPanel, OpeningDisablesEverythingAndSelectsTheStartingFolder)
@@ -119,16 +155,16 @@ TEST(InstDirPanel, OpeningDisablesEverythingAndSelectsTheStartingFolder)
             f.engine().InstDir.clear();
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_TRUE(p.panelOpen());
-        EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isHidden());
-        EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->isEnabled());
+        EXPECT_FALSE(f.InstDirPanel->StShellTreeView1()->isHidden());
+        EXPECT_TRUE(f.InstDirPanel->StShellTreeView1()->isEnabled());
         for (QAction *a : {f.InstPath, f.ReplLibs, f.mELibs, f.Help})
             EXPECT_FALSE(a->isEnabled()) << s(a->objectName());
         EXPECT_FALSE(f.CompilerCB->isEnabled());
         const QString start = known ? p.pascalTree : p.fe.programFolder;
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(start));
-        EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1->selectedPath()), s(start));
-        EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->hasFocus());
-        f.InstDirPanel->InstDirButtonCancel->click();
+        EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1()->selectedPath()), s(start));
+        EXPECT_TRUE(f.InstDirPanel->StShellTreeView1()->hasFocus());
+        f.InstDirPanel->InstDirButtonCancel()->click();
     }
 }
 
@@ -139,7 +175,7 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     const QString status = f.statusText();
     f.clearLog();
     f.InstDirPanel->InstPathExecute(f.InstPath);
-    f.InstDirPanel->InstDirButtonOK->click(); // the tree's own selection: the starting folder
+    f.InstDirPanel->InstDirButtonOK()->click(); // the tree's own selection: the starting folder
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
@@ -148,8 +184,8 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     EXPECT_TRUE(f.ReplLibs->isEnabled());
     EXPECT_TRUE(f.Help->isEnabled());
     EXPECT_TRUE(f.CompilerCB->isEnabled());
-    EXPECT_TRUE(f.InstDirPanel->StShellTreeView1->isHidden());
-    EXPECT_FALSE(f.InstDirPanel->StShellTreeView1->isEnabled());
+    EXPECT_TRUE(f.InstDirPanel->StShellTreeView1()->isHidden());
+    EXPECT_FALSE(f.InstDirPanel->StShellTreeView1()->isEnabled());
 }
 
 TEST(InstDirPanel, RefusedFolders)
@@ -266,7 +302,7 @@ TEST(InstDirPanel, CancelEnablesByTheClosingRule)
         f.engine().PackageInstalled = installed;
         f.InstDirPanel->InstPathExecute(f.InstPath);
         p.fe.dialogs->chooseFolderNext(p.fe.path(QStringLiteral("never tried")));
-        f.InstDirPanel->InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel()->click();
         EXPECT_FALSE(p.panelOpen());
         EXPECT_TRUE(f.InstPath->isEnabled());
         EXPECT_TRUE(f.ReplLibs->isEnabled());
@@ -286,8 +322,8 @@ TEST(InstDirPanel, EnterClosesThePanelWithoutTakingAFolder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.clearLog();
     f.InstDirPanel->InstPathExecute(f.InstPath);
-    ASSERT_TRUE(f.InstDirPanel->StShellTreeView1->selectPath(other));
-    QTest::keyClick(f.InstDirPanel->StShellTreeView1, Qt::Key_Return);
+    ASSERT_TRUE(f.InstDirPanel->StShellTreeView1()->selectPath(other));
+    QTest::keyClick(f.InstDirPanel->StShellTreeView1(), Qt::Key_Return);
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
@@ -301,7 +337,7 @@ TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
     f.clearLog();
     f.InstDirPanel->InstPathExecute(f.InstPath);
     // The user picks another folder in the tree with the mouse.
-    TShellTreeView *tree = f.InstDirPanel->StShellTreeView1;
+    TShellTreeView *tree = f.InstDirPanel->StShellTreeView1();
     const QModelIndex idx = tree->folderModel()->indexForPath(other);
     ASSERT_TRUE(idx.isValid());
     for (QModelIndex a = idx.parent(); a.isValid(); a = a.parent())
@@ -309,7 +345,7 @@ TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
     tree->scrollTo(idx);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(idx).center());
     EXPECT_EQ(s(tree->selectedPath()), s(other));
-    f.InstDirPanel->InstDirButtonOK->click();
+    f.InstDirPanel->InstDirButtonOK()->click();
     EXPECT_EQ(s(f.engine().InstDir), s(other));
     EXPECT_EQ(int(f.engine().Compiler), 1);
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
@@ -375,7 +411,7 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
 
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(p.fe.programFolder));
-        f.InstDirPanel->InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel()->click();
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), installed);
         EXPECT_TRUE(f.engine().InstDir.isEmpty());
@@ -504,7 +540,7 @@ TEST(InstDirPanel, EnterInThePathFieldLeadsToOK)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.InstPath->trigger();
     EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("Choose the compiler's installation folder")));
-    QLineEdit *field = f.InstDirPanel->InstDirPathEdit;
+    QLineEdit *field = f.InstDirPanel->InstDirPathEdit();
     field->setFocus();
 
     QTest::keyClicks(field, p.fe.path(QStringLiteral("no such folder")));
@@ -518,8 +554,8 @@ TEST(InstDirPanel, EnterInThePathFieldLeadsToOK)
     QTest::keyClicks(field, other);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(p.panelOpen());
-    EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1->selectedPath()), s(other));
-    EXPECT_EQ(QApplication::focusWidget(), f.InstDirPanel->InstDirButtonOK);
+    EXPECT_EQ(s(f.InstDirPanel->StShellTreeView1()->selectedPath()), s(other));
+    EXPECT_EQ(QApplication::focusWidget(), f.InstDirPanel->InstDirButtonOK());
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("Press Enter or OK to take ") + other +
                                    QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -537,15 +573,15 @@ TEST(InstDirPanel, OKTakesATypedPath)
     TMainForm &f = *p.f;
     const QString other = p.libFolder(QStringLiteral("Basic"), {QStringLiteral("__Lib_Delays.mbas")});
     f.InstPath->trigger();
-    QLineEdit *field = f.InstDirPanel->InstDirPathEdit;
+    QLineEdit *field = f.InstDirPanel->InstDirPathEdit();
     field->setFocus();
     QTest::keyClicks(field, p.fe.path(QStringLiteral("no such folder")));
-    QTest::mouseClick(f.InstDirPanel->InstDirButtonOK, Qt::LeftButton);
+    QTest::mouseClick(f.InstDirPanel->InstDirButtonOK(), Qt::LeftButton);
     EXPECT_TRUE(p.panelOpen());
     EXPECT_TRUE(f.statusText().startsWith(QStringLiteral("There is no folder ")));
     field->clear();
     QTest::keyClicks(field, other);
-    QTest::mouseClick(f.InstDirPanel->InstDirButtonOK, Qt::LeftButton);
+    QTest::mouseClick(f.InstDirPanel->InstDirButtonOK(), Qt::LeftButton);
     EXPECT_FALSE(p.panelOpen());
     EXPECT_EQ(s(f.engine().InstDir), s(other));
 }

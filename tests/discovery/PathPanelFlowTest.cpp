@@ -72,7 +72,7 @@ struct Flow {
     {
         f->InstDirPanel->InstPathExecute(f->InstPath);
         fe.dialogs->chooseFolderNext(folder);
-        f->InstDirPanel->InstDirButtonOK->click();
+        f->InstDirPanel->InstDirButtonOK()->click();
     }
 };
 
@@ -228,7 +228,7 @@ TEST(PathPanelFlow, UnknownCompilerThenCancel)
 
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_FALSE(f.ReplLibs->isEnabled() || f.mELibs->isEnabled() || f.InstPath->isEnabled());
-        f.InstDirPanel->InstDirButtonCancel->click();
+        f.InstDirPanel->InstDirButtonCancel()->click();
 
         EXPECT_TRUE(f.InstDirPanel->isHidden());
         EXPECT_TRUE(f.ReplLibs->isEnabled());

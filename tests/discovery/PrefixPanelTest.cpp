@@ -130,14 +130,14 @@ struct TwoPrefixes : Home {
     QStringList topLabels() const
     {
         QStringList out;
-        for (const auto &t : f->InstDirPanel->StShellTreeView1->folderModel()->tops())
+        for (const auto &t : f->InstDirPanel->StShellTreeView1()->folderModel()->tops())
             out << t.label;
         return out;
     }
     // The names the tree lists below a folder.
     QStringList listed(const QString &folder) const
     {
-        TShellTreeView *tree = f->InstDirPanel->StShellTreeView1;
+        TShellTreeView *tree = f->InstDirPanel->StShellTreeView1();
         const QModelIndex idx = tree->folderModel()->indexForPath(folder);
         tree->expand(idx);
         QStringList out;
@@ -153,26 +153,26 @@ TEST(PrefixPanel, DrivesOfEveryPrefixLabelledByPrefix)
     EXPECT_EQ(v(t.topLabels()),
               v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"), QStringLiteral("Drive C: (~/.wine)"),
                             QStringLiteral("Drive C: (~/.wine-mikro)")}));
-    EXPECT_EQ(v(t.f->InstDirPanel->StShellTreeView1->topPaths().mid(2)),
+    EXPECT_EQ(v(t.f->InstDirPanel->StShellTreeView1()->topPaths().mid(2)),
               v(QStringList{FileOps::canonicalPath(t.first.driveC()), FileOps::canonicalPath(t.hidden.driveC())}));
-    t.f->InstDirPanel->InstDirButtonCancel->click();
+    t.f->InstDirPanel->InstDirButtonCancel()->click();
 }
 
 // Hidden folders are left out until the check box, or Ctrl+H, asks for them; the selection stays.
 TEST(PrefixPanel, HiddenFoldersOnRequest)
 {
     TwoPrefixes t;
-    ASSERT_TRUE(t.f->InstDirPanel->StShellTreeView1->selectPath(t.home));
+    ASSERT_TRUE(t.f->InstDirPanel->StShellTreeView1()->selectPath(t.home));
     EXPECT_FALSE(t.listed(t.home).contains(QStringLiteral(".wine-mikro")));
-    t.f->InstDirPanel->InstDirHidden->click();
+    t.f->InstDirPanel->InstDirHidden()->click();
     EXPECT_TRUE(t.listed(t.home).contains(QStringLiteral(".wine-mikro")));
-    EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1->selectedPath()), s(t.home));
-    QTest::keyClick(t.f->InstDirPanel->StShellTreeView1, Qt::Key_H, Qt::ControlModifier);
-    EXPECT_FALSE(t.f->InstDirPanel->InstDirHidden->isChecked());
+    EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1()->selectedPath()), s(t.home));
+    QTest::keyClick(t.f->InstDirPanel->StShellTreeView1(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(t.f->InstDirPanel->InstDirHidden()->isChecked());
     EXPECT_FALSE(t.listed(t.home).contains(QStringLiteral(".wine-mikro")));
-    QTest::keyClick(t.f->InstDirPanel->StShellTreeView1, Qt::Key_H, Qt::ControlModifier);
-    EXPECT_TRUE(t.f->InstDirPanel->InstDirHidden->isChecked());
-    t.f->InstDirPanel->InstDirButtonCancel->click();
+    QTest::keyClick(t.f->InstDirPanel->StShellTreeView1(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(t.f->InstDirPanel->InstDirHidden()->isChecked());
+    t.f->InstDirPanel->InstDirButtonCancel()->click();
 }
 
 // The path field takes a Linux path or a Windows path of the prefix the panel started in, and selects
@@ -199,27 +199,27 @@ TEST(PrefixPanel, TypedPathSelectsTheFolder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(s(c.typed));
-        t.f->InstDirPanel->StShellTreeView1->selectPath(QStringLiteral("/"));
+        t.f->InstDirPanel->StShellTreeView1()->selectPath(QStringLiteral("/"));
         t.f->setStatus(beforeStatus);
-        t.f->InstDirPanel->InstDirPathEdit->setFocus();
-        t.f->InstDirPanel->InstDirPathEdit->setText(c.typed);
-        QTest::keyClick(t.f->InstDirPanel->InstDirPathEdit, Qt::Key_Return);
+        t.f->InstDirPanel->InstDirPathEdit()->setFocus();
+        t.f->InstDirPanel->InstDirPathEdit()->setText(c.typed);
+        QTest::keyClick(t.f->InstDirPanel->InstDirPathEdit(), Qt::Key_Return);
         EXPECT_FALSE(t.f->InstDirPanel->isHidden());
         if (c.selected.isEmpty()) {
-            EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1->selectedPath()), "/");
+            EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1()->selectedPath()), "/");
             EXPECT_EQ(
                 s(t.f->statusText()),
                 s(QStringLiteral("There is no folder ") + c.typed +
                   QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...).")));
         } else {
-            EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1->selectedPath()), s(FileOps::canonicalPath(c.selected)));
+            EXPECT_EQ(s(t.f->InstDirPanel->StShellTreeView1()->selectedPath()), s(FileOps::canonicalPath(c.selected)));
             // The next Enter takes it, as the status line says.
             EXPECT_EQ(s(t.f->statusText()),
                       s(QStringLiteral("Press Enter or OK to take ") + FileOps::canonicalPath(c.selected) +
                         QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
         }
     }
-    t.f->InstDirPanel->InstDirButtonCancel->click();
+    t.f->InstDirPanel->InstDirButtonCancel()->click();
 }
 
 // A folder whose path holds a line break is refused with a message: the settings file could not keep
@@ -232,7 +232,7 @@ TEST(PrefixPanel, PathWithALineBreakIsRefused)
         Fixtures::makeCompilerTree(odd, 0);
         t.f->clearLog();
         t.fe.dialogs->chooseFolderNext(odd);
-        t.f->InstDirPanel->InstDirButtonOK->click();
+        t.f->InstDirPanel->InstDirButtonOK()->click();
         EXPECT_TRUE(t.f->InstDirPanel->isHidden());
         EXPECT_EQ(s(t.f->engine().InstDir), s(t.tree));
         EXPECT_EQ(
@@ -246,12 +246,12 @@ TEST(PrefixPanel, PathWithALineBreakIsRefused)
                                    "cannot keep.\rRename the folder or choose another one.")));
         // Typed into the field, it is refused the same way.
         t.f->InstDirPanel->InstPathExecute(t.f->InstPath);
-        t.f->InstDirPanel->InstDirPathEdit->setText(odd);
-        EXPECT_FALSE(t.f->InstDirPanel->InstDirPathEditReturn(t.f->InstDirPanel->InstDirPathEdit));
+        t.f->InstDirPanel->InstDirPathEdit()->setText(odd);
+        EXPECT_FALSE(t.f->InstDirPanel->InstDirPathEditReturn(t.f->InstDirPanel->InstDirPathEdit()));
         EXPECT_EQ(s(t.f->statusText()),
                   s(QStringLiteral("The chosen folder's path holds a line break, which the program "
                                    "cannot keep.\rRename the folder or choose another one.")));
-        t.f->InstDirPanel->InstDirButtonCancel->click();
+        t.f->InstDirPanel->InstDirButtonCancel()->click();
     }
 }
 

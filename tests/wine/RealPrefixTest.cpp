@@ -207,17 +207,17 @@ TEST_F(RealWine, FolderPanelReachesEveryPrefix)
     f->show();
     f->InstDirPanel->InstPathExecute(f->InstPath);
     QStringList labels;
-    for (const auto &t : f->InstDirPanel->StShellTreeView1->folderModel()->tops())
+    for (const auto &t : f->InstDirPanel->StShellTreeView1()->folderModel()->tops())
         labels << t.label;
     EXPECT_EQ(v(labels),
               v(QStringList{QStringLiteral("File system"), QStringLiteral("Home"), QStringLiteral("Drive C: (~/.wine)"),
                             QStringLiteral("Drive Z: (~/.wine)"), QStringLiteral("Drive C: (~/.wine-mikro)"),
                             QStringLiteral("Drive Z: (~/.wine-mikro)")}));
-    f->InstDirPanel->StShellTreeView1->selectPath(QStringLiteral("/"));
-    f->InstDirPanel->InstDirPathEdit->setText(kPascalDir);
-    EXPECT_TRUE(f->InstDirPanel->InstDirPathEditReturn(f->InstDirPanel->InstDirPathEdit));
-    EXPECT_EQ(s(f->InstDirPanel->StShellTreeView1->selectedPath()), s(tree));
-    f->InstDirPanel->InstDirButtonCancelClick(f->InstDirPanel->InstDirButtonCancel);
+    f->InstDirPanel->StShellTreeView1()->selectPath(QStringLiteral("/"));
+    f->InstDirPanel->InstDirPathEdit()->setText(kPascalDir);
+    EXPECT_TRUE(f->InstDirPanel->InstDirPathEditReturn(f->InstDirPanel->InstDirPathEdit()));
+    EXPECT_EQ(s(f->InstDirPanel->StShellTreeView1()->selectedPath()), s(tree));
+    f->InstDirPanel->InstDirButtonCancelClick(f->InstDirPanel->InstDirButtonCancel());
 }
 
 // The compiler tree belongs to root and the program runs as an ordinary user (nobody): the set-up

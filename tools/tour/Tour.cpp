@@ -138,12 +138,12 @@ int main(int argc, char *argv[])
     if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("folder-panel")) {
         step("The folder panel with the drives of every Wine prefix");
         form.InstPath->trigger();
-        TShellTreeView *tree = form.InstDirPanel->StShellTreeView1;
+        TShellTreeView *tree = form.InstDirPanel->StShellTreeView1();
         tree->collapseAll();
         tree->selectPath(form.engine().InstDir);
         tree->scrollToTop();
         shot(QStringLiteral("folder-panel-prefixes"));
-        form.InstDirPanel->InstDirButtonCancel->click();
+        form.InstDirPanel->InstDirButtonCancel()->click();
         form.close();
         return 0;
     }
@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
     step("8. Installation Path: the folder panel");
     form.InstPath->trigger();
     shot(QStringLiteral("12-folder-panel"));
-    form.InstDirPanel->InstDirButtonCancel->click();
+    form.InstDirPanel->InstDirButtonCancel()->click();
     shot(QStringLiteral("13-end"));
 
     if (!expected.empty()) {
