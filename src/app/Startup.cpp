@@ -4,16 +4,104 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSocketNotifier>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <csignal>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QPalette>
 
+namespace {
+
+// A picture made the first time it is drawn or measured, by the function given.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+    QIconEngine *clone() const override
+    {
+        auto *copy = new DeferredIconEngine(make_);
+        copy->icon_ = icon_;
+        return copy;
+    }
+    QString key() const override { return QStringLiteral("deferred"); }
+    // Made on demand from pictures the program always has, so never empty; asking the made icon would
+    // make it.
+    bool isNull() override { return false; }
+    QString iconName() override { return icon().name(); }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+
+private:
+    const QIcon &icon()
+    {
+        if (make_) {
+            icon_ = make_();
+            make_ = nullptr;
+        }
+        return icon_;
+    }
+    std::function<QIcon()> make_;
+    QIcon icon_;
+};
+
+// The platform's style, except that the overflow arrow every command bar makes for itself is decoded
+// when the arrow is first drawn: the bar shows it only when it runs out of room, and decoding its
+// pictures took about 3 % of the start-up's work.
+class VisualStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        // What the picture depends on is taken now; the option and the widget may be gone when it is drawn.
+        const Qt::LayoutDirection direction = option   ? option->direction
+                                              : widget ? widget->layoutDirection()
+                                                       : QGuiApplication::layoutDirection();
+        QPointer<QStyle> base(baseStyle());
+        return QIcon(new DeferredIconEngine([base, which, direction] {
+            if (!base)
+                return QIcon();
+            QStyleOption made;
+            made.direction = direction;
+            return base->standardIcon(which, &made, nullptr);
+        }));
+    }
+};
+
+} // namespace
+
 bool applyVisualStyle(QApplication &app, Dialogs &dialogs, const QString &resource)
 {
+    // Once per process, before the style sheet wraps the application's style.
+    static const bool styled = [] {
+        QApplication::setStyle(new VisualStyle);
+        return true;
+    }();
+    (void)styled;
     QFile file(resource);
     QByteArray sheet;
     if (file.open(QIODevice::ReadOnly))

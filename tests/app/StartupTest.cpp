@@ -2,6 +2,10 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +44,47 @@ TEST(Startup, ApplicationTitle)
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarvix"));
     // The window names its desktop entry, which the installation writes under that name.
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.olbrin.tarvix"));
+}
+
+// The command bar's overflow arrow is decoded when first drawn, and then looks as the platform's style
+// draws it, in either direction and at any size the bar asks for.
+TEST(Startup, TheBarsOverflowArrowIsThePlatformStylesOwn)
+{
+    ScriptedDialogs dialogs;
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    ASSERT_TRUE(applyVisualStyle(*qApp, dialogs));
+    // Without the sheet the application's style is the program's own, around the platform's.
+    qApp->setStyleSheet(QString());
+    auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    QStyle *base = proxy->baseStyle();
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(applyVisualStyle(*qApp, dialogs));
+    for (auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(int(which) * 10 + int(direction));
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon deferred = QApplication::style()->standardIcon(which, &option);
+            const QIcon own = base->standardIcon(which, &option);
+            ASSERT_FALSE(own.isNull());
+            EXPECT_FALSE(deferred.isNull());
+            EXPECT_EQ(deferred.availableSizes(), own.availableSizes());
+            for (int size : {10, 16, 24}) {
+                EXPECT_EQ(deferred.actualSize(QSize(size, size)), own.actualSize(QSize(size, size)));
+                EXPECT_EQ(deferred.pixmap(size).toImage(), own.pixmap(size).toImage()) << size;
+                EXPECT_EQ(deferred.pixmap(size, QIcon::Disabled).toImage(), own.pixmap(size, QIcon::Disabled).toImage())
+                    << size;
+            }
+        }
+    }
+    // A bar made now carries the arrow, and the arrow draws.
+    QToolBar bar;
+    auto *arrow = bar.findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(arrow, nullptr);
+    bar.resize(200, 40);
+    EXPECT_FALSE(bar.grab().isNull());
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
 }
