@@ -19,22 +19,14 @@
 #include <QPushButton>
 #include <QShortcut>
 
-InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell), engine_(shell.engine())
+InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent)
+    : PanelWithControlsOnDemand(parent), shell_(shell), engine_(shell.engine())
 {
     setUpPanelFrame(this, QStringLiteral("InstDirPanel"), QRect(72, 56, 473, 239));
 }
 
-void InstDirPanel::setVisible(bool visible)
-{
-    if (visible)
-        buildControls();
-    QFrame::setVisible(visible);
-}
-
 void InstDirPanel::buildControls()
 {
-    if (tree_)
-        return;
     const Environment &Env = engine_.env();
     tree_ = new TShellTreeView(this);
     tree_->setObjectName(QStringLiteral("StShellTreeView1"));

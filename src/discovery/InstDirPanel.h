@@ -2,7 +2,7 @@
 // The folder panel of the Installation Path command: a folder tree, a path field and OK / Cancel, shown
 // over the log pane while the user chooses the compiler's installation folder.
 
-#include <QFrame>
+#include "core/Widgets.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -11,7 +11,7 @@ class Engine;
 class Shell;
 class TShellTreeView;
 
-class InstDirPanel : public QFrame {
+class InstDirPanel : public PanelWithControlsOnDemand {
     Q_OBJECT
 
 public:
@@ -43,15 +43,8 @@ public:
     // The compiler selector: another compiler is looked for in the registry.
     void CompilerCBChange(QObject *Sender);
 
-    void setVisible(bool visible) override;
-
 private:
-    void buildControls();
-    template <class Control> Control *made(Control *const &control)
-    {
-        buildControls();
-        return control;
-    }
+    void buildControls() override;
 
     Shell &shell_;
     Engine &engine_;

@@ -20,40 +20,12 @@ QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
 
 } // namespace
 
-MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_(shell), engine_(shell.engine())
+MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
+    : PanelWithControlsOnDemand(parent), shell_(shell), engine_(shell.engine())
 {
     setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245, 98));
     setLineWidth(2);
 
-    Label1 = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(12, 14, 221, 19);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(tahomaFont(16));
-    Label1->setStyleSheet(QStringLiteral("color: black;"));
-
-    mELibsLab = new TClickLabel(QStringLiteral("x"), this);
-    mELibsLab->setObjectName(QStringLiteral("mELibsLab"));
-    mELibsLab->setAccessibleName(QStringLiteral("Close"));
-    mELibsLab->setGeometry(232, 2, 7, 16);
-    mELibsLab->setFont(tahomaFont(13));
-    mELibsLab->setCursor(Qt::PointingHandCursor);
-    connect(mELibsLab, &TClickLabel::clicked, this, [this] { mELibsLabClick(mELibsLab); });
-
-    auto makeButton = [this](const char *name, const QString &caption, int left) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 48, 58, 30);
-        b->setFont(tahomaFont(12));
-        return b;
-    };
-    mElibsButtP18 = makeButton("mElibsButtP18", QStringLiteral("P18"), 19);
-    mElibsButtP16e = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
-    mElibsButtAll = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
-    // Below the three, in the panel's free strip: the removal of the whole package.
-    mElibsButtRemove = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
-    mElibsButtRemove->setGeometry(62, 80, 121, 15);
-    connect(mElibsButtRemove, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(mElibsButtRemove); });
     // The same removal as a command of the window, whatever runs in the families.
     if (QWidget *window = parent ? parent->window() : nullptr) {
         RemovePackage = new QAction(QStringLiteral("Remove Package..."), window);
@@ -63,23 +35,56 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent) : QFrame(parent), shell_
         window->addAction(RemovePackage);
         connect(RemovePackage, &QAction::triggered, this, [this] { RemovePackageExecute(RemovePackage); });
     }
+}
+
+void MeLibsPanel::buildControls()
+{
+    label1_ = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setGeometry(12, 14, 221, 19);
+    label1_->setAlignment(Qt::AlignCenter);
+    label1_->setFont(tahomaFont(16));
+    label1_->setStyleSheet(QStringLiteral("color: black;"));
+
+    closeMark_ = new TClickLabel(QStringLiteral("x"), this);
+    closeMark_->setObjectName(QStringLiteral("mELibsLab"));
+    closeMark_->setAccessibleName(QStringLiteral("Close"));
+    closeMark_->setGeometry(232, 2, 7, 16);
+    closeMark_->setFont(tahomaFont(13));
+    closeMark_->setCursor(Qt::PointingHandCursor);
+    connect(closeMark_, &TClickLabel::clicked, this, [this] { mELibsLabClick(closeMark_); });
+
+    auto makeButton = [this](const char *name, const QString &caption, int left) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 48, 58, 30);
+        b->setFont(tahomaFont(12));
+        return b;
+    };
+    p18Button_ = makeButton("mElibsButtP18", QStringLiteral("P18"), 19);
+    p16Button_ = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
+    allButton_ = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
+    // Below the three, in the panel's free strip: the removal of the whole package.
+    removeButton_ = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
+    removeButton_->setGeometry(62, 80, 121, 15);
+    connect(removeButton_, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(removeButton_); });
     // Escape closes the panel as its close mark does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { mELibsLabClick(mELibsLab); });
-    connect(mElibsButtP18, &QPushButton::clicked, this, [this] { mElibsButtP18Click(mElibsButtP18); });
-    connect(mElibsButtP16e, &QPushButton::clicked, this, [this] { mElibsButtP16eClick(mElibsButtP16e); });
-    connect(mElibsButtAll, &QPushButton::clicked, this, [this] { mElibsButtAllClick(mElibsButtAll); });
+    connect(escape, &QShortcut::activated, this, [this] { mELibsLabClick(closeMark_); });
+    connect(p18Button_, &QPushButton::clicked, this, [this] { mElibsButtP18Click(p18Button_); });
+    connect(p16Button_, &QPushButton::clicked, this, [this] { mElibsButtP16eClick(p16Button_); });
+    connect(allButton_, &QPushButton::clicked, this, [this] { mElibsButtAllClick(allButton_); });
 }
 
 void MeLibsPanel::mELibsExecute(QObject *Sender)
 {
     std::optional<Family> which;
-    if (Sender == mElibsButtP18)
+    if (Sender == p18Button_)
         which = Family::P18;
-    else if (Sender == mElibsButtP16e)
+    else if (Sender == p16Button_)
         which = Family::P16enh;
-    else if (Sender == mElibsButtAll)
+    else if (Sender == allButton_)
         which = Family::Both;
     mELibsExecuteFor(which);
 }
@@ -98,12 +103,12 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
             // Replacement libs in both families: the user chooses; the commands stay disabled. Each
             // button says what its restore would change.
             const std::pair<QPushButton *, Family> buttons[] = {
-                {mElibsButtP18, Family::P18}, {mElibsButtP16e, Family::P16enh}, {mElibsButtAll, Family::Both}};
+                {mElibsButtP18(), Family::P18}, {mElibsButtP16e(), Family::P16enh}, {mElibsButtAll(), Family::Both}};
             for (const auto &[button, family] : buttons)
                 button->setToolTip(engine_.planRestore(family).summary());
             show();
             raise();
-            mElibsButtP18->setFocus();
+            mElibsButtP18()->setFocus();
             return;
         }
         if (!engine_.MeLibsActiveP18)

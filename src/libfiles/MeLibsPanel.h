@@ -4,7 +4,7 @@
 
 #include "engine/Family.h"
 
-#include <QFrame>
+#include "core/Widgets.h"
 #include <optional>
 
 class Engine;
@@ -14,21 +14,22 @@ class QPushButton;
 class Shell;
 class TClickLabel;
 
-class MeLibsPanel : public QFrame {
+class MeLibsPanel : public PanelWithControlsOnDemand {
     Q_OBJECT
 
 public:
-    // Builds the panel, hidden, inside parent; the controls keep their names as object names.
+    // Builds the panel, hidden, inside parent. Its controls are made when the panel is first shown or
+    // one of them is first wanted (most starts never open it); they keep their names as object names.
     MeLibsPanel(Shell &shell, QWidget *parent);
 
-    QLabel *Label1 = nullptr;
-    TClickLabel *mELibsLab = nullptr; // the close mark
-    QPushButton *mElibsButtP18 = nullptr;
-    QPushButton *mElibsButtP16e = nullptr;
-    QPushButton *mElibsButtAll = nullptr; // also the selector that names both families
+    QLabel *Label1() { return made(label1_); }
+    TClickLabel *mELibsLab() { return made(closeMark_); } // the close mark
+    QPushButton *mElibsButtP18() { return made(p18Button_); }
+    QPushButton *mElibsButtP16e() { return made(p16Button_); }
+    QPushButton *mElibsButtAll() { return made(allButton_); } // also the selector that names both families
     // Removal of the package: the panel's small button below the three, and the window's command
     // (Ctrl+Shift+Del) that runs it from any state.
-    QPushButton *mElibsButtRemove = nullptr;
+    QPushButton *mElibsButtRemove() { return made(removeButton_); }
     QAction *RemovePackage = nullptr;
 
     // Sender: the command's action, or a button of the panel.
@@ -47,6 +48,14 @@ public:
     void RemovePackageExecute(QObject *Sender);
 
 private:
+    void buildControls() override;
+
     Shell &shell_;
     Engine &engine_;
+    QLabel *label1_ = nullptr;
+    TClickLabel *closeMark_ = nullptr;
+    QPushButton *p18Button_ = nullptr;
+    QPushButton *p16Button_ = nullptr;
+    QPushButton *allButton_ = nullptr;
+    QPushButton *removeButton_ = nullptr;
 };

@@ -264,8 +264,8 @@ TEST_F(DarkPaletteTest, StockLibsPanel)
 {
     form->Panel_mELibs->show();
     form->Panel_mELibs->raise();
-    expectReadable({form->Panel_mELibs->Label1, form->Panel_mELibs->mElibsButtP18, form->Panel_mELibs->mElibsButtP16e,
-                    form->Panel_mELibs->mElibsButtAll});
+    expectReadable({form->Panel_mELibs->Label1(), form->Panel_mELibs->mElibsButtP18(),
+                    form->Panel_mELibs->mElibsButtP16e(), form->Panel_mELibs->mElibsButtAll()});
     // The close mark is a single small letter.
     QApplication::processEvents();
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -187,7 +187,7 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
          [](Window &w) -> QWidget * { return w.form->PageControl1()->ConfigCBEEPROMEnh; },
          [](Window &w) { QTest::mouseClick(w.form->PageControl1()->ConfigButtCancelEnh, Qt::LeftButton); }},
         {"stock-libs panel", [](Window &w) { w.openStockLibsPanel(); },
-         [](Window &w) -> QWidget * { return w.form->Panel_mELibs->mElibsButtP18; },
+         [](Window &w) -> QWidget * { return w.form->Panel_mELibs->mElibsButtP18(); },
          [](Window &w) {
              QWidget *x = w.form->Panel_mELibs->findChild<QLabel *>(QStringLiteral("mELibsLab"));
              QTest::mouseClick(x, Qt::LeftButton);

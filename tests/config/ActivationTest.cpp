@@ -526,7 +526,7 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     form->engine().MeLibsActiveP18 = true;
     form->engine().MeLibsActiveP16e = true;
     for (QObject *sender :
-         {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll), static_cast<QObject *>(form->ReplLibs),
+         {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll()), static_cast<QObject *>(form->ReplLibs),
           static_cast<QObject *>(form->PageControl1()->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
         EXPECT_TRUE(form->PageControl1()->MorvaneCopy(sender));
     }

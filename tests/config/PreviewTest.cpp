@@ -207,7 +207,7 @@ TEST_F(ShippedPreview, PlanIsWhatAcceptAndRestoreDo)
         form->mELibs->trigger();
         MeLibsPanel &panel = *form->Panel_mELibs;
         ASSERT_TRUE(panel.isVisible());
-        QPushButton *b = button == Family::P16enh ? panel.mElibsButtP16e : panel.mElibsButtAll;
+        QPushButton *b = button == Family::P16enh ? panel.mElibsButtP16e() : panel.mElibsButtAll();
         const Plan plan = form->engine().planRestore(button);
         EXPECT_EQ(b->toolTip(), plan.summary());
         EXPECT_FALSE(plan.changesNothing());

@@ -754,7 +754,7 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_TRUE(f()->Panel_mELibs->isVisible());
     EXPECT_EQ(enabled(), kNone);
-    QTest::mouseClick(f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
+    QTest::mouseClick(f()->Panel_mELibs->mELibsLab(), Qt::LeftButton);
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     EXPECT_EQ(enabled(), kAll);
     EXPECT_EQ(f()->statusText(), statusBefore);
@@ -763,7 +763,7 @@ void JourneyTest::stage6Restore()
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
-    press(f()->Panel_mELibs->mElibsButtP18);
+    press(f()->Panel_mELibs->mElibsButtP18());
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     expectLog(QStringList{kRestoring, QStringLiteral("   P18 family")} + copied(QStringLiteral("mE lib "), stock18) +
               QStringList{kAllCopied});
@@ -802,7 +802,7 @@ void JourneyTest::stage6Restore()
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
     expectLog({});
-    press(f()->Panel_mELibs->mElibsButtAll);
+    press(f()->Panel_mELibs->mElibsButtAll());
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     expectLog(QStringList{kRestoring, QStringLiteral("   P18 family")} + copied(QStringLiteral("mE lib "), stock18) +
               QStringList{QStringLiteral("   Enhanced family")} + copied(QStringLiteral("mE lib "), stock16) +

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -23,11 +24,11 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
         QRect geometry;
         int pixels;
     } controls[] = {
-        {form->Panel_mELibs->Label1, "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
-        {form->Panel_mELibs->mELibsLab, "mELibsLab", "x", {232, 2, 7, 16}, 13},
-        {form->Panel_mELibs->mElibsButtP18, "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
-        {form->Panel_mELibs->mElibsButtP16e, "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
-        {form->Panel_mELibs->mElibsButtAll, "mElibsButtAll", "All", {167, 48, 58, 30}, 12},
+        {form->Panel_mELibs->Label1(), "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
+        {form->Panel_mELibs->mELibsLab(), "mELibsLab", "x", {232, 2, 7, 16}, 13},
+        {form->Panel_mELibs->mElibsButtP18(), "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
+        {form->Panel_mELibs->mElibsButtP16e(), "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
+        {form->Panel_mELibs->mElibsButtAll(), "mElibsButtAll", "All", {167, 48, 58, 30}, 12},
     };
     for (const auto &c : controls) {
         ASSERT_TRUE(c.w) << c.name;
@@ -41,11 +42,44 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
                                                          : qobject_cast<QPushButton *>(c.w)->text();
         EXPECT_EQ(text, c.text);
     }
-    EXPECT_EQ(form->Panel_mELibs->Label1->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(form->Panel_mELibs->Label1()->alignment(), Qt::AlignCenter);
 }
 
 // The close mark hides the panel and gives the commands back: mE Libs by the restore rule; nothing is
 // logged and the status line stays.
+// The panel's controls are made when it is first shown, however it is shown; a start that never opens
+// the panel never makes them.
+TEST_F(MeLibsCommandTest, ControlsMadeWhenThePanelIsFirstShown)
+{
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct);
+        prepare(0);
+        form->show();
+        EXPECT_TRUE(form->Panel_mELibs->findChildren<QWidget *>().isEmpty());
+        if (direct)
+            form->Panel_mELibs->show();
+        else
+            form->Panel_mELibs->setVisible(true);
+        ASSERT_TRUE(form->Panel_mELibs->isVisible());
+        for (const char *name :
+             {"Label1", "mELibsLab", "mElibsButtP18", "mElibsButtP16e", "mElibsButtAll", "mElibsButtRemove"}) {
+            auto *control = form->Panel_mELibs->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_TRUE(control->isVisible()) << name;
+        }
+        // Made once: the accessors hand out the controls the panel shows.
+        EXPECT_EQ(form->Panel_mELibs->findChildren<QPushButton *>().size(), 4);
+        EXPECT_EQ(form->Panel_mELibs->findChild<QPushButton *>(QStringLiteral("mElibsButtAll")),
+                  form->Panel_mELibs->mElibsButtAll());
+        // Escape closes it as the close mark does.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->Panel_mELibs->mElibsButtP18()->setFocus();
+        QTest::keyClick(form->Panel_mELibs->mElibsButtP18(), Qt::Key_Escape);
+        EXPECT_TRUE(form->Panel_mELibs->isHidden());
+    }
+}
+
 TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
 {
     const struct {
@@ -63,7 +97,7 @@ TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
         form->CompilerCB->setEnabled(false);
         form->Panel_mELibs->show();
 
-        QTest::mouseClick(form->Panel_mELibs->mELibsLab, Qt::LeftButton);
+        QTest::mouseClick(form->Panel_mELibs->mELibsLab(), Qt::LeftButton);
 
         EXPECT_TRUE(form->Panel_mELibs->isHidden());
         EXPECT_TRUE(form->InstPath->isEnabled());

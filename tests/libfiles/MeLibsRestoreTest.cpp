@@ -301,10 +301,10 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
             f->engine().MeLibsActiveP18 = true;
             f->engine().MeLibsActiveP16e = true;
         }
-        QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18)
-                          : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e)
-                          : c.button == All ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtAll)
-                                            : static_cast<QWidget *>(f->Panel_mELibs->mELibsLab);
+        QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18())
+                          : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e())
+                          : c.button == All ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtAll())
+                                            : static_cast<QWidget *>(f->Panel_mELibs->mELibsLab());
         QTest::mouseClick(button, Qt::LeftButton);
 
         EXPECT_TRUE(f->Panel_mELibs->isHidden());

@@ -227,8 +227,7 @@ TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
-    form->Panel_mELibs->mElibsButtAll =
-        form->Panel_mELibs->mElibsButtAll ? form->Panel_mELibs->mElibsButtAll : new QPushButton(form.get());
+    ASSERT_NE(form->Panel_mELibs->mElibsButtAll(), nullptr);
     ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
     const QString gone = stock(Family::P18).at(2);
     // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's

@@ -322,11 +322,11 @@ private:
             const int b = pick(4);
             note(QStringLiteral("  panel: %1").arg(QStringList{"P18", "P16enh", "All", "x"}[b]));
             if (b == 3)
-                QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
+                QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab(), Qt::LeftButton);
             else
-                t.click(b == 0   ? t.f()->Panel_mELibs->mElibsButtP18
-                        : b == 1 ? t.f()->Panel_mELibs->mElibsButtP16e
-                                 : t.f()->Panel_mELibs->mElibsButtAll);
+                t.click(b == 0   ? t.f()->Panel_mELibs->mElibsButtP18()
+                        : b == 1 ? t.f()->Panel_mELibs->mElibsButtP16e()
+                                 : t.f()->Panel_mELibs->mElibsButtAll());
         }
         const QString status = t.f()->statusText();
         // A restore ran in this step (the status may be left from an earlier one).
@@ -439,7 +439,7 @@ private:
             carried_[t.current][1].clear();
         }
         if (t.panelShown())
-            QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab, Qt::LeftButton);
+            QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab(), Qt::LeftButton);
     }
 
     // ---- the preview

@@ -60,7 +60,7 @@ void restoreAll(Tree &t)
 {
     t.f()->mELibs->trigger();
     if (t.panelShown())
-        t.click(t.f()->Panel_mELibs->mElibsButtAll);
+        t.click(t.f()->Panel_mELibs->mElibsButtAll());
 }
 
 } // namespace

@@ -69,8 +69,8 @@ TEST(Removal, ThroughTheWindowFromEachState)
             // mE Libs opens the stock-libs panel; its small button removes the package.
             t.f()->mELibs->trigger();
             ASSERT_TRUE(t.f()->Panel_mELibs->isVisible());
-            EXPECT_TRUE(t.f()->Panel_mELibs->mElibsButtRemove->isVisible());
-            t.click(t.f()->Panel_mELibs->mElibsButtRemove);
+            EXPECT_TRUE(t.f()->Panel_mELibs->mElibsButtRemove()->isVisible());
+            t.click(t.f()->Panel_mELibs->mElibsButtRemove());
             EXPECT_FALSE(t.f()->Panel_mELibs->isVisible());
             break;
         case Command: t.f()->Panel_mELibs->RemovePackage->trigger(); break;

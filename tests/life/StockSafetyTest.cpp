@@ -123,7 +123,7 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
         if (r.p18 && r.p16) {
             t.f()->mELibs->trigger();
             ASSERT_TRUE(t.panelShown());
-            t.click(t.f()->Panel_mELibs->mElibsButtAll);
+            t.click(t.f()->Panel_mELibs->mElibsButtAll());
         } else {
             t.f()->mELibs->trigger();
         }
@@ -183,7 +183,7 @@ TEST(StockSafety, TreeCopiedWithoutTimes)
 
     t.f()->mELibs->trigger();
     ASSERT_TRUE(t.panelShown());
-    t.click(t.f()->Panel_mELibs->mElibsButtAll);
+    t.click(t.f()->Panel_mELibs->mElibsButtAll());
     EXPECT_EQ(t.f()->statusText(), QStringLiteral("mE libs for P18 and P16enh have been restored.\rIf compiler is "
                                                   "running then click Refresh in Library Manager."));
     expectStock(t, Family::P18);

@@ -197,7 +197,7 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     ASSERT_TRUE(second->Panel_mELibs->isVisible()) << second->logText().toStdString();
     EXPECT_TRUE(second->engine().holdsTreeLock());
     expectRefused(t.fe, *first, first->mELibs, t.inst);
-    QTest::mouseClick(second->Panel_mELibs->mElibsButtAll, Qt::LeftButton);
+    QTest::mouseClick(second->Panel_mELibs->mElibsButtAll(), Qt::LeftButton);
     EXPECT_FALSE(second->engine().holdsTreeLock());
     first->ReplLibs->trigger();
     EXPECT_TRUE(first->PageControl1()->isVisible());

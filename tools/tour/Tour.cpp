@@ -166,11 +166,11 @@ int main(int argc, char *argv[])
         form.PageControl1()->ConfigButtAcceptEnh->click();
         step("mE Libs: the stock-libs panel, with the removal below its three buttons");
         form.mELibs->trigger();
-        form.Panel_mELibs->mElibsButtRemove->setFocus();
+        form.Panel_mELibs->mElibsButtRemove()->setFocus();
         shot(QStringLiteral("removal-panel"));
         step("Remove package...: the question names the compiler folder");
         expected.push_back({QStringLiteral("removal"), QStringLiteral("&Yes")});
-        form.Panel_mELibs->mElibsButtRemove->click();
+        form.Panel_mELibs->mElibsButtRemove()->click();
         shot(QStringLiteral("removal-done"));
         form.close();
         return expected.empty() ? 0 : 1;
@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
     step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");
     form.mELibs->trigger();
     shot(QStringLiteral("09-stock-libs-panel"));
-    form.Panel_mELibs->mElibsButtP18->click();
+    form.Panel_mELibs->mElibsButtP18()->click();
     shot(QStringLiteral("10-p18-restored"));
 
     step("7. Help");
