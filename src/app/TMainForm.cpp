@@ -382,7 +382,10 @@ void TMainForm::layOutPanes()
     // Resizing rules: the toolbar along the top edge, the log pane follows all four edges, the status
     // line keeps its distance to the left and bottom edges and its width; everything else stays. A
     // status line taller than designed grows upwards into the log pane.
-    const QSize client = centralWidget()->size();
+    // Until the window has first laid out its client area (it does when first shown), the client area
+    // is as large as the window: laying the panes out for the size a child has before that would
+    // only measure the status line's text again for a width it never has.
+    const QSize client = centralWidget()->testAttribute(Qt::WA_Resized) ? centralWidget()->size() : size();
     // A window narrower than designed (a small screen, a large scale factor): the status line is as
     // wide as the window, the selector keeps to its right edge, and the command bar shows its pictures
     // alone where its captions would run under the label "Compiler:".

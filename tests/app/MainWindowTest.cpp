@@ -100,6 +100,30 @@ TEST(MainWindow, ControlsByNameWithTheirPlaceAndInitialState)
     EXPECT_EQ(form->pos(), QPoint(189, 107));
 }
 
+// Before the window is first shown the panes already stand where it shows them, also with a status
+// text that needs more than the designed two lines.
+TEST(MainWindow, PanesLaidOutBeforeTheFirstShowStayWhenShown)
+{
+    for (int words : {3, 60}) {
+        SCOPED_TRACE(words);
+        FormEnv fx;
+        auto form = fx.makeForm();
+        form->setStatus(QStringList(words, QStringLiteral("status")).join(QLatin1Char(' ')));
+        const QList<QWidget *> panes{form->ActionToolBar, form->RichEdit, form->StatusLabel, form->CompilerCB,
+                                     form->StaticText1};
+        QList<QRect> before;
+        for (QWidget *w : panes)
+            before.append(w->geometry());
+        EXPECT_EQ(form->StatusLabel->width(), 605);
+        EXPECT_EQ(form->StatusLabel->height() > 41, words > 3);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_EQ(form->centralWidget()->size(), QSize(621, 361));
+        for (int i = 0; i < panes.size(); ++i)
+            EXPECT_EQ(panes.at(i)->geometry(), before.at(i)) << panes.at(i)->objectName().toStdString();
+    }
+}
+
 // The configuration pages are made when first wanted; made late they are the panel they were when
 // made with the window: hidden, in the place the layout gives them, and the window's open panel when
 // shown, whatever size the window had by then.
