@@ -29,12 +29,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 #include <spawn.h>
 #include <string>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -583,9 +585,32 @@ void benchDetect(const Options &o)
 
 // Answers the real message boxes as a user would, one event-loop turn after each is shown, and notes
 // when the set-up's question was answered and when the shortcut question appeared.
+// For a profile of the timed part alone: perf record --delay=-1 --control=fifo:CTL with
+// TARVIX_BENCH_PERF_CTL=CTL in the environment; the set-up's samples are taken from the answer to the
+// first box to the shortcut box (the part the figure times).
+void perfControl(const char *command)
+{
+    static const int fd = [] {
+        const QByteArray path = qgetenv("TARVIX_BENCH_PERF_CTL");
+        return path.isEmpty() ? -1 : ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    }();
+    if (fd >= 0 && ::write(fd, command, std::strlen(command)) < 0)
+        fail("cannot write to the perf control fifo");
+}
+
+// The process's processor time (user and system), in seconds: what a set-up costs whatever else runs on
+// the machine.
+double cpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
 class BoxDriver : public QObject {
 public:
     double answered = 0, shortcutAsked = 0;
+    double cpuAnswered = 0, cpuShortcutAsked = 0;
     QStringList unexpected;
 
 protected:
@@ -600,6 +625,8 @@ protected:
             button = QStringLiteral("&Yes");
         } else if (text.startsWith(QStringLiteral("Do you wish to create a desktop shortcut"))) {
             shortcutAsked = now();
+            cpuShortcutAsked = cpuSeconds();
+            perfControl("disable\n");
             button = QStringLiteral("&No");
         } else {
             unexpected << text;
@@ -609,6 +636,10 @@ protected:
                 if (b->text() == button) {
                     if (button == QLatin1String("&Yes"))
                         answered = now();
+                    if (button == QLatin1String("&Yes"))
+                        cpuAnswered = cpuSeconds();
+                    if (button == QLatin1String("&Yes"))
+                        perfControl("enable\n");
                     b->click();
                     return;
                 }
@@ -686,6 +717,7 @@ void benchEndToEnd(const Options &o)
 
     applyVisualStyle(*qApp, *std::make_shared<BenchDialogs>());
     setApplicationTitle();
+    std::vector<double> cpu; // processor time of each set-up, the warm-up's too
     auto setUp = [&] {
         // Every sample is a first start on a compiler without the package.
         QDir(tree).removeRecursively();
@@ -716,13 +748,27 @@ void benchEndToEnd(const Options &o)
         if (!form.logLines().contains(QStringLiteral("All files copied successfully.")))
             fail("e2e: the set-up failed: " + str(form.logText()));
         const double s = driver.shortcutAsked - driver.answered;
+        cpu.push_back(driver.cpuShortcutAsked - driver.cpuAnswered);
         form.PageControl1()->ConfigButtCancel->click();
         QApplication::processEvents();
         return s;
     };
     std::vector<long> inserts; // text insertions the listener heard per set-up
+    std::vector<double> cpCpu; // processor time of each cp, the warm-up's too
     std::map<std::string, std::function<double()>> variants{
-        {"cp", [&] { return cpIntoFreshFolder(cpArgs, plain); }},
+        {"cp",
+         [&] {
+             rusage before{}, after{};
+             getrusage(RUSAGE_CHILDREN, &before);
+             const double s = cpIntoFreshFolder(cpArgs, plain);
+             getrusage(RUSAGE_CHILDREN, &after);
+             auto secs = [](const rusage &r) {
+                 return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                        double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+             };
+             cpCpu.push_back(secs(after) - secs(before));
+             return s;
+         }},
         {"setup",
          [&] {
              if (!a11y)
@@ -742,6 +788,17 @@ void benchEndToEnd(const Options &o)
             heard += (heard.empty() ? "" : ", ") + std::to_string(n);
         notes.push_back("e2e-a11y: text insertions the listener heard per set-up of " + std::to_string(count) +
                         " libs (each set-up logs more than " + std::to_string(count) + " lines): " + heard);
+    }
+    if (cpu.size() > 1 && cpCpu.size() > 1) {
+        // Not a figure of the targets: under another load the wall times spread, the processor times less.
+        cpu.erase(cpu.begin());
+        cpCpu.erase(cpCpu.begin());
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "e2e%s: processor time (user + system), medians: set-up %.1f ms, cp "
+                      "%.1f ms",
+                      a11y ? "-a11y" : "", median(cpu) * 1000, median(cpCpu) * 1000);
+        notes.push_back(line);
     }
     QDir(tree).removeRecursively();
     run({"cp", "-a", str(pristine), str(tree)});
