@@ -583,8 +583,6 @@ void benchDetect(const Options &o)
 
 // ---------------------------------------------------------------- end to end, on a real X server
 
-// Answers the real message boxes as a user would, one event-loop turn after each is shown, and notes
-// when the set-up's question was answered and when the shortcut question appeared.
 // For a profile of the timed part alone: perf record --delay=-1 --control=fifo:CTL with
 // TARVIX_BENCH_PERF_CTL=CTL in the environment; the set-up's samples are taken from the answer to the
 // first box to the shortcut box (the part the figure times).
@@ -607,6 +605,8 @@ double cpuSeconds()
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
+// Answers the real message boxes as a user would, one event-loop turn after each is shown, and notes
+// when the set-up's question was answered and when the shortcut question appeared.
 class BoxDriver : public QObject {
 public:
     double answered = 0, shortcutAsked = 0;
@@ -634,12 +634,11 @@ protected:
         QTimer::singleShot(0, box, [this, box, button] {
             for (QAbstractButton *b : box->buttons()) {
                 if (b->text() == button) {
-                    if (button == QLatin1String("&Yes"))
+                    if (button == QLatin1String("&Yes")) {
                         answered = now();
-                    if (button == QLatin1String("&Yes"))
                         cpuAnswered = cpuSeconds();
-                    if (button == QLatin1String("&Yes"))
                         perfControl("enable\n");
+                    }
                     b->click();
                     return;
                 }
