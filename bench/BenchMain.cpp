@@ -596,12 +596,12 @@ void perfControl(const char *command)
         fail("cannot write to the perf control fifo");
 }
 
-// The process's processor time (user and system), in seconds: what a set-up costs whatever else runs on
-// the machine.
-double cpuSeconds()
+// The processor time (user and system), in seconds, of the process or of its children that ended: what
+// a set-up or a cp costs whatever else runs on the machine.
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
+    getrusage(who, &ru);
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
@@ -757,15 +757,9 @@ void benchEndToEnd(const Options &o)
     std::map<std::string, std::function<double()>> variants{
         {"cp",
          [&] {
-             rusage before{}, after{};
-             getrusage(RUSAGE_CHILDREN, &before);
+             const double before = cpuSeconds(RUSAGE_CHILDREN);
              const double s = cpIntoFreshFolder(cpArgs, plain);
-             getrusage(RUSAGE_CHILDREN, &after);
-             auto secs = [](const rusage &r) {
-                 return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-                        double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
-             };
-             cpCpu.push_back(secs(after) - secs(before));
+             cpCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - before);
              return s;
          }},
         {"setup",
@@ -793,9 +787,7 @@ void benchEndToEnd(const Options &o)
         cpu.erase(cpu.begin());
         cpCpu.erase(cpCpu.begin());
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "e2e%s: processor time (user + system), medians: set-up %.1f ms, cp "
-                      "%.1f ms",
+        std::snprintf(line, sizeof line, "e2e%s: processor time (user + system), medians: set-up %.1f ms, cp %.1f ms",
                       a11y ? "-a11y" : "", median(cpu) * 1000, median(cpCpu) * 1000);
         notes.push_back(line);
     }

@@ -2,9 +2,9 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
 // with the small panel that asks which when both do.
 
+#include "core/Widgets.h"
 #include "engine/Family.h"
 
-#include "core/Widgets.h"
 #include <optional>
 
 class Engine;
