@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <cerrno>
 #include <limits>
+#include <map>
 
 namespace Install {
 
@@ -423,6 +425,11 @@ namespace {
 // 10,000 libraries in 25 ms batches spent 0.1-0.2 s writing it.
 constexpr qint64 kBatchMs = 40;
 constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
+// A copy waiting in a batch may hold a file descriptor (a file without a name until it enters the
+// folder): a batch stays well inside the descriptors a process may open.
+constexpr qsizetype kBatchFiles = 256;
+// The distribution's folders held open at once while a family is copied.
+constexpr size_t kHeldSourceFolders = 32;
 
 } // namespace
 
@@ -445,6 +452,31 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         QString name;
         FileOps::StagedCopy copy;
     };
+    // The replacement folder and the distribution's folders are held open while the family is copied:
+    // each copy names its files relative to them, where a path a dozen folders deep was walked by the
+    // system several times for every library. The replacement folder is looked at before and after
+    // each batch enters it: one renamed, removed or replaced meanwhile stops the installation as a
+    // failed copy does.
+    FileOps::HeldFolder target(repl);
+    target.readNames();
+    std::map<QString, FileOps::HeldFolder> sourceFolders;
+    auto heldSource = [&sourceFolders](const QString &folder) -> const FileOps::HeldFolder & {
+        auto it = sourceFolders.find(folder);
+        if (it == sourceFolders.end()) {
+            if (sourceFolders.size() >= kHeldSourceFolders)
+                sourceFolders.clear();
+            it = sourceFolders.emplace(folder, FileOps::HeldFolder(folder)).first;
+        }
+        return it->second;
+    };
+    auto folderGone = [&](const QString &name) {
+        if (target.stillAtItsPath())
+            return false;
+        engine_.typeLine(notCopiedLine(label, name));
+        FileOps::setWriteFailure(FileOps::WriteFailure{Layout::join(repl, name), false, FileOps::systemReason(ENOENT)});
+        engine_.logWriteReason();
+        return true;
+    };
     Record::LibRecord &rec = record();
     for (qsizetype next = 0;;) {
         // Copy a batch into temporary files, hashing each library's bytes on the way: one read of the
@@ -454,8 +486,9 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         std::optional<FileOps::WriteFailure> failure;
         QElapsedTimer clock;
         clock.start();
-        for (qint64 bytes = 0; next < entries.size() && failedLine.isEmpty() &&
-                               (batch.isEmpty() || (clock.elapsed() < kBatchMs && bytes < kBatchBytes));) {
+        for (qint64 bytes = 0;
+             next < entries.size() && failedLine.isEmpty() &&
+             (batch.isEmpty() || (clock.elapsed() < kBatchMs && bytes < kBatchBytes && batch.size() < kBatchFiles));) {
             const QString &entry = entries.at(next);
             const QString name = Cfg::entryFileName(entry);
             // A folder part that would leave the distribution reads like a missing file.
@@ -463,7 +496,7 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
             FileOps::StagedCopy copy;
             const FileOps::StageResult result =
                 folder && Cfg::isPlainFileName(name)
-                    ? FileOps::stageCopy(Layout::join(*folder, name), Layout::join(repl, name), true, copy)
+                    ? FileOps::stageCopy(heldSource(*folder), name, target, name, true, copy)
                     : FileOps::StageResult::NoSource;
             if (result == FileOps::StageResult::Staged) {
                 bytes += copy.size;
@@ -488,6 +521,10 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
             return false;
         }
         heading();
+        if (!batch.isEmpty() && folderGone(batch.first().name)) {
+            discardFrom(0);
+            return false;
+        }
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const Staged &s = batch.at(i);
             if (!FileOps::commitStaged(s.copy)) {
@@ -499,6 +536,8 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
             engine_.typeLine(copiedLine(label, s.name));
             afterLib(entries.at(s.entry));
         }
+        if (!batch.isEmpty() && folderGone(batch.last().name))
+            return false;
         if (!failedLine.isEmpty()) {
             engine_.typeLine(failedLine);
             FileOps::setWriteFailure(failure);

@@ -119,9 +119,17 @@ std::optional<QString> LibFiles::distributionLibWith(const QString &path)
         return std::nullopt;
     if (!distBySize_) {
         distBySize_.emplace();
-        for (const DistLib &lib : distributionLibs())
-            if (const auto other = FileOps::fileFacts(lib.path))
+        // Each folder of the distribution is held open for the look at its libraries: a package of
+        // thousands of them in a few folders.
+        std::optional<FileOps::HeldFolder> folder;
+        for (const DistLib &lib : distributionLibs()) {
+            const qsizetype slash = lib.path.lastIndexOf(QLatin1Char('/'));
+            const QString folderPath = lib.path.left(slash);
+            if (!folder || folder->path() != folderPath)
+                folder.emplace(folderPath);
+            if (const auto other = FileOps::fileFacts(*folder, lib.path.mid(slash + 1)))
                 (*distBySize_)[other->size].append(lib);
+        }
     }
     const QList<DistLib> candidates = distBySize_->value(facts->size);
     if (!backupRunning_)

@@ -11,8 +11,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdio>
+#include <dirent.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <type_traits>
+#include <utility>
 #include <unistd.h>
 
 #ifdef TARVIX_HAVE_LIBCRYPTO
@@ -29,7 +34,7 @@ thread_local std::optional<WriteFailure> g_lastFailure;
 // Records the failure with the reason errno (or the given error number) names.
 void recordFailure(const QString &path, int error, bool folder = false)
 {
-    g_lastFailure = WriteFailure{path, folder, QString::fromLocal8Bit(std::strerror(error))};
+    g_lastFailure = WriteFailure{path, folder, systemReason(error)};
 }
 
 // The path as the system takes it. A path holding a NUL character would be read only up to it, which
@@ -49,12 +54,12 @@ QString folderOf(const QString &path)
 // does; root is refused too. A link counts as what it leads to (a dangling one as nothing).
 enum class TargetKind { None, Folder, Writable, ReadOnly };
 
-TargetKind targetKind(const QByteArray &path)
+TargetKind targetKind(int folderFd, const QByteArray &name)
 {
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return TargetKind::None;
-    if (S_ISLNK(st.st_mode) && ::stat(path.constData(), &st) != 0)
+    if (S_ISLNK(st.st_mode) && ::fstatat(folderFd, name.constData(), &st, 0) != 0)
         return TargetKind::None;
     if (S_ISDIR(st.st_mode))
         return TargetKind::Folder;
@@ -175,29 +180,118 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-// Writes the temporary file beside the target and gives it its time and mode. Answers its name, or
-// nothing (failure recorded, no temporary file left) when the target cannot be replaced or the file
-// cannot be written.
-template <typename Fill>
-std::optional<QString> writeTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
+// Where a write puts a file: the folder (a held folder's descriptor, or the working folder for names
+// that are paths), the folder and the target named relative to it, and their paths for reports.
+struct Place {
+    int folderFd = AT_FDCWD;
+    QByteArray folder, name;
+    QString folderPath, path;
+    bool withoutName = false; // the copy may be a file without a name until it is committed
+    bool free = false;        // nothing stood under the name when the folder's names were read
+};
+
+Place placeOf(const QString &target)
 {
     const QString folder = folderOf(target);
-    // One look at the target's name; whether the folder is there shows when the temporary file is
-    // made in it (a look per file cost a package of thousands of libraries a system call each).
-    switch (targetKind(native(target))) {
-    case TargetKind::Folder: recordFailure(target, isDirectory(folder) ? EISDIR : ENOENT); return std::nullopt;
-    case TargetKind::ReadOnly: recordFailure(target, EACCES); return std::nullopt;
+    return Place{AT_FDCWD, native(folder), native(target), folder, target, false, false};
+}
+
+Place placeIn(const HeldFolder &to, const QString &name)
+{
+    const QString path = to.path() + QLatin1Char('/') + name;
+    if (to.fd() < 0)
+        return placeOf(path);
+    return Place{to.fd(), QByteArrayLiteral("."),     native(name),    to.path(),
+                 path,    to.takesFilesWithoutName(), to.wasFree(name)};
+}
+
+bool folderThere(const Place &at)
+{
+    struct stat st;
+    return ::fstatat(at.folderFd, at.folder.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A fresh temporary name in the place's folder: relative to the folder, and as a path.
+std::pair<QByteArray, QString> tempNameAt(const Place &at)
+{
+    const QString path = tempNameIn(at.folderPath);
+    if (at.folderFd == AT_FDCWD)
+        return {native(path), path};
+    return {native(path.mid(at.folderPath.size() + 1)), path};
+}
+
+// A file without a name is given one by its descriptor (linkat with AT_EMPTY_PATH), which needs a
+// capability a user's program may not have, or else through its entry in /proc.
+bool procFdsThere()
+{
+    static const bool there = ::access("/proc/self/fd", X_OK) == 0;
+    return there;
+}
+
+bool linkUnnamed(int fd, int folderFd, const QByteArray &name)
+{
+    // Whether the descriptor alone does: unknown until a first link tells (the look-up of the /proc
+    // entry costs each link a search of its own).
+    enum class ByFd { Unknown, Yes, No };
+    static ByFd byFd = ByFd::Unknown;
+    if (byFd != ByFd::No) {
+        if (::linkat(fd, "", folderFd, name.constData(), AT_EMPTY_PATH) == 0) {
+            byFd = ByFd::Yes;
+            return true;
+        }
+        // Refused for want of the capability (ENOENT, or EPERM) where the link through /proc works.
+        if (byFd == ByFd::Yes || (errno != ENOENT && errno != EPERM))
+            return false;
+    }
+    char proc[48];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, folderFd, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    byFd = ByFd::No;
+    return true;
+}
+
+// Writes the copy beside the target and gives it its time and mode: a file without a name where the
+// place takes one and nothing stands under the target's name, else a temporary file in the folder.
+// Fills staged's temp, target, folder and names; false (failure recorded, nothing left behind) when
+// the target cannot be replaced or the file cannot be written.
+template <typename Fill>
+bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_t mode, StagedCopy &staged)
+{
+    // One look at the target's name; whether the folder is there shows when the file is made in it
+    // (a look per file cost a package of thousands of libraries a system call each). A copy without
+    // a name into a name that was free has no look: what came there since is found when it is
+    // committed, and replaced as any target is.
+    const bool unnamed = at.withoutName && procFdsThere();
+    const TargetKind kind = unnamed && at.free ? TargetKind::None : targetKind(at.folderFd, at.name);
+    switch (kind) {
+    case TargetKind::Folder: recordFailure(at.path, folderThere(at) ? EISDIR : ENOENT); return false;
+    case TargetKind::ReadOnly: recordFailure(at.path, EACCES); return false;
     case TargetKind::None:
     case TargetKind::Writable: break;
     }
-    const QString temp = tempNameIn(folder);
-    const QByteArray tempNative = native(temp);
-    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        recordFailure(target, isDirectory(folder) ? error : ENOENT);
-        return std::nullopt;
+    // A file without a name takes no entry in the folder, where a temporary name takes one, the
+    // rename finds it again and takes it out: a package of thousands of new libraries felt that.
+    int fd = -1;
+    std::pair<QByteArray, QString> temp;
+    if (unnamed && kind == TargetKind::None) {
+        fd = ::openat(at.folderFd, at.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            const int error = errno;
+            recordFailure(at.path, folderThere(at) ? error : ENOENT);
+            return false;
+        }
     }
+    if (fd < 0) {
+        temp = tempNameAt(at);
+        fd = ::openat(at.folderFd, temp.first.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            recordFailure(at.path, folderThere(at) ? error : ENOENT);
+            return false;
+        }
+    }
+    const bool named = !temp.first.isEmpty();
     // The first error number the system gave, kept past the clean-up calls.
     int error = 0;
     auto step = [&error](bool done) {
@@ -213,33 +307,76 @@ std::optional<QString> writeTemp(const QString &target, Fill fill, const struct 
     // btrfs). A flush per file made a package installation many times slower than a plain copy.
     if (ok && times)
         ok = step(::futimens(fd, times) == 0);
-    ok = step(::close(fd) == 0) && ok;
+    // A named file is closed now, so that a write the system reports only when the file is closed
+    // counts; a file without a name is kept open until it is committed (the place's file system
+    // reports every write when it is made).
+    if (named || !ok)
+        ok = step(::close(fd) == 0) && ok;
     if (!ok) {
-        ::unlink(tempNative.constData());
-        recordFailure(target, error ? error : EIO);
-        return std::nullopt;
+        if (named)
+            ::unlinkat(at.folderFd, temp.first.constData(), 0);
+        recordFailure(at.path, error ? error : EIO);
+        return false;
     }
-    return temp;
+    staged.temp = temp.second;
+    staged.target = at.path;
+    staged.folderFd = at.folderFd;
+    staged.tempName = temp.first;
+    staged.targetName = at.name;
+    staged.fd = named ? -1 : fd;
+    return true;
 }
 
-// Renames the temporary file over the target; on failure the temporary file is deleted.
-bool renameOver(const QString &temp, const QString &target)
+// Puts a staged copy in the target's place; on failure the copy is deleted.
+bool putInPlace(const StagedCopy &staged)
 {
-    const QByteArray tempNative = native(temp);
-    if (::rename(tempNative.constData(), native(target).constData()) == 0)
-        return true;
-    const int error = errno;
-    ::unlink(tempNative.constData());
-    recordFailure(target, error);
-    return false;
+    const int folderFd = staged.folderFd;
+    if (staged.fd < 0) {
+        if (::renameat(folderFd, staged.tempName.constData(), folderFd, staged.targetName.constData()) == 0)
+            return true;
+        const int error = errno;
+        ::unlinkat(folderFd, staged.tempName.constData(), 0);
+        recordFailure(staged.target, error);
+        return false;
+    }
+    bool ok = linkUnnamed(staged.fd, folderFd, staged.targetName);
+    int error = ok ? 0 : errno;
+    if (!ok && error == EEXIST) {
+        // Something came under the target's name since the copy was staged: the copy replaces it as
+        // it replaces any target, through a temporary name.
+        switch (targetKind(folderFd, staged.targetName)) {
+        case TargetKind::Folder: error = EISDIR; break;
+        case TargetKind::ReadOnly: error = EACCES; break;
+        case TargetKind::None:
+        case TargetKind::Writable: {
+            const Place at{folderFd, {}, {}, folderOf(staged.target), staged.target, false, false};
+            QByteArray temp;
+            for (int tries = 0; tries < 8 && !ok && error == EEXIST; ++tries) {
+                temp = tempNameAt(at).first;
+                ok = linkUnnamed(staged.fd, folderFd, temp);
+                error = ok ? 0 : errno;
+            }
+            if (ok && ::renameat(folderFd, temp.constData(), folderFd, staged.targetName.constData()) != 0) {
+                error = errno;
+                ::unlinkat(folderFd, temp.constData(), 0);
+                ok = false;
+            }
+            break;
+        }
+        }
+    }
+    ::close(staged.fd);
+    if (!ok)
+        recordFailure(staged.target, error ? error : EIO);
+    return ok;
 }
 
 // Writes the temporary file and renames it over the target.
 template <typename Fill>
 bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
-    const auto temp = writeTemp(target, fill, times, mode);
-    return temp && renameOver(*temp, target);
+    StagedCopy staged;
+    return writeStaged(placeOf(target), fill, times, mode, staged) && putInPlace(staged);
 }
 
 // The buffer of the copies that pass the bytes through this process, kept for the next copy.
@@ -294,6 +431,16 @@ std::optional<FileFacts> fileFacts(const QString &path)
 {
     struct stat st;
     if (path.isEmpty() || !statPath(path, st) || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileFacts{mtimeOf(st), qint64(st.st_size)};
+}
+
+std::optional<FileFacts> fileFacts(const HeldFolder &folder, const QString &name)
+{
+    if (folder.fd() < 0)
+        return fileFacts(folder.path() + QLatin1Char('/') + name);
+    struct stat st;
+    if (name.isEmpty() || ::fstatat(folder.fd(), native(name).constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return FileFacts{mtimeOf(st), qint64(st.st_size)};
 }
@@ -361,20 +508,20 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
     return true;
 }
 
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged)
+namespace {
+
+// Stages the copy of the source (named relative to sourceFolderFd) into the place.
+StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &at, bool hash, StagedCopy &staged)
 {
-    g_lastFailure.reset();
-    if (source.isEmpty() || target.isEmpty())
-        return StageResult::NoSource;
     // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
     // refused right after by the regular-file test. For regular files the flag changes nothing.
-    const QByteArray sourceNative = native(source);
-    const int in = ::open(sourceNative.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int in = ::openat(sourceFolderFd, source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
     if (in < 0) {
         // A file that is there but cannot be read is no missing file.
-        return ::stat(sourceNative.constData(), &st) == 0 && S_ISREG(st.st_mode) ? StageResult::Failed
-                                                                                 : StageResult::NoSource;
+        return ::fstatat(sourceFolderFd, source.constData(), &st, 0) == 0 && S_ISREG(st.st_mode)
+                   ? StageResult::Failed
+                   : StageResult::NoSource;
     }
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
@@ -385,8 +532,9 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
     if (hash)
         sha.emplace();
     qint64 copied = 0;
-    const auto temp = writeTemp(
-        target,
+    StagedCopy out;
+    const bool written = writeStaged(
+        at,
         [in, size = st.st_size, &sha, &copied](int out) {
             // The kernel copies the bytes itself where it can (no trip through this process); where
             // it cannot (another file system, an old kernel), the rest goes through a buffer. A copy
@@ -421,11 +569,13 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
                     return true;
             }
         },
-        times, (st.st_mode & 07777) | S_IWUSR);
+        times, (st.st_mode & 07777) | S_IWUSR, out);
     ::close(in);
-    if (!temp)
+    if (!written)
         return StageResult::Failed;
-    staged = StagedCopy{*temp, target, sha ? sha->result() : QByteArray(), copied};
+    out.sha256 = sha ? sha->result() : QByteArray();
+    out.size = copied;
+    staged = out;
     if (hash && staged.sha256.isEmpty()) {
         discardStaged(staged);
         return StageResult::Failed;
@@ -433,13 +583,123 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
     return StageResult::Staged;
 }
 
+} // namespace
+
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged)
+{
+    g_lastFailure.reset();
+    if (source.isEmpty() || target.isEmpty())
+        return StageResult::NoSource;
+    return stageAt(AT_FDCWD, native(source), placeOf(target), hash, staged);
+}
+
+StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
+                      const QString &targetName, bool hash, StagedCopy &staged)
+{
+    g_lastFailure.reset();
+    if (sourceName.isEmpty() || targetName.isEmpty())
+        return StageResult::NoSource;
+    if (from.fd() < 0)
+        return stageAt(AT_FDCWD, native(from.path() + QLatin1Char('/') + sourceName), placeIn(to, targetName), hash,
+                       staged);
+    return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged);
+}
+
 bool commitStaged(const StagedCopy &staged)
 {
     g_lastFailure.reset();
-    return renameOver(staged.temp, staged.target);
+    return putInPlace(staged);
 }
 
-void discardStaged(const StagedCopy &staged) { ::unlink(native(staged.temp).constData()); }
+void discardStaged(const StagedCopy &staged)
+{
+    if (staged.fd >= 0)
+        ::close(staged.fd);
+    else
+        ::unlinkat(staged.folderFd, staged.tempName.constData(), 0);
+}
+
+HeldFolder::HeldFolder(const QString &path) : path_(path)
+{
+    if (path.isEmpty())
+        return;
+    // O_PATH: a folder is held for the names in it, also one the user may not list.
+    fd_ = ::open(native(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd_ >= 0 && ::fstat(fd_, &st) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0)
+        return;
+    device_ = quint64(st.st_dev);
+    inode_ = quint64(st.st_ino);
+    // Local file systems that have files without a name and report a failed write when it is made,
+    // not first when the file is closed (as network and user-space file systems may).
+    struct statfs fs;
+    if (::fstatfs(fd_, &fs) == 0) {
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC: withoutName_ = true; break;
+        default: break;
+        }
+    }
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+HeldFolder::HeldFolder(HeldFolder &&other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), device_(other.device_), inode_(other.inode_),
+      withoutName_(other.withoutName_)
+{}
+
+HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        device_ = other.device_;
+        inode_ = other.inode_;
+        withoutName_ = other.withoutName_;
+    }
+    return *this;
+}
+
+void HeldFolder::readNames()
+{
+    if (fd_ < 0 || names_)
+        return;
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    QSet<QString> names;
+    while (const struct dirent *e = ::readdir(dir))
+        names.insert(QFile::decodeName(e->d_name));
+    ::closedir(dir);
+    names_ = std::move(names);
+}
+
+bool HeldFolder::wasFree(const QString &name) const { return names_ && !names_->contains(name); }
+
+bool HeldFolder::stillAtItsPath() const
+{
+    if (fd_ < 0)
+        return true;
+    struct stat st;
+    return statPath(path_, st) && quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_;
+}
 
 std::optional<QByteArray> sha256(const QString &path)
 {
@@ -598,6 +858,8 @@ QString canonicalPath(const QString &path)
 }
 
 std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 void clearWriteFailure() { g_lastFailure.reset(); }
 

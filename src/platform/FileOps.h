@@ -4,6 +4,7 @@
 // either its old or its new version, whole.
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,6 +30,9 @@ struct FileFacts {
     qint64 size = 0;
 };
 std::optional<FileFacts> fileFacts(const QString &path);
+class HeldFolder;
+// The same for a file of a held folder, by its plain name.
+std::optional<FileFacts> fileFacts(const HeldFolder &folder, const QString &name);
 // Two regular files hold the same bytes. Sizes are compared first; the bytes are read only when the
 // sizes agree. A file that is missing or cannot be read holds no bytes equal to anything.
 bool sameBytes(const QString &a, const QString &b);
@@ -50,15 +54,63 @@ bool copyFile(const QString &source, const QString &target);
 // The same, and the SHA-256 of the bytes written, read in the one pass the copy makes.
 bool copyFile(const QString &source, const QString &target, QByteArray *sha256);
 
+// A folder held open, for many files copied out of it or into it: each call names the file relative
+// to the folder, where a path would have the system walk every folder above it again for each file.
+// A folder that cannot be opened is named by its path, so every call fails as a call by path would.
+// The folder held stays the same folder when it is renamed; stillAtItsPath tells whether its path
+// still names it.
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    explicit HeldFolder(const QString &path);
+    ~HeldFolder();
+    HeldFolder(HeldFolder &&other) noexcept;
+    HeldFolder &operator=(HeldFolder &&other) noexcept;
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+
+    const QString &path() const { return path_; }
+    // The descriptor; -1 where the folder could not be opened.
+    int fd() const { return fd_; }
+    // A copy staged into the folder may be a file without a name: the folder's file system has them
+    // and reports every write before the file is closed (a local one).
+    bool takesFilesWithoutName() const { return withoutName_; }
+    // The path still names the folder held: not removed, renamed or replaced since it was opened. A
+    // folder that could not be opened is named by its path in every call: true.
+    bool stillAtItsPath() const;
+    // Reads the names the folder holds now, once: a copy staged into it then takes a name that was not
+    // there for free without a look at it (a look at a name a large folder lacks has the system
+    // search the folder). A name that turns up after all is found when the copy is committed.
+    void readNames();
+    // The name was not in the folder when its names were read.
+    bool wasFree(const QString &name) const;
+
+private:
+    QString path_;
+    int fd_ = -1;
+    quint64 device_ = 0, inode_ = 0;
+    bool withoutName_ = false;
+    std::optional<QSet<QString>> names_;
+};
+
 // A copy in two steps, for a caller that must do something between the copy and its taking the
 // target's place (write down the bytes' hash before a library enters a folder). stageCopy writes the
-// temporary file beside the target (bytes, time and mode as copyFile gives them), hashing the bytes
-// in the same pass when asked; the target is untouched. commitStaged renames it over the target;
-// discardStaged deletes it. Every staged copy is committed or discarded.
+// copy beside the target (bytes, time and mode as copyFile gives them), hashing the bytes in the same
+// pass when asked; the target is untouched. commitStaged puts it in the target's place; discardStaged
+// deletes it. Every staged copy is committed or discarded, and a held folder it was staged in is held
+// until then. Where no file stands under the target's name, the copy is a file without a name (it
+// takes no entry in the folder until it is committed, and a program killed before that leaves
+// nothing behind); it holds a file descriptor until it is committed or discarded. Otherwise it is a
+// temporary file in the folder, renamed over the target.
 struct StagedCopy {
-    QString temp, target;
-    QByteArray sha256; // when asked for
-    qint64 size = 0;   // the bytes copied
+    QString temp, target; // temp is empty for a copy without a name
+    QByteArray sha256;    // when asked for
+    qint64 size = 0;      // the bytes copied
+    // Where the commit puts it: the folder (a held folder's descriptor, or the working folder for
+    // names that are paths), the names in it, and the copy's own descriptor while it has no name.
+    int folderFd = -1;
+    QByteArray tempName, targetName;
+    int fd = -1;
 };
 enum class StageResult {
     Staged,
@@ -66,6 +118,9 @@ enum class StageResult {
     Failed,   // the source cannot be read, or the temporary file cannot be written (lastWriteFailure says why)
 };
 StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged);
+// The same, a file of one held folder into another: the names are plain file names.
+StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
+                      const QString &targetName, bool hash, StagedCopy &staged);
 bool commitStaged(const StagedCopy &staged);
 void discardStaged(const StagedCopy &staged);
 
@@ -113,6 +168,8 @@ struct WriteFailure {
     QString reason;
 };
 std::optional<WriteFailure> lastWriteFailure();
+// The system's words for an error number, as a failure gives them.
+QString systemReason(int error);
 void clearWriteFailure();
 // Puts back a failure kept for a report that comes after other writes.
 void setWriteFailure(const std::optional<WriteFailure> &failure);

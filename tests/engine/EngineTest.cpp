@@ -1,6 +1,7 @@
 // The engine alone, with no window and no QApplication: set-up, activation, restore and the
 // changed-stock-libs question driven through the engine's calls, on real files, with a scripted face,
 // on the distribution exactly as the build lays it out.
+#include "engine/CfgFile.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,8 +32,16 @@ public:
     QList<Question> asked;
     std::deque<Expected> script;
 
+    // Runs at each line, after it is kept: what a test does to the files at that point of a command.
+    std::function<void(const QString &line)> onLine;
+
     void expect(const QString &text, MsgResult answer) { script.push_back({text, answer}); }
-    void log(const QString &line) override { lines << line; }
+    void log(const QString &line) override
+    {
+        lines << line;
+        if (onLine)
+            onLine(line);
+    }
     void status(const QString &text) override { statusLine = text; }
     QString currentStatus() const override { return statusLine; }
     MsgResult ask(const Question &q) override
@@ -183,6 +193,100 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
 }
 
 // Both families in force, then one restore of Both.
+// The set-up copies a family's libraries into its replacement folder held open. That folder renamed
+// aside, removed, or replaced by another folder while a batch of copies waits to enter it, or while the
+// batch enters it: the set-up stops with the failure line of a library and the system's reason, no
+// library enters the folder now at the path, and each library said copied is whole where it went.
+TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
+{
+    enum class Change { RenamedAside, Removed, Replaced };
+    QStringList names;
+    QHash<QString, QString> entryOf;
+    for (const QString &entry : Cfg::replacementEntries(Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg")))) {
+        names << Cfg::entryFileName(entry);
+        entryOf.insert(names.last(), entry);
+    }
+    ASSERT_GE(names.size(), 3);
+    const struct {
+        Change change;
+        bool whileEntering; // after the first library of the batch entered the folder
+    } cases[] = {
+        {Change::RenamedAside, false}, {Change::Removed, false}, {Change::Replaced, false},
+        {Change::RenamedAside, true},  {Change::Removed, true},  {Change::Replaced, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.change) << (c.whileEntering ? " while entering" : " before"));
+        EngineTree tree;
+        const QString repl = Layout::replP18(tree.inst);
+        const QString aside = repl + QStringLiteral("-aside");
+        const QString trigger =
+            c.whileEntering ? QStringLiteral("  replacement lib ") + names.first() + QStringLiteral(" has been copied")
+                            : QStringLiteral("   P18 family");
+        // The replacement libs' P18 heading (the stock libs' backup has one before it).
+        const QString copying = QStringLiteral("Copying replacement libs files...");
+        bool changed = false, copyingRepl = false, p18 = false;
+        tree.face.onLine = [&](const QString &line) {
+            copyingRepl = copyingRepl || line == copying;
+            p18 = p18 || (copyingRepl && line == QStringLiteral("   P18 family"));
+            if (changed || !p18 || line != trigger)
+                return;
+            changed = true;
+            switch (c.change) {
+            case Change::RenamedAside: ASSERT_TRUE(QDir().rename(repl, aside)); break;
+            case Change::Removed: ASSERT_TRUE(QDir(repl).removeRecursively()); break;
+            case Change::Replaced:
+                ASSERT_TRUE(QDir().rename(repl, aside));
+                ASSERT_TRUE(QDir().mkdir(repl));
+                break;
+            }
+        };
+        ASSERT_TRUE(tree->CheckInstall());
+        ASSERT_TRUE(tree->lockTree());
+        tree.face.expect(kInstallQuestion, MsgResult::Yes);
+        EXPECT_FALSE(tree->checkDirs(Engine::LibCommand::ReplLibs));
+        tree->unlockTree();
+        ASSERT_TRUE(changed);
+
+        // The lines after the change: the libraries that entered the folder before it was looked at
+        // again, then the failure of one library with the system's reason.
+        const QStringList lines = tree.face.lines;
+        qsizetype i =
+            lines.indexOf(trigger, lines.indexOf(QStringLiteral("   P18 family"), lines.indexOf(copying))) + 1;
+        QStringList copied;
+        if (c.whileEntering)
+            copied << names.first();
+        // (The P18 family's document is copied after its first library, into the help folder.)
+        for (; i < lines.size() && lines.at(i).endsWith(QStringLiteral(" has been copied")); ++i)
+            if (lines.at(i).startsWith(QStringLiteral("  replacement lib ")))
+                copied << lines.at(i).mid(18, lines.at(i).size() - 18 - 16);
+        ASSERT_LE(i + 3, lines.size()) << lines.join('\n').toStdString();
+        const QString failed = lines.at(i).mid(33, lines.at(i).size() - 33 - 2);
+        EXPECT_TRUE(names.contains(failed)) << lines.at(i).toStdString();
+        EXPECT_EQ(lines.mid(i),
+                  (QStringList{QStringLiteral("  Could not copy replacement lib ") + failed + QStringLiteral(" !"),
+                               QStringLiteral("  Cannot write ") + repl + QLatin1Char('/') + failed +
+                                   QStringLiteral(": No such file or directory"),
+                               QStringLiteral("Failed to install replacement libs!")}));
+        if (!c.whileEntering)
+            EXPECT_TRUE(copied.isEmpty());
+
+        // Nothing entered the folder now at the path; what went into the folder moved aside is whole
+        // (no temporary file, every library with the distribution's bytes), and nothing else is there.
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_EQ(QDir(repl).entryList(all), QStringList()) << repl.toStdString();
+        if (c.change != Change::Removed) {
+            QStringList expected = copied;
+            expected.sort();
+            EXPECT_EQ(QDir(aside).entryList(all, QDir::Name), expected);
+            for (const QString &name : std::as_const(copied))
+                EXPECT_EQ(
+                    TestTree::readFile(Layout::join(aside, name)),
+                    TestTree::readFile(Layout::join(*Cfg::entrySourceFolder(tree.prog, entryOf.value(name)), name)))
+                    << name.toStdString();
+        }
+    }
+}
+
 TEST(Engine, RestoreOfBothFamilies)
 {
     EngineTree t;

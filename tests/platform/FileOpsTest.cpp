@@ -294,6 +294,85 @@ TEST_F(FileOpsTest, StagedCopyReplacesTheTargetOnlyWhenCommitted)
     }
 }
 
+// Copies between held folders: the copy takes the target's place whole when committed, whether or not
+// it stood there before, and a name that turned up after the folder's names were read is met at the
+// commit: a file there is replaced whole, a folder there stays and the copy fails, nothing is left
+// behind. A held folder renamed away is no longer at its path.
+TEST_F(FileOpsTest, CopiesBetweenHeldFoldersTakeTheTargetsPlaceWhole)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += char(i * 13 + i / 251);
+    mkdirs(d + "/from");
+    mkdirs(d + "/to");
+    writeFile(d + "/from/lib", bytes);
+    ::chmod(QFile::encodeName(d + "/from/lib").constData(), 0640);
+    writeFile(d + "/to/old", "old bytes");
+    FileOps::HeldFolder from(d + "/from"), to(d + "/to");
+    to.readNames();
+    EXPECT_TRUE(to.wasFree("new"));
+    EXPECT_FALSE(to.wasFree("old"));
+    ASSERT_TRUE(FileOps::fileFacts(from, "lib"));
+    EXPECT_EQ(FileOps::fileFacts(from, "lib")->size, bytes.size());
+    EXPECT_FALSE(FileOps::fileFacts(from, "none"));
+
+    const struct {
+        const char *target;
+        const char *turnsUp; // made under the target's name between the stage and the commit
+        bool committed;
+    } cases[] = {
+        {"new", nullptr, true},   {"old", nullptr, true},          {"appeared", "file", true},
+        {"dir", "folder", false}, {"gone", "dangling link", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString target = d + "/to/" + c.target;
+        FileOps::StagedCopy staged;
+        ASSERT_EQ(FileOps::stageCopy(from, "lib", to, c.target, true, staged), FileOps::StageResult::Staged);
+        EXPECT_EQ(staged.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        const QString turnsUp = c.turnsUp ? c.turnsUp : "";
+        if (turnsUp == "file")
+            writeFile(target, "came meanwhile");
+        else if (turnsUp == "folder")
+            mkdirs(target + "/inside");
+        else if (turnsUp == "dangling link")
+            QFile::link(d + "/nothing", target);
+        EXPECT_EQ(FileOps::commitStaged(staged), c.committed);
+        if (c.committed) {
+            EXPECT_FALSE(FileOps::lastWriteFailure());
+            EXPECT_EQ(readFile(target), bytes);
+            EXPECT_EQ(mtimeNs(target).tv_sec, mtimeNs(d + "/from/lib").tv_sec);
+            EXPECT_EQ(mtimeNs(target).tv_nsec, mtimeNs(d + "/from/lib").tv_nsec);
+            EXPECT_EQ(modeOf(target), mode_t(0640 | S_IWUSR));
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+        } else {
+            ASSERT_TRUE(FileOps::lastWriteFailure());
+            EXPECT_EQ(FileOps::lastWriteFailure()->path, target);
+            EXPECT_EQ(FileOps::lastWriteFailure()->reason, QString::fromLocal8Bit(std::strerror(EISDIR)));
+            EXPECT_EQ(entriesOf(target), QStringList{"inside"});
+        }
+    }
+    EXPECT_EQ(entriesOf(d + "/to"), (QStringList{"appeared", "dir", "gone", "new", "old"}));
+
+    // A discarded copy leaves nothing; a folder renamed away is no longer at its path, and a copy into
+    // it staged before then fails to take a name once the folder is removed.
+    FileOps::StagedCopy discarded;
+    ASSERT_EQ(FileOps::stageCopy(from, "lib", to, "discarded", false, discarded), FileOps::StageResult::Staged);
+    FileOps::discardStaged(discarded);
+    EXPECT_EQ(entriesOf(d + "/to"), (QStringList{"appeared", "dir", "gone", "new", "old"}));
+    EXPECT_TRUE(to.stillAtItsPath());
+    FileOps::StagedCopy late;
+    ASSERT_EQ(FileOps::stageCopy(from, "lib", to, "late", false, late), FileOps::StageResult::Staged);
+    ASSERT_TRUE(QDir().rename(d + "/to", d + "/aside"));
+    EXPECT_FALSE(to.stillAtItsPath());
+    ASSERT_TRUE(QDir(d + "/aside").removeRecursively());
+    EXPECT_FALSE(FileOps::commitStaged(late));
+    ASSERT_TRUE(FileOps::lastWriteFailure());
+    EXPECT_EQ(FileOps::lastWriteFailure()->path, d + "/to/late");
+    EXPECT_FALSE(QFileInfo::exists(d + "/to"));
+    EXPECT_FALSE(QFileInfo::exists(d + "/aside"));
+}
+
 // A file system that runs full in the middle of the copy: the target keeps its old bytes.
 TEST_F(FileOpsTest, FullFileSystemLeavesTargetWhole)
 {
