@@ -11,9 +11,11 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <map>
+#include <sys/resource.h>
 
 namespace Install {
 
@@ -426,8 +428,19 @@ namespace {
 constexpr qint64 kBatchMs = 40;
 constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
 // A copy waiting in a batch may hold a file descriptor (a file without a name until it enters the
-// folder): a batch stays well inside the descriptors a process may open.
-constexpr qsizetype kBatchFiles = 256;
+// folder): a batch holds at most half the descriptors the process may open. Where that is many, the
+// batch ends by time as before (shorter batches paint the log more often, which a screen reader
+// hears).
+qsizetype batchFiles()
+{
+    static const qsizetype most = [] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return qsizetype(4096);
+        return std::clamp(qsizetype(limit.rlim_cur / 2), qsizetype(16), qsizetype(4096));
+    }();
+    return most;
+}
 // The distribution's folders held open at once while a family is copied.
 constexpr size_t kHeldSourceFolders = 32;
 
@@ -488,7 +501,7 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         clock.start();
         for (qint64 bytes = 0;
              next < entries.size() && failedLine.isEmpty() &&
-             (batch.isEmpty() || (clock.elapsed() < kBatchMs && bytes < kBatchBytes && batch.size() < kBatchFiles));) {
+             (batch.isEmpty() || (clock.elapsed() < kBatchMs && bytes < kBatchBytes && batch.size() < batchFiles()));) {
             const QString &entry = entries.at(next);
             const QString name = Cfg::entryFileName(entry);
             // A folder part that would leave the distribution reads like a missing file.
