@@ -125,9 +125,11 @@ std::optional<QString> LibFiles::distributionLibWith(const QString &path)
         for (const DistLib &lib : distributionLibs()) {
             const qsizetype slash = lib.path.lastIndexOf(QLatin1Char('/'));
             const QString folderPath = lib.path.left(slash);
-            if (!folder || folder->path() != folderPath)
+            if (slash > 0 && (!folder || folder->path() != folderPath))
                 folder.emplace(folderPath);
-            if (const auto other = FileOps::fileFacts(*folder, lib.path.mid(slash + 1)))
+            const auto other =
+                slash > 0 ? FileOps::fileFacts(*folder, lib.path.mid(slash + 1)) : FileOps::fileFacts(lib.path);
+            if (other)
                 (*distBySize_)[other->size].append(lib);
         }
     }

@@ -9,16 +9,16 @@
 #include <QTimeZone>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <type_traits>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #ifdef TARVIX_HAVE_LIBCRYPTO
 #include <dlfcn.h>
@@ -220,8 +220,9 @@ std::pair<QByteArray, QString> tempNameAt(const Place &at)
     return {native(path.mid(at.folderPath.size() + 1)), path};
 }
 
-// A file without a name is given one by its descriptor (linkat with AT_EMPTY_PATH), which needs a
-// capability a user's program may not have, or else through its entry in /proc.
+// A file without a name is given one through its entry in /proc: linkat of the descriptor itself
+// (AT_EMPTY_PATH) needs a capability an ordinary user's program lacks on many kernels, and one way
+// for every user is the way the tests take.
 bool procFdsThere()
 {
     static const bool there = ::access("/proc/self/fd", X_OK) == 0;
@@ -230,25 +231,9 @@ bool procFdsThere()
 
 bool linkUnnamed(int fd, int folderFd, const QByteArray &name)
 {
-    // Whether the descriptor alone does: unknown until a first link tells (the look-up of the /proc
-    // entry costs each link a search of its own).
-    enum class ByFd { Unknown, Yes, No };
-    static ByFd byFd = ByFd::Unknown;
-    if (byFd != ByFd::No) {
-        if (::linkat(fd, "", folderFd, name.constData(), AT_EMPTY_PATH) == 0) {
-            byFd = ByFd::Yes;
-            return true;
-        }
-        // Refused for want of the capability (ENOENT, or EPERM) where the link through /proc works.
-        if (byFd == ByFd::Yes || (errno != ENOENT && errno != EPERM))
-            return false;
-    }
     char proc[48];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, proc, folderFd, name.constData(), AT_SYMLINK_FOLLOW) != 0)
-        return false;
-    byFd = ByFd::No;
-    return true;
+    return ::linkat(AT_FDCWD, proc, folderFd, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Writes the copy beside the target and gives it its time and mode: a file without a name where the

@@ -192,7 +192,6 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
     EXPECT_TRUE(t.face.asked.size() == 2) << "only the set-up asked";
 }
 
-// Both families in force, then one restore of Both.
 // The set-up copies a family's libraries into its replacement folder held open. That folder renamed
 // aside, removed, or replaced by another folder while a batch of copies waits to enter it, or while the
 // batch enters it: the set-up stops with the failure line of a library and the system's reason, no
@@ -287,6 +286,7 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
     }
 }
 
+// Both families in force, then one restore of Both.
 TEST(Engine, RestoreOfBothFamilies)
 {
     EngineTree t;

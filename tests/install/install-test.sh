@@ -198,6 +198,28 @@ out=$(bash -c 'source "$1" 2>/dev/null; _init_completion() { cur=${COMP_WORDS[CO
                COMP_WORDS=(tarvix-cli activate P18 fp); COMP_CWORD=3; _tarvix_cli; echo "${COMPREPLY[*]}"' _ "$completion")
 check "tarvix-cli completion offers the groups: $out" test "$out" = "fpmath"
 
+# The same user sets the package up and removes it again: a process with no rights beyond the user's
+# own writes every library whole under its name, and afterwards the compiler's files are back as they
+# were (size and time), but for the compiled counterparts of library sources, which the set-up and the
+# restore delete for the compiler to build again from the source.
+compiler_files() {
+    (cd "$work/wine" && find . -path ./drive_c/users -prune -o -type f -printf '%p %s %T@\n' | sort) |
+        while IFS= read -r line; do
+            file=${line% * *}
+            [[ $file == *.mcl && -e "$work/wine/${file%.mcl}.mpas" ]] || printf '%s\n' "$line"
+        done
+}
+tree_before=$(compiler_files)
+out=$("${cli[@]}" "$prefix/bin/tarvix-cli" setup --yes --compiler mikroPascal 2>&1)
+check "tarvix-cli setup by the same user: $out" test $? -eq 0
+out=$("${cli[@]}" "$prefix/bin/tarvix-cli" verify --compiler mikroPascal 2>&1)
+check "tarvix-cli verify after that set-up: $out" test $? -eq 0
+check "tarvix-cli verify: every library whole" grep -q "^All [0-9]* libraries are whole[.]$" <<<"$out"
+check "no temporary file left in the compiler's tree" test -z "$(find "$work/wine" -name '.tarvix-tmp-*')"
+out=$("${cli[@]}" "$prefix/bin/tarvix-cli" remove --yes --compiler mikroPascal 2>&1)
+check "tarvix-cli remove by the same user: $out" test $? -eq 0
+check "the compiler's files as before the set-up" test "$(compiler_files)" = "$tree_before"
+
 [ -z "$user" ] && chmod -R u+w "$prefix/lib/tarvix"
 
 # An installation of an earlier version, without the mark, whose folder held the live settings: the
