@@ -394,6 +394,18 @@ TEST_F(FileOpsTest, FullFileSystemLeavesTargetWhole)
     EXPECT_FALSE(FileOps::writeFileAtomically(mnt + "/lib.mcl", QByteArray(100 * 1024, 'w')));
     EXPECT_EQ(readFile(mnt + "/lib.mcl"), QByteArray(20 * 1024, 'o'));
     EXPECT_EQ(entriesOf(mnt), QStringList{"lib.mcl"});
+    // The same for a copy between held folders under a new name (a file without a name there, until
+    // it is committed): the failure names the target and the reason, and nothing is left.
+    FileOps::HeldFolder from(d), tiny(mnt);
+    tiny.readNames();
+    EXPECT_TRUE(tiny.takesFilesWithoutName());
+    FileOps::StagedCopy staged;
+    EXPECT_EQ(FileOps::stageCopy(from, "big.mcl", tiny, "new.mcl", true, staged), FileOps::StageResult::Failed);
+    ASSERT_TRUE(FileOps::lastWriteFailure());
+    EXPECT_EQ(FileOps::lastWriteFailure()->path, mnt + "/new.mcl");
+    EXPECT_EQ(FileOps::lastWriteFailure()->reason, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(entriesOf(mnt), QStringList{"lib.mcl"});
+    EXPECT_EQ(readFile(mnt + "/lib.mcl"), QByteArray(20 * 1024, 'o'));
     // A copy that fits still goes through.
     writeFile(d + "/small.mcl", QByteArray(4 * 1024, 's'));
     EXPECT_TRUE(FileOps::copyFile(d + "/small.mcl", mnt + "/lib.mcl"));
