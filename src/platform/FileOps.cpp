@@ -237,7 +237,8 @@ bool linkUnnamed(int fd, int folderFd, const QByteArray &name)
 }
 
 // Writes the copy beside the target and gives it its time and mode: a file without a name where the
-// place takes one and nothing stands under the target's name, else a temporary file in the folder.
+// place takes one (linked at the commit under the target's name, or under a temporary name renamed over
+// the file that stands there), else a temporary file in the folder.
 // Fills staged's temp, target, folder and names; false (failure recorded, nothing left behind) when
 // the target cannot be replaced or the file cannot be written.
 template <typename Fill>
@@ -256,10 +257,11 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     case TargetKind::Writable: break;
     }
     // A file without a name takes no entry in the folder, where a temporary name takes one, the
-    // rename finds it again and takes it out: a package of thousands of new libraries felt that.
+    // rename finds it again and takes it out: a package of thousands of new libraries felt that. And a
+    // program killed while copies wait for their commit leaves none of them behind.
     int fd = -1;
     std::pair<QByteArray, QString> temp;
-    if (unnamed && kind == TargetKind::None) {
+    if (unnamed) {
         fd = ::openat(at.folderFd, at.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             const int error = errno;
@@ -309,6 +311,7 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     staged.tempName = temp.first;
     staged.targetName = at.name;
     staged.fd = named ? -1 : fd;
+    staged.replaces = kind == TargetKind::Writable;
     return true;
 }
 
@@ -324,12 +327,17 @@ bool putInPlace(const StagedCopy &staged)
         recordFailure(staged.target, error);
         return false;
     }
-    bool ok = linkUnnamed(staged.fd, folderFd, staged.targetName);
-    int error = ok ? 0 : errno;
+    bool ok = false;
+    int error = EEXIST;
+    if (!staged.replaces) {
+        ok = linkUnnamed(staged.fd, folderFd, staged.targetName);
+        error = ok ? 0 : errno;
+    }
     if (!ok && error == EEXIST) {
-        // Something came under the target's name since the copy was staged: the copy replaces it as
-        // it replaces any target, through a temporary name.
-        switch (targetKind(folderFd, staged.targetName)) {
+        // A file stands under the target's name (it stood there when the copy was staged, or came
+        // since): the copy takes its place through a temporary name renamed over it. One that came
+        // since is looked at first, as the stage looks at a target that stands there.
+        switch (staged.replaces ? TargetKind::Writable : targetKind(folderFd, staged.targetName)) {
         case TargetKind::Folder: error = EISDIR; break;
         case TargetKind::ReadOnly: error = EACCES; break;
         case TargetKind::None:

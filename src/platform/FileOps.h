@@ -98,9 +98,10 @@ private:
 // copy beside the target (bytes, time and mode as copyFile gives them), hashing the bytes in the same
 // pass when asked; the target is untouched. commitStaged puts it in the target's place; discardStaged
 // deletes it. Every staged copy is committed or discarded, and a held folder it was staged in is held
-// until then. Where no file stands under the target's name, the copy is a file without a name (it
+// until then. Into a held folder whose file system has them, the copy is a file without a name (it
 // takes no entry in the folder until it is committed, and a program killed before that leaves
-// nothing behind); it holds a file descriptor until it is committed or discarded. Otherwise it is a
+// nothing behind; it holds a file descriptor until then): the commit links it under the target's
+// name, or, where a file stands there, under a temporary name renamed over it. Otherwise it is a
 // temporary file in the folder, renamed over the target.
 struct StagedCopy {
     QString temp, target; // temp is empty for a copy without a name
@@ -111,6 +112,7 @@ struct StagedCopy {
     int folderFd = -1;
     QByteArray tempName, targetName;
     int fd = -1;
+    bool replaces = false; // a file stood under the target's name when the copy was staged
 };
 enum class StageResult {
     Staged,
