@@ -43,6 +43,8 @@ QString removalMark(const QString &instDir)
 
 QString removedPackagesDir(const QString &instDir) { return inTree(instDir, ".tarvix-removed-Packages"); }
 
+QString storeDir(const QString &instDir) { return join(packageUses(instDir), QStringLiteral("Store")); }
+QString keptDir(const QString &instDir) { return inTree(instDir, "Packages/Morvane-kept"); }
 QStringList packageFolders(const QString &instDir)
 {
     return {packagesDir(instDir), packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),

@@ -70,6 +70,13 @@ QString removalMark(const QString &instDir); // .../Morvane/Tarvix-removing.txt
 // A Packages folder the set-up created, renamed aside by a removal that takes it away with the package
 // folder in it: until it is gone, a removal started again finds it here and finishes.
 QString removedPackagesDir(const QString &instDir); // InstDir/.tarvix-removed-Packages
+// The package's store: every version of a library file that Tarvix overwrote or deleted in a family
+// library folder or a stock backup folder, one file a version named by the SHA-256 of its bytes in
+// lower-case hex. Made when the first version is kept.
+QString storeDir(const QString &instDir); // .../Morvane/Uses/Store
+// Where a removal leaves the versions of libraries that somebody else changed in the family folders (a
+// hand edit, a compiler update Tarvix was not told about): they are the user's, not the package's.
+QString keptDir(const QString &instDir); // InstDir/Packages/Morvane-kept
 // The ten folders of the package tree in the order they are created.
 QStringList packageFolders(const QString &instDir);
 

@@ -48,6 +48,11 @@ public:
     // The question about changed stock libs, and the status after it was not answered Yes.
     static const QString kChangedQuestion;
     static const QString kChangedCanceledStatus;
+    // The question about files in force that are neither the saved mE lib nor the replacement lib
+    // Tarvix put there (a hand edit of a replacement lib, or a compiler update over it), naming the
+    // first few of them ("Uses\P18\__Lib_Delays.mpas") and how many more. Yes saves them as the
+    // compiler's new mE libs; No, the default, keeps the saved ones. Either way each file is kept.
+    static QString changedOverReplacementQuestion(const QStringList &files);
 
     // ---- the record and the one rule
     // The start of a library command on the tree, which the command now holds: the record is read, or

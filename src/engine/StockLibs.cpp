@@ -46,6 +46,19 @@ const QString LibFiles::kChangedCanceledStatus = QStringLiteral(
     "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
     "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button");
 
+QString LibFiles::changedOverReplacementQuestion(const QStringList &files)
+{
+    constexpr qsizetype kNamed = 5;
+    QString list = files.mid(0, kNamed).join(QLatin1Char('\r'));
+    if (files.size() > kNamed)
+        list += QStringLiteral("\rand %1 more (the log names them all)").arg(files.size() - kNamed);
+    return QStringLiteral("These libs in force are neither the saved mE lib nor the replacement lib put there:\r") +
+           list +
+           QStringLiteral("\rSave them as the compiler's new mE libs?\r"
+                          "(No keeps the saved mE libs. The files as they are now are kept in the package "
+                          "either way.)");
+}
+
 bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, bool setUp)
 {
     const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
