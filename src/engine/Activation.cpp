@@ -88,7 +88,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
         // The compiler rebuilds a library source only when its compiled counterpart is gone.
         if (s.plain)
             if (const auto counterpart = StockLibs::compiledCounterpart(s.d.target, lext))
-                libFiles->removeFile(Layout::join(libDir, *counterpart));
+                libFiles->removeFile(Layout::join(libDir, *counterpart), Record::Kept::Why::Compiled);
     }
     // A group left as it is leaves the family between two sets: no marker, the flag as it was.
     if (refused)

@@ -1,6 +1,7 @@
 // The engine's voice (log, status, questions), the tree's guard, the changed-stock-libs question and
 // the mE Libs copy.
 #include "engine/Engine.h"
+#include "engine/Layout.h"
 #include "platform/FileOps.h"
 
 Engine::Engine(Face &face, Environment env) : Env(std::move(env)), face_(face)
@@ -147,12 +148,48 @@ void Engine::unlockTree()
 
 Engine::Changed Engine::offerChangedStockLibs(Family which)
 {
+    // Files that are neither the saved mE lib nor the replacement lib Tarvix put there: kept first,
+    // named, and saved as the compiler's new mE libs only when the user says so.
+    QList<LibFiles::StockLibRef> other;
+    for (const LibFiles::StockLibRef &lib : libFiles->changedOverReplacement())
+        if (covers(which, lib.family))
+            other.append(lib);
+    bool otherSaved = false;
+    if (!other.isEmpty()) {
+        QStringList names;
+        for (const LibFiles::StockLibRef &lib : std::as_const(other)) {
+            const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
+            names << text;
+            const QString path = Layout::join(Layout::familyLibDir(InstDir, lib.family), lib.entry);
+            if (!planning() && !libFiles->keep(path, Record::Kept::Why::Changed))
+                return Changed::SaveFailed;
+            typeLine(QStringLiteral("  ") + text +
+                     QStringLiteral(" is neither the saved mE lib nor the replacement lib put there: kept in ") +
+                     Layout::storeDir(InstDir));
+        }
+        const MsgResult answer = askWithDefault(LibFiles::changedOverReplacementQuestion(names), MsgKind::Confirmation,
+                                                MsgButtons::YesNoCancel, 80, MsgResult::No);
+        if (answer == MsgResult::Cancel)
+            return Changed::Cancel;
+        if (answer == MsgResult::Yes) {
+            typeLine(QStringLiteral("Saving mE libs..."));
+            if (!libFiles->saveAsStock(other)) {
+                typeLine(QStringLiteral("Failed to copy all mE libs!"));
+                return Changed::SaveFailed;
+            }
+            typeLine(QStringLiteral("All files copied successfully."));
+            otherSaved = true;
+        } else {
+            typeLine(QStringLiteral("The saved mE libs are kept as they are."));
+        }
+    }
+
     QList<LibFiles::StockLibRef> changed;
     for (const LibFiles::StockLibRef &lib : libFiles->changedStockLibs())
         if (covers(which, lib.family))
             changed.append(lib);
     if (changed.isEmpty())
-        return Changed::None;
+        return otherSaved ? Changed::Saved : Changed::None;
     const MsgResult reply = messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
     if (reply == MsgResult::Cancel)
         return Changed::Cancel;

@@ -42,16 +42,39 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
         return true;
     }
 
+    // A file of a family library folder or a backup folder that the copy replaces is kept first, and
+    // what enters a family library folder is recorded as placed there.
+    const auto guarded = plainNames ? guardedFolder(dest.left(dest.size() - 1)) : std::nullopt;
+    const QString target = dest + dfilename;
     FileOps::StagedCopy staged;
     const FileOps::StageResult stage =
-        plainNames ? FileOps::stageCopy(source + sfilename, dest + dfilename, sha256 != nullptr, staged)
+        plainNames ? FileOps::stageCopy(source + sfilename, target, sha256 != nullptr || guarded, staged)
                    : FileOps::StageResult::NoSource;
     if (stage == FileOps::StageResult::NoSource) {
         if (!quiet)
             engine_.typeLine(notFoundLine(libname, sfilename));
         return false;
     }
-    const bool ok = stage == FileOps::StageResult::Staged && FileOps::commitStaged(staged);
+    bool ok = stage == FileOps::StageResult::Staged;
+    if (ok && guarded && FileOps::fileExists(target) && hashes_.sha256(target) != staged.sha256 && !keep(target)) {
+        FileOps::discardStaged(staged);
+        ok = false;
+    }
+    if (ok && guarded && !guarded->backup && dfilename != Layout::kMarkerFile) {
+        const QString from = source.left(source.size() - 1);
+        const Family f = guarded->family;
+        const bool backup = from == Layout::familyBackupDir(engine_.InstDir, f);
+        const bool replacement = !backup && from == Layout::familyReplDir(engine_.InstDir, f);
+        // What a backup holds is a stock lib unless its bytes are a replacement lib's (a backup an
+        // earlier program filled with them).
+        const bool stock = backup && record().replacementsWith(staged.sha256).isEmpty();
+        if ((backup || replacement) &&
+            record().addPlaced(Record::Placed{f, dfilename,
+                                              stock ? Record::Placed::Kind::Stock : Record::Placed::Kind::Replacement,
+                                              stock ? QString() : engine_.RLver, staged.size, staged.sha256}))
+            saveRecord();
+    }
+    ok = ok && FileOps::commitStaged(staged);
     if (ok && sha256) {
         *sha256 = staged.sha256;
         hashes_.learn(dest + dfilename, staged.sha256);
@@ -98,12 +121,15 @@ void LibFiles::noteWrite(const QString &path, const QString &source)
     dry_->holds.insert(path, source);
 }
 
-void LibFiles::removeFile(const QString &path)
+bool LibFiles::removeFile(const QString &path, std::optional<Record::Kept::Why> why)
 {
-    if (dry_)
+    if (dry_) {
         noteWrite(path, QString());
-    else
-        FileOps::removeFile(path);
+        return true;
+    }
+    if (!keep(path, why))
+        return false;
+    return FileOps::removeFile(path);
 }
 
 QString LibFiles::notFoundLine(const QString &libname, const QString &name)

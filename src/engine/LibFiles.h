@@ -8,6 +8,7 @@
 #include "engine/Record.h"
 #include "engine/StockLibs.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -101,6 +102,41 @@ public:
     // A family library folder as the texts name it: "Uses\P18", "Uses\P16_Enh".
     static QString familyFolderText(Family f);
 
+    // ---- the store: every version kept
+    // Before Tarvix overwrites or deletes a file of a family library folder or a stock backup folder,
+    // its bytes go into the store (Layout::storeDir, named by their SHA-256) unless the tree holds them
+    // already: the store, a backup folder, a family folder or a replacement folder, each place checked
+    // by its bytes (a record line alone never vouches for bytes). fileCopy and removeFile do it for every
+    // write into those folders; why says what the version is where the caller knows (the compiled
+    // counterpart of a library source); otherwise a backup folder's file is a saved version and a
+    // family folder's one is what Tarvix put there or a file changed by someone else. False, logged,
+    // when the bytes could not be kept: the file must then stay as it is.
+    bool keep(const QString &path, std::optional<Record::Kept::Why> why = std::nullopt);
+    // The store's file of these bytes, when it holds them whole; empty otherwise.
+    QString storedVersion(const QByteArray &sha256);
+    // The versions of a family's library that the package holds: the saved one (in the backup folder)
+    // first, then the kept ones (in the store) from the newest, each once.
+    struct Version {
+        QByteArray sha256;
+        qint64 size = 0;
+        QDateTime time;
+        QString where; // the file that holds it
+        QString what;  // "saved", or the reason it was kept ("changed", "in-force", ...)
+    };
+    QList<Version> versions(Family f, const QString &name);
+    // The family and whether it is the backup folder, for a family library folder or a backup folder.
+    struct Guarded {
+        Family family;
+        bool backup = false;
+    };
+    std::optional<Guarded> guardedFolder(const QString &folder) const;
+    // The files of the family folders that somebody else changed over a replacement lib Tarvix had put
+    // there (Record::OwnRule::Kind::ChangedOther), as the texts name them ("Uses\P18\__Lib_Delays.mpas").
+    QList<StockLibRef> changedOverReplacement();
+    // Saves these files of the family folders as the compiler's new mE libs (the answer Yes to
+    // changedOverReplacementQuestion); true when all were.
+    bool saveAsStock(const QList<StockLibRef> &libs);
+
     // ---- writes switched off
     // While a plan is taken (Engine::planAccept, planRestore) the restore and the activation run as
     // they would, but the copies, removals, saves and record writes are only noted: each path the
@@ -117,8 +153,10 @@ public:
     // The file a path holds at this point of the command: itself, or in a dry run the file whose bytes
     // it would hold by now (empty: it would be gone).
     QString holding(const QString &path) const;
-    // Removes a file of the tree (nothing when there is none), or in a dry run notes its removal.
-    void removeFile(const QString &path);
+    // Removes a file of the tree (nothing when there is none), or in a dry run notes its removal. A
+    // file of a family library folder or a backup folder is kept first (keep); false when it was not
+    // and so stays.
+    bool removeFile(const QString &path, std::optional<Record::Kept::Why> why = std::nullopt);
 
 private:
     Engine &engine_;
@@ -131,6 +169,9 @@ private:
     void noteWrite(const QString &path, const QString &source);
     Record::LibRecord record_;
     Record::HashCache hashes_;
+    // Whether the tree holds these bytes at a place other than path (checked by their bytes).
+    bool heldElsewhere(const QString &path, Family f, const QString &name, qint64 size, const QByteArray &sha256);
+    bool sameBytesAt(const QString &path, qint64 size, const QByteArray &sha256);
     QString recordTree_; // the tree whose record record_ holds; empty: not read yet
     QStringList unsaved_;
     // Reads the record; with rebuild, one missing or damaged is rebuilt from what can be known today.

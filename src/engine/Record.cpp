@@ -11,6 +11,29 @@ namespace {
 
 const QByteArray kStock = QByteArrayLiteral("stock");
 const QByteArray kReplacement = QByteArrayLiteral("replacement");
+const QByteArray kPlaced = QByteArrayLiteral("placed");
+const QByteArray kKept = QByteArrayLiteral("kept");
+
+QString key(Family f, const QString &name) { return familyRow(f).name + QLatin1Char('\t') + name; }
+
+QByteArray placedKindText(Placed::Kind k) { return k == Placed::Kind::Stock ? kStock : kReplacement; }
+std::optional<Placed::Kind> placedKindOf(const QByteArray &field)
+{
+    if (field == kStock)
+        return Placed::Kind::Stock;
+    if (field == kReplacement)
+        return Placed::Kind::Replacement;
+    return std::nullopt;
+}
+
+constexpr Kept::Why kWhys[] = {Kept::Why::Saved, Kept::Why::Changed, Kept::Why::InForce, Kept::Why::Compiled};
+std::optional<Kept::Why> whyOf(const QByteArray &field)
+{
+    for (Kept::Why w : kWhys)
+        if (field == whyText(w).toLatin1())
+            return w;
+    return std::nullopt;
+}
 // A record names a few hundred files; anything far larger is no record of ours.
 constexpr qint64 kMaxRecordBytes = 64 * 1024 * 1024;
 
@@ -82,6 +105,17 @@ bool isLibraryName(const QString &name)
 
 QString familyText(Family f) { return familyRow(f).name; }
 
+QString whyText(Kept::Why why)
+{
+    switch (why) {
+    case Kept::Why::Saved: return QStringLiteral("saved");
+    case Kept::Why::Changed: return QStringLiteral("changed");
+    case Kept::Why::InForce: return QStringLiteral("in-force");
+    case Kept::Why::Compiled: return QStringLiteral("compiled");
+    }
+    return QString();
+}
+
 std::optional<Family> familyFromText(const QString &text)
 {
     for (Family f : kFamilies)
@@ -126,7 +160,12 @@ void HashCache::learn(const QString &path, const QByteArray &sha256)
 void LibRecord::clear()
 {
     stock_.clear();
+    stockIndex_.clear();
     replacements_.clear();
+    placed_.clear();
+    placedIndex_.clear();
+    kept_.clear();
+    keptIndex_.clear();
     replacementLines_.clear();
     bySha_.clear();
     replacementSizes_.clear();
@@ -194,6 +233,28 @@ bool LibRecord::parse(const QByteArray &text)
                 addReplacement(ReplacementLib{*family, *name, *version, *size, *sha});
                 ok = true;
             }
+        } else if (f.size() == 7 && f.at(0) == kPlaced) {
+            const auto family = familyOf(f.at(1));
+            const auto name = unescaped(f.at(2));
+            const auto kind = placedKindOf(f.at(3));
+            const auto version = unescaped(f.at(4));
+            const auto size = sizeField(f.at(5));
+            const auto sha = shaField(f.at(6));
+            if (family && name && !name->isEmpty() && kind && version && size && sha) {
+                addPlaced(Placed{*family, *name, *kind, *version, *size, *sha});
+                ok = true;
+            }
+        } else if (f.size() == 7 && f.at(0) == kKept) {
+            const auto family = familyOf(f.at(1));
+            const auto name = unescaped(f.at(2));
+            const auto why = whyOf(f.at(3));
+            const auto size = sizeField(f.at(4));
+            const QDateTime time = QDateTime::fromString(QString::fromLatin1(f.at(5)), Qt::ISODateWithMs);
+            const auto sha = shaField(f.at(6));
+            if (family && name && !name->isEmpty() && why && size && time.isValid() && sha) {
+                addKept(Kept{*family, *name, *why, *size, time.toUTC(), *sha});
+                ok = true;
+            }
         }
         whole = whole && ok;
     }
@@ -241,15 +302,16 @@ bool LibRecord::save(const QString &path)
 
 bool LibRecord::setStock(const StockLib &lib)
 {
-    for (StockLib &s : stock_) {
-        if (s.family == lib.family && s.name == lib.name) {
-            if (s == lib)
-                return false;
-            s = lib;
-            stockChanged_ = true;
-            return true;
-        }
+    const QString k = key(lib.family, lib.name);
+    if (const auto it = stockIndex_.constFind(k); it != stockIndex_.constEnd()) {
+        StockLib &s = stock_[*it];
+        if (s == lib)
+            return false;
+        s = lib;
+        stockChanged_ = true;
+        return true;
     }
+    stockIndex_.insert(k, stock_.size());
     stock_.append(lib);
     stockChanged_ = true;
     return true;
@@ -257,10 +319,61 @@ bool LibRecord::setStock(const StockLib &lib)
 
 const StockLib *LibRecord::stock(Family f, const QString &name) const
 {
-    for (const StockLib &s : stock_)
-        if (s.family == f && s.name == name)
-            return &s;
-    return nullptr;
+    const auto it = stockIndex_.constFind(key(f, name));
+    return it == stockIndex_.constEnd() ? nullptr : &stock_.at(*it);
+}
+
+bool LibRecord::addPlaced(const Placed &placed)
+{
+    // A placement again of what was put there last is known; one of bytes put there before, after
+    // others, is a line again: the last line under a name says what Tarvix put there last.
+    QList<qsizetype> &under = placedIndex_[key(placed.family, placed.name)];
+    if (!under.isEmpty() && placed_.at(under.last()) == placed)
+        return false;
+    under.append(placed_.size());
+    placed_.append(placed);
+    replacementLines_ += kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
+                         placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' +
+                         QByteArray::number(placed.size) + '\t' + placed.sha256.toHex() + "\r\n";
+    return true;
+}
+
+QList<Placed> LibRecord::placedUnder(Family f, const QString &name) const
+{
+    QList<Placed> out;
+    for (qsizetype i : placedIndex_.value(key(f, name)))
+        out.append(placed_.at(i));
+    return out;
+}
+
+std::optional<Placed> LibRecord::placedWith(Family f, const QString &name, const QByteArray &sha256) const
+{
+    for (qsizetype i : placedIndex_.value(key(f, name)))
+        if (placed_.at(i).sha256 == sha256)
+            return placed_.at(i);
+    return std::nullopt;
+}
+
+bool LibRecord::addKept(const Kept &kept)
+{
+    QList<qsizetype> &under = keptIndex_[key(kept.family, kept.name)];
+    for (qsizetype i : std::as_const(under))
+        if (kept_.at(i).sha256 == kept.sha256 && kept_.at(i).why == kept.why)
+            return false;
+    under.append(kept_.size());
+    kept_.append(kept);
+    replacementLines_ += kKept + '\t' + escaped(familyText(kept.family)) + '\t' + escaped(kept.name) + '\t' +
+                         whyText(kept.why).toLatin1() + '\t' + QByteArray::number(kept.size) + '\t' +
+                         kept.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' + kept.sha256.toHex() + "\r\n";
+    return true;
+}
+
+QList<Kept> LibRecord::keptUnder(Family f, const QString &name) const
+{
+    QList<Kept> out;
+    for (qsizetype i : keptIndex_.value(key(f, name)))
+        out.append(kept_.at(i));
+    return out;
 }
 
 bool LibRecord::addReplacement(const ReplacementLib &lib)
@@ -363,13 +476,31 @@ std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family
     return std::nullopt;
 }
 
-bool OwnRule::compilersOwn(const QString &path, Family f, const QString &name) const
+OwnRule::Kind OwnRule::kindOf(const QString &path, Family f, const QString &name) const
 {
     if (!FileOps::fileExists(path))
-        return false;
+        return Kind::Missing;
     if (equalsSavedStock(path, f, name))
-        return true;
-    return !replacementIn(path, f);
+        return Kind::SavedStock;
+    const QList<Placed> placed = record_.placedUnder(f, name);
+    if (!placed.isEmpty()) {
+        if (const auto sha = hashes_.sha256(path))
+            if (const auto p = record_.placedWith(f, name, *sha))
+                return p->kind == Placed::Kind::Stock ? Kind::PlacedStock : Kind::Replacement;
+    }
+    if (replacementIn(path, f))
+        return Kind::Replacement;
+    // Bytes nobody recorded: where Tarvix last put a replacement lib, somebody else changed it since;
+    // elsewhere the stock lib was in force, and the compiler (or its user) changed it.
+    if (!placed.isEmpty() && placed.last().kind == Placed::Kind::Replacement)
+        return Kind::ChangedOther;
+    return Kind::ChangedStock;
+}
+
+bool OwnRule::compilersOwn(const QString &path, Family f, const QString &name) const
+{
+    const Kind k = kindOf(path, f, name);
+    return k == Kind::SavedStock || k == Kind::PlacedStock || k == Kind::ChangedStock;
 }
 
 } // namespace Record

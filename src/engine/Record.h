@@ -12,6 +12,16 @@
 //   # ...comment lines...
 //   stock<TAB>P18<TAB>__Lib_Math.mcl<TAB>40960<TAB>2024-05-02T10:11:12.345Z<TAB><SHA-256 in hex>
 //   replacement<TAB>P16enh<TAB>__Lib_Math_exc.mcl<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
+//   placed<TAB>P18<TAB>__Lib_Math.mcl<TAB>replacement<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
+//   kept<TAB>P18<TAB>__Lib_Delays.mpas<TAB>changed<TAB>2410<TAB>2025-01-07T08:09:10.000Z<TAB><SHA-256 in hex>
+//
+// A placed line says which bytes Tarvix put under a name of a family library folder (the stock lib
+// brought back, or a replacement lib with its package version); every placement is kept, so the bytes
+// Tarvix ever put there are known. A kept line says that a version of a file of a family library
+// folder or a stock backup folder went into the package's store (Layout::storeDir) before Tarvix
+// overwrote or deleted it: why it was kept (a saved mE lib replaced by a newer one, a file changed by
+// someone else, a file in force, a compiled counterpart) and its size, time and hash; the store holds
+// its bytes under the hash. Replacement, placed and kept lines are only ever added.
 //
 // Lines end in CR LF (LF alone is read too). A backslash, tab, CR or LF inside a name or a version is
 // written as \\, \t, \r or \n, so no name can break a line or a field.
@@ -52,6 +62,36 @@ struct ReplacementLib {
     QByteArray sha256;
     bool operator==(const ReplacementLib &) const = default;
 };
+
+// What Tarvix put under a name of a family library folder.
+struct Placed {
+    enum class Kind { Stock, Replacement };
+    Family family = Family::P18;
+    QString name;
+    Kind kind = Kind::Stock;
+    QString version; // the package version of a replacement lib; empty for a stock lib
+    qint64 size = 0;
+    QByteArray sha256;
+    bool operator==(const Placed &) const = default;
+};
+
+// A version kept in the store before Tarvix overwrote or deleted it.
+struct Kept {
+    enum class Why {
+        Saved,    // a saved mE lib of a backup folder, replaced by a newer one
+        Changed,  // a file of a family folder that was neither the saved mE lib nor what Tarvix put there
+        InForce,  // a file of a family folder Tarvix had put there
+        Compiled, // the compiled counterpart of a library source, deleted so that the compiler rebuilds it
+    };
+    Family family = Family::P18;
+    QString name;
+    Why why = Why::Saved;
+    qint64 size = 0;
+    QDateTime time; // the file's last-write time when it was kept, UTC
+    QByteArray sha256;
+    bool operator==(const Kept &) const = default;
+};
+QString whyText(Kept::Why why); // "saved", "changed", "in-force", "compiled"
 
 // The SHA-256 of files, each file read at most once while it stays as it was (same device, inode,
 // size, modification and change time).
@@ -98,6 +138,17 @@ public:
     // True when it was new.
     bool addReplacement(const ReplacementLib &lib);
     bool hasReplacements() const { return !replacements_.isEmpty(); }
+    // A placement into a family folder; true when it was not the last one under that name already.
+    bool addPlaced(const Placed &placed);
+    // Every placement under a family's name, first first.
+    QList<Placed> placedUnder(Family f, const QString &name) const;
+    // The placement of these bytes under a family's name, if Tarvix ever put them there.
+    std::optional<Placed> placedWith(Family f, const QString &name, const QByteArray &sha256) const;
+    // A version kept in the store; each family, name, reason and hash once. True when it was new.
+    bool addKept(const Kept &kept);
+    const QList<Kept> &keptVersions() const { return kept_; }
+    // The kept versions of a family's name, first kept first.
+    QList<Kept> keptUnder(Family f, const QString &name) const;
     // Whether some replacement lib has this size (a file of another size cannot hold one's bytes).
     bool hasReplacementOfSize(qint64 size) const { return replacementSizes_.contains(size); }
     // The replacement libs with these bytes, first recorded first.
@@ -105,7 +156,7 @@ public:
 
     const QList<StockLib> &stockLibs() const { return stock_; }
     const QList<ReplacementLib> &replacementLibs() const { return replacements_; }
-    bool isEmpty() const { return stock_.isEmpty() && replacements_.isEmpty(); }
+    bool isEmpty() const { return stock_.isEmpty() && replacements_.isEmpty() && placed_.isEmpty() && kept_.isEmpty(); }
     void clear();
 
     // What can be known today, for a record that is missing or damaged. Every regular file of a
@@ -120,10 +171,16 @@ public:
 
 private:
     QList<StockLib> stock_;
+    QHash<QString, qsizetype> stockIndex_; // "family<TAB>name" -> index in stock_
     QList<ReplacementLib> replacements_;
     QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
     QHash<qint64, int> replacementSizes_;
-    QByteArray replacementLines_; // the replacement libs' lines of text(), in order
+    QList<Placed> placed_;
+    QHash<QString, QList<qsizetype>> placedIndex_; // "family<TAB>name" -> indexes in placed_
+    QList<Kept> kept_;
+    QHash<QString, QList<qsizetype>> keptIndex_; // "family<TAB>name" -> indexes in kept_
+    // The lines that are only ever added (replacement, placed and kept lines) as text, in order.
+    QByteArray replacementLines_;
     // The file as save() last left it: its path and stamp, and how much of replacementLines_ it holds.
     // Stock lines stand before the replacement lines, so a changed stock lib needs a whole write.
     struct Written {
@@ -147,8 +204,20 @@ class OwnRule {
 public:
     OwnRule(const LibRecord &record, HashCache &hashes) : record_(record), hashes_(hashes) {}
 
+    // What stands under a name of a family library folder.
+    enum class Kind {
+        Missing,
+        SavedStock,   // the bytes of the stock lib saved under the name
+        PlacedStock,  // a stock lib Tarvix put there (an earlier saved version)
+        Replacement,  // a replacement lib Tarvix put there, or bytes the record knows as a replacement lib
+        ChangedStock, // the compiler's own: nothing else was put there, and the bytes differ from the saved
+                      // ones (a new compiler version, an edit of a stock lib) or none are saved
+        ChangedOther, // neither the saved mE lib nor what Tarvix put there, where Tarvix had put a
+                      // replacement lib: a hand edit or a compiler update over it
+    };
+    Kind kindOf(const QString &path, Family f, const QString &name) const;
     // Whether the file (missing: false) standing under name in the family's library folder is the
-    // compiler's own.
+    // compiler's own: its saved stock lib, a stock lib Tarvix brought back there, or a changed stock lib.
     bool compilersOwn(const QString &path, Family f, const QString &name) const;
     // The replacement lib whose bytes the file holds, as the record knows it (the family's own first).
     std::optional<ReplacementLib> replacementIn(const QString &path, Family f) const;

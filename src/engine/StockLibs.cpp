@@ -203,7 +203,7 @@ bool LibFiles::restoreFamily(Family f)
         }
         // The compiler rebuilds the compiled counterpart of a library source from the source.
         if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
-            removeFile(Layout::join(libDir, *compiled));
+            removeFile(Layout::join(libDir, *compiled), Record::Kept::Why::Compiled);
     }
 
     // The additional string library, which the stock set may lack, in both families: the package
@@ -297,7 +297,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
                 if (!backUpOne(f, entry, label, true))
                     result = false;
                 if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
-                    FileOps::removeFile(Layout::join(libDir, *compiled));
+                    removeFile(Layout::join(libDir, *compiled), Record::Kept::Why::Compiled);
             }
             // The additional string library, which the stock set may lack, when the family has one.
             const QString &extra = Layout::kAdditionalStringLib;
@@ -374,7 +374,7 @@ bool LibFiles::saveStockLibs(const QList<StockLibRef> &libs)
             if (!backUpOne(f, lib.entry, QStringLiteral("mE lib "), false))
                 result = false;
             if (const auto compiled = StockLibs::compiledCounterpart(lib.entry, ext))
-                FileOps::removeFile(Layout::join(libDir, *compiled));
+                removeFile(Layout::join(libDir, *compiled), Record::Kept::Why::Compiled);
         }
     }
     saveRecord();

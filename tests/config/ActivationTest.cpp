@@ -110,7 +110,9 @@ public:
         for (const QString &line : snapshot())
             if (line.startsWith(QLatin1String("Packages/")) &&
                 !line.startsWith(QLatin1String("Packages/Morvane/Uses/__Lib_Button.mcl ")) &&
-                !line.startsWith(QLatin1String("Packages/Morvane/Tarvix-record.txt ")))
+                !line.startsWith(QLatin1String("Packages/Morvane/Tarvix-record.txt ")) &&
+                // The versions an activation overwrites or deletes are kept in the store (its own tests).
+                !line.startsWith(QLatin1String("Packages/Morvane/Uses/Store/")))
                 out << line;
         return out;
     }

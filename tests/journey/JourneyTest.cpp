@@ -68,6 +68,16 @@ FileState fileAt(const QString &path)
     return {TestTree::readFile(path), mtimeOf(path)};
 }
 
+// A version kept in the package's store, under the hash of its bytes, with the time of the first file
+// of those bytes kept.
+void storeVersion(Snapshot &model, const FileState &version)
+{
+    const QString name =
+        QStringLiteral("Packages/Morvane/Uses/Store/") +
+        QString::fromLatin1(QCryptographicHash::hash(*version.bytes, QCryptographicHash::Sha256).toHex());
+    model.emplace(name, version);
+}
+
 // A text file the program writes itself (CR LF after every line); its time is the time of writing.
 FileState written(const QStringList &lines) { return {TestTree::crlf(lines), -1}; }
 
@@ -522,7 +532,8 @@ void JourneyTest::stage2SetUp()
         for (const QString &r : replOf(fam))
             modelP[replDir(fam) + r] = distRepl(fam, r);
         modelP[replDir(fam) + kMarker] = written({kReplaced});
-        // The compiled delays library goes with the backup of its source.
+        // The compiled delays library goes with the backup of its source, kept in the package's store.
+        storeVersion(modelP, modelP.at(famDir(fam) + QStringLiteral("__Lib_Delays.mcl")));
         modelP.erase(famDir(fam) + QStringLiteral("__Lib_Delays.mcl"));
         modelP[famDir(fam) + kMarker] = written({kOriginal});
     }
@@ -842,6 +853,8 @@ void JourneyTest::stage7ChangedStockLibs()
     EXPECT_EQ(enabled(), kNone);
     EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
     EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    // The version saved before goes into the package's store.
+    storeVersion(modelP, modelP.at(QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")));
     modelP[QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")] = newStock;
     EXPECT_TREE(instP, modelP);
 

@@ -70,10 +70,17 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
                       TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
         } else {
             const QStringList log = form->logLines();
-            ASSERT_EQ(log.size(), 3);
-            EXPECT_EQ(log.at(1), QStringLiteral("  Could not copy replacement lib __Lib_Delays_math.mpas !"));
+            ASSERT_EQ(log.size(), 5) << log.join(QLatin1Char('\n')).toStdString();
+            // The compiled counterpart is not deleted: its bytes cannot be kept first (the package folder
+            // is not the user's either), and the system's reason follows.
+            EXPECT_EQ(log.at(1), QStringLiteral("  Could not keep a copy of ") +
+                                     Layout::join(p18, QStringLiteral("__Lib_Delays.mcl")) + QStringLiteral(" in ") +
+                                     Layout::storeDir(inst) + QStringLiteral(" !"));
+            EXPECT_EQ(log.at(2), QStringLiteral("  Cannot create folder ") + Layout::storeDir(inst) +
+                                     QStringLiteral(": Permission denied"));
+            EXPECT_EQ(log.at(3), QStringLiteral("  Could not copy replacement lib __Lib_Delays_math.mpas !"));
             // The system's reason follows, naming the file it refused.
-            EXPECT_EQ(log.at(2), QStringLiteral("  Cannot write ") +
+            EXPECT_EQ(log.at(4), QStringLiteral("  Cannot write ") +
                                      Layout::join(p18, QStringLiteral("__Lib_Delays.mpas")) +
                                      QStringLiteral(": Permission denied"));
             EXPECT_EQ(snapshot(), before);

@@ -12,6 +12,9 @@
 #include "config/ConfigPages.h"
 #include "config/ConfigFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "engine/Record.h"
+#include "engine/Layout.h"
+#include <QCryptographicHash>
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -117,6 +120,19 @@ TreeCheck checkTree(const QString &root, const Versions &versions)
         const QString name = it.key().section(QLatin1Char('/'), -1);
         if (isTempName(name)) {
             out.temps << it.key();
+            continue;
+        }
+        // The record only ever grows by whole lines, and the store holds each version under its hash:
+        // both are whole when they read as what they are.
+        if (name == Layout::kRecordFile) {
+            Record::LibRecord record;
+            if (!record.parse(it.value()))
+                out.failures << it.key() + QStringLiteral(": %1 bytes, not a whole record").arg(it.value().size());
+            continue;
+        }
+        if (it.key().startsWith(QStringLiteral("Packages/Morvane/Uses/Store/"))) {
+            if (QString::fromLatin1(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex()) != name)
+                out.failures << it.key() + QStringLiteral(": a stored version that does not hold its bytes");
             continue;
         }
         if (!versions.of.contains(it.key()))

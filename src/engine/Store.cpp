@@ -1,0 +1,188 @@
+// The package's store: every version of a library that Tarvix overwrote or deleted in a family library
+// folder or a stock backup folder, kept under the SHA-256 of its bytes until the package is removed.
+#include "engine/CfgFile.h"
+#include "engine/Engine.h"
+#include "engine/LibFiles.h"
+#include "engine/Layout.h"
+#include "platform/FileOps.h"
+
+#include <algorithm>
+
+namespace {
+
+QString folderOf(const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('/'))); }
+QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+} // namespace
+
+std::optional<LibFiles::Guarded> LibFiles::guardedFolder(const QString &folder) const
+{
+    const QString inst = engine_.InstDir;
+    if (inst.isEmpty())
+        return std::nullopt;
+    for (Family f : kFamilies) {
+        if (folder == Layout::familyLibDir(inst, f))
+            return Guarded{f, false};
+        if (folder == Layout::familyBackupDir(inst, f))
+            return Guarded{f, true};
+    }
+    return std::nullopt;
+}
+
+bool LibFiles::sameBytesAt(const QString &path, qint64 size, const QByteArray &sha256)
+{
+    const auto facts = FileOps::fileFacts(path);
+    return facts && facts->size == size && hashes_.sha256(path) == sha256;
+}
+
+QString LibFiles::storedVersion(const QByteArray &sha256)
+{
+    const QString path = Layout::join(Layout::storeDir(engine_.InstDir), QString::fromLatin1(sha256.toHex()));
+    return hashes_.sha256(path) == sha256 ? path : QString();
+}
+
+bool LibFiles::heldElsewhere(const QString &path, Family f, const QString &name, qint64 size, const QByteArray &sha256)
+{
+    const QString inst = engine_.InstDir;
+    if (!storedVersion(sha256).isEmpty())
+        return true;
+    for (const QString &other :
+         {Layout::join(Layout::familyBackupDir(inst, f), name), Layout::join(Layout::familyLibDir(inst, f), name),
+          Layout::join(Layout::familyReplDir(inst, f), name)})
+        if (other != path && sameBytesAt(other, size, sha256))
+            return true;
+    for (const Record::ReplacementLib &r : record().replacementsWith(sha256)) {
+        const QString packaged = Layout::join(Layout::familyReplDir(inst, r.family), r.name);
+        if (packaged != path && Cfg::isPlainFileName(r.name) && sameBytesAt(packaged, size, sha256))
+            return true;
+    }
+    return false;
+}
+
+bool LibFiles::keep(const QString &path, std::optional<Record::Kept::Why> why)
+{
+    if (dry_)
+        return true;
+    const auto guarded = guardedFolder(folderOf(path));
+    const auto facts = FileOps::fileFacts(path);
+    if (!guarded || !facts || !FileOps::fileExists(path))
+        return true;
+    const Family f = guarded->family;
+    const QString name = nameOf(path);
+    const QString store = Layout::storeDir(engine_.InstDir);
+    auto failed = [&] {
+        engine_.typeLine(QStringLiteral("  Could not keep a copy of ") + path + QStringLiteral(" in ") + store +
+                         QStringLiteral(" !"));
+        engine_.logWriteReason();
+        return false;
+    };
+    const auto sha = hashes_.sha256(path);
+    if (!sha)
+        return failed();
+    if (heldElsewhere(path, f, name, facts->size, *sha))
+        return true;
+
+    using Why = Record::Kept::Why;
+    Why reason = Why::Saved;
+    if (why) {
+        reason = *why;
+    } else if (!guarded->backup) {
+        switch (rule().kindOf(path, f, name)) {
+        case Record::OwnRule::Kind::ChangedStock:
+        case Record::OwnRule::Kind::ChangedOther: reason = Why::Changed; break;
+        default: reason = Why::InForce;
+        }
+    }
+    if (!FileOps::dirExists(store) && !FileOps::makeDir(store))
+        return failed();
+    const QString target = Layout::join(store, QString::fromLatin1(sha->toHex()));
+    FileOps::StagedCopy staged;
+    if (FileOps::stageCopy(path, target, true, staged) != FileOps::StageResult::Staged)
+        return failed();
+    // The bytes read for the copy must be the bytes hashed: a file changed meanwhile is read again by
+    // the next keep, never stored under another hash.
+    if (staged.sha256 != *sha) {
+        FileOps::discardStaged(staged);
+        return failed();
+    }
+    if (!FileOps::commitStaged(staged))
+        return failed();
+    hashes_.learn(target, *sha);
+    record_.addKept(Record::Kept{f, name, reason, facts->size, facts->mtime.toUTC(), *sha});
+    saveRecord();
+    return true;
+}
+
+QList<LibFiles::Version> LibFiles::versions(Family f, const QString &name)
+{
+    QList<Version> out;
+    auto known = [&out](const QByteArray &sha) {
+        return std::any_of(out.begin(), out.end(), [&sha](const Version &v) { return v.sha256 == sha; });
+    };
+    if (const Record::StockLib *s = record().stock(f, name)) {
+        const QString saved = Layout::join(Layout::familyBackupDir(engine_.InstDir, f), name);
+        if (sameBytesAt(saved, s->size, s->sha256))
+            out.append(Version{s->sha256, s->size, s->time, saved, QStringLiteral("saved")});
+    }
+    const QList<Record::Kept> kept = record().keptUnder(f, name);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (known(it->sha256))
+            continue;
+        const QString stored = storedVersion(it->sha256);
+        if (!stored.isEmpty())
+            out.append(Version{it->sha256, it->size, it->time, stored, Record::whyText(it->why)});
+    }
+    return out;
+}
+
+QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
+{
+    QList<StockLibRef> out;
+    const Record::OwnRule r = rule();
+    for (Family f : kFamilies) {
+        const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+        QStringList names = Cfg::stockEntries(engine_.list(f));
+        names << Layout::kAdditionalStringLib;
+        for (const Record::StockLib &s : record().stockLibs())
+            if (s.family == f)
+                names << s.name;
+        names.removeDuplicates();
+        for (const QString &name : std::as_const(names)) {
+            if (!Cfg::isPlainFileName(name) || record().placedUnder(f, name).isEmpty())
+                continue;
+            if (r.kindOf(Layout::join(libDir, name), f, name) == Record::OwnRule::Kind::ChangedOther)
+                out.append({f, name});
+        }
+    }
+    return out;
+}
+
+bool LibFiles::saveAsStock(const QList<StockLibRef> &libs)
+{
+    bool result = true;
+    for (Family f : kFamilies) {
+        bool headed = false;
+        const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+        const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
+        for (const StockLibRef &lib : libs) {
+            if (lib.family != f)
+                continue;
+            if (!headed)
+                engine_.typeLine(familyRow(f).heading);
+            headed = true;
+            QByteArray sha;
+            if (!fileCopy(libDir, backupDir, lib.entry, lib.entry, QStringLiteral("mE lib "), &sha)) {
+                result = false;
+                continue;
+            }
+            const QString saved = Layout::join(backupDir, lib.entry);
+            if (const auto facts = FileOps::fileFacts(saved))
+                record_.setStock(Record::StockLib{f, lib.entry, facts->size, facts->mtime.toUTC(), sha});
+            engine_.typeLine(QStringLiteral("  mE lib ") + lib.entry +
+                             QStringLiteral(" saved as the compiler's own, as answered"));
+        }
+    }
+    if (!saveRecord())
+        result = false;
+    return result;
+}
