@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <optional>
 
 #ifndef TARVIX_VERSION
@@ -21,8 +22,9 @@ namespace Cli {
 
 namespace {
 
-const QStringList kCommands = {QStringLiteral("status"),  QStringLiteral("setup"),  QStringLiteral("activate"),
-                               QStringLiteral("restore"), QStringLiteral("verify"), QStringLiteral("remove")};
+const QStringList kCommands = {QStringLiteral("status"),   QStringLiteral("setup"),  QStringLiteral("activate"),
+                               QStringLiteral("restore"),  QStringLiteral("verify"), QStringLiteral("versions"),
+                               QStringLiteral("put-back"), QStringLiteral("remove")};
 // The groups and variants as the page names them.
 const QStringList kGroupWords = {QStringLiteral("delays"),        QStringLiteral("eeprom"),  QStringLiteral("system"),
                                  QStringLiteral("system-melike"), QStringLiteral("strings"), QStringLiteral("math"),
@@ -43,6 +45,8 @@ const char *kProgramHelp =
     "  activate P18|P16enh GROUP... put replacement libs in force (as Accept on the family's page)\n"
     "  restore [P18|P16enh|all]     bring back the mE libs (as mE Libs does)\n"
     "  verify                       check the saved mE libs and the libraries in force\n"
+    "  versions P18|P16enh NAME     list the versions of a library the package keeps\n"
+    "  put-back P18|P16enh NAME VER make a kept version the saved mE lib\n"
     "  remove                       remove the package from the compiler\n"
     "\n"
     "Options:\n"
@@ -50,7 +54,7 @@ const char *kProgramHelp =
     "  --path DIR        the compiler folder (default: the window's settings, else the registry)\n"
     "  -n, --dry-run     say what the command would do and change nothing\n"
     "  -y, --yes         answer each question with the answer the window recommends\n"
-    "  --json            status and verify: print JSON on standard output\n"
+    "  --json            status, verify and versions: print JSON on standard output\n"
     "  -h, --help        show this help, or a command's help (tarvix-cli COMMAND --help)\n"
     "  --version         show the program's version\n"
     "\n"
@@ -97,6 +101,19 @@ QString commandHelp(const QString &command)
             "Checks every saved mE lib against the package's record (its bytes), and every library in force\n"
             "in the family library folders: an mE lib must hold the bytes saved, a replacement lib the bytes\n"
             "of the package's. Exit status 0 when all is well, 1 otherwise. Changes nothing.\n");
+    if (command == QLatin1String("versions"))
+        return QStringLiteral(
+            "Usage: tarvix-cli versions P18|P16enh NAME [--json] [--compiler NAME] [--path DIR]\n\n"
+            "Lists the versions of a library of the family's library folder that the package keeps: the\n"
+            "saved mE lib, and every version Tarvix kept before it overwrote or deleted one (a saved mE lib\n"
+            "replaced by a newer one, a file somebody else changed, a file in force, a compiled file), each\n"
+            "with its hash, size and time. Changes nothing.\n");
+    if (command == QLatin1String("put-back"))
+        return QStringLiteral(
+            "Usage: tarvix-cli put-back P18|P16enh NAME VERSION [--dry-run] [--compiler NAME] [--path DIR]\n\n"
+            "Makes a version the package keeps the saved mE lib of the library, the one a restore brings\n"
+            "back (the saved one before is kept). VERSION is the start of its hash as versions lists it\n"
+            "(at least 6 hex digits). Undoes a wrong answer to the question about changed libs.\n");
     if (command == QLatin1String("remove"))
         return QStringLiteral(
             "Usage: tarvix-cli remove [--dry-run] [--yes] [--compiler NAME] [--path DIR]\n\n"
@@ -207,9 +224,10 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
         *problem = QStringLiteral("unknown command '") + o.command + QLatin1Char('\'');
         return std::nullopt;
     }
-    const bool changes = o.command != QLatin1String("status") && o.command != QLatin1String("verify");
+    const bool changes = o.command != QLatin1String("status") && o.command != QLatin1String("verify") &&
+                         o.command != QLatin1String("versions");
     if (o.json && changes) {
-        *problem = QStringLiteral("--json is for status and verify");
+        *problem = QStringLiteral("--json is for status, verify and versions");
         return std::nullopt;
     }
     if (o.dryRun && !changes) {
@@ -230,6 +248,35 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
         if (o.args.size() > 1) {
             *problem = QStringLiteral("restore takes one family at most: P18, P16enh or all");
             return std::nullopt;
+        }
+    } else if (o.command == QLatin1String("versions") || o.command == QLatin1String("put-back")) {
+        const qsizetype want = o.command == QLatin1String("versions") ? 2 : 3;
+        if (o.args.size() != want) {
+            *problem =
+                o.command == QLatin1String("versions")
+                    ? QStringLiteral("versions needs a family and a library name: versions P18 __Lib_Delays.mpas")
+                    : QStringLiteral("put-back needs a family, a library name and a version: put-back P18 "
+                                     "__Lib_Delays.mpas 1a2b3c");
+            return std::nullopt;
+        }
+        if (o.args.at(0).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
+            (o.args.at(0).compare(QLatin1String("P18"), Qt::CaseInsensitive) != 0 &&
+             o.args.at(0).compare(QLatin1String("P16enh"), Qt::CaseInsensitive) != 0)) {
+            *problem = QStringLiteral("unknown family '") + o.args.at(0) + QStringLiteral("' (P18 or P16enh)");
+            return std::nullopt;
+        }
+        if (!Cfg::isPlainFileName(o.args.at(1))) {
+            *problem = QStringLiteral("'") + o.args.at(1) + QStringLiteral("' is no library file name");
+            return std::nullopt;
+        }
+        if (want == 3) {
+            const QString &v = o.args.at(2);
+            if (v.size() < 6 || v.size() > 64 ||
+                !std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); })) {
+                *problem = QStringLiteral("'") + v +
+                           QStringLiteral("' is no version: give the start of its hash, 6 to 64 lower-case hex digits");
+                return std::nullopt;
+            }
         }
     } else if (!o.args.isEmpty()) {
         *problem = o.command + QStringLiteral(" takes no arguments");
@@ -353,6 +400,8 @@ private:
     bool findCompiler();
     int status();
     int verify();
+    int versions();
+    int putBack();
     int setup();
     int activate();
     int restore();
@@ -363,6 +412,14 @@ private:
     void say(const QString &line) { put(io_.out, line + QLatin1Char('\n')); }
     void dry(const QString &line) { say(QStringLiteral("would ") + line); }
     QString offeredVersion() const;
+    // The files changed by someone else over replacement libs, as the question names them.
+    QStringList changedTexts()
+    {
+        QStringList out;
+        for (const LibFiles::StockLibRef &lib : engine_.libFiles->changedOverReplacement())
+            out << LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
+        return out;
+    }
     // A question the command would ask before it changes anything, when nobody can answer it: said,
     // and the exit status.
     int unanswered(const QString &question, const QString &recommended);
@@ -442,7 +499,8 @@ QString Runner::offeredVersion() const
 int Runner::run()
 {
     // status and verify tell; their output may be JSON, which no log line may break into.
-    const bool telling = o_.command == QLatin1String("status") || o_.command == QLatin1String("verify");
+    const bool telling = o_.command == QLatin1String("status") || o_.command == QLatin1String("verify") ||
+                         o_.command == QLatin1String("versions");
     face_.quiet = telling;
     if (!findCompiler())
         return telling && o_.command == QLatin1String("status") && o_.json ? (say(QStringLiteral("{}")), Failed)
@@ -450,6 +508,10 @@ int Runner::run()
     for (const QString &note : std::as_const(notes_))
         face_.log(note);
     const bool usable = engine_.CheckInstall();
+    // What the commands look at before they start (status, verify, plans, the questions they would
+    // ask) is the record the command would rebuild where it is missing or damaged.
+    if (usable)
+        engine_.libFiles->lookAtRecord();
     face_.quiet = false;
     if (o_.command == QLatin1String("status"))
         return status();
@@ -460,6 +522,10 @@ int Runner::run()
     }
     if (o_.command == QLatin1String("verify"))
         return verify();
+    if (o_.command == QLatin1String("versions"))
+        return versions();
+    if (o_.command == QLatin1String("put-back"))
+        return putBack();
     if (o_.command == QLatin1String("setup"))
         return setup();
     if (o_.command == QLatin1String("activate"))
@@ -542,6 +608,19 @@ int Runner::status()
             json[QStringLiteral("changedStockLibs")] = changedJson;
             lines << QStringLiteral("Changed mE libs since saved: ") +
                          (changed.isEmpty() ? QStringLiteral("none") : changed.join(QStringLiteral(", ")));
+            // Files Tarvix put a replacement lib in and somebody changed since: their own kind.
+            QStringList others;
+            QJsonArray othersJson;
+            for (const LibFiles::StockLibRef &lib : e.libFiles->changedOverReplacement()) {
+                const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
+                others << text;
+                othersJson.append(text);
+            }
+            json[QStringLiteral("changedBySomeoneElse")] = othersJson;
+            if (!others.isEmpty())
+                lines << QStringLiteral("Changed by someone else (neither the saved mE lib nor the replacement lib "
+                                        "put there): ") +
+                             others.join(QStringLiteral(", "));
         }
     }
     // The record, as it stands on disk (read, never rebuilt here).
@@ -597,9 +676,22 @@ int Runner::verify()
     e.readCfg(false);
     Record::LibRecord &record = e.libFiles->record();
     const Record::OwnRule rule = e.libFiles->rule();
-    if (!o_.json)
+    // Without a whole record there is nothing to check the saved libs against: said, and a failure,
+    // whatever else holds. What the store keeps is checked all the same.
+    const auto load = e.libFiles->recordLoad();
+    QString recordProblem;
+    if (load != Record::LibRecord::Load::Read) {
+        recordProblem = QStringLiteral("the package's record ") + Layout::recordFile(e.InstDir) +
+                        (load == Record::LibRecord::Load::Missing   ? QStringLiteral(" is missing")
+                         : load == Record::LibRecord::Load::Damaged ? QStringLiteral(" is damaged")
+                                                                    : QStringLiteral(" cannot be read")) +
+                        QStringLiteral(": the saved mE libs cannot be checked against a record");
+        if (!o_.json)
+            say(QStringLiteral("The saved mE libs cannot be checked: ") + recordProblem + QLatin1Char('.'));
+    }
+    if (!o_.json && recordProblem.isEmpty())
         say(QStringLiteral("Saved mE libs against the package's record:"));
-    for (const Record::StockLib &s : record.stockLibs()) {
+    for (const Record::StockLib &s : recordProblem.isEmpty() ? record.stockLibs() : QList<Record::StockLib>()) {
         ++checked;
         const QString saved = Layout::join(Layout::familyBackupDir(e.InstDir, s.family), s.name);
         if (!FileOps::fileExists(saved))
@@ -622,6 +714,12 @@ int Runner::verify()
             if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path))
                 continue;
             ++checked;
+            if (rule.kindOf(path, f, name) == Record::OwnRule::Kind::ChangedOther) {
+                problem(QStringLiteral("inForce"), f, name,
+                        QStringLiteral("changed by someone else: neither the saved mE lib nor the replacement lib "
+                                       "put there"));
+                continue;
+            }
             if (rule.compilersOwn(path, f, name)) {
                 if (record.stock(f, name) && !rule.equalsSavedStock(path, f, name))
                     problem(QStringLiteral("inForce"), f, name,
@@ -636,19 +734,104 @@ int Runner::verify()
                         QStringLiteral("a replacement lib whose bytes the installed package does not hold"));
         }
     }
-    const bool ok = problems.isEmpty();
+    // Every version the store keeps holds the bytes it is kept under.
+    int stored = 0;
+    for (const Record::Kept &k : record.keptVersions()) {
+        ++stored;
+        if (e.libFiles->storedVersion(k.sha256).isEmpty())
+            problem(QStringLiteral("kept"), k.family, k.name,
+                    QStringLiteral("the version kept in the package's store is missing or damaged (") +
+                        QString::fromLatin1(k.sha256.toHex().left(12)) + QLatin1Char(')'));
+    }
+    const bool ok = problems.isEmpty() && recordProblem.isEmpty();
     if (o_.json) {
         QJsonObject json;
         json[QStringLiteral("ok")] = ok;
+        json[QStringLiteral("recordProblem")] = recordProblem;
+        json[QStringLiteral("keptVersions")] = stored;
         json[QStringLiteral("checked")] = checked;
         json[QStringLiteral("problems")] = problems;
         say(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
     } else {
-        say(ok ? QStringLiteral("All ") + QString::number(checked) + QStringLiteral(" libraries are whole.")
-               : QString::number(problems.size()) + QStringLiteral(" of ") + QString::number(checked) +
-                     QStringLiteral(" libraries are not as they should be."));
+        if (problems.isEmpty() && !recordProblem.isEmpty())
+            say(QStringLiteral("No library checked is damaged, but the saved mE libs were not checked."));
+        else
+            say(ok ? QStringLiteral("All ") + QString::number(checked) + QStringLiteral(" libraries are whole.")
+                   : QString::number(problems.size()) + QStringLiteral(" of ") + QString::number(checked) +
+                         QStringLiteral(" libraries are not as they should be."));
     }
     return ok ? Done : Failed;
+}
+
+int Runner::versions()
+{
+    Engine &e = engine_;
+    const Family f = *familyOf(o_.args.at(0), false);
+    const QString &name = o_.args.at(1);
+    const QList<LibFiles::Version> list = e.libFiles->versions(f, name);
+    if (o_.json) {
+        QJsonArray arr;
+        for (const LibFiles::Version &v : list) {
+            QJsonObject o;
+            o[QStringLiteral("sha256")] = QString::fromLatin1(v.sha256.toHex());
+            o[QStringLiteral("size")] = double(v.size);
+            o[QStringLiteral("time")] = v.time.toUTC().toString(Qt::ISODateWithMs);
+            o[QStringLiteral("what")] = v.what;
+            o[QStringLiteral("file")] = v.where;
+            arr.append(o);
+        }
+        QJsonObject json;
+        json[QStringLiteral("family")] = familyRow(f).name;
+        json[QStringLiteral("name")] = name;
+        json[QStringLiteral("versions")] = arr;
+        say(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
+        return Done;
+    }
+    const QString text = LibFiles::familyFolderText(f) + QLatin1Char('\\') + name;
+    if (list.isEmpty()) {
+        say(QStringLiteral("The package keeps no version of ") + text + QLatin1Char('.'));
+        return Done;
+    }
+    say(QStringLiteral("Versions of ") + text + QStringLiteral(" the package keeps:"));
+    for (const LibFiles::Version &v : list)
+        say(QStringLiteral("  ") + QString::fromLatin1(v.sha256.toHex().left(12)) + QStringLiteral("  ") +
+            v.time.toUTC().toString(Qt::ISODate) + QStringLiteral("  ") + QString::number(v.size).rightJustified(9) +
+            QStringLiteral(" bytes  ") + v.what);
+    return Done;
+}
+
+int Runner::putBack()
+{
+    Engine &e = engine_;
+    const Family f = *familyOf(o_.args.at(0), false);
+    const QString &name = o_.args.at(1);
+    const QString &prefix = o_.args.at(2);
+    if (!lock())
+        return Refused;
+    std::optional<LibFiles::Version> found;
+    int matches = 0;
+    for (const LibFiles::Version &v : e.libFiles->versions(f, name))
+        if (QString::fromLatin1(v.sha256.toHex()).startsWith(prefix)) {
+            found = v;
+            ++matches;
+        }
+    const QString text = LibFiles::familyFolderText(f) + QLatin1Char('\\') + name;
+    if (matches != 1) {
+        face_.error(matches == 0 ? QStringLiteral("the package keeps no version ") + prefix + QStringLiteral(" of ") +
+                                       text + QStringLiteral(" (tarvix-cli versions lists them)")
+                                 : QStringLiteral("more than one version of ") + text +
+                                       QStringLiteral(" starts with ") + prefix + QStringLiteral(": give more digits"));
+        return Failed;
+    }
+    if (o_.dryRun) {
+        dry(found->what == QLatin1String("saved")
+                ? QStringLiteral("change nothing: that version is the saved mE lib of ") + text
+                : QStringLiteral("make version ") + QString::fromLatin1(found->sha256.toHex().left(12)) +
+                      QStringLiteral(" the saved mE lib of ") + text + QStringLiteral(" (the saved one kept)"));
+        return Done;
+    }
+    e.unlockTree();
+    return finish(e.putBackVersion(f, name, found->sha256));
 }
 
 int Runner::setup()
@@ -744,6 +927,9 @@ int Runner::activate()
     // The questions the window asks before anything changes: with nobody to answer them, nothing is
     // touched.
     if (!face_.canAsk()) {
+        if (!e.libFiles->changedOverReplacement().isEmpty())
+            return unanswered(terminalText(LibFiles::changedOverReplacementQuestion(changedTexts())),
+                              QStringLiteral("No"));
         const bool changed = !e.libFiles->changedStockLibs().isEmpty();
         if (changed || (!chosen && !e.stockActive(*family)))
             return unanswered(changed ? terminalText(LibFiles::kChangedQuestion)
@@ -801,6 +987,8 @@ int Runner::restore()
             say(QStringLiteral("  ") + line);
         return Done;
     }
+    if (!face_.canAsk() && !e.libFiles->changedOverReplacement().isEmpty())
+        return unanswered(terminalText(LibFiles::changedOverReplacementQuestion(changedTexts())), QStringLiteral("No"));
     if (!face_.canAsk() && !e.libFiles->changedStockLibs().isEmpty())
         return unanswered(terminalText(LibFiles::kChangedQuestion), QStringLiteral("Yes"));
     // The mE Libs command's check: changed mE libs are offered for saving before they are overwritten.

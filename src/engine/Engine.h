@@ -232,6 +232,12 @@ public:
     // The mE Libs restore of a family, or of Both.
     Plan planRestore(Family which);
 
+    // ---- the versions the package keeps (Store.cpp)
+    // Makes a version of a family's library that the package holds (LibFiles::versions) the saved mE
+    // lib, the one a restore brings back; the saved one before is kept. Takes the tree's guard. True
+    // when that version is the saved one afterwards (said in the log and the status).
+    bool putBackVersion(Family f, const QString &name, const QByteArray &sha256);
+
     // ---- removal of the package (Removal.cpp)
     enum class Removal {
         Removed,      // the package is gone; the stock libs are in force and whole

@@ -529,7 +529,7 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         int added = 0;
         for (const Staged &s : std::as_const(batch))
             added += rec.addReplacement(Record::ReplacementLib{f, s.name, engine_.RLver, s.copy.size, s.copy.sha256});
-        if (added > 0 && !saveRecord()) {
+        if ((added > 0 || rec.dirty()) && !saveRecord()) {
             discardFrom(0);
             return false;
         }

@@ -62,6 +62,12 @@ public:
     void beginCommand();
     // The record of the tree, as the last command start left it (read when first needed).
     Record::LibRecord &record();
+    // For a look that changes nothing (status, verify, a plan without a command's start): the record,
+    // one missing or damaged rebuilt in memory as the next command would rebuild it, the file and the
+    // log left alone.
+    void lookAtRecord();
+    // How the record's file was found when it was last read: missing, read whole, damaged, unreadable.
+    std::optional<Record::LibRecord::Load> recordLoad() const { return recordLoad_; }
     Record::OwnRule rule() { return Record::OwnRule(record(), hashes_); }
     Record::HashCache &hashes() { return hashes_; }
     // Forgets the record read (the package is gone): the next command reads it afresh.
@@ -174,8 +180,13 @@ private:
     bool sameBytesAt(const QString &path, qint64 size, const QByteArray &sha256);
     QString recordTree_; // the tree whose record record_ holds; empty: not read yet
     QStringList unsaved_;
-    // Reads the record; with rebuild, one missing or damaged is rebuilt from what can be known today.
-    void readRecord(bool rebuild);
+    // Reads the record; with rebuild, one missing or damaged is rebuilt from what can be known today,
+    // and with persist the rebuilt record is written and the log says so (a command that holds the
+    // tree); without, it is rebuilt in memory only (a look that changes nothing).
+    void readRecord(bool rebuild, bool persist);
+    // How the record was when it was last read from its file.
+    std::optional<Record::LibRecord::Load> recordLoad_;
+    bool rebuilt_ = false; // the record read was rebuilt where it was missing or damaged
     // Saves one stock lib of a family library folder into its stock backup folder under the rule.
     // Answers whether the backup holds a stock lib of that name afterwards.
     bool backUpOne(Family f, const QString &entry, const QString &label, bool setUp);

@@ -138,6 +138,7 @@ Plan Engine::takePlan(Plan::Kind kind, Family which, const std::function<bool()>
         return plan;
     // What the command keeps of its own run; the real command's lists stay as they were.
     const QStringList left = leftAsTheyWere, still = stillReplaced;
+    libFiles->lookAtRecord();
     libFiles->beginDryRun();
     plan.completes = command();
     const LibFiles::DryWrites writes = libFiles->endDryRun();

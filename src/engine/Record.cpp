@@ -171,6 +171,7 @@ void LibRecord::clear()
     replacementSizes_.clear();
     written_.reset();
     stockChanged_ = false;
+    dirty_ = false;
 }
 
 void LibRecord::index(qsizetype i)
@@ -191,7 +192,9 @@ LibRecord::Load LibRecord::load(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Load::Unreadable;
-    return parse(bytes) ? Load::Read : Load::Damaged;
+    const bool whole = parse(bytes);
+    dirty_ = false;
+    return whole ? Load::Read : Load::Damaged;
 }
 
 bool LibRecord::parse(const QByteArray &text)
@@ -286,6 +289,7 @@ bool LibRecord::save(const QString &path)
         case FileOps::AppendResult::Appended:
             written_->stamp = after;
             written_->replacementBytes = replacementLines_.size();
+            dirty_ = false;
             return true;
         case FileOps::AppendResult::Failed: return false;
         case FileOps::AppendResult::Changed: break;
@@ -295,6 +299,7 @@ bool LibRecord::save(const QString &path)
     if (!FileOps::writeFileAtomically(path, text()))
         return false;
     stockChanged_ = false;
+    dirty_ = false;
     if (const auto stamp = FileOps::fileStamp(path))
         written_ = Written{path, *stamp, replacementLines_.size()};
     return true;
@@ -308,12 +313,12 @@ bool LibRecord::setStock(const StockLib &lib)
         if (s == lib)
             return false;
         s = lib;
-        stockChanged_ = true;
+        stockChanged_ = dirty_ = true;
         return true;
     }
     stockIndex_.insert(k, stock_.size());
     stock_.append(lib);
-    stockChanged_ = true;
+    stockChanged_ = dirty_ = true;
     return true;
 }
 
@@ -332,6 +337,7 @@ bool LibRecord::addPlaced(const Placed &placed)
         return false;
     under.append(placed_.size());
     placed_.append(placed);
+    dirty_ = true;
     replacementLines_ += kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
                          placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' +
                          QByteArray::number(placed.size) + '\t' + placed.sha256.toHex() + "\r\n";
@@ -362,6 +368,7 @@ bool LibRecord::addKept(const Kept &kept)
             return false;
     under.append(kept_.size());
     kept_.append(kept);
+    dirty_ = true;
     replacementLines_ += kKept + '\t' + escaped(familyText(kept.family)) + '\t' + escaped(kept.name) + '\t' +
                          whyText(kept.why).toLatin1() + '\t' + QByteArray::number(kept.size) + '\t' +
                          kept.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' + kept.sha256.toHex() + "\r\n";
@@ -386,6 +393,7 @@ bool LibRecord::addReplacement(const ReplacementLib &lib)
     }
     replacements_.append(lib);
     index(replacements_.size() - 1);
+    dirty_ = true;
     // The lines of the replacement libs only ever grow: kept as text, so that a record written after
     // each batch of a large installation does not format thousands of lines each time.
     replacementLines_ += kReplacement + '\t' + escaped(familyText(lib.family)) + '\t' + escaped(lib.name) + '\t' +

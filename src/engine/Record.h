@@ -129,6 +129,8 @@ public:
     // record last wrote it and only replacement libs were added since, their lines at its end. Either
     // way the file then holds text().
     bool save(const QString &path);
+    // Whether the record holds lines its file does not (changed since it was read or last saved).
+    bool dirty() const { return dirty_; }
 
     // The stock lib saved under a family's name, replacing what was recorded for it. True when the
     // record changed.
@@ -190,6 +192,7 @@ private:
     };
     std::optional<Written> written_;
     bool stockChanged_ = false;
+    bool dirty_ = false;
     void index(qsizetype i);
 };
 

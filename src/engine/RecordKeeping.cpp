@@ -9,13 +9,15 @@
 
 QString LibFiles::familyFolderText(Family f) { return familyRow(f).folderText; }
 
-void LibFiles::readRecord(bool rebuild)
+void LibFiles::readRecord(bool rebuild, bool persist)
 {
     recordTree_ = engine_.InstDir;
     const QString inst = engine_.InstDir;
     const QString path = Layout::recordFile(inst);
     using Load = Record::LibRecord::Load;
     const Load state = inst.isEmpty() ? Load::Missing : record_.load(path);
+    recordLoad_ = state;
+    rebuilt_ = rebuild;
     if (state == Load::Read || !rebuild)
         return;
     const bool packageThere =
@@ -38,6 +40,10 @@ void LibFiles::readRecord(bool rebuild)
     for (Family f : kFamilies)
         learnt += record_.learnSavedStock(hashes_, f, Layout::familyBackupDir(inst, f));
     if (state == Load::Missing && learnt == 0)
+        return;
+    // A look that changes nothing (status, verify, a plan) sees the record the next command would
+    // rebuild, and leaves the file and the log alone.
+    if (!persist)
         return;
 
     const QString why = state == Load::Missing   ? QStringLiteral("was missing")
@@ -70,13 +76,19 @@ QList<LibFiles::DistLib> LibFiles::distributionLibs() const
 Record::LibRecord &LibFiles::record()
 {
     if (recordTree_.isEmpty() || recordTree_ != engine_.InstDir)
-        readRecord(false);
+        readRecord(false, false);
     return record_;
+}
+
+void LibFiles::lookAtRecord()
+{
+    if (recordTree_.isEmpty() || recordTree_ != engine_.InstDir || !rebuilt_)
+        readRecord(true, false);
 }
 
 void LibFiles::beginCommand()
 {
-    readRecord(true);
+    readRecord(true, true);
     unsaved_.clear();
     // The tree is held: no temporary file of ours in it belongs to a write that is still going on.
     const QString inst = engine_.InstDir;
@@ -108,7 +120,7 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
     int added = 0;
     for (const QString &path : paths)
         added += record_.learnReplacementFile(hashes_, f, path, version);
-    return added == 0 || saveRecord();
+    return (added == 0 && !record_.dirty()) || saveRecord();
 }
 
 QStringList LibFiles::replacementLibsStanding(Family f)

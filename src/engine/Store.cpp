@@ -186,3 +186,60 @@ bool LibFiles::saveAsStock(const QList<StockLibRef> &libs)
         result = false;
     return result;
 }
+
+bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha256)
+{
+    struct Unlock {
+        Engine *engine;
+        ~Unlock() { engine->unlockTree(); }
+    } unlock{this};
+    if (!lockTree())
+        return false;
+    if (!startCommand())
+        return false;
+    const QString text = LibFiles::familyFolderText(f) + QLatin1Char('\\') + name;
+    const QList<LibFiles::Version> versions = libFiles->versions(f, name);
+    const auto it = std::find_if(versions.begin(), versions.end(),
+                                 [&sha256](const LibFiles::Version &v) { return v.sha256 == sha256; });
+    if (it == versions.end()) {
+        typeLine(QStringLiteral("  The package holds no version ") + QString::fromLatin1(sha256.toHex().left(12)) +
+                 QStringLiteral(" of ") + text + QLatin1Char('.'));
+        setStatus(QStringLiteral("Nothing has been changed: that version of ") + text +
+                  QStringLiteral(" is not kept in the package."));
+        return false;
+    }
+    const QString when = it->time.toUTC().toString(Qt::ISODate);
+    const QString which = QString::fromLatin1(sha256.toHex().left(12)) + QStringLiteral(" of ") + when;
+    if (it->what == QLatin1String("saved")) {
+        typeLine(QStringLiteral("  ") + text + QStringLiteral(": version ") + which +
+                 QStringLiteral(" is the saved mE lib already."));
+        setStatus(QStringLiteral("Nothing has been changed: version ") + which + QStringLiteral(" of ") + text +
+                  QStringLiteral(" is the saved mE lib."));
+        return true;
+    }
+    const QString backupDir = Layout::familyBackupDir(InstDir, f);
+    const QString store = Layout::storeDir(InstDir);
+    const QString saved = Layout::join(backupDir, name);
+    QByteArray copied;
+    if (!FileOps::dirExists(backupDir) ||
+        !libFiles->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QStringLiteral("mE lib "),
+                            &copied) ||
+        copied != sha256) {
+        setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not put back version ") + which +
+                                  QStringLiteral(" of ") + text + QStringLiteral("!")));
+        return false;
+    }
+    // The version gets back the time it had when it was kept.
+    FileOps::setLastWriteNs(saved, it->time.toMSecsSinceEpoch() * 1000000);
+    libFiles->record().setStock(Record::StockLib{f, name, it->size, it->time.toUTC(), sha256});
+    if (!libFiles->saveRecord()) {
+        setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
+        return false;
+    }
+    typeLine(QStringLiteral("  ") + text + QStringLiteral(": version ") + which +
+             QStringLiteral(" is the saved mE lib now; the one saved before is kept in the package."));
+    setStatus(QStringLiteral("Version ") + which + QStringLiteral(" of ") + text +
+              QStringLiteral(" is the saved mE lib now.\rRestore the mE libs of ") + familyRow(f).name +
+              QStringLiteral(" to put it in force."));
+    return true;
+}

@@ -192,7 +192,7 @@ TEST(Cli, CommandTable)
         {{"remove", "--dry-run"}, 0, "would remove the package folder " + Layout::packageRoot(w.inst), "", Nothing, {}},
         {{"remove"}, 4, "", "Remove the replacement libs package from " + w.inst, Nothing, {}},
         {{"verify", "--dry-run"}, 2, "", "--dry-run is for the commands that change files", Nothing, {}},
-        {{"setup", "--json"}, 2, "", "--json is for status and verify", Nothing, {}},
+        {{"setup", "--json"}, 2, "", "--json is for status, verify and versions", Nothing, {}},
         {{"frobnicate"}, 2, "", "unknown command 'frobnicate'", Nothing, {}},
         {{"remove", "--yes"},
          0,
