@@ -254,10 +254,23 @@ void TMainForm::buildMainControls()
     ReplLibs->setEnabled(false);
     mELibs->setEnabled(false);
 
-    connect(InstPath, &QAction::triggered, this, [this] { InstDirPanel->InstPathExecute(InstPath); });
-    connect(ReplLibs, &QAction::triggered, this, [this] { replLibsCommand->ReplLibsExecute(ReplLibs); });
-    connect(mELibs, &QAction::triggered, this, [this] { Panel_mELibs->mELibsExecute(mELibs); });
-    connect(Help, &QAction::triggered, this, [this] { HelpExecute(Help); });
+    // Each command starts on the tree as it is now, whatever another window or program did to it.
+    connect(InstPath, &QAction::triggered, this, [this] {
+        noticeOutsideChanges();
+        InstDirPanel->InstPathExecute(InstPath);
+    });
+    connect(ReplLibs, &QAction::triggered, this, [this] {
+        noticeOutsideChanges();
+        replLibsCommand->ReplLibsExecute(ReplLibs);
+    });
+    connect(mELibs, &QAction::triggered, this, [this] {
+        noticeOutsideChanges();
+        Panel_mELibs->mELibsExecute(mELibs);
+    });
+    connect(Help, &QAction::triggered, this, [this] {
+        noticeOutsideChanges();
+        HelpExecute(Help);
+    });
 
     // The label and the selector sit on the right of the toolbar, the label ending a small gap before
     // the selector begins whatever the width of the font's text, with its text on the selector's line.
@@ -290,7 +303,10 @@ void TMainForm::buildMainControls()
     }
     CompilerCB->setGeometry(492, 12, 120, 21);
     // Only the user's choice runs the handler; selecting an item from the program does not.
-    connect(CompilerCB, &QComboBox::activated, this, [this] { InstDirPanel->CompilerCBChange(CompilerCB); });
+    connect(CompilerCB, &QComboBox::activated, this, [this] {
+        noticeOutsideChanges();
+        InstDirPanel->CompilerCBChange(CompilerCB);
+    });
 
     // The log pane is a plain-text view: its lines are laid out only when they are shown, so a line
     // costs little however long the log grows. The help document, which needs rich text, is shown in
@@ -460,6 +476,39 @@ void TMainForm::enableCommandsAfterPage()
     focusLog();
 }
 
+bool TMainForm::idle() const
+{
+    return !destroyed_ && InstPath->isEnabled() && !openPanel() && !QApplication::activeModalWidget() &&
+           !engine_.holdsTreeLock();
+}
+
+void TMainForm::noticeOutsideChanges()
+{
+    if (!idle())
+        return;
+    auto offered = [this] { return engine_.PackageInstalled && !engine_.UpgradeAvailable; };
+    const bool wasOffered = offered();
+    const bool p18 = engine_.MeLibsActiveP18, p16 = engine_.MeLibsActiveP16e;
+    const bool listsLoaded = !engine_.LibList->isEmpty();
+    // The installation state, read again only where the package's files changed since this window
+    // read them; a package changed so drops the configuration lists.
+    engine_.refreshInstallState();
+    if (offered() && !engine_.LibList->isEmpty()) {
+        // The lists of the package in force are loaded (a command of this window ran on it): what is in
+        // force in the families is looked at again, as detection reads it, writing nothing.
+        engine_.detect();
+    } else if (listsLoaded && engine_.LibList->isEmpty()) {
+        // The package changed under the lists: what runs in the families is not known until a command
+        // looks, as at start-up.
+        engine_.MeLibsActiveP18 = false;
+        engine_.MeLibsActiveP16e = false;
+    }
+    // What the window offers changes only with what it found changed: a command's own ending (mE Libs
+    // left enabled to save changed stock libs, say) stays as the command left it.
+    if (offered() != wasOffered || engine_.MeLibsActiveP18 != p18 || engine_.MeLibsActiveP16e != p16)
+        mELibs->setEnabled(offered() && engine_.restoreRuleAllows());
+}
+
 void TMainForm::FormCreate(QObject *Sender)
 {
     // 1. Caption.
@@ -610,10 +659,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::Show)
             flushLog(false);
-        // Back from a box or another program: an open panel has the keyboard.
-        if (event->type() == QEvent::WindowActivate)
+        // Back from a box or another program: an open panel has the keyboard; with none open, the tree
+        // is looked at again (another window or program may have changed it meanwhile).
+        if (event->type() == QEvent::WindowActivate) {
             if (QWidget *panel = openPanel())
                 focusPanel(panel);
+            else
+                noticeOutsideChanges();
+        }
         return false;
     }
     if (watched == InstDirPanel || (pages_ && watched == pages_) || watched == Panel_mELibs) {

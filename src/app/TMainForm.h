@@ -113,6 +113,7 @@ public:
     void setCommandsEnabled(bool instPath, bool replLibs, bool meLibs, bool help, bool compilerCB) override;
     void enableCommandsAfterPage() override;
     void selectCompilerItem(int index) override;
+    void noticeOutsideChanges() override;
     bool checkLibs(QObject *Sender) override;
     void runMeLibsFor(Family which) override;
     void removePackage(QObject *Sender) override;
@@ -133,6 +134,9 @@ private:
     QStringList pendingLog_; // lines typed but not yet put into the pane, oldest first
     QElapsedTimer logShown_; // since the pane was last brought up to date
     void flushLog(bool paintNow);
+    // No command of this window runs: no panel open, the commands not taken out of reach, no box up and
+    // the tree not held.
+    bool idle() const;
 
     void buildMainControls();                // the window's own controls, and the pieces in their places
     void buildHelpView();                    // app: made when help is first asked for

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The question Accept asks when another page holds a choice that differs from what is in force there.
+// The question Accept asks when another page holds a choice of the user's that differs from what is in
+// force there.
 QString otherPageQuestion(Family other, Family accepted)
 {
     const QString &o = familyRow(other).name;
@@ -47,10 +48,11 @@ void acceptPage(ConfigPages &form, Family family)
 {
     Engine &engine = form.engine();
     const Catalogue::PageChoice choice = form.page(family)->choice();
-    // The other pages whose choice would change their family: the user says whether they go too.
+    // The other pages that hold a choice of the user's which would change their family: the user says
+    // whether they go too.
     QList<std::pair<Family, Catalogue::PageChoice>> alsoApply;
     for (Family other : kFamilies) {
-        if (other == family || !form.page(other))
+        if (other == family || !form.page(other) || !form.holdsUsersChoice(other))
             continue;
         const Catalogue::PageChoice otherChoice = form.page(other)->choice();
         if (engine.planAccept(other, otherChoice).changesNothing())

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +91,40 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
         for (QAbstractButton *b : p->findChildren<QAbstractButton *>())
             if (b->isCheckable())
                 connect(b, &QAbstractButton::toggled, this, [this] { showPreview(); });
+    noteShownChoices();
+}
+
+namespace {
+
+// Two choices hold the same marks: every box and radio button as the user sets them (whether String
+// and Conversions takes part is the program's, not a mark).
+bool sameMarks(const Catalogue::PageChoice &a, const Catalogue::PageChoice &b)
+{
+    return a.delays == b.delays && a.eeprom == b.eeprom && a.system == b.system && a.strings == b.strings &&
+           a.math == b.math && a.fpmath == b.fpmath && a.mElike == b.mElike && a.mathExceptions == b.mathExceptions;
+}
+
+} // namespace
+
+void ConfigPages::noteShownChoices()
+{
+    shownP18_ = PageP18->choice();
+    shownEnh_ = PageEnh->choice();
+}
+
+bool ConfigPages::holdsUsersChoice(Family f) const
+{
+    if (!engine_.carriedOver(f).isEmpty())
+        return true;
+    return !sameMarks(page(f)->choice(), f == Family::P18 ? shownP18_ : shownEnh_);
+}
+
+bool ConfigPages::event(QEvent *event)
+{
+    // The pages themselves shown (not the window around them coming back): the marks they open on.
+    if (event->type() == QEvent::ShowToParent)
+        noteShownChoices();
+    return QTabWidget::event(event);
 }
 
 void ConfigPages::showEvent(QShowEvent *event)

@@ -68,6 +68,12 @@ public:
     // The status text the preview stands after, and the whole text it last showed.
     QString previewBase() const { return previewBase_; }
 
+    // Whether a page holds a choice of the user's that Accept on another page asks about: the user
+    // changed its marks since the pages were shown, or it shows the set carried over an upgrade. The
+    // marks a page was shown with (what detection found, or the form's own marks where the family's
+    // libraries are below their detection gate) are nobody's choice.
+    bool holdsUsersChoice(Family f) const;
+
     void ConfigButtAllClick(QObject *Sender);
     void ConfigButtAllEnhClick(QObject *Sender);
     void ConfigButtNoneClick(QObject *Sender);
@@ -81,10 +87,14 @@ public:
     bool MorvaneCopy(QObject *Sender);
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     Shell &shell_;
     Engine &engine_;
     QString previewBase_, previewShown_;
+    // The choice of each page as the pages were last shown (P18, P16enh).
+    Catalogue::PageChoice shownP18_, shownEnh_;
+    void noteShownChoices();
 };

@@ -43,6 +43,11 @@ public:
     virtual void enableCommandsAfterPage() = 0;
     // Selects an item of the compiler selector without running its change handler.
     virtual void selectCompilerItem(int index) = 0;
+    // While no command runs: what another window or program changed in the compiler tree since this
+    // window last looked (the package set up, upgraded or removed, the families switched) is read
+    // again, and mE Libs offered as it now stands. Run when the window is activated and before each
+    // command.
+    virtual void noticeOutsideChanges() = 0;
 
     // ---- the library commands, as another panel starts them
     // The library check at the start of Replacement Libs or mE Libs (Sender: the command's action).

@@ -33,7 +33,10 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
         RemovePackage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
         RemovePackage->setShortcutContext(Qt::WindowShortcut);
         window->addAction(RemovePackage);
-        connect(RemovePackage, &QAction::triggered, this, [this] { RemovePackageExecute(RemovePackage); });
+        connect(RemovePackage, &QAction::triggered, this, [this] {
+            shell_.noticeOutsideChanges();
+            RemovePackageExecute(RemovePackage);
+        });
     }
 }
 

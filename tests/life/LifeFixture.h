@@ -467,10 +467,12 @@ inline void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
     ASSERT_TRUE(t.pagesShown());
     t.showTab(fam);
     t.setChoice(fam, c);
-    // Where the other page holds a choice not in force (a set carried over an upgrade, a page that
-    // detection does not set), Accept asks about it: this page alone.
+    // Where the other page, untouched here, shows a set carried over an upgrade that is not in force,
+    // Accept asks about it: this page alone. The marks of a page that detection does not set are no
+    // choice of the user's and are not asked about.
     const Family other = fam == Family::P18 ? Family::P16enh : Family::P18;
-    if (!t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing())
+    if (!t.f()->engine().carriedOver(other).isEmpty() &&
+        !t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing())
         t.dialogs().answerNext(MsgResult::No);
     t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept : t.f()->PageControl1()->ConfigButtAcceptEnh);
     ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
