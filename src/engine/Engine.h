@@ -238,6 +238,11 @@ public:
     // when that version is the saved one afterwards (said in the log and the status).
     bool putBackVersion(Family f, const QString &name, const QByteArray &sha256);
 
+    // Before the removal deletes the package: the compiled counterparts the set-up and Accept deleted
+    // go back where nothing stands in their place, and the versions somebody else changed go into
+    // Layout::keptDir, both from the store. False (logged) when one could not be written.
+    bool putBackKeptVersions();
+
     // ---- removal of the package (Removal.cpp)
     enum class Removal {
         Removed,      // the package is gone; the stock libs are in force and whole

@@ -228,10 +228,19 @@ Engine::Removal Engine::removePackage()
         return Removal::Failed;
     }
     if (state.packageFolder) {
-        typeLine(QStringLiteral("mE libs of P18 and P16enh checked against the package's record."));
+        // A check against a record that names no saved mE lib checked nothing: it is not claimed.
+        if (libFiles->record().stockLibs().isEmpty())
+            typeLine(QStringLiteral("The package's record names no saved mE lib: the mE libs in force could not be "
+                                    "checked against it."));
+        else
+            typeLine(QStringLiteral("mE libs of P18 and P16enh checked against the package's record."));
         if (!state.resuming && !writeTextFile(Layout::removalMark(InstDir), {QStringLiteral("Tarvix removal")})) {
             typeLine(QStringLiteral("  Could not write ") + Layout::removalMark(InstDir) + QStringLiteral(" !"));
             logWriteReason();
+            setStatus(withWriteAdvice(QStringLiteral("The package was not removed.")));
+            return Removal::Failed;
+        }
+        if (!putBackKeptVersions()) {
             setStatus(withWriteAdvice(QStringLiteral("The package was not removed.")));
             return Removal::Failed;
         }

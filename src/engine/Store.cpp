@@ -6,6 +6,8 @@
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -79,10 +81,18 @@ bool LibFiles::keep(const QString &path, std::optional<Record::Kept::Why> why)
     const auto sha = hashes_.sha256(path);
     if (!sha)
         return failed();
-    if (heldElsewhere(path, f, name, facts->size, *sha))
+    using Why = Record::Kept::Why;
+    // A compiled counterpart is put back by the removal from the store, whatever else holds its bytes:
+    // the store keeps it, and the record where it stood.
+    const bool compiled = why == Why::Compiled;
+    if (compiled && !storedVersion(*sha).isEmpty()) {
+        if (record_.addKept(Record::Kept{f, name, Why::Compiled, facts->size, facts->mtime.toUTC(), *sha}))
+            saveRecord();
+        return true;
+    }
+    if (!compiled && heldElsewhere(path, f, name, facts->size, *sha))
         return true;
 
-    using Why = Record::Kept::Why;
     Why reason = Why::Saved;
     if (why) {
         reason = *why;
@@ -241,5 +251,68 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     setStatus(QStringLiteral("Version ") + which + QStringLiteral(" of ") + text +
               QStringLiteral(" is the saved mE lib now.\rRestore the mE libs of ") + familyRow(f).name +
               QStringLiteral(" to put it in force."));
+    return true;
+}
+
+bool Engine::putBackKeptVersions()
+{
+    Record::LibRecord &record = libFiles->record();
+    if (record.keptVersions().isEmpty())
+        return true;
+    // The compiled counterparts of library sources that the set-up and Accept deleted: each back under
+    // its name with the bytes and the time it had when it was first deleted, where nothing stands there.
+    QSet<QString> done;
+    int compiled = 0;
+    for (const Record::Kept &k : record.keptVersions()) {
+        const QString key = familyRow(k.family).name + QLatin1Char('/') + k.name;
+        if (k.why != Record::Kept::Why::Compiled || done.contains(key) || !Cfg::isPlainFileName(k.name))
+            continue;
+        done.insert(key);
+        const QString stored = libFiles->storedVersion(k.sha256);
+        const QString target = Layout::join(Layout::familyLibDir(InstDir, k.family), k.name);
+        if (stored.isEmpty() || FileOps::exists(target))
+            continue;
+        if (!FileOps::copyFile(stored, target) ||
+            !FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000)) {
+            typeLine(QStringLiteral("  Could not put back ") + target + QStringLiteral(" !"));
+            logWriteReason();
+            return false;
+        }
+        ++compiled;
+    }
+    if (compiled > 0)
+        typeLine(QStringLiteral("  ") + QString::number(compiled) +
+                 QStringLiteral(" compiled libs put back as the set-up found them"));
+
+    // The versions somebody else made (a hand edit, a compiler update Tarvix was not told about) are
+    // the user's: they stay, in a folder of their own beside the package.
+    const QString kept = Layout::keptDir(InstDir);
+    int left = 0;
+    QSet<QByteArray> seen;
+    for (const Record::Kept &k : record.keptVersions()) {
+        if (k.why != Record::Kept::Why::Changed || seen.contains(k.sha256) || !Cfg::isPlainFileName(k.name))
+            continue;
+        seen.insert(k.sha256);
+        const QString stored = libFiles->storedVersion(k.sha256);
+        if (stored.isEmpty())
+            continue;
+        const QString folder = Layout::join(kept, familyRow(k.family).name);
+        QString target = Layout::join(folder, k.name);
+        if (FileOps::exists(target) && FileOps::sha256(target) != k.sha256)
+            target += QLatin1Char('.') + QString::fromLatin1(k.sha256.toHex().left(12));
+        if (FileOps::exists(target))
+            continue;
+        if ((!FileOps::dirExists(kept) && !FileOps::makeDir(kept)) ||
+            (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) || !FileOps::copyFile(stored, target) ||
+            !FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000)) {
+            typeLine(QStringLiteral("  Could not write ") + target + QStringLiteral(" !"));
+            logWriteReason();
+            return false;
+        }
+        ++left;
+    }
+    if (left > 0)
+        typeLine(QStringLiteral("  ") + QString::number(left) +
+                 QStringLiteral(" versions of libraries that somebody else changed left in ") + kept);
     return true;
 }

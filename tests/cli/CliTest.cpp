@@ -110,16 +110,6 @@ struct CliWorld {
     QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
 };
 
-// The compiled counterparts of library sources, which the set-up deletes so that the compiler rebuilds
-// them: the one thing of the tree before the set-up a removal does not bring back.
-QMap<QString, QString> withoutCounterparts(QMap<QString, QString> tree)
-{
-    for (const QString &key : tree.keys())
-        if (key.endsWith(QStringLiteral("/__Lib_Delays.mcl")))
-            tree.remove(key);
-    return tree;
-}
-
 std::string text(const Result &r)
 {
     return (QStringLiteral("exit ") + QString::number(r.code) + QStringLiteral("\n--- out\n") + r.out +
@@ -199,7 +189,7 @@ TEST(Cli, CommandTable)
          "Replacement libs package has been removed.",
          "Replacement libs package has been removed from " + w.inst,
          Something,
-         [&] { EXPECT_EQ(TestTree::snapshotDiff(withoutCounterparts(untouched), w.tree()), QStringList()); }},
+         [&] { EXPECT_EQ(TestTree::snapshotDiff(untouched, w.tree()), QStringList()); }},
         {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + w.inst, "", Nothing, {}},
     };
     for (const Row &row : table) {
@@ -365,7 +355,7 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
         }
         const Result again = w.run({QStringLiteral("remove"), QStringLiteral("--yes")});
         EXPECT_EQ(again.code, 0) << text(again);
-        const QStringList diff = TestTree::snapshotDiff(withoutCounterparts(untouched), w.tree());
+        const QStringList diff = TestTree::snapshotDiff(untouched, w.tree());
         EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString() << text(again);
     }
 }

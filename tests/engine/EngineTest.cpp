@@ -388,15 +388,6 @@ void offerUpgrade(const QString &prog)
                             QDateTime::currentDateTimeUtc().addSecs(-20));
 }
 
-// The tree as the set-up found it, but for the compiled counterparts of library sources, which the
-// set-up deletes so that the compiler rebuilds them from the sources.
-QMap<QString, QString> withoutCompiledCounterparts(QMap<QString, QString> tree)
-{
-    tree.remove(QStringLiteral("Uses/P18/__Lib_Delays.mcl"));
-    tree.remove(QStringLiteral("Uses/P16_Enh/__Lib_Delays.mcl"));
-    return tree;
-}
-
 } // namespace
 
 // The removal from each state the package can be in: afterwards the compiler tree is the tree the
@@ -438,8 +429,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
         EXPECT_TRUE(t.face.script.empty());
         EXPECT_EQ(int(t.face.asked.last().defaultButton), int(MsgResult::No)) << "Enter keeps the package";
         EXPECT_EQ(int(t.face.asked.last().recommended), int(MsgResult::Yes));
-        EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)),
-                  QStringList());
+        EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
         EXPECT_EQ(TestTree::snapshotDiff(desktopBefore, TestTree::snapshot(t.desktop)), QStringList());
         EXPECT_EQ(t.face.lines.first(), QStringLiteral("Removing replacement libs package..."));
         EXPECT_EQ(t.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
@@ -579,7 +569,12 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
         QFile::remove(t.lib(f, Layout::kMarkerFile));
     t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
-    EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
+    // The package folder went with the store, which held the compiled counterparts of library sources
+    // the set-up deleted: those alone cannot come back (a removal puts them back before it deletes).
+    auto withoutCompiled = before;
+    for (Family f : kFamilies)
+        withoutCompiled.remove(QDir(t.inst).relativeFilePath(t.lib(f, QStringLiteral("__Lib_Delays.mcl"))));
+    EXPECT_EQ(TestTree::snapshotDiff(withoutCompiled, TestTree::snapshot(t.inst)), QStringList());
 }
 
 // A removal stopped right after it renamed aside the Packages folder the set-up made (all that is left
@@ -595,7 +590,7 @@ TEST(Engine, RemovalFinishesAfterThePackagesFolderWasRenamedAside)
     ASSERT_TRUE(note.contains("Packages"));
     t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
     ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
-    ASSERT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
+    ASSERT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
 
     const QString aside = Layout::removedPackagesDir(t.inst);
     TestTree::writeFile(Layout::join(aside, QStringLiteral("Morvane/Tarvix-created.txt")), note);
@@ -603,7 +598,7 @@ TEST(Engine, RemovalFinishesAfterThePackagesFolderWasRenamedAside)
     t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
     EXPECT_FALSE(QFileInfo::exists(aside));
-    EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)), QStringList());
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
     EXPECT_TRUE(
         t.face.lines.contains(QStringLiteral("  folder ") + Layout::packagesDir(t.inst) + QStringLiteral(" removed")))
         << t.face.lines.join(QLatin1Char('\n')).toStdString();
@@ -634,8 +629,7 @@ TEST(Engine, RemovalGivesThePackageListItsTimeBack)
             EXPECT_TRUE(TestTree::readFile(list).endsWith("Package1=Other\r\nPackage3=Third\r\n"));
             EXPECT_NE(FileOps::fileStamp(list)->mtimeNs, old);
         } else {
-            EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)),
-                      QStringList());
+            EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
             EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
         }
     }
