@@ -776,7 +776,7 @@ int Runner::versions()
             o[QStringLiteral("sha256")] = QString::fromLatin1(v.sha256.toHex());
             o[QStringLiteral("size")] = double(v.size);
             o[QStringLiteral("time")] = v.time.toUTC().toString(Qt::ISODateWithMs);
-            o[QStringLiteral("what")] = v.what;
+            o[QStringLiteral("what")] = v.current ? QStringLiteral("current") : v.what;
             o[QStringLiteral("file")] = v.where;
             arr.append(o);
         }
@@ -796,7 +796,8 @@ int Runner::versions()
     for (const LibFiles::Version &v : list)
         say(QStringLiteral("  ") + QString::fromLatin1(v.sha256.toHex().left(12)) + QStringLiteral("  ") +
             v.time.toUTC().toString(Qt::ISODate) + QStringLiteral("  ") + QString::number(v.size).rightJustified(9) +
-            QStringLiteral(" bytes  ") + v.what);
+            QStringLiteral(" bytes  ") +
+            (v.current ? QStringLiteral("the saved mE lib") : QStringLiteral("kept (") + v.what + QLatin1Char(')')));
     return Done;
 }
 
@@ -824,7 +825,7 @@ int Runner::putBack()
         return Failed;
     }
     if (o_.dryRun) {
-        dry(found->what == QLatin1String("saved")
+        dry(found->current
                 ? QStringLiteral("change nothing: that version is the saved mE lib of ") + text
                 : QStringLiteral("make version ") + QString::fromLatin1(found->sha256.toHex().left(12)) +
                       QStringLiteral(" the saved mE lib of ") + text + QStringLiteral(" (the saved one kept)"));

@@ -126,8 +126,9 @@ public:
         QByteArray sha256;
         qint64 size = 0;
         QDateTime time;
-        QString where; // the file that holds it
-        QString what;  // "saved", or the reason it was kept ("changed", "in-force", ...)
+        QString where;        // the file that holds it
+        QString what;         // "saved", or the reason it was kept ("changed", "in-force", ...)
+        bool current = false; // the saved mE lib, the one a restore brings back
     };
     QList<Version> versions(Family f, const QString &name);
     // The family and whether it is the backup folder, for a family library folder or a backup folder.

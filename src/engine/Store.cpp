@@ -132,7 +132,7 @@ QList<LibFiles::Version> LibFiles::versions(Family f, const QString &name)
     if (const Record::StockLib *s = record().stock(f, name)) {
         const QString saved = Layout::join(Layout::familyBackupDir(engine_.InstDir, f), name);
         if (sameBytesAt(saved, s->size, s->sha256))
-            out.append(Version{s->sha256, s->size, s->time, saved, QStringLiteral("saved")});
+            out.append(Version{s->sha256, s->size, s->time, saved, QStringLiteral("saved"), true});
     }
     const QList<Record::Kept> kept = record().keptUnder(f, name);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
@@ -220,7 +220,7 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     }
     const QString when = it->time.toUTC().toString(Qt::ISODate);
     const QString which = QString::fromLatin1(sha256.toHex().left(12)) + QStringLiteral(" of ") + when;
-    if (it->what == QLatin1String("saved")) {
+    if (it->current) {
         typeLine(QStringLiteral("  ") + text + QStringLiteral(": version ") + which +
                  QStringLiteral(" is the saved mE lib already."));
         setStatus(QStringLiteral("Nothing has been changed: version ") + which + QStringLiteral(" of ") + text +
@@ -281,8 +281,7 @@ bool Engine::putBackKeptVersions()
         ++compiled;
     }
     if (compiled > 0)
-        typeLine(QStringLiteral("  ") + QString::number(compiled) +
-                 QStringLiteral(" compiled libs put back as the set-up found them"));
+        typeLine(QStringLiteral("  compiled libs put back as the set-up found them: ") + QString::number(compiled));
 
     // The versions somebody else made (a hand edit, a compiler update Tarvix was not told about) are
     // the user's: they stay, in a folder of their own beside the package.
@@ -312,7 +311,7 @@ bool Engine::putBackKeptVersions()
         ++left;
     }
     if (left > 0)
-        typeLine(QStringLiteral("  ") + QString::number(left) +
-                 QStringLiteral(" versions of libraries that somebody else changed left in ") + kept);
+        typeLine(QStringLiteral("  versions of libraries that somebody else changed, left in ") + kept +
+                 QStringLiteral(": ") + QString::number(left));
     return true;
 }
