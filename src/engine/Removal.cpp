@@ -249,16 +249,15 @@ Engine::Removal Engine::removePackage()
     const QStringList created =
         readTextFile(Layout::createdNote(InstDir)).value_or(TextContent{}).lines; // read before it goes
     const QString list = Layout::packagesIni(InstDir);
-    if (const auto content = readTextFile(list)) {
-        if (const auto edited = Install::removePackage(content->lines, Layout::kPackageName)) {
+    if (const auto original = readTextBytes(list)) {
+        const TextContent content = decodeText(*original);
+        if (const auto edited = Install::removePackageEdit(content.lines, Layout::kPackageName)) {
             // A list the set-up made, that now enters no package, goes with the package. Any other keeps
-            // its encoding and line ends.
+            // its encoding, its line ends and every byte the entry's removal does not change.
             const bool ours =
-                created.contains(QStringLiteral("Packages/packages.ini")) && Install::listsNoPackage(*edited);
-            QFile file(list);
-            const QByteArray original = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            file.close();
-            const QByteArray bytes = ours ? QByteArray() : encodeTextLike(*edited, original, content->encoding);
+                created.contains(QStringLiteral("Packages/packages.ini")) && Install::listsNoPackage(edited->lines);
+            const QByteArray bytes =
+                ours ? QByteArray() : encodeTextLike(edited->lines, edited->from, *original, content.encoding);
             if (ours ? !FileOps::removeFile(list) : !FileOps::writeFileAtomically(list, bytes))
                 return failed(list);
             // The list as the set-up found it, byte for byte, gets back the time it had then.
