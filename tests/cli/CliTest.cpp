@@ -224,6 +224,31 @@ TEST(Cli, CommandTable)
         << log.right(600).toStdString();
 }
 
+// A compiler folder whose name holds a line break (a Wine prefix named so) writes one line of the
+// lasting log for each line of the engine, its name escaped: no line that status did not write.
+TEST(Cli, AFolderNameCannotWriteALineOfTheLastingLog)
+{
+    CliWorld w;
+    const QString fake = QStringLiteral("2026-01-01T00:00:00.000Z tarvix-cli [/x] Chosen replacement libs for P18 "
+                                        "have been activated.");
+    const QString tree = w.root.filePath(QStringLiteral("prefix\n") + fake + QStringLiteral("\nx/mikroPascal"));
+    Fixtures::makeCompilerTree(tree, 0);
+    const Result r = w.run({QStringLiteral("status"), QStringLiteral("--path"), tree});
+    EXPECT_EQ(r.code, 0) << text(r);
+    const QString log =
+        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    ASSERT_FALSE(log.isEmpty());
+    // The line break written "\n", and the ']' of the folder's field "\x5D".
+    const QString escaped = QString(tree)
+                                .replace(QLatin1String("\n"), QLatin1String("\\n"))
+                                .replace(QLatin1String("]"), QLatin1String("\\x5D"));
+    for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("2026-01-01T00:00:00.000Z"))) << log.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral(" tarvix-cli [") + escaped + QStringLiteral("] ")))
+            << log.toStdString();
+    }
+}
+
 // --help and --version for the program and each command, and the usage line of a refusal.
 TEST(Cli, HelpAndVersion)
 {
