@@ -73,12 +73,14 @@ struct EngineTree {
     QString prog = root.filePath(QStringLiteral("program"));
     QString inst = root.filePath(QStringLiteral("Mikro Elektronika/mikroPascal PRO for PIC"));
     QString desktop = root.filePath(QStringLiteral("Desktop"));
+    QString state = root.filePath(QStringLiteral("state/tarvix"));
     ScriptedFace face;
     std::unique_ptr<Engine> engine;
     // The compiler's own files of each family library folder as the tree was made: name -> bytes.
     QMap<QString, QByteArray> stock[2];
 
-    EngineTree()
+    // lastingLog: the engine keeps its lasting log in the state folder below the root.
+    explicit EngineTree(bool lastingLog = false)
     {
         Fixtures::copyBuiltDistribution(prog);
         Fixtures::makeCompilerTree(inst, 0);
@@ -89,6 +91,8 @@ struct EngineTree {
         env.programFolder = prog;
         env.configFolder = root.filePath(QStringLiteral("config"));
         env.desktopFolder = desktop;
+        if (lastingLog)
+            env.stateFolder = state;
         TestTree::mkdirs(desktop);
         engine = std::make_unique<Engine>(face, env);
         engine->SciezkaExe = prog;
@@ -639,6 +643,34 @@ TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
         EXPECT_EQ(TestTree::snapshotDiff(withoutCompiledCounterparts(before), TestTree::snapshot(t.inst)),
                   QStringList());
     }
+}
+
+// The plans the window takes (the preview of Accept, the tooltips of a restore) run the commands with
+// their writes off: not a line of them reaches the lasting log.
+TEST(Engine, PlansWriteNothingToTheLastingLog)
+{
+    EngineTree t(true);
+    t.setUp();
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Go));
+    ASSERT_TRUE(t->finishAccept(Family::P18, delaysAndMath()));
+    t->unlockTree();
+    t->flushLastingLog();
+    const QString log = Layout::join(t.state, QStringLiteral("tarvix.log"));
+    const QByteArray before = TestTree::readFile(log);
+    ASSERT_TRUE(before.contains("] Chosen files copied successfully.\n"));
+    t.face.lines.clear();
+    const Plan accept = t->planAccept(Family::P16enh, delaysAndMath());
+    const Plan restore = t->planRestore(Family::Both);
+    t->flushLastingLog();
+    EXPECT_FALSE(accept.details().isEmpty());
+    EXPECT_FALSE(restore.details().isEmpty());
+    EXPECT_EQ(TestTree::readFile(log), before);
+    EXPECT_TRUE(t.face.lines.isEmpty()) << t.face.lines.join(QLatin1Char('\n')).toStdString();
+    // The next line said is the next line of the log.
+    t->typeLine(QStringLiteral("said after the plans"));
+    t->flushLastingLog();
+    EXPECT_EQ(TestTree::readFile(log).mid(before.size()).count('\n'), 1);
 }
 
 // A removal killed after it deleted the saved copies, the record and its mark, with folders of the
