@@ -1057,6 +1057,9 @@ int run(const QStringList &args, Environment env, const CliStreams &streams)
         put(streams.out, help);
         return Done;
     }
+    // A dry run changes nothing, the lasting log included: its lines go to the terminal alone.
+    if (options->dryRun)
+        env.stateFolder.clear();
     Runner runner(*options, std::move(env), streams);
     return runner.run();
 }

@@ -15,6 +15,8 @@ Engine::~Engine() = default;
 
 void Engine::typeLine(const QString &st)
 {
+    // A plan is taken with the writes switched off: its lines reach neither the face nor the lasting
+    // log, which is not made for them either.
     if (planning())
         return;
     face_.log(st);
@@ -36,6 +38,9 @@ void Engine::typeLine(const QString &st)
 
 void Engine::flushLastingLog()
 {
+    // Nothing is written while a plan is taken; the lines said before it wait until it is done.
+    if (planning())
+        return;
     if (lastingLog_ && !lastingLog_->flush())
         reportLastingLogProblem();
 }

@@ -8,6 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -84,9 +85,37 @@ std::optional<PackageCount> packageCount(const QStringList &lines)
     return PackageCount{valueLine, *count};
 }
 
+// The line numbers of a list, each line made from itself.
+QList<qsizetype> sameLines(qsizetype count)
+{
+    QList<qsizetype> from(count);
+    for (qsizetype i = 0; i < count; ++i)
+        from[i] = i;
+    return from;
+}
+
 } // namespace
 
-std::optional<QStringList> addPackage(const QStringList &lines, const QString &package)
+std::optional<QString> unusableCount(const QStringList &lines)
+{
+    const int valueLine = findKeyLine(lines, QStringLiteral("Value"));
+    if (valueLine < 0)
+        return QStringLiteral("it has no package count (no line \"Value=\")");
+    const QString &countLine = lines.at(valueLine);
+    const QString value = countLine.mid(countLine.indexOf(QLatin1Char('=')) + 1);
+    const QString said =
+        QStringLiteral("its package count \"") + value + QStringLiteral("\" is not a number the program can use");
+    const auto count = parseInteger(value);
+    if (!count)
+        return said;
+    if (*count < 0)
+        return said + QStringLiteral(" (it is below 0)");
+    if (*count == std::numeric_limits<int32_t>::max())
+        return said + QStringLiteral(" (one more package does not fit in it)");
+    return std::nullopt;
+}
+
+std::optional<ListEdit> addPackageEdit(const QStringList &lines, const QString &package)
 {
     const auto counted = packageCount(lines);
     // The largest count cannot be raised: the list stays as it is.
@@ -108,13 +137,21 @@ std::optional<QStringList> addPackage(const QStringList &lines, const QString &p
             return std::nullopt;
     }
 
-    QStringList out = lines;
-    out[valueLine] = nameOf(countLine) + QLatin1Char('=') + QString::number(n + 1);
-    out.append(QStringLiteral("Package") + QString::number(n + 1) + QLatin1Char('=') + package);
+    ListEdit out{lines, sameLines(lines.size())};
+    out.lines[valueLine] = nameOf(countLine) + QLatin1Char('=') + QString::number(n + 1);
+    out.lines.append(QStringLiteral("Package") + QString::number(n + 1) + QLatin1Char('=') + package);
+    out.from.append(-1);
     return out;
 }
 
-std::optional<QStringList> removePackage(const QStringList &lines, const QString &package)
+std::optional<QStringList> addPackage(const QStringList &lines, const QString &package)
+{
+    if (auto edited = addPackageEdit(lines, package))
+        return std::move(edited->lines);
+    return std::nullopt;
+}
+
+std::optional<ListEdit> removePackageEdit(const QStringList &lines, const QString &package)
 {
     const auto counted = packageCount(lines);
     if (!counted)
@@ -161,22 +198,30 @@ std::optional<QStringList> removePackage(const QStringList &lines, const QString
             renumbered.insert(entryLine.at(k), entryIdx.at(k) - below);
     }
 
-    QStringList out;
+    ListEdit out;
     for (int i = 0; i < lines.size(); ++i) {
         if (drop.contains(i))
             continue;
         const QString &line = lines.at(i);
         if (i == valueLine) {
-            out.append(nameOf(countLine) + QLatin1Char('=') + QString::number(n - removed));
+            out.lines.append(nameOf(countLine) + QLatin1Char('=') + QString::number(n - removed));
         } else if (renumbered.contains(i)) {
             // "Package" as the line spells it, the new number, the value as it was.
             const QString name = nameOf(line);
-            out.append(name.left(7) + QString::number(renumbered.value(i)) + line.mid(name.size()));
+            out.lines.append(name.left(7) + QString::number(renumbered.value(i)) + line.mid(name.size()));
         } else {
-            out.append(line);
+            out.lines.append(line);
         }
+        out.from.append(i);
     }
     return out;
+}
+
+std::optional<QStringList> removePackage(const QStringList &lines, const QString &package)
+{
+    if (auto edited = removePackageEdit(lines, package))
+        return std::move(edited->lines);
+    return std::nullopt;
 }
 
 namespace {
@@ -396,16 +441,27 @@ bool LibFiles::MorvaneInstall()
             registered = false;
         }
     } else {
-        const auto content = readTextFile(list);
+        // The list is the compiler's and other programs': it is given back with its encoding, its line
+        // ends and every byte the entry does not change.
         const auto stamp = FileOps::fileStamp(list);
-        const auto hash = FileOps::sha256(list);
-        bool ok = content.has_value();
+        const auto original = readTextBytes(list);
+        bool ok = original.has_value();
         if (ok) {
-            if (const auto edited = Install::addPackage(content->lines, Layout::kPackageName)) {
-                ok = writeTextFile(list, *edited, content->encoding);
+            const TextContent content = decodeText(*original);
+            if (const auto reason = Install::unusableCount(content.lines)) {
+                // A damaged count, or one that cannot be raised: the package cannot be entered as the
+                // compiler reads the list, and the list is left to its owner.
+                engine_.typeLine(QStringLiteral("  Could not enter ") + Layout::kPackageName + QStringLiteral(" in ") +
+                                 list + QStringLiteral(": ") + *reason +
+                                 QStringLiteral("; the list was left as it is."));
+                registered = false;
+            } else if (const auto edited = Install::addPackageEdit(content.lines, Layout::kPackageName)) {
+                ok = FileOps::writeFileAtomically(
+                    list, encodeTextLike(edited->lines, edited->from, *original, content.encoding));
                 // The list as it was, so that a removal that leaves it with these bytes again also
                 // gives it back its time.
-                if (ok && stamp && hash && !noteCreated(Install::listBeforeLine(*hash, stamp->mtimeNs)))
+                const QByteArray hash = QCryptographicHash::hash(*original, QCryptographicHash::Sha256);
+                if (ok && stamp && !noteCreated(Install::listBeforeLine(hash, stamp->mtimeNs)))
                     registered = false;
             }
         }

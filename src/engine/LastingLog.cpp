@@ -104,18 +104,82 @@ void LastingLog::rotateIfFull()
     open();
 }
 
+QString LastingLog::escape(const QString &field, bool inFolder)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\\': out += QStringLiteral("\\\\"); continue;
+        case u'\n': out += QStringLiteral("\\n"); continue;
+        case u'\r': out += QStringLiteral("\\r"); continue;
+        case u'\t': out += QStringLiteral("\\t"); continue;
+        case 0x2028: out += QStringLiteral("\\u2028"); continue;
+        case 0x2029: out += QStringLiteral("\\u2029"); continue;
+        default: break;
+        }
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (inFolder && u == u']'))
+            out += QString::asprintf("\\x%02X", unsigned(u));
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<QString> LastingLog::unescape(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    auto hex = [&field](qsizetype from, qsizetype digits) -> std::optional<char16_t> {
+        if (from + digits > field.size())
+            return std::nullopt;
+        char16_t value = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const int digit = QStringLiteral("0123456789ABCDEF").indexOf(field.at(i), 0, Qt::CaseInsensitive);
+            if (digit < 0)
+                return std::nullopt;
+            value = char16_t(value * 16 + digit);
+        }
+        return value;
+    };
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) != QLatin1Char('\\')) {
+            out += field.at(i);
+            continue;
+        }
+        if (++i >= field.size())
+            return std::nullopt;
+        const char16_t e = field.at(i).unicode();
+        std::optional<char16_t> c;
+        switch (e) {
+        case u'\\': c = u'\\'; break;
+        case u'n': c = u'\n'; break;
+        case u'r': c = u'\r'; break;
+        case u't': c = u'\t'; break;
+        case u'x':
+            c = hex(i + 1, 2);
+            i += 2;
+            break;
+        case u'u':
+            c = hex(i + 1, 4);
+            i += 4;
+            break;
+        default: break;
+        }
+        if (!c)
+            return std::nullopt;
+        out += QChar(*c);
+    }
+    return out;
+}
+
 bool LastingLog::write(const QString &tree, const QString &line) { return add(tree, line) && flush(); }
 
 bool LastingLog::add(const QString &tree, const QString &line)
 {
     if (path_.isEmpty() || failed_)
         return false;
-    // One line per line of the engine: the "\r" of a status-like text and any line break inside become
-    // " | ", so a line of the file is always one line of the log.
-    QString text = line;
-    text.replace(QLatin1String("\r\n"), QLatin1String(" | "));
-    text.replace(QLatin1Char('\r'), QLatin1String(" | "));
-    text.replace(QLatin1Char('\n'), QLatin1String(" | "));
     // Local time with its offset from UTC ("2026-12-14T23:10:05.123+01:00"). The time zone is looked
     // up once a second: a set-up of thousands of libraries logs thousands of lines a second.
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -130,8 +194,10 @@ bool LastingLog::add(const QString &tree, const QString &line)
     }
     const QString stamp =
         secondText_ + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0')) + offsetText_;
-    waiting_ += (stamp + QLatin1Char(' ') + face_ + QStringLiteral(" [") +
-                 (tree.isEmpty() ? QStringLiteral("-") : tree) + QStringLiteral("] ") + text + QLatin1Char('\n'))
+    // One line of the file per line of the engine: every field escaped.
+    waiting_ += (escape(stamp) + QLatin1Char(' ') + escape(face_) + QStringLiteral(" [") +
+                 (tree.isEmpty() ? QStringLiteral("-") : escape(tree, true)) + QStringLiteral("] ") + escape(line) +
+                 QLatin1Char('\n'))
                     .toUtf8();
     return true;
 }

@@ -11,11 +11,28 @@
 // of whole lines per file, and the rotation is done under an advisory lock on the file. A log that cannot
 // be written never stops a command: the first failure is reported once to the caller (problem()), and
 // the lines go on to the face as before.
+//
+// A line of the file is one line of the engine, whatever its fields hold:
+//   <date and time> <face> [<compiler folder, or - before there is one>] <text>
+// Every field is escaped, so that nothing in a folder's name or a text (a Wine prefix whose name holds a
+// line break) can end the line or begin another: a backslash is written "\\", a line feed "\n", a
+// carriage return "\r" (the line breaks of a status-like text), a tab "\t", every other control
+// character (U+0000-U+001F, U+007F, U+0080-U+009F) "\xHH" with its code in two upper-case hex digits,
+// and the line and paragraph separators U+2028 and U+2029 "\u2028" and "\u2029". In the compiler
+// folder a ']' is written "\x5D" too, so that the folder ends at the first ']'. Every escape begins with
+// a backslash and a backslash begins nothing else: the line reads back exactly (unescape).
 
 #include <QString>
+#include <optional>
 
 class LastingLog {
 public:
+    // A field as the file holds it (see above); inFolder: the compiler folder's field, where ']' is
+    // escaped too.
+    static QString escape(const QString &field, bool inFolder = false);
+    // The text of an escaped field; nothing when it holds a backslash that begins no escape.
+    static std::optional<QString> unescape(const QString &field);
+
     static constexpr qint64 kMaxBytes = 1024 * 1024;
     static constexpr int kKeptFiles = 3; // tarvix.log.1 .. tarvix.log.3 besides tarvix.log
     // Past this many bytes waiting, the caller flushes whatever its face does (a bound on the memory).

@@ -36,6 +36,10 @@ QString backupP16(const QString &instDir) { return familyBackupDir(instDir, Fami
 QString replP16(const QString &instDir) { return familyReplDir(instDir, Family::P16enh); }
 QString recordFile(const QString &instDir) { return join(packageRoot(instDir), kRecordFile); }
 QString createdNote(const QString &instDir) { return join(packageRoot(instDir), QStringLiteral("Tarvix-created.txt")); }
+QString shortcutNote(const QString &instDir)
+{
+    return join(packageRoot(instDir), QStringLiteral("Tarvix-shortcut.txt"));
+}
 QString removalMark(const QString &instDir)
 {
     return join(packageRoot(instDir), QStringLiteral("Tarvix-removing.txt"));

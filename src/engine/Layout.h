@@ -64,6 +64,9 @@ QString recordFile(const QString &instDir);      // .../Morvane/Tarvix-record.tx
 // What the set-up created outside the package folder (the Packages folder, the package list), one path
 // below the compiler folder a line, so that a removal takes away exactly that.
 QString createdNote(const QString &instDir); // .../Morvane/Tarvix-created.txt
+// The desktop shortcuts the set-up made for this tree, one absolute path a line, for a removal to take
+// away those (and only those) that still are the ones it made.
+QString shortcutNote(const QString &instDir); // .../Morvane/Tarvix-shortcut.txt
 // Present while a removal runs past the check of the stock libs: a removal started again goes on from
 // there.
 QString removalMark(const QString &instDir); // .../Morvane/Tarvix-removing.txt

@@ -73,21 +73,25 @@ bool onlyEntry(const QString &folder, const QString &entry)
 
 QString Engine::ownShortcut() const
 {
-    // The shortcut the set-up of this tree made starts the program copy in the package folder. One that
-    // starts an installation's launcher serves every tree and stays with the installation.
-    if (Env.desktopFolder.isEmpty() || InstDir.isEmpty())
+    // The shortcuts the set-up of this tree made: the ones its note names, and the one under the
+    // shortcut's own name (a set-up made before there was a note), each only while it is still one this
+    // program made for this tree (a desktop entry that names the tree, or one without that mark that
+    // starts the program copy in the package folder). The user's own file and another tree's shortcut
+    // of the same name stay.
+    if (InstDir.isEmpty())
         return QString();
-    ShortcutSpec spec;
-    spec.folder = Env.desktopFolder;
-    spec.name = Layout::kShortcutName;
-    const QString path = Shortcut::shortcutPath(spec);
-    const auto content = readTextFile(path, 1024 * 1024);
-    if (!content)
-        return QString();
-    const QString target = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
-    const QString exec = QStringLiteral("Exec=") + Shortcut::execArgument(target);
-    for (const QString &line : content->lines)
-        if (line == exec)
+    const QStringList noted = readTextFile(Layout::shortcutNote(InstDir)).value_or(TextContent{}).lines;
+    QStringList candidates = noted;
+    if (!Env.desktopFolder.isEmpty()) {
+        ShortcutSpec spec;
+        spec.folder = Env.desktopFolder;
+        spec.name = Layout::kShortcutName;
+        candidates << Shortcut::shortcutPath(spec);
+    }
+    const QString tree = FileOps::canonicalPath(InstDir);
+    const QString markless = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
+    for (const QString &path : std::as_const(candidates))
+        if (Shortcut::madeFor(path, tree, markless, noted))
             return path;
     return QString();
 }
@@ -258,16 +262,15 @@ Engine::Removal Engine::removePackage()
     const QStringList created =
         readTextFile(Layout::createdNote(InstDir)).value_or(TextContent{}).lines; // read before it goes
     const QString list = Layout::packagesIni(InstDir);
-    if (const auto content = readTextFile(list)) {
-        if (const auto edited = Install::removePackage(content->lines, Layout::kPackageName)) {
+    if (const auto original = readTextBytes(list)) {
+        const TextContent content = decodeText(*original);
+        if (const auto edited = Install::removePackageEdit(content.lines, Layout::kPackageName)) {
             // A list the set-up made, that now enters no package, goes with the package. Any other keeps
-            // its encoding and line ends.
+            // its encoding, its line ends and every byte the entry's removal does not change.
             const bool ours =
-                created.contains(QStringLiteral("Packages/packages.ini")) && Install::listsNoPackage(*edited);
-            QFile file(list);
-            const QByteArray original = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            file.close();
-            const QByteArray bytes = ours ? QByteArray() : encodeTextLike(*edited, original, content->encoding);
+                created.contains(QStringLiteral("Packages/packages.ini")) && Install::listsNoPackage(edited->lines);
+            const QByteArray bytes =
+                ours ? QByteArray() : encodeTextLike(edited->lines, edited->from, *original, content.encoding);
             if (ours ? !FileOps::removeFile(list) : !FileOps::writeFileAtomically(list, bytes))
                 return failed(list);
             // The list as the set-up found it, byte for byte, gets back the time it had then.
@@ -285,10 +288,12 @@ Engine::Removal Engine::removePackage()
             return failed(marker);
         typeLine(QStringLiteral("  marker ") + marker + QStringLiteral(" removed"));
     }
-    if (!state.shortcut.isEmpty()) {
-        if (!FileOps::removeFile(state.shortcut))
-            return failed(state.shortcut);
-        typeLine(QStringLiteral("  desktop shortcut ") + state.shortcut + QStringLiteral(" removed"));
+    // Each shortcut the set-up made for this tree, one after the other (the next is found once the one
+    // before is gone).
+    for (QString shortcut = state.shortcut; !shortcut.isEmpty(); shortcut = ownShortcut()) {
+        if (!FileOps::removeFile(shortcut))
+            return failed(shortcut);
+        typeLine(QStringLiteral("  desktop shortcut ") + shortcut + QStringLiteral(" removed"));
     }
 
     // 3. The package folder: everything but the backups, the record and the mark; then the backups;

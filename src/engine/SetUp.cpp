@@ -5,6 +5,7 @@
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/Shortcut.h"
+#include "platform/TextFile.h"
 
 #include <QFileInfo>
 
@@ -194,7 +195,6 @@ bool Engine::createShortcut(QString *problem)
 {
     ShortcutSpec spec;
     spec.folder = env().desktopFolder;
-    spec.name = Layout::kShortcutName;
 #ifdef Q_OS_WIN
     spec.description = Layout::kShortcutName;
 #else
@@ -204,6 +204,11 @@ bool Engine::createShortcut(QString *problem)
 #endif
     spec.target = QFileInfo(Layout::installedProgram(InstDir)).absoluteFilePath();
     spec.startIn = QFileInfo(Layout::packageRoot(InstDir)).absoluteFilePath();
+    // The tree the shortcut is for, written in it: the removal of this tree takes away this shortcut and
+    // no other.
+    spec.tree = FileOps::canonicalPath(InstDir);
+    // A shortcut made before shortcuts named their tree starts the program copy of the package folder.
+    const QString markless = spec.target;
     // A program that runs from an installation starts itself through that installation's launcher; the
     // copy in the package folder is there all the same.
     if (env().installed) {
@@ -220,5 +225,72 @@ bool Engine::createShortcut(QString *problem)
             spec.icon = iconPath;
     }
 #endif
-    return Shortcut::create(spec, problem);
+
+    // Without a desktop folder there is nothing to look at: the failure says why.
+    if (spec.folder.isEmpty()) {
+        spec.name = Layout::kShortcutName;
+        return Shortcut::createNew(spec, problem) == Shortcut::Made::Made;
+    }
+    // The note of the shortcuts made for this tree names a shortcut before it is made, so that a
+    // removal finds it whatever stops the set-up.
+    const QString note = Layout::shortcutNote(InstDir);
+    const QStringList noted = readTextFile(note).value_or(TextContent{}).lines;
+    auto writeNote = [&](const QStringList &lines) {
+        if (writeTextFile(note, lines))
+            return true;
+        const auto failure = FileOps::lastWriteFailure();
+        FileOps::clearWriteFailure();
+        if (problem)
+            *problem = QStringLiteral("Cannot write ") + note + QStringLiteral(": ") +
+                       (failure ? failure->reason : QStringLiteral("writing failed"));
+        return false;
+    };
+    // Its own name, then one that names the compiler, then that with a number: a name another file has
+    // (the user's own, or the shortcut of another tree) is left to that file.
+    constexpr int kNames = 100;
+    QStringList taken;
+    QString made;
+    for (int n = 1; n <= kNames && made.isEmpty(); ++n) {
+        spec.name = n == 1 ? Layout::kShortcutName
+                           : Layout::kShortcutName + QStringLiteral(" (") + CompilerName() + QLatin1Char(')') +
+                                 (n > 2 ? QLatin1Char(' ') + QString::number(n - 1) : QString());
+        const QString path = Shortcut::shortcutPath(spec);
+        const bool own = Shortcut::madeFor(path, spec.tree, markless, noted);
+        if (!own && Shortcut::nameTaken(path)) {
+            taken << path;
+            continue;
+        }
+        const QStringList lines = noted.contains(path) ? noted : noted + QStringList{path};
+        if (lines != noted && !writeNote(lines))
+            return false;
+        // This tree's shortcut of an earlier set-up is replaced; any other name must be free as it is
+        // taken.
+        const Shortcut::Made result =
+            own ? (Shortcut::create(spec, problem) ? Shortcut::Made::Made : Shortcut::Made::Failed)
+                : Shortcut::createNew(spec, problem);
+        if (result == Shortcut::Made::Made) {
+            made = path;
+            break;
+        }
+        // The name came to another file meanwhile, or nothing was made: the note goes back to what it
+        // named before (where it cannot, the removal still deletes only what is this tree's shortcut).
+        if (lines != noted && !(noted.isEmpty() ? FileOps::removeFile(note) : writeTextFile(note, noted)))
+            FileOps::clearWriteFailure();
+        if (result == Shortcut::Made::Failed)
+            return false;
+        taken << path;
+    }
+    if (made.isEmpty()) {
+        if (problem)
+            *problem = QStringLiteral("Every name the desktop shortcut may take in ") + spec.folder +
+                       QStringLiteral(" is another file's");
+        return false;
+    }
+    if (!taken.isEmpty())
+        typeLine(QStringLiteral("  ") + taken.join(QStringLiteral(", ")) +
+                 (taken.size() == 1
+                      ? QStringLiteral(" is not a shortcut Tarvix made for this compiler and stays as it is")
+                      : QStringLiteral(" are not shortcuts Tarvix made for this compiler and stay as they are")) +
+                 QStringLiteral("; the desktop shortcut is ") + made);
+    return true;
 }

@@ -4,6 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -24,6 +33,26 @@ QString escapeString(const QString &value)
         case u'\t': out += QStringLiteral("\\t"); break;
         case u'\r': out += QStringLiteral("\\r"); break;
         default: out += c;
+        }
+    }
+    return out;
+}
+
+QString unescapeString(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += value.at(i);
+            continue;
+        }
+        switch (value.at(++i).unicode()) {
+        case u'n': out += QLatin1Char('\n'); break;
+        case u't': out += QLatin1Char('\t'); break;
+        case u'r': out += QLatin1Char('\r'); break;
+        case u's': out += QLatin1Char(' '); break;
+        default: out += value.at(i);
         }
     }
     return out;
@@ -62,6 +91,8 @@ QString desktopEntry(const ShortcutSpec &spec)
     if (!spec.icon.isEmpty())
         text += QStringLiteral("Icon=") + escapeString(spec.icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
+    if (!spec.tree.isEmpty())
+        text += QStringLiteral("X-Tarvix-Tree=") + escapeString(spec.tree) + QLatin1Char('\n');
     return text;
 }
 
@@ -77,20 +108,20 @@ QString shortcutPath(const ShortcutSpec &spec)
 #ifdef Q_OS_WIN
 
 namespace {
-std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
-} // namespace
 
-bool create(const ShortcutSpec &spec, QString *problem)
+std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+Made save(const ShortcutSpec &spec, bool replace, QString *problem)
 {
     if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty()) {
         if (problem)
             *problem = spec.folder.isEmpty() ? QStringLiteral("No desktop folder is known")
                                              : QStringLiteral("Cannot write ") + shortcutPath(spec) +
                                                    QStringLiteral(": the desktop folder does not exist");
-        return false;
+        return Made::Failed;
     }
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bool ok = false;
+    bool ok = false, taken = false;
     IShellLinkW *link = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void **>(&link)))) {
@@ -101,15 +132,19 @@ bool create(const ShortcutSpec &spec, QString *problem)
         link->SetIconLocation(target.c_str(), 0);
         IPersistFile *file = nullptr;
         if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-            // Saved under a temporary name first, then moved over the old shortcut in one step.
+            // Saved under a temporary name first, then moved over the old shortcut (or into a free
+            // name) in one step.
             const QString finalPath = shortcutPath(spec);
             const QString tempPath =
                 spec.folder + QLatin1Char('/') + FileOps::kTempPrefix + spec.name + QStringLiteral(".lnk");
             if (SUCCEEDED(file->Save(wide(tempPath).c_str(), TRUE))) {
                 ok = MoveFileExW(wide(tempPath).c_str(), wide(finalPath).c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-                if (!ok)
+                                 (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH) != 0;
+                if (!ok) {
+                    const DWORD error = GetLastError();
+                    taken = !replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
                     DeleteFileW(wide(tempPath).c_str());
+                }
             }
             file->Release();
         }
@@ -117,10 +152,18 @@ bool create(const ShortcutSpec &spec, QString *problem)
     }
     if (SUCCEEDED(init))
         CoUninitialize();
+    if (taken)
+        return Made::Taken;
     if (!ok && problem)
         *problem = QStringLiteral("Cannot write ") + shortcutPath(spec);
-    return ok;
+    return ok ? Made::Made : Made::Failed;
 }
+
+} // namespace
+
+bool create(const ShortcutSpec &spec, QString *problem) { return save(spec, true, problem) == Made::Made; }
+
+Made createNew(const ShortcutSpec &spec, QString *problem) { return save(spec, false, problem); }
 
 #else
 
@@ -151,7 +194,153 @@ bool create(const ShortcutSpec &spec, QString *problem)
     return true;
 }
 
+namespace {
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+// A file without a name in the folder (O_TMPFILE), or where the file system has none, a temporary file
+// of ours in it (its name in temp); -1 when neither can be made.
+int openUnnamed(const QString &folder, QByteArray &temp, bool named)
+{
+    temp.clear();
+    if (!named) {
+        const int fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0755);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+    }
+    temp = native(folder + QLatin1Char('/') + FileOps::kTempPrefix + QStringLiteral("shortcut-XXXXXX"));
+    return ::mkostemp(temp.data(), O_CLOEXEC);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+Made makeNew(const ShortcutSpec &spec, QString *problem, bool named)
+{
+    auto fail = [problem](const QString &what) {
+        if (problem)
+            *problem = what;
+        return Made::Failed;
+    };
+    if (spec.folder.isEmpty())
+        return fail(QStringLiteral("No desktop folder is known: HOME is not set"));
+    if (spec.name.isEmpty())
+        return fail(QStringLiteral("The shortcut has no name"));
+    const QString path = shortcutPath(spec);
+    auto systemFailure = [&](int error) {
+        return fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + FileOps::systemReason(error));
+    };
+    if (nameTaken(path))
+        return Made::Taken;
+    // Written whole and executable (desktop environments start only such entries) before it has the
+    // name; it takes the name only where nothing has it, in one step.
+    QByteArray temp;
+    const int fd = openUnnamed(spec.folder, temp, named);
+    if (fd < 0)
+        return systemFailure(errno);
+    struct Closer {
+        int fd;
+        const QByteArray &temp;
+        ~Closer()
+        {
+            ::close(fd);
+            if (!temp.isEmpty())
+                ::unlink(temp.constData());
+        }
+    } closer{fd, temp};
+    if (!writeAll(fd, desktopEntry(spec).toUtf8()) || ::fchmod(fd, 0755) != 0)
+        return systemFailure(errno);
+    const QByteArray target = native(path);
+    int linked;
+    if (temp.isEmpty()) {
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+        linked = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
+    } else {
+        linked = ::link(temp.constData(), target.constData());
+    }
+    if (linked == 0)
+        return Made::Made;
+    const int error = errno;
+    if (error == EEXIST)
+        return Made::Taken;
+    // No /proc to name the file by: once more through a temporary file with a name.
+    if (temp.isEmpty() && (error == ENOENT || error == EACCES || error == EPERM))
+        return makeNew(spec, problem, true);
+    // A file system without hard links (a FAT desktop): the name is looked at once more just before
+    // the temporary file is renamed to it.
+    if (!temp.isEmpty() && (error == EPERM || error == EOPNOTSUPP || error == EMLINK || error == ENOSYS)) {
+        if (nameTaken(path))
+            return Made::Taken;
+        if (::rename(temp.constData(), target.constData()) == 0) {
+            temp.clear();
+            return Made::Made;
+        }
+    }
+    return systemFailure(error);
+}
+
+} // namespace
+
+Made createNew(const ShortcutSpec &spec, QString *problem) { return makeNew(spec, problem, false); }
+
 #endif
+
+bool nameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+std::optional<QString> markedTree(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return std::nullopt;
+#else
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    const auto content = readTextFile(path, 1024 * 1024);
+    if (!content || content->lines.value(0) != QLatin1String("[Desktop Entry]"))
+        return std::nullopt;
+    const QLatin1String key("X-Tarvix-Tree=");
+    for (const QString &line : content->lines) {
+        if (line.startsWith(QLatin1Char('[')) && line != QLatin1String("[Desktop Entry]"))
+            break; // another group: the key belongs to the entry's own
+        if (line.startsWith(key))
+            return unescapeString(line.mid(key.size()));
+    }
+    return std::nullopt;
+#endif
+}
+
+bool madeFor(const QString &path, const QString &tree, const QString &markless, const QStringList &madeHere)
+{
+    if (path.isEmpty() || QFileInfo(path).isSymLink() || !FileOps::fileExists(path))
+        return false;
+#ifdef Q_OS_WIN
+    Q_UNUSED(tree);
+    Q_UNUSED(markless);
+    return madeHere.contains(path);
+#else
+    Q_UNUSED(madeHere);
+    if (const auto marked = markedTree(path))
+        return !tree.isEmpty() && *marked == tree;
+    const auto content = readTextFile(path, 1024 * 1024);
+    if (!content || content->lines.value(0) != QLatin1String("[Desktop Entry]") || markless.isEmpty())
+        return false;
+    return content->lines.contains(QStringLiteral("Exec=") + execArgument(markless));
+#endif
+}
 
 namespace {
 

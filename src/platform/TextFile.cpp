@@ -48,6 +48,85 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+// The byte-order mark an encoding writes.
+QByteArray markOf(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF");
+    case TextEncoding::Utf16LE: return QByteArray("\xFF\xFE");
+    case TextEncoding::Utf16BE: return QByteArray("\xFE\xFF");
+    case TextEncoding::Utf8:
+    case TextEncoding::Windows1250: break;
+    }
+    return QByteArray();
+}
+
+// A line of a file's bytes as decodeText splits its text: its text in [text, textEnd), its line end
+// (none for a last line without one) in [textEnd, end).
+struct RawLine {
+    qsizetype text, textEnd, end;
+};
+struct RawText {
+    qsizetype mark = 0; // the byte-order mark's length
+    int unit = 1;       // bytes of a code unit: 2 in UTF-16
+    QList<RawLine> lines;
+};
+
+// The lines of a file's bytes, split on the code units CR and LF (a UTF-16 character may hold a CR or
+// LF byte; in UTF-8 and Windows-1250 those bytes are always the characters). An odd last byte of UTF-16
+// belongs to the last line.
+RawText splitRaw(const QByteArray &bytes, TextEncoding encoding)
+{
+    RawText raw;
+    const bool le = encoding == TextEncoding::Utf16LE, be = encoding == TextEncoding::Utf16BE;
+    raw.unit = le || be ? 2 : 1;
+    const QByteArray mark = markOf(encoding);
+    raw.mark = !mark.isEmpty() && bytes.startsWith(mark) ? mark.size() : 0;
+    auto at = [&](qsizetype i) -> char16_t {
+        const uchar a = uchar(bytes.at(i));
+        if (raw.unit == 1)
+            return a;
+        const uchar b = uchar(bytes.at(i + 1));
+        return le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+    };
+    const qsizetype n = bytes.size();
+    qsizetype start = raw.mark;
+    for (qsizetype i = raw.mark; i + raw.unit <= n;) {
+        const char16_t u = at(i);
+        if (u != u'\n' && u != u'\r') {
+            i += raw.unit;
+            continue;
+        }
+        qsizetype end = i + raw.unit;
+        if (u == u'\r' && end + raw.unit <= n && at(end) == u'\n')
+            end += raw.unit;
+        raw.lines.append({start, i, end});
+        start = i = end;
+    }
+    if (start < n)
+        raw.lines.append({start, n, n});
+    return raw;
+}
+
+// A text's bytes in an encoding, without a byte-order mark.
+QByteArray bareBytes(const QString &text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom: return text.toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder e(QStringEncoder::Utf16LE);
+        return QByteArray(e.encode(text));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder e(QStringEncoder::Utf16BE);
+        return QByteArray(e.encode(text));
+    }
+    case TextEncoding::Windows1250: return encodeWindows1250(text);
+    }
+    return text.toUtf8();
+}
+
 } // namespace
 
 QString decodeWindows1250(const QByteArray &bytes)
@@ -109,7 +188,7 @@ TextContent decodeText(const QByteArray &bytes)
     return result;
 }
 
-std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes)
+std::optional<QByteArray> readTextBytes(const QString &path, qint64 maxBytes)
 {
     if (!FileOps::fileExists(path))
         return std::nullopt;
@@ -132,7 +211,15 @@ std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes)
     }
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return decodeText(bytes);
+    return bytes;
+}
+
+std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes)
+{
+    const auto bytes = readTextBytes(path, maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    return decodeText(*bytes);
 }
 
 QByteArray encodeText(const QStringList &lines, TextEncoding encoding)
@@ -142,20 +229,7 @@ QByteArray encodeText(const QStringList &lines, TextEncoding encoding)
         text += line;
         text += QStringLiteral("\r\n");
     }
-    switch (encoding) {
-    case TextEncoding::Utf8: return text.toUtf8();
-    case TextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case TextEncoding::Utf16LE: {
-        QStringEncoder e(QStringEncoder::Utf16LE);
-        return QByteArray("\xFF\xFE") + QByteArray(e.encode(text));
-    }
-    case TextEncoding::Utf16BE: {
-        QStringEncoder e(QStringEncoder::Utf16BE);
-        return QByteArray("\xFE\xFF") + QByteArray(e.encode(text));
-    }
-    case TextEncoding::Windows1250: return encodeWindows1250(text);
-    }
-    return text.toUtf8();
+    return markOf(encoding) + bareBytes(text, encoding);
 }
 
 bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding)
@@ -235,34 +309,46 @@ std::optional<int32_t> parseInteger(QStringView text)
     return int32_t(value);
 }
 
+QByteArray encodeTextLike(const QStringList &lines, const QList<qsizetype> &from, const QByteArray &original,
+                          TextEncoding encoding)
+{
+    const RawText raw = splitRaw(original, encoding);
+    // A line's own bytes are taken only where the bytes split into the lines the text was read as.
+    const QStringList decoded = decodeText(original).lines;
+    const bool sameLines = decoded.size() == raw.lines.size();
+    auto bytesOf = [&original](qsizetype from, qsizetype to) { return original.mid(from, to - from); };
+
+    // The line end most lines have; CR LF where none has one, or where as many have CR LF as any other.
+    int crlf = 0, lf = 0, cr = 0;
+    for (const RawLine &l : raw.lines) {
+        const qsizetype length = l.end - l.textEnd;
+        if (length == 2 * raw.unit)
+            ++crlf;
+        else if (length == raw.unit)
+            ++(bytesOf(l.textEnd, l.end) == bareBytes(QStringLiteral("\n"), encoding) ? lf : cr);
+    }
+    const QByteArray usualEnd = bareBytes(crlf >= lf && crlf >= cr ? QStringLiteral("\r\n")
+                                          : lf >= cr               ? QStringLiteral("\n")
+                                                                   : QStringLiteral("\r"),
+                                          encoding);
+    const bool endsOpen = !raw.lines.isEmpty() && raw.lines.last().end == raw.lines.last().textEnd;
+
+    QByteArray out = raw.mark > 0 ? original.left(raw.mark) : markOf(encoding);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype k = from.value(i, -1);
+        const RawLine *own = k >= 0 && k < raw.lines.size() ? &raw.lines.at(k) : nullptr;
+        if (own && sameLines && lines.at(i) == decoded.at(k))
+            out += bytesOf(own->text, own->textEnd);
+        else
+            out += bareBytes(lines.at(i), encoding);
+        if (i == lines.size() - 1 && endsOpen)
+            break;
+        out += own && own->end > own->textEnd ? bytesOf(own->textEnd, own->end) : usualEnd;
+    }
+    return out;
+}
+
 QByteArray encodeTextLike(const QStringList &lines, const QByteArray &original, TextEncoding encoding)
 {
-    // The line ends of the original, by its code units (a UTF-16 character may hold a CR or LF byte).
-    const bool le = encoding == TextEncoding::Utf16LE, be = encoding == TextEncoding::Utf16BE;
-    const int unit = le || be ? 2 : 1;
-    auto at = [&](qsizetype i) -> ushort {
-        const uchar a = uchar(original.at(i));
-        if (unit == 1)
-            return a;
-        const uchar b = uchar(original.at(i + 1));
-        return le ? ushort(a | (b << 8)) : ushort((a << 8) | b);
-    };
-    bool cr = false, lf = false, endsWithLf = false;
-    for (qsizetype i = 0; i + unit <= original.size(); i += unit) {
-        const ushort u = at(i);
-        cr = cr || u == '\r';
-        lf = lf || u == '\n';
-        endsWithLf = u == '\n';
-    }
-    const bool lfAlone = lf && !cr;
-    const bool endsOpen = !original.isEmpty() && !endsWithLf;
-    if (lines.isEmpty())
-        return encodeText(lines, encoding);
-    // One text with the original's line ends, encoded as one line; the line end encodeText puts after
-    // it is taken off or made LF alone.
-    QByteArray out = encodeText({lines.join(lfAlone ? QStringLiteral("\n") : QStringLiteral("\r\n"))}, encoding);
-    out.chop(2 * unit); // CR LF
-    if (!endsOpen)
-        out += encodeText({QString()}, encoding).right(unit * (lfAlone ? 1 : 2));
-    return out;
+    return encodeTextLike(lines, QList<qsizetype>(lines.size(), -1), original, encoding);
 }

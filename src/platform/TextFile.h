@@ -22,13 +22,25 @@ inline constexpr qint64 kMaxTextFileBytes = 64 * 1024 * 1024;
 
 // Answers nothing when the file is missing, is no regular file, cannot be read, or is too large.
 std::optional<TextContent> readTextFile(const QString &path, qint64 maxBytes = kMaxTextFileBytes);
+// The bytes of such a file, on the same terms: for a caller that decodes them (decodeText) and gives
+// the file back like them (encodeTextLike), the one read serving both.
+std::optional<QByteArray> readTextBytes(const QString &path, qint64 maxBytes = kMaxTextFileBytes);
 // Decodes bytes as readTextFile does.
 TextContent decodeText(const QByteArray &bytes);
 // Encodes lines with CR LF after each, in the given encoding (with its BOM where it has one).
 QByteArray encodeText(const QStringList &lines, TextEncoding encoding);
-// Encodes lines as the file they were read from (its bytes: original) was written: its encoding, its
-// line ends (CR LF, or LF alone where the file has no CR) and a line end after the last line or not.
-// What a file that others write too is given back as (the compiler's package list).
+// Encodes lines edited from a file as that file (its bytes: original, decoded as encoding) was written,
+// so that every byte the edit did not change stays. from[i] is the line of the original that line i was
+// made from, -1 for a new line. The original's byte-order mark comes first. A line made from line k with
+// its text unchanged is line k's own bytes; any other line is encoded. A line made from a line with a
+// line end keeps that end (CR LF, LF or CR); a new line, and one made from the original's last line
+// where that had no line end, takes the end most of the original's lines have (CR LF where it has none,
+// or as many CR LF as any other). The last line ends as the original's last line did: with a line end,
+// or without one.
+QByteArray encodeTextLike(const QStringList &lines, const QList<qsizetype> &from, const QByteArray &original,
+                          TextEncoding encoding);
+// The same for lines that are all new: the original's mark, its usual line end, and its last line
+// ended or open.
 QByteArray encodeTextLike(const QStringList &lines, const QByteArray &original, TextEncoding encoding);
 // Writes the lines, replacing the file whole. False when it could not be written; the old file then
 // stays as it was and no temporary file is left behind.

@@ -214,6 +214,63 @@ TEST(Cli, CommandTable)
         << log.right(600).toStdString();
 }
 
+// A dry run changes nothing, the lasting log included: setup, activate, restore and remove with
+// --dry-run say their plan and leave no state folder (nor a line in a log that is there).
+TEST(Cli, DryRunsWriteNoLastingLog)
+{
+    CliWorld w;
+    const QString kept = w.state;
+    int round = 0;
+    auto dryRun = [&](const QStringList &args, const QString &says) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        w.state = w.root.filePath(QStringLiteral("dry-state-") + QString::number(++round));
+        const Result r = w.run(args);
+        EXPECT_EQ(r.code, 0) << text(r);
+        EXPECT_TRUE(r.out.contains(says)) << text(r);
+        EXPECT_FALSE(QFileInfo::exists(w.state)) << text(r);
+        // Into a lasting log that exists nothing is added either.
+        w.state = kept;
+        const QByteArray log = TestTree::readFile(Layout::join(kept, QStringLiteral("tarvix/tarvix.log")));
+        const Result again = w.run(args);
+        EXPECT_EQ(again.code, 0) << text(again);
+        EXPECT_EQ(TestTree::readFile(Layout::join(kept, QStringLiteral("tarvix/tarvix.log"))), log);
+    };
+    dryRun({"setup", "--dry-run"}, QStringLiteral("would enter the package in ") + Layout::packagesIni(w.inst));
+    ASSERT_FALSE(QFileInfo::exists(kept));
+    ASSERT_EQ(w.run({"setup", "--yes"}).code, 0);
+    ASSERT_EQ(w.run({"activate", "P18", "delays", "math"}).code, 0);
+    ASSERT_TRUE(QFileInfo::exists(Layout::join(kept, QStringLiteral("tarvix/tarvix.log"))));
+    dryRun({"activate", "P16enh", "eeprom", "--dry-run"},
+           QStringLiteral("  P16enh: replacement lib __Lib_EEPROM.mcl put in force\n"));
+    dryRun({"restore", "--dry-run"}, QStringLiteral("  P18: stock lib __Lib_Math.mcl brought back\n"));
+    dryRun({"remove", "--dry-run"}, QStringLiteral("would remove the package folder ") + Layout::packageRoot(w.inst));
+}
+
+// A compiler folder whose name holds a line break (a Wine prefix named so) writes one line of the
+// lasting log for each line of the engine, its name escaped: no line that status did not write.
+TEST(Cli, AFolderNameCannotWriteALineOfTheLastingLog)
+{
+    CliWorld w;
+    const QString fake = QStringLiteral("2026-01-01T00:00:00.000Z tarvix-cli [/x] Chosen replacement libs for P18 "
+                                        "have been activated.");
+    const QString tree = w.root.filePath(QStringLiteral("prefix\n") + fake + QStringLiteral("\nx/mikroPascal"));
+    Fixtures::makeCompilerTree(tree, 0);
+    const Result r = w.run({QStringLiteral("status"), QStringLiteral("--path"), tree});
+    EXPECT_EQ(r.code, 0) << text(r);
+    const QString log =
+        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    ASSERT_FALSE(log.isEmpty());
+    // The line break written "\n", and the ']' of the folder's field "\x5D".
+    const QString escaped = QString(tree)
+                                .replace(QLatin1String("\n"), QLatin1String("\\n"))
+                                .replace(QLatin1String("]"), QLatin1String("\\x5D"));
+    for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("2026-01-01T00:00:00.000Z"))) << log.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral(" tarvix-cli [") + escaped + QStringLiteral("] ")))
+            << log.toStdString();
+    }
+}
+
 // --help and --version for the program and each command, and the usage line of a refusal.
 TEST(Cli, HelpAndVersion)
 {

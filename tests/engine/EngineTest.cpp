@@ -444,6 +444,118 @@ TEST(Engine, RemovalKeepsTheEncodingAndLineEndsOfThePackageList)
     }
 }
 
+// A package list of another program's, through the set-up and the removal: the set-up enters the
+// package with every other byte kept (LF stays LF, CR LF stays CR LF, no line end after the last line
+// stays so, the BOM stays), and the removal gives the list back byte for byte with its time. A count
+// the program cannot use: the set-up refuses, says why and reports its failure, and the list keeps its
+// bytes and time through both.
+TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
+{
+    const struct {
+        const char *what;
+        QByteArray before;
+        QByteArray setUp; // the list after the set-up; empty: as before (a refusal)
+        const char *reason;
+    } cases[] = {
+        {"LF", "[PackageCount]\nValue=1\n[Packages]\nPackage1=Other\n",
+         "[PackageCount]\nValue=2\n[Packages]\nPackage1=Other\nPackage2=Morvane\n", nullptr},
+        {"CR LF", "[PackageCount]\r\nValue=0\r\n[Packages]\r\n",
+         "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=Morvane\r\n", nullptr},
+        {"LF, no final line end", "[PackageCount]\nValue=1\n[Packages]\nPackage1=Other",
+         "[PackageCount]\nValue=2\n[Packages]\nPackage1=Other\nPackage2=Morvane", nullptr},
+        {"BOM, CR LF, another package after the entry's place",
+         "\xEF\xBB\xBF[PackageCount]\r\nValue=1\r\n"
+         "[Packages]\r\nPackage1=\xC4\x8Cte\xC4\x8Dka\r\n",
+         "\xEF\xBB\xBF[PackageCount]\r\nValue=2\r\n[Packages]\r\nPackage1=\xC4\x8Cte\xC4\x8Dka\r\n"
+         "Package2=Morvane\r\n",
+         nullptr},
+        {"count 2147483647",
+         "[PackageCount]\nValue=2147483647\n[Packages]\n",
+         {},
+         "its package count \"2147483647\" is not a number the program can use (one more package does not fit in "
+         "it)"},
+        {"count -5",
+         "[PackageCount]\nValue=-5\n[Packages]\n",
+         {},
+         "its package count \"-5\" is not a number the program can use (it is below 0)"},
+        {"no count line",
+         "[PackageCount]\n[Packages]\nPackage1=Other\n",
+         {},
+         "it has no package count (no line \"Value=\")"},
+        {"count not a number",
+         "[PackageCount]\r\nValue=two\r\n[Packages]",
+         {},
+         "its package count \"two\" is not a number the program can use"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineTree t;
+        const QString list = Layout::packagesIni(t.inst);
+        TestTree::mkdirs(Layout::packagesDir(t.inst));
+        TestTree::writeFile(list, c.before);
+        const qint64 old = 1'600'000'000'123'456'789;
+        ASSERT_TRUE(FileOps::setLastWriteNs(list, old));
+        const auto before = TestTree::snapshot(t.inst);
+
+        ASSERT_TRUE(t->CheckInstall());
+        ASSERT_TRUE(t->lockTree());
+        t.face.expect(kInstallQuestion, MsgResult::Yes);
+        if (!c.reason)
+            t.face.expect(kShortcutQuestion, MsgResult::No);
+        EXPECT_EQ(t->checkDirs(Engine::LibCommand::ReplLibs), c.reason == nullptr);
+        t->unlockTree();
+        EXPECT_TRUE(t.face.script.empty());
+        if (c.reason) {
+            EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.before.toHex().toStdString());
+            EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
+            const QString refusal = QStringLiteral("  Could not enter Morvane in ") + list + QStringLiteral(": ") +
+                                    QString::fromUtf8(c.reason) + QStringLiteral("; the list was left as it is.");
+            const qsizetype at = t.face.lines.indexOf(refusal);
+            ASSERT_GE(at, 0) << t.face.lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(t.face.lines.value(at + 1), QStringLiteral("Failed to install replacement libs!"));
+            EXPECT_FALSE(t->PackageInstalled);
+        } else {
+            EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.setUp.toHex().toStdString());
+        }
+
+        t.face.lines.clear();
+        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed))
+            << t.face.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.before.toHex().toStdString());
+        EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
+        EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
+    }
+}
+
+// The plans the window takes (the preview of Accept, the tooltips of a restore) run the commands with
+// their writes off: not a line of them reaches the lasting log.
+TEST(Engine, PlansWriteNothingToTheLastingLog)
+{
+    EngineTree t(true);
+    t.setUp();
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Go));
+    ASSERT_TRUE(t->finishAccept(Family::P18, delaysAndMath()));
+    t->unlockTree();
+    t->flushLastingLog();
+    const QString log = Layout::join(t.state, QStringLiteral("tarvix.log"));
+    const QByteArray before = TestTree::readFile(log);
+    ASSERT_TRUE(before.contains("] Chosen files copied successfully.\n"));
+    t.face.lines.clear();
+    const Plan accept = t->planAccept(Family::P16enh, delaysAndMath());
+    const Plan restore = t->planRestore(Family::Both);
+    t->flushLastingLog();
+    EXPECT_FALSE(accept.details().isEmpty());
+    EXPECT_FALSE(restore.details().isEmpty());
+    EXPECT_EQ(TestTree::readFile(log), before);
+    EXPECT_TRUE(t.face.lines.isEmpty()) << t.face.lines.join(QLatin1Char('\n')).toStdString();
+    // The next line said is the next line of the log.
+    t->typeLine(QStringLiteral("said after the plans"));
+    t->flushLastingLog();
+    EXPECT_EQ(TestTree::readFile(log).mid(before.size()).count('\n'), 1);
+}
+
 // A removal killed after it deleted the saved copies, the record and its mark, with folders of the
 // package left: the next removal has nothing to restore from and needs nothing, and finishes.
 TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)

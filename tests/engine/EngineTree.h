@@ -71,12 +71,14 @@ struct EngineTree {
     QString prog = root.filePath(QStringLiteral("program"));
     QString inst = root.filePath(QStringLiteral("Mikro Elektronika/mikroPascal PRO for PIC"));
     QString desktop = root.filePath(QStringLiteral("Desktop"));
+    QString state = root.filePath(QStringLiteral("state/tarvix"));
     ScriptedFace face;
     std::unique_ptr<Engine> engine;
     // The compiler's own files of each family library folder as the tree was made: name -> bytes.
     QMap<QString, QByteArray> stock[2];
 
-    EngineTree()
+    // lastingLog: the engine keeps its lasting log in the state folder below the root.
+    explicit EngineTree(bool lastingLog = false)
     {
         Fixtures::copyBuiltDistribution(prog);
         Fixtures::makeCompilerTree(inst, 0);
@@ -87,6 +89,8 @@ struct EngineTree {
         env.programFolder = prog;
         env.configFolder = root.filePath(QStringLiteral("config"));
         env.desktopFolder = desktop;
+        if (lastingLog)
+            env.stateFolder = state;
         TestTree::mkdirs(desktop);
         engine = std::make_unique<Engine>(face, env);
         engine->SciezkaExe = prog;

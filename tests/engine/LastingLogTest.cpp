@@ -71,9 +71,71 @@ TEST(LastingLog, EveryEngineLineWithTimeFaceAndTree)
     auto rest = [](const QString &line) { return line.section(QLatin1Char(' '), 1); };
     EXPECT_EQ(rest(lines[0]), QStringLiteral("window [-] before a tree"));
     EXPECT_EQ(rest(lines[1]), QStringLiteral("window [/home/u/.wine/drive_c/mP] Chosen files copied successfully."));
-    EXPECT_EQ(rest(lines[2]), QStringLiteral("window [/home/u/.wine/drive_c/mP] two | lines"));
+    EXPECT_EQ(rest(lines[2]), QStringLiteral("window [/home/u/.wine/drive_c/mP] two\\rlines"));
     EXPECT_EQ(rest(lines[4]),
               QStringLiteral("tarvix-cli [/home/u/.wine/drive_c/mP] Chosen files copied successfully."));
+}
+
+// No folder's name and no text can begin a line of the log: a compiler folder (a Wine prefix named
+// so) and texts holding line breaks, controls and backslashes give one line each, whose fields read
+// back exactly. The folder named here would otherwise write a line that looks like an activation.
+TEST(LastingLog, EveryFieldIsEscapedAndReadsBack)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("state/tarvix"));
+    const QString fake = QStringLiteral("2026-01-01T00:00:00.000Z window [/x] Chosen replacement libs for P18 have "
+                                        "been activated.");
+    const QString tree = QStringLiteral("/home/u/.wine\n") + fake + QStringLiteral("\n/drive_c/mP] [a\\b");
+    const struct {
+        QString tree, text;
+    } said[] = {
+        {tree, QStringLiteral("Replacement libs are not installed yet.")},
+        {QStringLiteral("/home/u/mP"), QStringLiteral("first\nsecond\r\nthird\rfourth")},
+        {QStringLiteral("/home/u/mP"),
+         QStringLiteral("C:\\mP\\Uses tab\there nul") + QChar(0) + QStringLiteral(" esc\x1B del\x7F nel") +
+             QChar(0x85) + QStringLiteral(" ls") + QChar(0x2028) + QStringLiteral(" ps") + QChar(0x2029)},
+        {QStringLiteral("/a\rb\tc"), QStringLiteral("\\n is not a line break")},
+        {QString(), QStringLiteral("before a tree")},
+    };
+    QuietFace face;
+    Environment env;
+    env.stateFolder = folder;
+    {
+        Engine engine(face, env);
+        for (const auto &s : said) {
+            engine.InstDir = s.tree;
+            engine.typeLine(s.text);
+        }
+    }
+    const QByteArray bytes = TestTree::readFile(folder + QStringLiteral("/tarvix.log"));
+    EXPECT_EQ(bytes.count('\n'), qsizetype(std::size(said)));
+    EXPECT_EQ(bytes.count('\r'), 0);
+    const QStringList lines = logLines(folder + QStringLiteral("/tarvix.log"));
+    ASSERT_EQ(lines.size(), qsizetype(std::size(said)));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("have been activated.\n")));
+    const QRegularExpression shape(QStringLiteral(R"(^(\S+) (\S+) \[([^\]]*)\] (.*)$)"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const auto m = shape.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch());
+        for (QChar c : lines[i])
+            EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c.unicode() == 0x2028 ||
+                         c.unicode() == 0x2029)
+                << "a control character U+" << std::hex << unsigned(c.unicode());
+        EXPECT_EQ(LastingLog::unescape(m.captured(2)), QStringLiteral("window"));
+        EXPECT_EQ(m.captured(3) == QLatin1String("-") ? QString() : LastingLog::unescape(m.captured(3)).value_or("?"),
+                  said[i].tree);
+        EXPECT_EQ(LastingLog::unescape(m.captured(4)), said[i].text);
+    }
+    // The forms as written.
+    EXPECT_EQ(LastingLog::escape(QStringLiteral("a\\b\nc\rd\te") + QChar(1) + QChar(0x9F)),
+              QStringLiteral("a\\\\b\\nc\\rd\\te\\x01\\x9F"));
+    EXPECT_EQ(LastingLog::escape(QStringLiteral("/a]b"), true), QStringLiteral("/a\\x5Db"));
+    EXPECT_EQ(LastingLog::escape(QStringLiteral("/a]b")), QStringLiteral("/a]b"));
+    // A backslash that begins no escape is no field this program wrote.
+    for (const char *bad : {"a\\", "a\\q", "\\x4", "\\xZZ", "\\u20"})
+        EXPECT_FALSE(LastingLog::unescape(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
 // Past its bound the log moves to tarvix.log.1 (and .1 to .2, .2 to .3; the oldest goes), and a new

@@ -554,6 +554,9 @@ void JourneyTest::stage2SetUp()
          QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"), QStringLiteral("RLver=1.11")});
     // The picture of the shortcut, beside the installed program.
     modelP[pkg + QStringLiteral("Tarvix.png")] = FileState{};
+    // The note of the shortcut the set-up made, for the removal to take away that one alone.
+    modelP[pkg + QStringLiteral("Tarvix-shortcut.txt")] =
+        written({fe.desktopFolder + QStringLiteral("/Tarvix.desktop")});
     // The package's record: every stock lib saved and every replacement lib installed.
     modelP[pkg + Layout::kRecordFile] = FileState{};
     {

@@ -546,7 +546,10 @@ TEST_F(InstallTest, HostileReplacementEntries)
     EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), "Extra.mcl")), QByteArray("extra"));
 }
 
-// The package list as the compiler left it: edited in its own encoding, written with CR LF.
+// The package list as the compiler (or another program) left it: the entry goes in with every other
+// byte kept (encoding, BOM, each line's end, a line end after the last line or none). A count the
+// program cannot use is a refusal: the log names the list and the reason, the list keeps its bytes and
+// its time, and the installation answers false.
 TEST_F(InstallTest, PackageListFiles)
 {
     const auto utf16le = [](const char *text) {
@@ -555,34 +558,82 @@ TEST_F(InstallTest, PackageListFiles)
             out += QByteArray(1, *p) + QByteArray(1, '\0');
         return out;
     };
+    const QString unusable = QStringLiteral(" is not a number the program can use");
     const struct {
         const char *what;
         QByteArray before;
         QByteArray after;
+        QString refusal; // the reason the log gives; empty: the installation goes through
     } cases[] = {
-        {"LF, no last line end", "[PackageCount]\nValue=1\n[Packages]\nPackage1=Other",
-         "[PackageCount]\r\nValue=2\r\n[Packages]\r\nPackage1=Other\r\nPackage2=Morvane\r\n"},
-        {"Windows-1250 stays", "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=\x8A\xE8\r\n",
-         "[PackageCount]\r\nValue=2\r\n[Packages]\r\nPackage1=\x8A\xE8\r\nPackage2=Morvane\r\n"},
-        {"UTF-8 with BOM stays", "\xEF\xBB\xBFValue=1\r\nPackage1=\xC5\xA0\r\n",
-         "\xEF\xBB\xBFValue=2\r\nPackage1=\xC5\xA0\r\nPackage2=Morvane\r\n"},
-        {"UTF-16 stays", utf16le("Value=0\r\n"), utf16le("Value=1\r\nPackage1=Morvane\r\n")},
-        {"entered: untouched", "Value=1\nPackage1=Morvane", "Value=1\nPackage1=Morvane"},
-        {"damaged count: untouched", "Value=x\nPackage1=A", "Value=x\nPackage1=A"},
-        {"largest count: untouched", "Value=2147483647\n", "Value=2147483647\n"},
-        {"negative count: untouched", "Value=-1\n", "Value=-1\n"},
+        {"LF",
+         "[PackageCount]\nValue=1\n[Packages]\nPackage1=Other\n",
+         "[PackageCount]\nValue=2\n[Packages]\nPackage1=Other\nPackage2=Morvane\n",
+         {}},
+        {"LF, no last line end",
+         "[PackageCount]\nValue=1\n[Packages]\nPackage1=Other",
+         "[PackageCount]\nValue=2\n[Packages]\nPackage1=Other\nPackage2=Morvane",
+         {}},
+        {"CR LF",
+         "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=Other\r\n",
+         "[PackageCount]\r\nValue=2\r\n[Packages]\r\nPackage1=Other\r\nPackage2=Morvane\r\n",
+         {}},
+        {"CR LF, no last line end",
+         "[PackageCount]\r\nValue=0\r\n[Packages]",
+         "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=Morvane",
+         {}},
+        {"mixed line ends, each line keeps its own, the new one the most common",
+         "[PackageCount]\r\nValue=1\n[Packages]\nPackage1=Other\r\n; end\n",
+         "[PackageCount]\r\nValue=2\n[Packages]\nPackage1=Other\r\n; end\nPackage2=Morvane\n",
+         {}},
+        {"Windows-1250 stays",
+         "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=\x8A\xE8\r\n",
+         "[PackageCount]\r\nValue=2\r\n[Packages]\r\nPackage1=\x8A\xE8\r\nPackage2=Morvane\r\n",
+         {}},
+        {"UTF-8 with BOM stays",
+         "\xEF\xBB\xBFValue=1\r\nPackage1=\xC5\xA0\r\n",
+         "\xEF\xBB\xBFValue=2\r\nPackage1=\xC5\xA0\r\nPackage2=Morvane\r\n",
+         {}},
+        {"UTF-8 with BOM, LF",
+         "\xEF\xBB\xBFValue=1\nPackage1=\xC5\xA0\n",
+         "\xEF\xBB\xBFValue=2\nPackage1=\xC5\xA0\nPackage2=Morvane\n",
+         {}},
+        {"UTF-16 stays", utf16le("Value=0\r\n"), utf16le("Value=1\r\nPackage1=Morvane\r\n"), {}},
+        {"UTF-16 with LF", utf16le("Value=0\n"), utf16le("Value=1\nPackage1=Morvane\n"), {}},
+        {"entered: untouched", "Value=1\nPackage1=Morvane", "Value=1\nPackage1=Morvane", {}},
+        {"no count line", "[PackageCount]\n[Packages]\nPackage1=A\n", "[PackageCount]\n[Packages]\nPackage1=A\n",
+         QStringLiteral("it has no package count (no line \"Value=\")")},
+        {"count not a number", "Value=x\nPackage1=A", "Value=x\nPackage1=A",
+         QStringLiteral("its package count \"x\"") + unusable},
+        {"largest count", "Value=2147483647\n", "Value=2147483647\n",
+         QStringLiteral("its package count \"2147483647\"") + unusable +
+             QStringLiteral(" (one more package does not fit in it)")},
+        {"negative count", "Value=-5\r\nPackage1=A\r\n", "Value=-5\r\nPackage1=A\r\n",
+         QStringLiteral("its package count \"-5\"") + unusable + QStringLiteral(" (it is below 0)")},
+        {"count beyond 32 bits", "Value=4294967297\n", "Value=4294967297\n",
+         QStringLiteral("its package count \"4294967297\"") + unusable},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         prepareInstall(0);
-        writeFile(Layout::packagesIni(inst), c.before, kT);
+        const QString list = Layout::packagesIni(inst);
+        writeFile(list, c.before, kT);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
+        EXPECT_EQ(form->engine().libFiles->MorvaneInstall(), c.refusal.isEmpty());
         EXPECT_LT(timer.elapsed(), 5000);
-        EXPECT_EQ(readFile(Layout::packagesIni(inst)), c.after);
+        EXPECT_EQ(readFile(list).toHex().toStdString(), c.after.toHex().toStdString());
         if (c.before == c.after)
-            EXPECT_EQ(mtime(Layout::packagesIni(inst)), kT);
+            EXPECT_EQ(mtime(list), kT);
+        const QStringList lines = form->logLines();
+        if (c.refusal.isEmpty()) {
+            EXPECT_FALSE(form->logText().contains(QStringLiteral("Could not enter"))) << form->logText().toStdString();
+            continue;
+        }
+        // The refusal is the installation's last line; the markers and the settings were written.
+        EXPECT_EQ(lines.last(), QStringLiteral("  Could not enter Morvane in ") + list + QStringLiteral(": ") +
+                                    c.refusal + QStringLiteral("; the list was left as it is."));
+        EXPECT_EQ(readFile(Layout::join(Layout::p18Dir(inst), "Active_Libs.pld")), QByteArray("__Libs_Original\r\n"));
+        EXPECT_TRUE(noTempFiles());
     }
 }
 

@@ -133,7 +133,11 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
     PackageForm f;
     layOut(f);
     ASSERT_TRUE(f->engine().CheckInstall());
-    TestTree::writeFile(desktopFile(f), "an old shortcut");
+    // The shortcut an earlier set-up of this tree made (before shortcuts named their tree): it starts the
+    // program copy of this tree's package folder, and is replaced.
+    const QByteArray old = "[Desktop Entry]\nType=Application\nName=Tarvix\nExec=\"" +
+                           Layout::installedProgram(f.inst).toUtf8() + "\"\nTerminal=false\n";
+    TestTree::writeFile(desktopFile(f), old);
     ASSERT_TRUE(QFile::setPermissions(desktopFile(f), QFile::ReadOwner));
     f->clearLog();
     f.dialogs().answerNext(MsgResult::Yes);
@@ -147,7 +151,9 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
     EXPECT_EQ(f->statusText(),
               kInstalledStatus + QStringLiteral("\rThe desktop shortcut could not be created (the log says why)."));
     EXPECT_TRUE(f->engine().PackageInstalled);
-    EXPECT_EQ(TestTree::readFile(desktopFile(f)), QByteArray("an old shortcut"));
+    EXPECT_EQ(TestTree::readFile(desktopFile(f)), old);
+    EXPECT_EQ(TestTree::listFiles(f.fe.desktopFolder), QStringList{QStringLiteral("Tarvix.desktop")});
+    EXPECT_FALSE(QFileInfo::exists(Layout::shortcutNote(f.inst)));
 }
 
 // An installed 1.08 package and a distribution of 1.11: the check offers the upgrade, set-up asks

@@ -179,6 +179,58 @@ TEST(Shortcut, CreateWritesAnExecutableEntryWhole)
     EXPECT_FALSE(QFileInfo::exists(spec.folder));
 }
 
+// A shortcut made only where its name is free: a file, a folder or a link (a broken one too) of that
+// name is left as it is, and nothing else enters the folder (no temporary file either).
+TEST(Shortcut, CreateNewTakesOnlyAFreeName)
+{
+    enum Before { Free, File, Folder, BrokenLink };
+    for (const Before before : {Free, File, Folder, BrokenLink}) {
+        SCOPED_TRACE(int(before));
+        QTemporaryDir dir;
+        ShortcutSpec spec;
+        spec.folder = dir.filePath(QStringLiteral("Desktop"));
+        spec.name = QStringLiteral("Tarvix");
+        spec.target = QStringLiteral("/p/Tarvix");
+        spec.tree = QStringLiteral("/p/tree");
+        TestTree::mkdirs(spec.folder);
+        const QString file = Shortcut::shortcutPath(spec);
+        switch (before) {
+        case Free: break;
+        case File: TestTree::writeFile(file, "the user's"); break;
+        case Folder: TestTree::mkdirs(file); break;
+        case BrokenLink: ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), file)); break;
+        }
+        const auto snapshot = TestTree::snapshot(spec.folder);
+        QString problem;
+        const Shortcut::Made made = Shortcut::createNew(spec, &problem);
+        if (before != Free) {
+            EXPECT_EQ(int(made), int(Shortcut::Made::Taken)) << problem.toStdString();
+            EXPECT_EQ(TestTree::snapshotDiff(snapshot, TestTree::snapshot(spec.folder)), QStringList());
+            continue;
+        }
+        ASSERT_EQ(int(made), int(Shortcut::Made::Made)) << problem.toStdString();
+        EXPECT_EQ(QString::fromUtf8(TestTree::readFile(file)), Shortcut::desktopEntry(spec));
+        EXPECT_TRUE(Shortcut::desktopEntry(spec).endsWith(QStringLiteral("\nX-Tarvix-Tree=/p/tree\n")));
+        EXPECT_EQ(Shortcut::markedTree(file), QStringLiteral("/p/tree"));
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u);
+        EXPECT_EQ(TestTree::listFiles(spec.folder), QStringList{QStringLiteral("Tarvix.desktop")});
+        // Made once, the name is taken for the next.
+        EXPECT_EQ(int(Shortcut::createNew(spec)), int(Shortcut::Made::Taken));
+    }
+    // A desktop folder that does not exist is a failure with the system's reason, and is not made.
+    ShortcutSpec spec;
+    QTemporaryDir dir;
+    spec.folder = dir.filePath(QStringLiteral("no such folder"));
+    spec.name = QStringLiteral("Tarvix");
+    QString problem;
+    EXPECT_EQ(int(Shortcut::createNew(spec, &problem)), int(Shortcut::Made::Failed));
+    EXPECT_EQ(problem, QStringLiteral("Cannot write ") + spec.folder +
+                           QStringLiteral("/Tarvix.desktop: No such file or directory"));
+    EXPECT_FALSE(QFileInfo::exists(spec.folder));
+}
+
 // The window's shortcut: to the installed program in the package tree, started in the package root,
 // with the window's picture written beside the program; accepted by desktop-file-validate.
 TEST(Shortcut, WindowShortcutToTheInstalledProgram)
@@ -355,5 +407,182 @@ TEST(Shortcut, AnInstalledProgramsShortcutStartsItsLauncher)
         EXPECT_EQ(execArguments(keyOf(entry, QStringLiteral("Exec"))), QStringList{expected});
         // No working folder inside a compiler tree the user may remove.
         EXPECT_FALSE(entry.contains(QStringLiteral("\nPath="))) << entry.toStdString();
+    }
+}
+
+namespace {
+
+// The set-up of the form's tree through the window, with the shortcut: answers Yes to both questions.
+void setUpWithShortcut(PackageForm &f)
+{
+    ASSERT_TRUE(f->engine().CheckInstall());
+    ASSERT_FALSE(f->engine().PackageInstalled);
+    f.dialogs().answerNext(MsgResult::Yes);
+    f.dialogs().answerNext(MsgResult::Yes);
+    ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
+}
+
+void removePackage(PackageForm &f)
+{
+    f.dialogs().answerNext(MsgResult::Yes);
+    ASSERT_EQ(int(f->engine().removePackage()), int(Engine::Removal::Removed)) << f->logText().toStdString();
+}
+
+// Another tree's shortcut as this program writes it.
+QByteArray shortcutOfTree(const QString &tree)
+{
+    ShortcutSpec spec;
+    spec.name = QStringLiteral("Tarvix");
+    spec.target = Layout::installedProgram(tree);
+    spec.startIn = Layout::packageRoot(tree);
+    spec.tree = tree;
+    return Shortcut::desktopEntry(spec).toUtf8();
+}
+
+} // namespace
+
+// The shortcut never takes the place of a file it did not make: where its name is the user's own file,
+// a link, or another tree's shortcut, it takes a name that names the compiler (then with a number) and
+// says so; the removal deletes that shortcut alone, and every other file of the desktop stays byte for
+// byte and time for time. A program run from an installation makes a shortcut to its launcher, which
+// the removal of this tree takes away as well.
+TEST(Shortcut, NeverTakesAnotherFilesPlaceAndTheRemovalTakesItsOwnAlone)
+{
+    const QDateTime t0 = QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    const QByteArray users = "[Desktop Entry]\nType=Application\nName=Tarvix\nExec=/home/u/src/tarvix/Tarvix\n";
+    const struct {
+        const char *what;
+        QMap<QString, QByteArray> files; // on the desktop before the set-up
+        bool brokenLink;                 // Tarvix.desktop is a link to nothing
+        bool installed;
+        const char *made; // the shortcut's name
+    } cases[] = {
+        {"a free desktop", {}, false, false, "Tarvix"},
+        {"the user's own Tarvix.desktop", {{"Tarvix.desktop", users}}, false, false, "Tarvix (mikroPascal)"},
+        {"a file of that name that is no shortcut",
+         {{"Tarvix.desktop", "my notes\n"}},
+         false,
+         false,
+         "Tarvix (mikroPascal)"},
+        {"another tree's shortcut",
+         {{"Tarvix.desktop", shortcutOfTree(QStringLiteral("/data/mP2"))}},
+         false,
+         false,
+         "Tarvix (mikroPascal)"},
+        {"both names taken",
+         {{"Tarvix.desktop", users}, {"Tarvix (mikroPascal).desktop", shortcutOfTree(QStringLiteral("/data/mP2"))}},
+         false,
+         false,
+         "Tarvix (mikroPascal) 2"},
+        {"a broken link of that name", {}, true, false, "Tarvix (mikroPascal)"},
+        {"an installed program, free desktop", {}, false, true, "Tarvix"},
+        {"an installed program, the user's own file", {{"Tarvix.desktop", users}}, false, true, "Tarvix (mikroPascal)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageForm f;
+        if (c.installed) {
+            Environment env = f.fe.env();
+            env.installed = true;
+            env.launcher = QStringLiteral("/opt/tarvix/bin/tarvix");
+            reopen(f, env);
+        }
+        Fixtures::makeCompilerTree(f.inst, 0);
+        Fixtures::copyDistribution(f.prog);
+        const QString desktop = f.fe.desktopFolder;
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+            TestTree::writeFile(Layout::join(desktop, it.key()), it.value(), t0);
+        if (c.brokenLink)
+            ASSERT_TRUE(
+                QFile::link(f.path(QStringLiteral("gone")), Layout::join(desktop, QStringLiteral("Tarvix.desktop"))));
+        const auto before = TestTree::snapshot(desktop);
+
+        setUpWithShortcut(f);
+        const QString made = Layout::join(desktop, QString::fromUtf8(c.made) + QStringLiteral(".desktop"));
+        EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(desktop)),
+                  QStringList{QStringLiteral("+ ") + QString::fromUtf8(c.made) + QStringLiteral(".desktop")});
+        const QString entry = QString::fromUtf8(TestTree::readFile(made));
+        EXPECT_EQ(keyOf(entry, QStringLiteral("Name")), QString::fromUtf8(c.made));
+        EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("X-Tarvix-Tree"))), f.inst);
+        EXPECT_EQ(
+            execArguments(keyOf(entry, QStringLiteral("Exec"))),
+            QStringList{c.installed ? QStringLiteral("/opt/tarvix/bin/tarvix") : Layout::installedProgram(f.inst)});
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u);
+        // The name another file has is said, with the name taken instead.
+        const QStringList lines = f->logLines();
+        const bool moved = QString::fromUtf8(c.made) != QLatin1String("Tarvix");
+        const QString said = QStringLiteral("is not a shortcut Tarvix made for this compiler");
+        const QString plural = QStringLiteral("are not shortcuts Tarvix made for this compiler");
+        EXPECT_EQ(f->logText().contains(said) || f->logText().contains(plural), moved) << f->logText().toStdString();
+        if (moved)
+            EXPECT_TRUE(
+                lines.last().startsWith(QStringLiteral("  ") + Layout::join(desktop, QStringLiteral("Tarvix.desktop"))))
+                << lines.last().toStdString();
+        if (moved)
+            EXPECT_TRUE(lines.last().endsWith(QStringLiteral("; the desktop shortcut is ") + made))
+                << lines.last().toStdString();
+
+        removePackage(f);
+        EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(desktop)), QStringList());
+        EXPECT_TRUE(f->logLines().contains(QStringLiteral("  desktop shortcut ") + made + QStringLiteral(" removed")));
+    }
+}
+
+// Two trees set up on one desktop: the second takes the name that names its compiler, the removal of
+// either takes its own shortcut away and leaves the other's.
+TEST(Shortcut, TheRemovalLeavesAnotherTreesShortcut)
+{
+    for (const bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst);
+        PackageForm f;
+        Fixtures::copyDistribution(f.prog);
+        const QString a = f.inst, b = f.path(QStringLiteral("second/mikroPascal PRO for PIC"));
+        const QString desktop = f.fe.desktopFolder;
+        const QString shortcutA = Layout::join(desktop, QStringLiteral("Tarvix.desktop"));
+        const QString shortcutB = Layout::join(desktop, QStringLiteral("Tarvix (mikroPascal).desktop"));
+        for (const QString &tree : {a, b}) {
+            Fixtures::makeCompilerTree(tree, 0);
+            f->engine().InstDir = tree;
+            setUpWithShortcut(f);
+        }
+        EXPECT_EQ(TestTree::listFiles(desktop),
+                  (QStringList{QFileInfo(shortcutB).fileName(), QFileInfo(shortcutA).fileName()}));
+        const QByteArray bytesA = TestTree::readFile(shortcutA), bytesB = TestTree::readFile(shortcutB);
+        // The removal of one tree: the other's shortcut stays as it is.
+        f->engine().InstDir = firstGoesFirst ? a : b;
+        ASSERT_TRUE(f->engine().CheckInstall());
+        removePackage(f);
+        EXPECT_EQ(QFileInfo::exists(shortcutA), !firstGoesFirst);
+        EXPECT_EQ(QFileInfo::exists(shortcutB), firstGoesFirst);
+        EXPECT_EQ(TestTree::readFile(firstGoesFirst ? shortcutB : shortcutA), firstGoesFirst ? bytesB : bytesA);
+        f->engine().InstDir = firstGoesFirst ? b : a;
+        ASSERT_TRUE(f->engine().CheckInstall());
+        removePackage(f);
+        EXPECT_TRUE(TestTree::listFiles(desktop).isEmpty());
+    }
+}
+
+// A shortcut made before shortcuts named their tree: one that starts this tree's package copy is this
+// tree's and goes with the removal; one that starts anything else (an installation's launcher, which
+// serves every tree) stays.
+TEST(Shortcut, TheRemovalOfAShortcutWithoutTheMark)
+{
+    for (const bool packageCopy : {true, false}) {
+        SCOPED_TRACE(packageCopy);
+        PackageForm f;
+        Fixtures::makeCompilerTree(f.inst, 0);
+        Fixtures::copyDistribution(f.prog);
+        ASSERT_TRUE(f->engine().CheckInstall());
+        f.dialogs().answerNext(MsgResult::Yes);
+        f.dialogs().answerNext(MsgResult::No); // no shortcut now
+        ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
+        const QString file = Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"));
+        const QString target = packageCopy ? Layout::installedProgram(f.inst) : QStringLiteral("/usr/local/bin/tarvix");
+        TestTree::writeFile(file, "[Desktop Entry]\nType=Application\nName=Tarvix\nExec=" +
+                                      Shortcut::execArgument(target).toUtf8() + "\nTerminal=false\n");
+        removePackage(f);
+        EXPECT_EQ(QFileInfo::exists(file), !packageCopy);
     }
 }

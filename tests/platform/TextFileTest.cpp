@@ -141,3 +141,120 @@ TEST(TextFile, WriteIsWholeOrNothing)
     EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"folder.ini", "list.ini"}));
 }
+
+namespace {
+
+QByteArray utf16(const QString &text, bool le, bool mark = true)
+{
+    QByteArray out = mark ? (le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) : QByteArray();
+    for (QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out += le ? QByteArray{1, lo} + QByteArray{1, hi} : QByteArray{1, hi} + QByteArray{1, lo};
+    }
+    return out;
+}
+
+QList<qsizetype> identity(qsizetype n)
+{
+    QList<qsizetype> from;
+    for (qsizetype i = 0; i < n; ++i)
+        from << i;
+    return from;
+}
+
+} // namespace
+
+// A file that others write too, given back with its own lines unchanged: every byte as it was, whatever
+// its encoding, mark, line ends (each line's own) and last line.
+TEST(TextFile, EncodedLikeTheOriginalKeepsEveryByte)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } files[] = {
+        {"LF", "[PackageCount]\nValue=1\n[Packages]\nPackage1=A\n"},
+        {"CR LF", "[PackageCount]\r\nValue=1\r\n[Packages]\r\nPackage1=A\r\n"},
+        {"CR alone", "Value=1\rPackage1=A\r"},
+        {"mixed, each line its own", "Value=1\r\nPackage1=A\nPackage2=B\r\n\n; end\r"},
+        {"no line end after the last line", "Value=1\nPackage1=A"},
+        {"empty lines and blanks", "\n\n  Value=1 \n\n"},
+        {"UTF-8 with BOM, LF", "\xEF\xBB\xBFValue=1\nPackage1=\xC5\xA0\n"},
+        {"Windows-1250", "Value=1\r\nPackage1=\x8A\xE8\x81\x98\r\n"},
+        {"UTF-16 LE, LF, open", utf16(QStringLiteral("Value=1\nPackage1=\u010Ctec\u0A0D"), true)},
+        {"UTF-16 BE, CR LF", utf16(QStringLiteral("Value=1\r\nPackage1=A\r\n"), false)},
+        {"UTF-16 LE with an odd last byte", utf16(QStringLiteral("Value=1\nPackage1=A"), true) + "\x41"},
+        {"invalid UTF-8 after a BOM", "\xEF\xBB\xBFValue=1\n\xC3\x28\n"},
+        {"only a BOM", "\xEF\xBB\xBF"},
+        {"empty", ""},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.what);
+        const TextContent content = decodeText(f.bytes);
+        EXPECT_EQ(encodeTextLike(content.lines, identity(content.lines.size()), f.bytes, content.encoding)
+                      .toHex()
+                      .toStdString(),
+                  f.bytes.toHex().toStdString());
+    }
+}
+
+// Lines edited, dropped and added: the lines not edited keep their bytes, an edited line keeps its line
+// end, a new line takes the end most lines have, and the last line ends as the original's did.
+TEST(TextFile, EncodedLikeTheOriginalAfterAnEdit)
+{
+    const struct {
+        const char *what;
+        QByteArray original;
+        QStringList lines;
+        QList<qsizetype> from;
+        QByteArray expected;
+    } cases[] = {
+        {"LF: a line changed, one added",
+         "Value=1\nPackage1=A\n",
+         {"Value=2", "Package1=A", "Package2=M"},
+         {0, 1, -1},
+         "Value=2\nPackage1=A\nPackage2=M\n"},
+        {"LF open: added after the last line, still open",
+         "Value=1\nPackage1=A",
+         {"Value=2", "Package1=A", "Package2=M"},
+         {0, 1, -1},
+         "Value=2\nPackage1=A\nPackage2=M"},
+        {"CR LF: the last line dropped",
+         "Value=2\r\nPackage1=A\r\nPackage2=M\r\n",
+         {"Value=1", "Package1=A"},
+         {0, 1},
+         "Value=1\r\nPackage1=A\r\n"},
+        {"open: the open last line dropped, the new last one open",
+         "Value=1\nX=1\nPackage1=M",
+         {"Value=0", "X=1"},
+         {0, 1},
+         "Value=0\nX=1"},
+        {"mixed: each kept line its own end, the new one the most common",
+         "Value=1\r\nA=1\nB=1\nC=1\nE=1\r\n",
+         {"Value=2", "A=1", "B=1", "C=1", "E=1", "D=1"},
+         {0, 1, 2, 3, 4, -1},
+         "Value=2\r\nA=1\nB=1\nC=1\nE=1\r\nD=1\n"},
+        {"as many CR LF as LF: CR LF", "A=1\r\nB=1\n", {"A=1", "B=1", "C=1"}, {0, 1, -1}, "A=1\r\nB=1\nC=1\r\n"},
+        {"one line, no line end: CR LF between",
+         "Value=0",
+         {"Value=1", "Package1=M"},
+         {0, -1},
+         "Value=1\r\nPackage1=M"},
+        {"BOM and Windows-1250 stay",
+         "\xEF\xBB\xBFValue=1\nP=\xC5\xA0\n",
+         {"Value=2", "P=\u0160", "Q=M"},
+         {0, 1, -1},
+         "\xEF\xBB\xBFValue=2\nP=\xC5\xA0\nQ=M\n"},
+        {"UTF-16 LE, LF",
+         utf16(QStringLiteral("Value=1\nP=A\n"), true),
+         {"Value=2", "P=A", "Q=M"},
+         {0, 1, -1},
+         utf16(QStringLiteral("Value=2\nP=A\nQ=M\n"), true)},
+        {"empty file: CR LF, ended", "", {"Value=1"}, {-1}, "Value=1\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextContent content = decodeText(c.original);
+        EXPECT_EQ(encodeTextLike(c.lines, c.from, c.original, content.encoding).toHex().toStdString(),
+                  c.expected.toHex().toStdString());
+    }
+}
