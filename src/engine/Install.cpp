@@ -596,6 +596,17 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         }
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const Staged &s = batch.at(i);
+            // An upgrade that replaces a replacement lib which once stood in force keeps the old bytes:
+            // a family folder may have held nothing else of them.
+            if (rec.hasPlacements()) {
+                const QString old = Layout::join(repl, s.name);
+                const auto oldSha = FileOps::fileExists(old) ? hashes_.sha256(old) : std::nullopt;
+                if (oldSha && *oldSha != s.copy.sha256 && rec.wasPlaced(*oldSha) &&
+                    !keepVersion(old, f, s.name, Record::Kept::Why::InForce)) {
+                    discardFrom(i);
+                    return false;
+                }
+            }
             if (!FileOps::commitStaged(s.copy)) {
                 engine_.typeLine(notCopiedLine(label, s.name));
                 engine_.logWriteReason();

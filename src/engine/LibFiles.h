@@ -118,6 +118,10 @@ public:
     // family folder's one is what Tarvix put there or a file changed by someone else. False, logged,
     // when the bytes could not be kept: the file must then stay as it is.
     bool keep(const QString &path, std::optional<Record::Kept::Why> why = std::nullopt);
+    // The same for a file of any folder of the tree, kept as a version of a family's library (a
+    // replacement lib of a replacement folder that an upgrade overwrites, once it stood in force).
+    bool keepVersion(const QString &path, Family f, const QString &name, std::optional<Record::Kept::Why> why,
+                     bool backup = false);
     // The store's file of these bytes, when it holds them whole; empty otherwise.
     QString storedVersion(const QByteArray &sha256);
     // The versions of a family's library that the package holds: the saved one (in the backup folder)

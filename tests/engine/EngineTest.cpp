@@ -10,6 +10,7 @@
 #include "support/TestTree.h"
 #include "engine/EngineTree.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -309,6 +310,8 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
                 }
         t->unlockTree();
         if (state == AfterUpgrade) {
+            // The replacement lib in force, which the upgrade replaces in the package's folder.
+            const QByteArray inForce = TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl")));
             offerUpgrade(t.prog);
             ASSERT_TRUE(t->CheckInstall());
             ASSERT_TRUE(t->UpgradeAvailable);
@@ -320,6 +323,11 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
             t->unlockTree();
             EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"))),
                       QByteArray("1.12 Libs/mP/P18/__Lib_Math_no_exc.mcl\n"));
+            // The 1.11 library that stood in force is kept: no folder of the package holds it any more.
+            const QString kept = Layout::join(
+                Layout::storeDir(t.inst),
+                QString::fromLatin1(QCryptographicHash::hash(inForce, QCryptographicHash::Sha256).toHex()));
+            EXPECT_EQ(TestTree::readFile(kept), inForce);
         }
         t.face.lines.clear();
         t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
