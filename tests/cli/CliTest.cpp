@@ -8,6 +8,8 @@
 #include "support/TestTree.h"
 #include "support/WinePrefix.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -415,4 +417,105 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
         const QStringList diff = TestTree::snapshotDiff(untouched, w.tree());
         EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString() << text(again);
     }
+}
+
+// Without the package's record: verify says it cannot check the saved mE libs (exit 1) instead of
+// calling them whole; status does not take the replacement libs in force for changed mE libs; the
+// dry run of the restore plans what the restore then does.
+TEST(Cli, WithoutARecordNothingIsClaimed)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"),
+                     QStringLiteral("math"), QStringLiteral("--yes")})
+                  .code,
+              0);
+    const QString record = Layout::recordFile(w.inst);
+    ASSERT_TRUE(QFile::remove(record));
+
+    const Result verify = w.run({QStringLiteral("verify")});
+    EXPECT_EQ(verify.code, 1) << text(verify);
+    EXPECT_TRUE(verify.out.contains(QStringLiteral("The saved mE libs cannot be checked: the package's record ") +
+                                    record + QStringLiteral(" is missing")))
+        << text(verify);
+    EXPECT_FALSE(verify.out.contains(QStringLiteral("are whole"))) << text(verify);
+    EXPECT_FALSE(QFileInfo::exists(record)) << "verify changes nothing";
+
+    const Result status = w.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(status.code, 0) << text(status);
+    const QJsonObject json = QJsonDocument::fromJson(status.out.toUtf8()).object();
+    EXPECT_TRUE(json.value(QStringLiteral("changedStockLibs")).toArray().isEmpty()) << text(status);
+    EXPECT_EQ(json.value(QStringLiteral("record")).toObject().value(QStringLiteral("state")).toString(),
+              QStringLiteral("missing"));
+
+    const Result plan = w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--dry-run")});
+    ASSERT_EQ(plan.code, 0) << text(plan);
+    EXPECT_FALSE(plan.out.contains(QStringLiteral("saved first"))) << text(plan);
+    const auto before = w.tree();
+    const Result restore = w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--yes")});
+    ASSERT_EQ(restore.code, 0) << text(restore);
+    // What the plan said would be brought back, was.
+    for (const QString &line : plan.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("  ")) && line.contains(QStringLiteral("__Lib_Delays.mpas")))
+            EXPECT_NE(
+                w.tree().value(QStringLiteral("wine/") +
+                               QDir(w.wine).relativeFilePath(w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas")))),
+                before.value(QStringLiteral("wine/") +
+                             QDir(w.wine).relativeFilePath(w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas")))));
+    EXPECT_EQ(w.run({QStringLiteral("verify")}).code, 0) << "the restore rebuilt the record";
+}
+
+// A replacement lib in force edited by hand: verify reports it (exit 1), status names it as its own
+// kind, and with --yes the restore keeps the saved mE lib (the question's default is No); versions lists
+// what the package keeps and put-back makes a kept version the saved mE lib.
+TEST(Cli, AnEditedReplacementLibAndItsVersions)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(
+        w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"), QStringLiteral("--yes")})
+            .code,
+        0);
+    const QString delays = w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas"));
+    const QByteArray edited = TestTree::readFile(delays) + "// a local fix\n";
+    TestTree::writeFile(delays, edited);
+
+    const Result verify = w.run({QStringLiteral("verify")});
+    EXPECT_EQ(verify.code, 1) << text(verify);
+    EXPECT_TRUE(verify.out.contains(QStringLiteral("Uses\\P18\\__Lib_Delays.mpas: changed by someone else")))
+        << text(verify);
+    const Result status = w.run({QStringLiteral("status")});
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Changed by someone else (neither the saved mE lib nor the "
+                                                   "replacement lib put there): Uses\\P18\\__Lib_Delays.mpas")))
+        << text(status);
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Changed mE libs since saved: none"))) << text(status);
+
+    const Result unanswered = w.run({QStringLiteral("restore"), QStringLiteral("P18")});
+    EXPECT_EQ(unanswered.code, 4) << text(unanswered);
+    const Result restore = w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--yes")});
+    ASSERT_EQ(restore.code, 0) << text(restore);
+    const QByteArray stock =
+        TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas")));
+    EXPECT_EQ(TestTree::readFile(delays), stock);
+    EXPECT_NE(stock, edited);
+
+    const Result versions = w.run({QStringLiteral("versions"), QStringLiteral("P18"),
+                                   QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("--json")});
+    ASSERT_EQ(versions.code, 0) << text(versions);
+    const QJsonArray list =
+        QJsonDocument::fromJson(versions.out.toUtf8()).object().value(QStringLiteral("versions")).toArray();
+    ASSERT_EQ(list.size(), 2) << text(versions);
+    EXPECT_EQ(list.at(0).toObject().value(QStringLiteral("what")).toString(), QStringLiteral("current"));
+    const QJsonObject kept = list.at(1).toObject();
+    EXPECT_EQ(kept.value(QStringLiteral("what")).toString(), QStringLiteral("changed"));
+    const QString hash = kept.value(QStringLiteral("sha256")).toString();
+    EXPECT_EQ(hash, QString::fromLatin1(QCryptographicHash::hash(edited, QCryptographicHash::Sha256).toHex()));
+
+    const Result bad = w.run({QStringLiteral("put-back"), QStringLiteral("P18"), QStringLiteral("__Lib_Delays.mpas"),
+                              QStringLiteral("xyz")});
+    EXPECT_EQ(bad.code, 2) << text(bad);
+    const Result put =
+        w.run({QStringLiteral("put-back"), QStringLiteral("P18"), QStringLiteral("__Lib_Delays.mpas"), hash.left(10)});
+    ASSERT_EQ(put.code, 0) << text(put);
+    EXPECT_EQ(TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas"))), edited);
 }
