@@ -398,12 +398,14 @@ public:
     QString elsewhere = work + QStringLiteral("/elsewhere");
     std::set<QByteArray> replacements;
 
+    // A check that failed, with what it was about: the first (shortest) sequence that did it, and at
+    // which steps it happened how often.
     struct Failure {
         QString check, detail;
         QStringList trail;
+        std::map<QString, qint64> steps;
     };
-    std::map<QString, Failure> failures; // by signature, the first (shortest) sequence
-    std::map<QString, qint64> failureCount;
+    std::map<QString, Failure> failures; // by check and what
     qint64 runs = 0;
     Capture capture;
     Files onDisk; // what the work folder holds, as last captured or laid out
@@ -417,12 +419,14 @@ public:
         QDir().mkpath(desktop);
     }
 
-    void fail(const QString &check, const QString &signature, const QString &detail, const QStringList &trail)
+    void fail(const QString &check, const QString &what, const QString &step, const QString &detail,
+              const QStringList &trail)
     {
-        const QString key = check + QStringLiteral(" | ") + signature;
-        ++failureCount[key];
-        if (!failures.count(key))
-            failures[key] = Failure{check, detail, trail};
+        const QString key = what.isEmpty() ? check : check + QStringLiteral(" | ") + what;
+        auto it = failures.find(key);
+        if (it == failures.end())
+            it = failures.emplace(key, Failure{check, detail, trail, {}}).first;
+        ++it->second.steps[step];
     }
 
     bool holdsReplacement(const QString &path) const
@@ -592,15 +596,12 @@ public:
         const QHash<QByteArray, QString> inTree = s.inv.treeHashes();
         const bool stockInPlace = o.removal == Engine::Removal::Removed || o.stockChecked;
         const QList<Life::Invariant::Lost> lost = stockInPlace ? QList<Life::Invariant::Lost>() : s.inv.check(inTree);
-        if (!lost.isEmpty()) {
-            QStringList kinds;
-            for (const auto &l : lost)
-                kinds << whatItWas(l);
-            kinds.removeDuplicates();
-            kinds.sort();
-            fail(QStringLiteral("invariant"), step + QStringLiteral(": ") + kinds.join(QStringLiteral(", ")),
-                 Life::Invariant::describe(lost).join(QStringLiteral("\n  ")), trail);
-        }
+        std::map<QString, QList<Life::Invariant::Lost>> byKind;
+        for (const auto &l : lost)
+            byKind[whatItWas(l)].append(l);
+        for (const auto &[what, items] : byKind)
+            fail(QStringLiteral("invariant"), what, step, Life::Invariant::describe(items).join(QStringLiteral("\n  ")),
+                 trail);
         s.inv.forget(lost);
         if (stockInPlace)
             s.inv.reset();
@@ -609,12 +610,12 @@ public:
             const QString p = Layout::join(inst, rel);
             if (rel.startsWith(QStringLiteral("Uses/"))) {
                 if (!QFileInfo(p).isFile() || TestTree::readFile(p) != bytes)
-                    fail(QStringLiteral("user's file in a family folder"), step + QStringLiteral(": ") + rel,
-                         QStringLiteral("changed or gone"), trail);
+                    fail(QStringLiteral("user's file in a family folder"), rel, step, QStringLiteral("changed or gone"),
+                         trail);
             } else if (store) {
                 const QByteArray sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
                 if (!inTree.contains(sha))
-                    fail(QStringLiteral("user's file in the package folder"), step + QStringLiteral(": ") + rel,
+                    fail(QStringLiteral("user's file in the package folder"), rel, step,
                          QStringLiteral("its bytes are nowhere below the compiler folder"), trail);
             }
         }
@@ -625,7 +626,7 @@ public:
                 for (const QString &name : QDir(dir).entryList(QDir::Files))
                     if (holdsReplacement(Layout::join(dir, name)))
                         fail(QStringLiteral("a replacement lib saved as a stock lib"),
-                             step + QStringLiteral(": ") + famDir(f) + QLatin1Char('/') + name, QString(), trail);
+                             famDir(f) + QLatin1Char('/') + name, step, QString(), trail);
             }
         // A restore that answered true.
         if (o.restored && *o.restored)
@@ -636,33 +637,34 @@ public:
                     const QString saved = Layout::join(Layout::familyBackupDir(inst, f), name);
                     if (TestTree::readFile(lib(f, name)) != TestTree::readFile(saved))
                         fail(QStringLiteral("restored, yet not the saved stock lib"),
-                             step + QStringLiteral(": ") + famDir(f) + QLatin1Char('/') + name, QString(), trail);
+                             famDir(f) + QLatin1Char('/') + name, step, QString(), trail);
                 }
             }
         // A removal that answered Removed.
         if (o.removal == Engine::Removal::Removed) {
             for (Family f : kFamilies) {
                 if (QFileInfo::exists(lib(f, Layout::kMarkerFile)))
-                    fail(QStringLiteral("removed, yet a marker is left"), step, famDir(f), trail);
+                    fail(QStringLiteral("removed, yet a marker is left"), famDir(f), step, QString(), trail);
                 if (QFileInfo::exists(Layout::familyBackupDir(inst, f)) ||
                     QFileInfo(Layout::familyBackupDir(inst, f)).isSymLink())
-                    fail(QStringLiteral("removed, yet a backup folder is left"), step, famDir(f), trail);
+                    fail(QStringLiteral("removed, yet a backup folder is left"), famDir(f), step, QString(), trail);
                 for (const QString &name : stockOf(f))
                     if (!QFileInfo(lib(f, name)).isFile() || (!s.model.savedAsOwn && holdsReplacement(lib(f, name))))
-                        fail(QStringLiteral("removed, yet no stock lib in force"),
-                             step + QStringLiteral(": ") + famDir(f) + QLatin1Char('/') + name, QString(), trail);
+                        fail(QStringLiteral("removed, yet no stock lib in force"), famDir(f) + QLatin1Char('/') + name,
+                             step, QString(), trail);
             }
             if (QFileInfo::exists(Layout::recordFile(inst)))
-                fail(QStringLiteral("removed, yet the record is left"), step, QString(), trail);
-            // What lay in the folder a backup was moved to, reached through the link only.
-            if (store)
-                for (const auto &[rel, e] : before)
-                    if (rel.startsWith(QStringLiteral("elsewhere/")) && e.kind == Entry::File &&
-                        (!QFileInfo(Layout::join(work, rel)).isFile() ||
-                         TestTree::readFile(Layout::join(work, rel)) != e.bytes))
-                        fail(QStringLiteral("removal deleted through a link"), step + QStringLiteral(": ") + rel,
-                             QString(), trail);
+                fail(QStringLiteral("removed, yet the record is left"), QString(), step, QString(), trail);
         }
+        // A removal, however it ended, deletes nothing it reaches only through a link: what lay in the
+        // folder a backup was moved to stays.
+        if (store && o.removal)
+            for (const auto &[rel, e] : before)
+                if (rel.startsWith(QStringLiteral("elsewhere/")) && e.kind == Entry::File &&
+                    (!QFileInfo(Layout::join(work, rel)).isFile() ||
+                     TestTree::readFile(Layout::join(work, rel)) != e.bytes))
+                    fail(QStringLiteral("removal deleted through a link"), rel.section(QLatin1Char('/'), 0, 1), step,
+                         rel, trail);
     }
 
     QByteArray keyOf(const State &s) const
@@ -786,22 +788,19 @@ TEST(Exhaustive, EverySequenceOfStepsUpToTheDepth)
                 depth, x.sequences, static_cast<long long>(x.runs), x.states, seconds);
 
     const bool store = Life::expectStore();
-    int shown = 0;
     for (const auto &[key, f] : x.failures) {
-        const bool needsStore = f.check == QStringLiteral("invariant");
-        const std::string text = key.toStdString() + " (" + std::to_string(x.failureCount.at(key)) +
-                                 " step runs)\n  shortest sequence:\n    " +
-                                 f.trail.join(QStringLiteral("\n    ")).toStdString() +
+        QStringList steps;
+        for (const auto &[step, n] : f.steps)
+            steps << QStringLiteral("%1 (%2)").arg(step).arg(n);
+        const std::string text = key.toStdString() + "\n  at: " + steps.join(QStringLiteral(", ")).toStdString() +
+                                 "\n  shortest sequence:\n    " + f.trail.join(QStringLiteral("\n    ")).toStdString() +
                                  (f.detail.isEmpty() ? std::string() : "\n  " + f.detail.toStdString());
-        if (needsStore && !store) {
-            // Without the store the program does not keep this yet: said, not failed.
-            if (shown++ < 12)
-                std::printf("exhaustive: not held yet (TARVIX_EXPECT_STORE=0): %s\n", key.toUtf8().constData());
+        // Without the store the program does not keep every byte string yet: said, not failed.
+        if (f.check == QStringLiteral("invariant") && !store) {
+            std::printf("exhaustive: not held yet (TARVIX_EXPECT_STORE=0): %s\n", text.c_str());
             continue;
         }
         ADD_FAILURE() << text;
     }
-    if (shown > 12)
-        std::printf("exhaustive: ... and %d more not held yet\n", shown - 12);
     EXPECT_GE(x.states, size_t(depth)) << "the steps changed nothing";
 }
