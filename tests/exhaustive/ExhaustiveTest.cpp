@@ -645,8 +645,10 @@ public:
             for (Family f : kFamilies) {
                 if (QFileInfo::exists(lib(f, Layout::kMarkerFile)))
                     fail(QStringLiteral("removed, yet a marker is left"), famDir(f), step, QString(), trail);
-                if (QFileInfo::exists(Layout::familyBackupDir(inst, f)) ||
-                    QFileInfo(Layout::familyBackupDir(inst, f)).isSymLink())
+                // (A link the user put in a backup folder's place is the user's to remove.)
+                const auto was = before.find(QDir(work).relativeFilePath(Layout::familyBackupDir(inst, f)));
+                const bool linked = was != before.end() && was->second.kind == Entry::Link;
+                if (!linked && QFileInfo::exists(Layout::familyBackupDir(inst, f)))
                     fail(QStringLiteral("removed, yet a backup folder is left"), famDir(f), step, QString(), trail);
                 for (const QString &name : stockOf(f))
                     if (!QFileInfo(lib(f, name)).isFile() || (!s.model.savedAsOwn && holdsReplacement(lib(f, name))))
