@@ -605,19 +605,24 @@ public:
         s.inv.forget(lost);
         if (stockInPlace)
             s.inv.reset();
-        // The user's files.
-        for (const auto &[rel, bytes] : s.model.userFiles) {
+        // The user's files; one that is gone is reported once (and forgotten whatever is checked, so that
+        // the states are the same with the store's checks and without).
+        for (auto it = s.model.userFiles.begin(); it != s.model.userFiles.end();) {
+            const auto &[rel, bytes] = *it;
             const QString p = Layout::join(inst, rel);
+            bool gone = false;
             if (rel.startsWith(QStringLiteral("Uses/"))) {
-                if (!QFileInfo(p).isFile() || TestTree::readFile(p) != bytes)
+                gone = !QFileInfo(p).isFile() || TestTree::readFile(p) != bytes;
+                if (gone)
                     fail(QStringLiteral("user's file in a family folder"), rel, step, QStringLiteral("changed or gone"),
                          trail);
-            } else if (store) {
-                const QByteArray sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-                if (!inTree.contains(sha))
+            } else {
+                gone = !inTree.contains(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+                if (gone && store)
                     fail(QStringLiteral("user's file in the package folder"), rel, step,
                          QStringLiteral("its bytes are nowhere below the compiler folder"), trail);
             }
+            it = gone ? s.model.userFiles.erase(it) : std::next(it);
         }
         // The saved stock libs.
         if (!s.model.savedAsOwn)
@@ -785,9 +790,9 @@ TEST(Exhaustive, EverySequenceOfStepsUpToTheDepth)
     Exhaustive x;
     x.run(depth);
     const double seconds = double(timer.elapsed()) / 1000.0;
-    std::printf("exhaustive: depth %d, %.0f sequences (answers included) in %lld step runs, %zu distinct states, "
-                "%.1f s\n",
-                depth, x.sequences, static_cast<long long>(x.runs), x.states, seconds);
+    std::printf("exhaustive: depth %d, %.0f sequences of 1 to %d steps (answers included) in %lld step runs, %zu "
+                "distinct states, %.1f s\n",
+                depth, x.sequences, depth, static_cast<long long>(x.runs), x.states, seconds);
 
     const bool store = Life::expectStore();
     for (const auto &[key, f] : x.failures) {
