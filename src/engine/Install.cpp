@@ -596,13 +596,13 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         }
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const Staged &s = batch.at(i);
-            // An upgrade that replaces a replacement lib which once stood in force keeps the old bytes:
-            // a family folder may have held nothing else of them.
-            if (rec.hasPlacements()) {
+            // An upgrade that replaces a replacement lib keeps the old bytes: they may have stood in force,
+            // and a family folder may hold nothing else of them (the record that would tell may be one
+            // rebuilt without its placements).
+            if (!target.wasFree(s.name)) {
                 const QString old = Layout::join(repl, s.name);
                 const auto oldSha = FileOps::fileExists(old) ? hashes_.sha256(old) : std::nullopt;
-                if (oldSha && *oldSha != s.copy.sha256 && rec.wasPlaced(*oldSha) &&
-                    !keepVersion(old, f, s.name, Record::Kept::Why::InForce)) {
+                if (oldSha && *oldSha != s.copy.sha256 && !keepVersion(old, f, s.name, Record::Kept::Why::InForce)) {
                     discardFrom(i);
                     return false;
                 }

@@ -421,6 +421,9 @@ private:
         const Family fam = chance(50) ? Family::P18 : Family::P16enh;
         note(QStringLiteral("replacement folder of %1 deleted by hand").arg(famName(fam)));
         QDir(Layout::familyReplDir(t.inst, fam)).removeRecursively();
+        // A file of the user's in that folder went with it, by the user's own hand.
+        const QString gone = QDir(t.inst).relativeFilePath(Layout::familyReplDir(t.inst, fam)) + QLatin1Char('/');
+        std::erase_if(userFiles_, [&gone](const auto &entry) { return entry.first.startsWith(gone); });
         for (int i : {0, 1})
             if ((i == Tree::idx(fam) || fam == Family::P18) && !t.inForce[i].empty())
                 t.heldByPackage[i] = false;
