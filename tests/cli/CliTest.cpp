@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -518,4 +519,54 @@ TEST(Cli, AnEditedReplacementLibAndItsVersions)
         w.run({QStringLiteral("put-back"), QStringLiteral("P18"), QStringLiteral("__Lib_Delays.mpas"), hash.left(10)});
     ASSERT_EQ(put.code, 0) << text(put);
     EXPECT_EQ(TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas"))), edited);
+}
+
+// The program's help lists the commands of its table; the bash completion offers exactly those
+// commands, and for each the options its usage line names; the manual page has an entry for each.
+TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
+{
+    CliWorld w;
+    const Result help = w.run({QStringLiteral("--help")});
+    ASSERT_EQ(help.code, 0);
+    const QString list = help.out.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList names;
+    for (const QString &line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(names.size(), 6) << help.out.toStdString();
+
+    const QString source = QFileInfo(Fixtures::distSource()).absolutePath();
+    const QString completion =
+        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("resources/completion/tarvix-cli"))));
+    const QString manual =
+        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("docs/tarvix-cli.1"))));
+    const auto offered = QRegularExpression(QStringLiteral("local commands=\"([^\"]*)\"")).match(completion);
+    ASSERT_TRUE(offered.hasMatch());
+    EXPECT_EQ(offered.captured(1).split(QLatin1Char(' ')), names + QStringList{QStringLiteral("help")});
+
+    for (const QString &name : std::as_const(names)) {
+        SCOPED_TRACE(name.toStdString());
+        // The options of the usage line, and those the completion offers after the command.
+        const Result usage = w.run({name, QStringLiteral("--help")});
+        QStringList options;
+        for (const auto &m :
+             QRegularExpression(QStringLiteral("--[a-z-]+")).globalMatch(usage.out.section(QLatin1Char('\n'), 0, 0)))
+            options << m.captured(0);
+        options << QStringLiteral("--help");
+        QStringList completed;
+        for (const auto &m :
+             QRegularExpression(QStringLiteral("\\n\\s*([a-z| -]+)\\) options=\"([^\"]*)\"")).globalMatch(completion))
+            for (const QString &c : m.captured(1).split(QLatin1Char('|')))
+                if (c.trimmed() == name)
+                    completed = m.captured(2).split(QLatin1Char(' '));
+        options.sort();
+        completed.sort();
+        EXPECT_EQ(completed, options);
+        EXPECT_TRUE(manual.contains(QStringLiteral("\n.B ") + name + QLatin1Char('\n')) ||
+                    manual.contains(QStringLiteral("\n.BI \"") + name + QLatin1Char(' ')) ||
+                    manual.contains(QStringLiteral("\n.BR ") +
+                                    QString(name).replace(QLatin1Char('-'), QStringLiteral("\\-")) +
+                                    QLatin1Char(' ')) ||
+                    manual.contains(QStringLiteral("\n.BR ") + name + QLatin1Char(' ')))
+            << "an entry of the manual page";
+    }
 }
