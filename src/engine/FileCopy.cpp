@@ -42,16 +42,18 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
         return true;
     }
 
+    // The copy is a file without a name until it is in place where the file system has them: a program
+    // killed while it saves a stock lib into its backup leaves nothing behind there.
     FileOps::StagedCopy staged;
     const FileOps::StageResult stage =
-        plainNames ? FileOps::stageCopy(source + sfilename, dest + dfilename, sha256 != nullptr, staged)
+        plainNames ? FileOps::copyWhole(source + sfilename, dest + dfilename, sha256 != nullptr, staged)
                    : FileOps::StageResult::NoSource;
     if (stage == FileOps::StageResult::NoSource) {
         if (!quiet)
             engine_.typeLine(notFoundLine(libname, sfilename));
         return false;
     }
-    const bool ok = stage == FileOps::StageResult::Staged && FileOps::commitStaged(staged);
+    const bool ok = stage == FileOps::StageResult::Staged;
     if (ok && sha256) {
         *sha256 = staged.sha256;
         hashes_.learn(dest + dfilename, staged.sha256);
