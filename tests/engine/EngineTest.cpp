@@ -261,11 +261,19 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         ASSERT_LE(i + 3, lines.size()) << lines.join('\n').toStdString();
         const QString failed = lines.at(i).mid(33, lines.at(i).size() - 33 - 2);
         EXPECT_TRUE(names.contains(failed)) << lines.at(i).toStdString();
-        EXPECT_EQ(lines.mid(i),
+        EXPECT_EQ(lines.mid(i, 3),
                   (QStringList{QStringLiteral("  Could not copy replacement lib ") + failed + QStringLiteral(" !"),
                                QStringLiteral("  Cannot write ") + repl + QLatin1Char('/') + failed +
                                    QStringLiteral(": No such file or directory"),
                                QStringLiteral("Failed to install replacement libs!")}));
+        // The set-up takes away what it made; the folder moved aside is no folder of the package's and
+        // stays, named.
+        EXPECT_EQ(lines.last(), QStringLiteral("The set-up has been undone: what it had made in the compiler folder "
+                                               "is removed again."));
+        if (c.change != Change::Removed)
+            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + aside +
+                                       QStringLiteral(" (a folder the package did not make)")))
+                << lines.join('\n').toStdString();
         if (!c.whileEntering)
             EXPECT_TRUE(copied.isEmpty());
 
