@@ -238,11 +238,18 @@ Rule ruleFor(Engine &engine, const QStringList &created)
             r.addName(repl, Layout::kButtonLib);
         r.addName(backup, Layout::kMarkerFile);
     }
+    // Each family's folders are formed once: a record of thousands of libraries names them thousands
+    // of times.
+    QHash<int, QString> replOf, backupOf;
+    for (Family f : kFamilies) {
+        replOf.insert(int(f), rel(Layout::familyReplDir(inst, f)));
+        backupOf.insert(int(f), rel(Layout::familyBackupDir(inst, f)));
+    }
     const Record::LibRecord &record = engine.libFiles->record();
     for (const Record::ReplacementLib &lib : record.replacementLibs())
-        r.addName(rel(Layout::familyReplDir(inst, lib.family)), lib.name);
+        r.addName(replOf.value(int(lib.family)), lib.name);
     for (const Record::StockLib &lib : record.stockLibs())
-        r.addName(rel(Layout::familyBackupDir(inst, lib.family)), lib.name);
+        r.addName(backupOf.value(int(lib.family)), lib.name);
     // The activation puts the P18 button library there.
     r.addName(rel(Layout::packageUses(inst)), Layout::kButtonLib);
     r.setStore(rel(Layout::storeDir(inst)));
@@ -472,7 +479,8 @@ SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart
 
     // 2. What the set-up noted as it created it, deepest first; a folder with what the rule finds of the
     // package's in it (the replacement libs, the saved stock libs, the record).
-    const Rule rule = ruleFor(engine, paths);
+    // (The paths are all this set-up's own: no older set-up's layout counts.)
+    const Rule rule = ruleFor(engine, QStringList{kCreatedHeading} + paths);
     std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
         return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
     });

@@ -293,8 +293,10 @@ Engine::Removal Engine::removePackage()
     const PackageFiles::Rule rule =
         PackageFiles::ruleFor(*this, PackageFiles::createdLines(Layout::createdNote(InstDir)));
     const bool rootThere = PackageFiles::kindBelow(InstDir, root) != Kind::Missing;
+    bool rootReached = false;
     if (rootThere) {
         PackageFiles::Sweep sweep(InstDir, root, rootRel, rule);
+        rootReached = sweep.reached();
         if (sweep.reached()) {
             QStringList backups;
             for (Family f : kFamilies)
@@ -362,9 +364,10 @@ Engine::Removal Engine::removePackage()
         }
     if (rootThere && PackageFiles::kindBelow(InstDir, root) == Kind::Missing)
         typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" removed"));
-    else if (rootThere)
-        typeLine(QStringLiteral("  package folder ") + root +
-                 QStringLiteral(" left in place: it holds what the package did not make"));
+    else if (rootReached)
+        typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" left in place: ") +
+                 (rule.folderIsOurs(rootRel) ? QStringLiteral("it holds what the package did not make")
+                                             : QStringLiteral("the package did not make it")));
     if (packagesGo)
         typeLine(QStringLiteral("  folder ") + packages + QStringLiteral(" removed"));
     libFiles->forgetRecord();

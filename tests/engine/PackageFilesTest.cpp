@@ -240,7 +240,10 @@ TEST(PackageFiles, RemovalLeavesWhatThePackageDidNotMake)
         EXPECT_EQ(w.face.lines.filter(QStringLiteral("  left in place: ")).size(), row.left.size())
             << w.log().toStdString();
         EXPECT_TRUE(w.face.lines.contains(QStringLiteral("  package folder ") + w.root() +
-                                          QStringLiteral(" left in place: it holds what the package did not make")));
+                                          (foreign ? QStringLiteral(" left in place: the package did not make it")
+                                                   : QStringLiteral(" left in place: it holds what the package did "
+                                                                    "not make"))))
+            << w.log().toStdString();
         EXPECT_EQ(w.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
         EXPECT_TRUE(w.face.statusLine.startsWith(QStringLiteral("Replacement libs package has been removed from ")));
         EXPECT_TRUE(w.face.statusLine.endsWith(
