@@ -315,8 +315,9 @@ Engine::Removal Engine::removePackage()
             if (const auto stuck = sweep.remove([&](const QString &path, bool) { return inBackup(path); }))
                 return failed(*stuck);
             typeLine(QStringLiteral("  saved mE libs removed"));
-            // The record and the mark go last, then the folders, and the note of what the set-up created
-            // just before the package folder itself.
+            // The record goes last of the package's files; then its folders; then the mark, which tells a
+            // removal started again what it is finishing; the note of what the set-up created just before
+            // the package folder itself.
             if (const auto stuck = sweep.remove([&](const QString &path, bool) { return path == recordRel; }))
                 return failed(*stuck);
             if (const auto stuck = sweep.remove([&](const QString &, bool folder) { return folder; }))

@@ -145,15 +145,15 @@ bool Engine::checkDirs(LibCommand command)
     auto rel = [&inst](const QString &path) { return PackageFiles::relativePath(inst, path); };
     // A package folder the set-up did not make: its files stay theirs (they are not noted, so a removal
     // leaves them).
-    if (first && PackageFiles::reachFolder(inst, root).isOpen() && !start->recordThere && !start->noteThere)
+    if (first && !start->noteThere && PackageFiles::reachFolder(inst, root).isOpen())
         typeLine(QStringLiteral("The folder ") + root +
                  QStringLiteral(" was there before the set-up: what it holds is left as it is, also when the "
                                 "package is removed."));
 
     // The package folders, one level each, in order; an existing one is kept. The note of what the
     // set-up creates lies in the package folder: the Packages folder and the package folder are made
-    // first, then the note names every folder the set-up makes, then the others are made.
-    // Only what nothing stands at yet is noted: the set-up makes it.
+    // first, then the note names every folder the set-up makes, then the others are made. Only what
+    // nothing stands at yet is noted: the set-up makes it.
     auto nothingAt = [&inst](const QString &path) {
         return PackageFiles::kindBelow(inst, path) == FileOps::FolderBelow::Kind::Missing;
     };
