@@ -43,12 +43,14 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     }
 
     // A file of a family library folder or a backup folder that the copy replaces is kept first, and
-    // what enters a family library folder is recorded as placed there.
+    // what enters a family library folder is recorded as placed there. The copy is a file without a
+    // name until it is in place where the file system has them: a program killed while it saves a
+    // stock lib into its backup leaves nothing behind there.
     const auto guarded = plainNames ? guardedFolder(dest.left(dest.size() - 1)) : std::nullopt;
     const QString target = dest + dfilename;
     FileOps::StagedCopy staged;
     const FileOps::StageResult stage =
-        plainNames ? FileOps::stageCopy(source + sfilename, target, sha256 != nullptr || guarded, staged)
+        plainNames ? FileOps::stageCopy(source + sfilename, target, sha256 != nullptr || guarded, staged, true)
                    : FileOps::StageResult::NoSource;
     if (stage == FileOps::StageResult::NoSource) {
         if (!quiet)

@@ -570,3 +570,39 @@ TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
             << "an entry of the manual page";
     }
 }
+
+// A mikroBasic tree reached with --path and no --compiler: the set-up looks for the mikroPascal
+// distribution's stock libs, cannot save them all, and undoes itself. The tree is exactly as it was
+// (every path, size, byte and time, the compiled counterparts included), the log and the status say
+// why and that it was undone, and there is nothing to remove afterwards.
+TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
+{
+    CliWorld w;
+    const QString basic = w.root.filePath(QStringLiteral("wine/drive_c/mikroBasic PRO for PIC"));
+    Fixtures::makeCompilerTree(basic, 1);
+    const auto before = TestTree::snapshot(basic);
+    const Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
+    EXPECT_EQ(r.code, 1) << text(r);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  mE lib __Lib_Delays.mpas not found!\n"))) << text(r);
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("Failed to copy all of specified files!\nThe set-up has been undone: what "
+                                      "it had made in the compiler folder is removed again.\n")))
+        << text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("The set-up failed: not every mE lib could be saved (the log names each "
+                                              "one). Uses\\P18 holds no __Lib_Delays.mpas: is this a mikroPascal PRO "
+                                              "for PIC folder?")))
+        << text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("It has been undone: the compiler folder is as it was before.")))
+        << text(r);
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(basic)), QStringList());
+
+    const Result status = w.run({QStringLiteral("status"), QStringLiteral("--path"), basic});
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Package:   not installed"))) << text(status);
+    const Result removal = w.run({QStringLiteral("remove"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
+    EXPECT_EQ(removal.code, 0) << text(removal);
+    EXPECT_TRUE(removal.out.contains(QStringLiteral("Replacement libs are not installed in "))) << text(removal);
+    // With the right compiler the same tree takes the package.
+    const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--compiler"),
+                                QStringLiteral("mikroBasic"), QStringLiteral("--path"), basic});
+    EXPECT_EQ(right.code, 0) << text(right);
+}

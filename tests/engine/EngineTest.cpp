@@ -160,11 +160,19 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         ASSERT_LE(i + 3, lines.size()) << lines.join('\n').toStdString();
         const QString failed = lines.at(i).mid(33, lines.at(i).size() - 33 - 2);
         EXPECT_TRUE(names.contains(failed)) << lines.at(i).toStdString();
-        EXPECT_EQ(lines.mid(i),
+        EXPECT_EQ(lines.mid(i, 3),
                   (QStringList{QStringLiteral("  Could not copy replacement lib ") + failed + QStringLiteral(" !"),
                                QStringLiteral("  Cannot write ") + repl + QLatin1Char('/') + failed +
                                    QStringLiteral(": No such file or directory"),
                                QStringLiteral("Failed to install replacement libs!")}));
+        // The set-up takes away what it made; the folder moved aside is no folder of the package's and
+        // stays, named.
+        EXPECT_EQ(lines.last(), QStringLiteral("The set-up has been undone: what it had made in the compiler folder "
+                                               "is removed again."));
+        if (c.change != Change::Removed)
+            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + aside +
+                                       QStringLiteral(" (a folder the package did not make)")))
+                << lines.join('\n').toStdString();
         if (!c.whileEntering)
             EXPECT_TRUE(copied.isEmpty());
 
@@ -527,8 +535,10 @@ TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
         }
 
         t.face.lines.clear();
-        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
-        ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed))
+        // A set-up refused so undid itself: nothing of the package is left to remove.
+        if (!c.reason)
+            t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        ASSERT_EQ(int(t->removePackage()), int(c.reason ? Engine::Removal::NothingThere : Engine::Removal::Removed))
             << t.face.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.before.toHex().toStdString());
         EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
