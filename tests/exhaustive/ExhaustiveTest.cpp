@@ -9,13 +9,13 @@
 // The face records which boxes came and with how many buttons; each step is replayed from its state for
 // every answer vector. Each step starts a program of its own (a fresh engine), so a state is the files:
 // states whose files and times (and observed byte strings) are equal are merged. After every step:
-//  - the invariant of tests/life/Invariant.h (needs the package's store: TARVIX_EXPECT_STORE=1);
+//  - the invariant of tests/life/Invariant.h (TARVIX_EXPECT_STORE=0 turns it off);
 //  - a user's file in a family folder is where it was, with its bytes; one in the package folder still
-//    exists below the compiler folder (the latter needs the store's removal: TARVIX_EXPECT_STORE=1);
+//    exists below the compiler folder (the latter off with TARVIX_EXPECT_STORE=0);
 //  - the saved stock libs never hold a replacement lib's bytes, unless the user said to save them so;
 //  - a restore that answered true left each stock lib of its families equal to its saved copy;
 //  - a removal that answered Removed left stock libs in force, and no record, marker or backup; and it
-//    did not delete through the link where a backup was moved (needs TARVIX_EXPECT_STORE=1).
+//    did not delete through the link where a backup was moved (off with TARVIX_EXPECT_STORE=0).
 //
 // TARVIX_EXHAUSTIVE_DEPTH (default 3) sets the depth; scripts/exhaustive-check runs the full one.
 #include "engine/Engine.h"

@@ -10,7 +10,7 @@
 
 namespace Life {
 
-bool expectStore() { return qEnvironmentVariableIntValue("TARVIX_EXPECT_STORE") == 1; }
+bool expectStore() { return qEnvironmentVariable("TARVIX_EXPECT_STORE") != QLatin1String("0"); }
 
 QStringList Invariant::watchedFolders() const
 {

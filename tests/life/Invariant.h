@@ -25,7 +25,8 @@
 
 namespace Life {
 
-// Whether the checks that need the package's store run: TARVIX_EXPECT_STORE=1 (default 0).
+// Whether the checks that need the package's store run: always, but with TARVIX_EXPECT_STORE=0 (which
+// shows what a program without the store would break).
 bool expectStore();
 
 class Invariant {

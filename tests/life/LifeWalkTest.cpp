@@ -10,7 +10,7 @@
 // restore now would give exactly the latest stock libs (bytes and times) of both families, the backups
 // hold only stock libs, no changed stock lib (nor a library in force changed by hand or by a compiler
 // update) was overwritten unasked, the user's own files are there, and the pages, whenever they open,
-// show what is in force. With TARVIX_EXPECT_STORE=1 the walk also holds the program to the invariant of
+// show what is in force. The walk also holds the program to the invariant of (TARVIX_EXPECT_STORE=0: not)
 // the package's life (Invariant.h): no byte string that stood in a family or backup folder is ever
 // lost. A failure prints the seed and the steps.
 //
