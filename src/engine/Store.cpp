@@ -238,11 +238,13 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     const QString backupDir = Layout::familyBackupDir(InstDir, f);
     const QString store = Layout::storeDir(InstDir);
     const QString saved = Layout::join(backupDir, name);
+    // The copy's own line would name the store's file by its hash: the line after it says what was done.
     QByteArray copied;
     if (!FileOps::dirExists(backupDir) ||
-        !libFiles->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QStringLiteral("mE lib "),
-                            &copied) ||
+        !libFiles->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QString(), &copied) ||
         copied != sha256) {
+        typeLine(LibFiles::notCopiedLine(QStringLiteral("mE lib "), name));
+        logWriteReason();
         setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not put back version ") + which +
                                   QStringLiteral(" of ") + text + QStringLiteral("!")));
         return false;

@@ -199,12 +199,9 @@ struct Versions : ::testing::Test {
         QTest::mouseClick(putBack, Qt::LeftButton);
 
         const QString which = hex12(stock) + QStringLiteral(" of ") + stockTime.toUTC().toString(Qt::ISODate);
-        // The copy names its source in the store, the stock lib's hash.
-        EXPECT_EQ(v(f->logLines()), v({QStringLiteral("  mE lib ") + QString::fromLatin1(sha(stock).toHex()) +
-                                           QStringLiteral(" has been copied"),
-                                       QStringLiteral("  ") + kDelaysText + QStringLiteral(": version ") + which +
-                                           QStringLiteral(" is the saved mE lib now; the one saved before is kept "
-                                                          "in the package.")}));
+        EXPECT_EQ(v(f->logLines()), v({QStringLiteral("  ") + kDelaysText + QStringLiteral(": version ") + which +
+                                       QStringLiteral(" is the saved mE lib now; the one saved before is kept "
+                                                      "in the package.")}));
         const QString status = QStringLiteral("Version ") + which + QStringLiteral(" of ") + kDelaysText +
                                QStringLiteral(" is the saved mE lib now.\rRestore the mE libs of P18 to put it in "
                                               "force.");
