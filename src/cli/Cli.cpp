@@ -83,6 +83,62 @@ std::optional<uint8_t> compilerOf(const QString &name)
     return std::nullopt;
 }
 
+std::optional<Family> familyOf(const QString &word, bool allowAll)
+{
+    if (word.compare(QLatin1String("P18"), Qt::CaseInsensitive) == 0)
+        return Family::P18;
+    if (word.compare(QLatin1String("P16enh"), Qt::CaseInsensitive) == 0)
+        return Family::P16enh;
+    if (allowAll && (word.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
+                     word.compare(QLatin1String("both"), Qt::CaseInsensitive) == 0))
+        return Family::Both;
+    return std::nullopt;
+}
+
+// The page's choice from the words of the command line, with the page's rules: strings takes math in,
+// fpmath takes strings (and so math) in, System on P18 is mE-like only as system-melike.
+std::optional<Catalogue::PageChoice> choiceOf(Family f, const QStringList &words, std::optional<bool> exceptions,
+                                              uint8_t compiler, QString *problem)
+{
+    Catalogue::PageChoice c;
+    c.stringsEnabled = compiler != 2;
+    for (const QString &w : words) {
+        const QString g = w.toLower();
+        if (g == QLatin1String("delays"))
+            c.delays = true;
+        else if (g == QLatin1String("eeprom"))
+            c.eeprom = true;
+        else if (g == QLatin1String("system"))
+            c.system = true;
+        else if (g == QLatin1String("system-melike")) {
+            if (!familyRow(f).mElikeSystem) {
+                *problem = QStringLiteral("system-melike is a variant of P18 alone");
+                return std::nullopt;
+            }
+            c.system = true;
+            c.mElike = true;
+        } else if (g == QLatin1String("strings"))
+            c.strings = true;
+        else if (g == QLatin1String("math"))
+            c.math = true;
+        else if (g == QLatin1String("fpmath"))
+            c.fpmath = true;
+        else {
+            *problem = QStringLiteral("unknown group '") + w + QStringLiteral("' (") +
+                       kGroupWords.join(QLatin1Char(' ')) + QLatin1Char(')');
+            return std::nullopt;
+        }
+    }
+    if (c.fpmath)
+        c.strings = true;
+    if (c.strings)
+        c.math = true;
+    if (!c.stringsEnabled)
+        c.strings = false;
+    c.mathExceptions = exceptions.value_or(false);
+    return c;
+}
+
 // Reads the command line; a refusal leaves its reason in problem.
 std::optional<Options> parse(const QStringList &args, QString *problem)
 {
@@ -204,63 +260,22 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
             }
         }
     }
-    return o;
-}
-
-std::optional<Family> familyOf(const QString &word, bool allowAll)
-{
-    if (word.compare(QLatin1String("P18"), Qt::CaseInsensitive) == 0)
-        return Family::P18;
-    if (word.compare(QLatin1String("P16enh"), Qt::CaseInsensitive) == 0)
-        return Family::P16enh;
-    if (allowAll && (word.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
-                     word.compare(QLatin1String("both"), Qt::CaseInsensitive) == 0))
-        return Family::Both;
-    return std::nullopt;
-}
-
-// The page's choice from the words of the command line, with the page's rules: strings takes math in,
-// fpmath takes strings (and so math) in, System on P18 is mE-like only as system-melike.
-std::optional<Catalogue::PageChoice> choiceOf(Family f, const QStringList &words, std::optional<bool> exceptions,
-                                              uint8_t compiler, QString *problem)
-{
-    Catalogue::PageChoice c;
-    c.stringsEnabled = compiler != 2;
-    for (const QString &w : words) {
-        const QString g = w.toLower();
-        if (g == QLatin1String("delays"))
-            c.delays = true;
-        else if (g == QLatin1String("eeprom"))
-            c.eeprom = true;
-        else if (g == QLatin1String("system"))
-            c.system = true;
-        else if (g == QLatin1String("system-melike")) {
-            if (!familyRow(f).mElikeSystem) {
-                *problem = QStringLiteral("system-melike is a variant of P18 alone");
-                return std::nullopt;
-            }
-            c.system = true;
-            c.mElike = true;
-        } else if (g == QLatin1String("strings"))
-            c.strings = true;
-        else if (g == QLatin1String("math"))
-            c.math = true;
-        else if (g == QLatin1String("fpmath"))
-            c.fpmath = true;
-        else {
-            *problem = QStringLiteral("unknown group '") + w + QStringLiteral("' (") +
-                       kGroupWords.join(QLatin1Char(' ')) + QLatin1Char(')');
+    // The arguments are checked before anything is looked up: a family or group that does not exist is a
+    // usage error whatever the compiler.
+    if (o.command == QLatin1String("activate")) {
+        const auto family = familyOf(o.args.first(), false);
+        if (!family) {
+            *problem = QStringLiteral("unknown family '") + o.args.first() + QStringLiteral("' (P18 or P16enh)");
             return std::nullopt;
         }
+        if (!choiceOf(*family, o.args.mid(1), o.exceptions, 0, problem))
+            return std::nullopt;
     }
-    if (c.fpmath)
-        c.strings = true;
-    if (c.strings)
-        c.math = true;
-    if (!c.stringsEnabled)
-        c.strings = false;
-    c.mathExceptions = exceptions.value_or(false);
-    return c;
+    if (o.command == QLatin1String("restore") && !o.args.isEmpty() && !familyOf(o.args.first(), true)) {
+        *problem = QStringLiteral("unknown family '") + o.args.first() + QStringLiteral("' (P18, P16enh or all)");
+        return std::nullopt;
+    }
+    return o;
 }
 
 // The groups and variants in force in a family, by the names detection found, as the page shows them.

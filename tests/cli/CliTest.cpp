@@ -606,3 +606,29 @@ TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
                                 QStringLiteral("mikroBasic"), QStringLiteral("--path"), basic});
     EXPECT_EQ(right.code, 0) << text(right);
 }
+
+// Arguments first: a family or group that does not exist is a usage error (exit 2) before anything is
+// looked up, also where no compiler can be found, and nothing is printed on standard output.
+TEST(Cli, BadArgumentsAreRefusedBeforeTheCompilerIsLookedFor)
+{
+    CliWorld w;
+    QDir(w.wine).removeRecursively();
+    const struct {
+        QStringList args;
+        const char *err;
+    } cases[] = {
+        {{QStringLiteral("activate"), QStringLiteral("P19"), QStringLiteral("delays")}, "unknown family 'P19'"},
+        {{QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("frob")}, "unknown group 'frob'"},
+        {{QStringLiteral("activate"), QStringLiteral("P16enh"), QStringLiteral("system-melike")},
+         "system-melike is a variant of P18 alone"},
+        {{QStringLiteral("restore"), QStringLiteral("P17")}, "unknown family 'P17'"},
+        {{QStringLiteral("versions"), QStringLiteral("all"), QStringLiteral("__Lib_Delays.mpas")},
+         "unknown family 'all'"},
+    };
+    for (const auto &c : cases) {
+        const Result r = w.run(c.args);
+        EXPECT_EQ(r.code, 2) << text(r);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("tarvix-cli: ") + QLatin1String(c.err))) << text(r);
+        EXPECT_TRUE(r.out.isEmpty()) << text(r);
+    }
+}
