@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #ifndef TARVIX_VERSION
@@ -967,7 +969,9 @@ int Runner::remove()
 
 QString versionText() { return QStringLiteral("tarvix-cli ") + QStringLiteral(TARVIX_VERSION); }
 
-int run(const QStringList &args, Environment env, const CliStreams &streams)
+namespace {
+
+int runLine(const QStringList &args, Environment env, const CliStreams &streams)
 {
     QString problem;
     const auto options = parse(args, &problem);
@@ -1001,6 +1005,22 @@ int run(const QStringList &args, Environment env, const CliStreams &streams)
         env.stateFolder.clear();
     Runner runner(*options, std::move(env), streams);
     return runner.run();
+}
+
+} // namespace
+
+int run(const QStringList &args, Environment env, const CliStreams &streams)
+{
+    const int code = runLine(args, std::move(env), streams);
+    // Output that could not be written (a full disk, a closed pipe) is a failure, not a success.
+    if (std::fflush(streams.out) != 0 || std::ferror(streams.out)) {
+        const int error = errno;
+        put(streams.err, QStringLiteral("tarvix-cli: the output could not be written") +
+                             (error ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) : QString()) +
+                             QLatin1Char('\n'));
+        return code == Done ? Failed : code;
+    }
+    return code;
 }
 
 } // namespace Cli

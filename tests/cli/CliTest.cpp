@@ -632,3 +632,22 @@ TEST(Cli, BadArgumentsAreRefusedBeforeTheCompilerIsLookedFor)
         EXPECT_TRUE(r.out.isEmpty()) << text(r);
     }
 }
+
+// Output that cannot be written is a failure: status and --help into a full device exit 1 and say why.
+TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    CliWorld w;
+    for (const QStringList &args : {QStringList{QStringLiteral("status")}, QStringList{QStringLiteral("--help")}}) {
+        QProcess p;
+        p.setProcessEnvironment(w.environment());
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(Layout::join(w.prog, QStringLiteral("tarvix-cli")), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(
+            QString::fromUtf8(p.readAllStandardError())
+                .contains(QStringLiteral("tarvix-cli: the output could not be written: No space left on device")));
+    }
+}
