@@ -48,6 +48,7 @@ const char *kProgramHelpOptions =
     "  --path DIR        the compiler folder (default: the window's settings, else the registry)\n"
     "  -n, --dry-run     say what the command would do and change nothing\n"
     "  -y, --yes         answer each question with the answer the window recommends\n"
+    "  --shortcut        setup: make a desktop shortcut (without it, setup makes none)\n"
     "  --json            status, verify and versions: print JSON on standard output\n"
     "  -h, --help        show this help, or a command's help (tarvix-cli COMMAND --help)\n"
     "  --version         show the program's version\n"
@@ -64,7 +65,7 @@ const char *kProgramHelpOptions =
 struct Options {
     QString command;
     QStringList args;
-    bool help = false, version = false, dryRun = false, json = false, yes = false;
+    bool help = false, version = false, dryRun = false, json = false, yes = false, shortcut = false;
     std::optional<uint8_t> compiler;
     QString path;
     std::optional<bool> exceptions;
@@ -173,6 +174,8 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
             o.yes = true;
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--shortcut")) {
+            o.shortcut = true;
         } else if (a == QLatin1String("--exceptions")) {
             o.exceptions = true;
         } else if (a == QLatin1String("--no-exceptions")) {
@@ -230,6 +233,10 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
     if (o.dryRun && !row->changesFiles) {
         *problem = QStringLiteral("--dry-run is for the commands that change files; ") + o.command +
                    QStringLiteral(" changes nothing");
+        return std::nullopt;
+    }
+    if (o.shortcut && o.command != QLatin1String("setup")) {
+        *problem = QStringLiteral("--shortcut is for setup");
         return std::nullopt;
     }
     if (o.exceptions && o.command != QLatin1String("activate")) {
@@ -326,7 +333,11 @@ class Runner {
 public:
     Runner(const Options &o, Environment env, const CliStreams &io)
         : o_(o), io_(io), face_(io, o.yes), engine_(face_, std::move(env))
-    {}
+    {
+        // A desktop shortcut only when asked for: a build machine or a session over ssh has no use of one.
+        face_.decide(Engine::kShortcutTopic, o.shortcut ? MsgResult::Yes : MsgResult::No,
+                     o.shortcut ? QStringLiteral("--shortcut") : QStringLiteral("without --shortcut"));
+    }
     int run();
 
 private:
@@ -798,7 +809,8 @@ int Runner::setup()
                 dry(QStringLiteral("save the mE libs of ") + familyRow(f).name + QStringLiteral(" into ") +
                     Layout::familyBackupDir(e.InstDir, f));
             dry(QStringLiteral("enter the package in ") + Layout::packagesIni(e.InstDir));
-            dry(QStringLiteral("ask whether to make a desktop shortcut"));
+            if (o_.shortcut)
+                dry(QStringLiteral("make a desktop shortcut"));
         }
         return Done;
     }

@@ -72,6 +72,11 @@ MsgResult CliFace::ask(const Question &q)
         put(io_.err, text + QLatin1Char('\n'));
         return MsgResult::Ok;
     }
+    if (const auto it = decided_.constFind(q.topic); !q.topic.isEmpty() && it != decided_.constEnd()) {
+        put(io_.err,
+            text + QStringLiteral("\n") + it->why + QStringLiteral(": ") + buttonText(it->answer) + QLatin1Char('\n'));
+        return it->answer;
+    }
     if (yes_) {
         put(io_.err, text + QStringLiteral("\n--yes: ") + buttonText(q.recommended) + QLatin1Char('\n'));
         return q.recommended;

@@ -7,6 +7,7 @@
 
 #include "engine/Face.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cstdio>
 
@@ -41,11 +42,19 @@ public:
     // the terminal decides or nobody can.
     bool answersAlone() const { return yes_; }
     bool canAsk() const { return yes_ || io_.interactive; }
+    // The answer to the questions about a topic, given in advance (the command line's own options):
+    // said with the question, and taken without asking.
+    void decide(const QString &topic, MsgResult answer, const QString &why) { decided_.insert(topic, {answer, why}); }
 
 private:
     CliStreams io_;
     bool yes_ = false;
     bool needsAnswer_ = false;
+    struct Decision {
+        MsgResult answer;
+        QString why;
+    };
+    QHash<QString, Decision> decided_;
     QString status_;
 };
 

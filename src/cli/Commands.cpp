@@ -15,11 +15,11 @@ const std::vector<CommandRow> &commands()
          0, 0, false, true, QStringLiteral("status takes no arguments")},
         {QStringLiteral("setup"), QStringLiteral("setup"),
          QStringLiteral("install the package, or upgrade it (as Replacement Libs does)"),
-         QStringLiteral("setup [--dry-run] [--yes] [--compiler NAME] [--path DIR]"),
+         QStringLiteral("setup [--dry-run] [--yes] [--shortcut] [--compiler NAME] [--path DIR]"),
          QStringLiteral("Installs the package from the distribution beside the program, saving the mE libs first, or\n"
                         "upgrades an installed package to the distribution's newer version (the families that run\n"
-                        "replacement libs get their mE libs back first). Asks as the window asks: whether to proceed,\n"
-                        "and whether to make a desktop shortcut.\n"),
+                        "replacement libs get their mE libs back first). Asks as the window asks whether to proceed;\n"
+                        "makes a desktop shortcut only with --shortcut.\n"),
          0, 0, true, false, QStringLiteral("setup takes no arguments")},
         {QStringLiteral("activate"), QStringLiteral("activate P18|P16enh GROUP..."),
          QStringLiteral("put replacement libs in force (as Accept on the family's page)"),
@@ -106,6 +106,8 @@ QStringList commandOptions(const CommandRow &row)
     QStringList out;
     if (row.name == QLatin1String("activate"))
         out << QStringLiteral("--exceptions") << QStringLiteral("--no-exceptions");
+    if (row.name == QLatin1String("setup"))
+        out << QStringLiteral("--shortcut");
     if (row.json)
         out << QStringLiteral("--json");
     if (row.changesFiles) {

@@ -61,9 +61,10 @@ MsgResult Engine::messageBox(const QString &text, MsgKind kind, MsgButtons butto
 }
 
 MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton,
-                                 std::optional<MsgResult> recommended)
+                                 std::optional<MsgResult> recommended, const QString &topic)
 {
     Question q;
+    q.topic = topic;
     q.text = text;
     q.kind = kind;
     q.buttons = buttons;

@@ -69,7 +69,9 @@ public:
     // recommended: the answer a face that answers for the user gives, where it is not the default (the
     // removal's question: Enter keeps the package, --yes removes it as asked).
     MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton,
-                             std::optional<MsgResult> recommended = std::nullopt);
+                             std::optional<MsgResult> recommended = std::nullopt, const QString &topic = QString());
+    // The topics of the questions a face may answer in advance.
+    static inline const QString kShortcutTopic = QStringLiteral("desktop-shortcut");
     // Where the system refused a write: one log line naming the file or folder and the system's
     // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
     // forStatus, the next withWriteAdvice adds what the user can do.

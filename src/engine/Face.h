@@ -18,6 +18,8 @@ struct Question {
     MsgResult recommended = MsgResult::Yes;
     // Where the window puts the box: this far right of the window's left edge (and 100 below its top).
     int dx = 0;
+    // What the question is about, for a face that was given the answer in advance (empty: no such name).
+    QString topic;
 };
 
 class Face {

@@ -247,8 +247,9 @@ bool Engine::checkDirs(LibCommand command)
                 libFiles->noteCreated(rel(picture));
             return true;
         };
-        if (messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
-                       MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
+        if (askWithDefault(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
+                           MsgKind::Confirmation, MsgButtons::YesNo, 170, MsgResult::Yes, std::nullopt,
+                           kShortcutTopic) == MsgResult::Yes &&
             notePicture() && !createShortcut(&problem)) {
             typeLine(QStringLiteral("The desktop shortcut could not be created."));
             // The set-up itself is done. The log names the file and the system's reason; the status line,

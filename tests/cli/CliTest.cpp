@@ -651,3 +651,28 @@ TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
                 .contains(QStringLiteral("tarvix-cli: the output could not be written: No space left on device")));
     }
 }
+
+// The command line makes a desktop shortcut only with --shortcut; the question is answered so on the
+// terminal's standard error.
+TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
+{
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "--shortcut" : "without --shortcut");
+        CliWorld w;
+        QStringList args{QStringLiteral("setup"), QStringLiteral("--yes")};
+        if (asked)
+            args << QStringLiteral("--shortcut");
+        const Result r = w.run(args);
+        ASSERT_EQ(r.code, 0) << text(r);
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("to Tarvix program?\n") +
+                           (asked ? QStringLiteral("--shortcut: Yes") : QStringLiteral("without --shortcut: No"))))
+            << text(r);
+        const QStringList desktop = QDir(Layout::join(w.home, QStringLiteral("Desktop"))).entryList(QDir::Files);
+        EXPECT_EQ(desktop, asked ? QStringList{QStringLiteral("Tarvix.desktop")} : QStringList()) << text(r);
+    }
+    CliWorld w;
+    const Result r = w.run({QStringLiteral("status"), QStringLiteral("--shortcut")});
+    EXPECT_EQ(r.code, 2) << text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--shortcut is for setup"))) << text(r);
+}
