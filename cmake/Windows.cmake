@@ -1,6 +1,7 @@
 # The Windows programs (cross-compiled with MinGW-w64 against Qt for Windows, scripts/build-windows):
 # build/dist/ laid out as a user unpacks it, with Tarvix.exe, tarvix-cli.exe, the Qt libraries and
-# plugins and the MinGW runtime beside them and the package distribution (cmake/CopyDist.cmake), and
+# plugins (the windows platform, the Vista style, JPEG for the pictures of the help text; PNG is Qt's
+# own) and the MinGW runtime beside them and the package distribution (cmake/CopyDist.cmake), and
 # the target windows_zip, which packs that folder into Tarvix-<version>-windows-x64.zip.
 # Included from the top CMakeLists.txt after the programs and the distribution are defined.
 
@@ -34,6 +35,8 @@ add_custom_target(windows_libraries ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TARVIX_WINDOWS_LIBRARIES} ${TARVIX_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_plugins}/platforms/qwindows.dll ${TARVIX_DIST_DIR}/platforms
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_plugins}/styles/qwindowsvistastyle.dll ${TARVIX_DIST_DIR}/styles
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVIX_DIST_DIR}/imageformats
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_plugins}/imageformats/qjpeg.dll ${TARVIX_DIST_DIR}/imageformats
   COMMENT "Laying the Qt and MinGW libraries beside the programs in ${TARVIX_DIST_DIR}")
 add_dependencies(Tarvix windows_libraries)
 add_dependencies(tarvix-cli windows_libraries)
@@ -48,6 +51,8 @@ add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Tarvix> $<TARGET_FILE:tarvix-cli> ${TARVIX_WINDOWS_LIBRARIES} ${zip_root}
   COMMAND ${CMAKE_COMMAND} -E copy ${qt_plugins}/platforms/qwindows.dll ${zip_root}/platforms
   COMMAND ${CMAKE_COMMAND} -E copy ${qt_plugins}/styles/qwindowsvistastyle.dll ${zip_root}/styles
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_root}/imageformats
+  COMMAND ${CMAKE_COMMAND} -E copy ${qt_plugins}/imageformats/qjpeg.dll ${zip_root}/imageformats
   COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/dist -DDST=${zip_root}
           -DTIMES=${CMAKE_SOURCE_DIR}/dist-times.txt -P ${CMAKE_SOURCE_DIR}/cmake/CopyDist.cmake
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip zip -qrX ${TARVIX_ZIP} Tarvix-${PROJECT_VERSION}

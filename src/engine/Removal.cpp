@@ -11,6 +11,7 @@
 #include "engine/Install.h"
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
+#include "platform/Links.h"
 #include "platform/Shortcut.h"
 #include "platform/TextFile.h"
 
@@ -28,10 +29,17 @@ const QString kRemovalHeading = QStringLiteral("Removing replacement libs packag
 QStringList contentDeepestFirst(const QString &folder)
 {
     QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.append(it.next());
+    // A link (on Windows a junction too) is an entry of its own: the walk never goes through one.
+    QStringList folders{folder};
+    while (!folders.isEmpty()) {
+        QDirIterator it(folders.takeLast(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            out.append(path);
+            if (it.fileInfo().isDir() && !Links::isLink(path))
+                folders.append(path);
+        }
+    }
     std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
         const auto da = a.count(QLatin1Char('/')), db = b.count(QLatin1Char('/'));
         return da != db ? da > db : a < b;
@@ -54,9 +62,10 @@ int countFiles(const QString &folder)
 bool removeEntry(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const bool link = Links::isLink(path);
+    if (!info.exists() && !link)
         return true;
-    if (info.isDir() && !info.isSymLink())
+    if (info.isDir() && !link)
         return QDir().rmdir(path) || !QFileInfo::exists(path);
     return FileOps::removeFile(path);
 }

@@ -142,4 +142,22 @@ bool renameOver(const QString &from, const QString &to)
     return ::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
+FolderWrite canWriteIn(const QString &folder, QString *reason)
+{
+    struct stat st;
+    if (::stat(native(folder).constData(), &st) != 0) {
+        if (reason)
+            *reason = reasonOf(errno);
+        return FolderWrite::Refused;
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        return FolderWrite::ReadOnly;
+    if (::access(native(folder).constData(), W_OK | X_OK) != 0) {
+        if (reason)
+            *reason = reasonOf(errno);
+        return FolderWrite::Refused;
+    }
+    return FolderWrite::Writable;
+}
+
 } // namespace SharedFile

@@ -60,4 +60,10 @@ namespace SharedFile {
 bool makePrivateFolders(const QString &folder, QString *reason);
 // Renames a file over another one, which may be open in other programs; false when it could not.
 bool renameOver(const QString &from, const QString &to);
+// Whether a new file can be made in an existing folder. On Linux a folder whose owner-write permission
+// is cleared is read-only (also for root), else the system's access check decides; on Windows, whose
+// folders are guarded by their permissions rather than by the read-only attribute, a file is made
+// there and deleted at once.
+enum class FolderWrite { Writable, ReadOnly, Refused };
+FolderWrite canWriteIn(const QString &folder, QString *reason);
 } // namespace SharedFile

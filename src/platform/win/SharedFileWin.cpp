@@ -174,4 +174,24 @@ bool renameOver(const QString &from, const QString &to)
     return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+FolderWrite canWriteIn(const QString &folder, QString *reason)
+{
+    const QString probe = folder + QStringLiteral("/.tarvix-tmp-probe-") + QString::number(GetCurrentProcessId());
+    HANDLE h = CreateFileW(wide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return FolderWrite::Writable;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+        return FolderWrite::ReadOnly;
+    // A probe left by a program of this id that died is no reason to refuse.
+    if (error == ERROR_FILE_EXISTS)
+        return FolderWrite::Writable;
+    if (reason)
+        *reason = reasonOf(error);
+    return FolderWrite::Refused;
+}
+
 } // namespace SharedFile
