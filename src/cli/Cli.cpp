@@ -1,5 +1,6 @@
 // tarvix-cli: the command line, the discovery of the compiler, and the commands on the engine.
 #include "cli/Cli.h"
+#include "cli/Commands.h"
 #include "engine/Catalogue.h"
 #include "engine/CfgFile.h"
 #include "engine/Engine.h"
@@ -22,9 +23,6 @@ namespace Cli {
 
 namespace {
 
-const QStringList kCommands = {QStringLiteral("status"),   QStringLiteral("setup"),  QStringLiteral("activate"),
-                               QStringLiteral("restore"),  QStringLiteral("verify"), QStringLiteral("versions"),
-                               QStringLiteral("put-back"), QStringLiteral("remove")};
 // The groups and variants as the page names them.
 const QStringList kGroupWords = {QStringLiteral("delays"),        QStringLiteral("eeprom"),  QStringLiteral("system"),
                                  QStringLiteral("system-melike"), QStringLiteral("strings"), QStringLiteral("math"),
@@ -39,15 +37,9 @@ const char *kProgramHelp =
     "device family (P18, P16enh) between the compiler's own libraries (\"mE libs\") and the\n"
     "replacements, restores the mE libs, checks them, and removes the package.\n"
     "\n"
-    "Commands:\n"
-    "  status                       the compiler, the package, what is in force in each family\n"
-    "  setup                        install the package, or upgrade it (as Replacement Libs does)\n"
-    "  activate P18|P16enh GROUP... put replacement libs in force (as Accept on the family's page)\n"
-    "  restore [P18|P16enh|all]     bring back the mE libs (as mE Libs does)\n"
-    "  verify                       check the saved mE libs and the libraries in force\n"
-    "  versions P18|P16enh NAME     list the versions of a library the package keeps\n"
-    "  put-back P18|P16enh NAME VER make a kept version the saved mE lib\n"
-    "  remove                       remove the package from the compiler\n"
+    "Commands:\n";
+
+const char *kProgramHelpOptions =
     "\n"
     "Options:\n"
     "  --compiler NAME   mikroPascal, mikroBasic or mikroC (default: as the window last had it)\n"
@@ -66,63 +58,6 @@ const char *kProgramHelp =
     "\n"
     "Every line is also kept in $XDG_STATE_HOME/tarvix/tarvix.log (~/.local/state/tarvix/tarvix.log).\n"
     "See tarvix-cli(1).\n";
-
-QString commandHelp(const QString &command)
-{
-    if (command == QLatin1String("status"))
-        return QStringLiteral(
-            "Usage: tarvix-cli status [--json] [--compiler NAME] [--path DIR]\n\n"
-            "Shows the compiler found (prefix, folder and its Windows form, version), the package installed\n"
-            "and its version, the groups and variants in force in each family or \"stock\", the mE libs\n"
-            "changed since they were saved, and the state of the package's record. Changes nothing.\n");
-    if (command == QLatin1String("setup"))
-        return QStringLiteral(
-            "Usage: tarvix-cli setup [--dry-run] [--yes] [--compiler NAME] [--path DIR]\n\n"
-            "Installs the package from the distribution beside the program, saving the mE libs first, or\n"
-            "upgrades an installed package to the distribution's newer version (the families that run\n"
-            "replacement libs get their mE libs back first). Asks as the window asks: whether to proceed,\n"
-            "and whether to make a desktop shortcut.\n");
-    if (command == QLatin1String("activate"))
-        return QStringLiteral(
-            "Usage: tarvix-cli activate P18|P16enh [GROUP...] [--exceptions|--no-exceptions] [--dry-run] [--yes]\n\n"
-            "Puts the replacement libs of the groups named in force in the family, and brings back the mE\n"
-            "libs of the groups not named, as Accept on the family's page does. Groups: delays eeprom\n"
-            "system system-melike (P18) strings math fpmath. As on the page, strings takes math in, and\n"
-            "fpmath takes strings and math in. --exceptions chooses \"math exceptions\", --no-exceptions\n"
-            "(the default) \"no exceptions\". No group: the family's mE libs are brought back.\n");
-    if (command == QLatin1String("restore"))
-        return QStringLiteral(
-            "Usage: tarvix-cli restore [P18|P16enh|all] [--dry-run] [--yes]\n\n"
-            "Brings back the mE libs of the family named, or of every family that runs replacement libs, as\n"
-            "mE Libs does. A family that runs its mE libs already is left as it is.\n");
-    if (command == QLatin1String("verify"))
-        return QStringLiteral(
-            "Usage: tarvix-cli verify [--json] [--compiler NAME] [--path DIR]\n\n"
-            "Checks every saved mE lib against the package's record (its bytes), and every library in force\n"
-            "in the family library folders: an mE lib must hold the bytes saved, a replacement lib the bytes\n"
-            "of the package's. Exit status 0 when all is well, 1 otherwise. Changes nothing.\n");
-    if (command == QLatin1String("versions"))
-        return QStringLiteral(
-            "Usage: tarvix-cli versions P18|P16enh NAME [--json] [--compiler NAME] [--path DIR]\n\n"
-            "Lists the versions of a library of the family's library folder that the package keeps: the\n"
-            "saved mE lib, and every version Tarvix kept before it overwrote or deleted one (a saved mE lib\n"
-            "replaced by a newer one, a file somebody else changed, a file in force, a compiled file), each\n"
-            "with its hash, size and time. Changes nothing.\n");
-    if (command == QLatin1String("put-back"))
-        return QStringLiteral(
-            "Usage: tarvix-cli put-back P18|P16enh NAME VERSION [--dry-run] [--compiler NAME] [--path DIR]\n\n"
-            "Makes a version the package keeps the saved mE lib of the library, the one a restore brings\n"
-            "back (the saved one before is kept). VERSION is the start of its hash as versions lists it\n"
-            "(at least 6 hex digits). Undoes a wrong answer to the question about changed libs.\n");
-    if (command == QLatin1String("remove"))
-        return QStringLiteral(
-            "Usage: tarvix-cli remove [--dry-run] [--yes] [--compiler NAME] [--path DIR]\n\n"
-            "Removes the package: asks first, brings back the mE libs of both families and checks each\n"
-            "against the record (and stops there if one is not whole), then removes the package's entry\n"
-            "from the compiler's package list, the markers, the desktop shortcut the set-up made and the\n"
-            "package folder, the saved mE libs last. A removal that was stopped can be run again.\n");
-    return QString();
-}
 
 struct Options {
     QString command;
@@ -220,17 +155,21 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
         *problem = QStringLiteral("no command given");
         return std::nullopt;
     }
-    if (!kCommands.contains(o.command)) {
+    const CommandRow *row = command(o.command);
+    if (!row) {
         *problem = QStringLiteral("unknown command '") + o.command + QLatin1Char('\'');
         return std::nullopt;
     }
-    const bool changes = o.command != QLatin1String("status") && o.command != QLatin1String("verify") &&
-                         o.command != QLatin1String("versions");
-    if (o.json && changes) {
-        *problem = QStringLiteral("--json is for status, verify and versions");
+    if (o.json && !row->json) {
+        QStringList takers;
+        for (const CommandRow &r : commands())
+            if (r.json)
+                takers << r.name;
+        *problem = QStringLiteral("--json is for ") + takers.mid(0, takers.size() - 1).join(QStringLiteral(", ")) +
+                   QStringLiteral(" and ") + takers.last();
         return std::nullopt;
     }
-    if (o.dryRun && !changes) {
+    if (o.dryRun && !row->changesFiles) {
         *problem = QStringLiteral("--dry-run is for the commands that change files; ") + o.command +
                    QStringLiteral(" changes nothing");
         return std::nullopt;
@@ -239,26 +178,12 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
         *problem = QStringLiteral("--exceptions and --no-exceptions are for activate");
         return std::nullopt;
     }
-    if (o.command == QLatin1String("activate")) {
-        if (o.args.isEmpty()) {
-            *problem = QStringLiteral("activate needs a family: P18 or P16enh");
-            return std::nullopt;
-        }
-    } else if (o.command == QLatin1String("restore")) {
-        if (o.args.size() > 1) {
-            *problem = QStringLiteral("restore takes one family at most: P18, P16enh or all");
-            return std::nullopt;
-        }
-    } else if (o.command == QLatin1String("versions") || o.command == QLatin1String("put-back")) {
-        const qsizetype want = o.command == QLatin1String("versions") ? 2 : 3;
-        if (o.args.size() != want) {
-            *problem =
-                o.command == QLatin1String("versions")
-                    ? QStringLiteral("versions needs a family and a library name: versions P18 __Lib_Delays.mpas")
-                    : QStringLiteral("put-back needs a family, a library name and a version: put-back P18 "
-                                     "__Lib_Delays.mpas 1a2b3c");
-            return std::nullopt;
-        }
+    if (o.args.size() < row->minArgs || (row->maxArgs >= 0 && o.args.size() > row->maxArgs)) {
+        *problem = row->argsProblem;
+        return std::nullopt;
+    }
+    if (o.command == QLatin1String("versions") || o.command == QLatin1String("put-back")) {
+        const qsizetype want = row->maxArgs;
         if (o.args.at(0).compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
             (o.args.at(0).compare(QLatin1String("P18"), Qt::CaseInsensitive) != 0 &&
              o.args.at(0).compare(QLatin1String("P16enh"), Qt::CaseInsensitive) != 0)) {
@@ -278,9 +203,6 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
                 return std::nullopt;
             }
         }
-    } else if (!o.args.isEmpty()) {
-        *problem = o.command + QStringLiteral(" takes no arguments");
-        return std::nullopt;
     }
     return o;
 }
@@ -1045,10 +967,12 @@ int run(const QStringList &args, Environment env, const CliStreams &streams)
     }
     if (options->help) {
         if (options->command.isEmpty()) {
-            put(streams.out, QString::fromLatin1(kUsage) + QString::fromLatin1(kProgramHelp));
+            put(streams.out, QString::fromLatin1(kUsage) + QString::fromLatin1(kProgramHelp) + commandList() +
+                                 QString::fromLatin1(kProgramHelpOptions));
             return Done;
         }
-        const QString help = commandHelp(options->command);
+        const CommandRow *row = command(options->command);
+        const QString help = row ? commandHelp(*row) : QString();
         if (help.isEmpty()) {
             put(streams.err, QStringLiteral("tarvix-cli: unknown command '") + options->command +
                                  QStringLiteral("'\n") + QString::fromLatin1(kUsage));

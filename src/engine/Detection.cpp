@@ -75,11 +75,16 @@ Engine::InForce Engine::detect()
 {
     InForce found;
     found.p18 = replacementsInForce(Family::P18);
-    MeLibsActiveP18 = found.p18.isEmpty();
     found.p16enhDetected = detected(Family::P16enh);
     if (found.p16enhDetected)
         found.p16enh = replacementsInForce(Family::P16enh);
-    MeLibsActiveP16e = found.p16enh.isEmpty();
+    // A file somebody changed over a replacement lib Tarvix put there is no stock lib in force either:
+    // the family does not run its stock libs until they are restored.
+    bool changed[2] = {false, false};
+    for (const LibFiles::StockLibRef &lib : libFiles->changedOverReplacement())
+        changed[lib.family == Family::P16enh ? 1 : 0] = true;
+    MeLibsActiveP18 = found.p18.isEmpty() && !changed[0];
+    MeLibsActiveP16e = found.p16enh.isEmpty() && !(found.p16enhDetected && changed[1]);
     return found;
 }
 

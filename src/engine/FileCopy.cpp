@@ -2,6 +2,7 @@
 #include "engine/LibFiles.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
+#include "engine/PackageFiles.h"
 #include "engine/CfgFile.h"
 #include "platform/FileOps.h"
 
@@ -43,12 +44,25 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     }
 
     // A file of a family library folder or a backup folder that the copy replaces is kept first, and
-    // what enters a family library folder is recorded as placed there.
+    // what enters a family library folder is recorded as placed there. The copy is a file without a
+    // name until it is in place where the file system has them: a program killed while it saves a
+    // stock lib into its backup leaves nothing behind there.
     const auto guarded = plainNames ? guardedFolder(dest.left(dest.size() - 1)) : std::nullopt;
     const QString target = dest + dfilename;
+    // A saved-stock-libs folder that a link leads to lies outside the package: nothing is written there.
+    if (guarded && guarded->backup) {
+        if (const QString link = PackageFiles::linkOnTheWay(engine_.InstDir, dest.left(dest.size() - 1));
+            !link.isEmpty()) {
+            if (!quiet)
+                engine_.typeLine(notCopiedLine(libname, sfilename));
+            engine_.typeLine(QStringLiteral("  ") + link +
+                             QStringLiteral(" is a symbolic link: nothing is written through it."));
+            return false;
+        }
+    }
     FileOps::StagedCopy staged;
     const FileOps::StageResult stage =
-        plainNames ? FileOps::stageCopy(source + sfilename, target, sha256 != nullptr || guarded, staged)
+        plainNames ? FileOps::stageCopy(source + sfilename, target, sha256 != nullptr || guarded, staged, true)
                    : FileOps::StageResult::NoSource;
     if (stage == FileOps::StageResult::NoSource) {
         if (!quiet)

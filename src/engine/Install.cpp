@@ -5,6 +5,7 @@
 #include "engine/Layout.h"
 #include "engine/Install.h"
 #include "engine/CfgFile.h"
+#include "engine/PackageFiles.h"
 #include "platform/FileOps.h"
 #include "platform/SystemLimits.h"
 #include "platform/TextFile.h"
@@ -298,6 +299,62 @@ bool LibFiles::MorvaneInstall()
     // per library paid thousands of times.
     const QString packageHelp = Layout::packageHelp(engine_.InstDir);
 
+    const QString examples = Layout::examplesDir(source, engine_.Compiler);
+    const QString helpSource = Layout::helpSourceDir(source);
+    // The compiled help document of the language, looked up once.
+    const QString chm = firstMatch(helpSource, QStringLiteral("*") + suffix + QStringLiteral(".chm"));
+
+    // Every file below the compiler folder that the installation may create is noted before the first
+    // of them is written, in one write of the note (the replacement libs are in the record already).
+    {
+        const QString inst = engine_.InstDir;
+        QStringList planned;
+        auto plan = [&](const QString &folder, const QString &name) {
+            const QString path = Layout::join(folder, name);
+            if (Cfg::isPlainFileName(name) &&
+                PackageFiles::kindBelow(inst, path) == FileOps::FolderBelow::Kind::Missing)
+                planned << PackageFiles::relativePath(inst, path);
+        };
+        for (Family f : kFamilies) {
+            const FamilyRow &row = familyRow(f);
+            if (row.libDocs) {
+                QStringList folders;
+                for (const QString &entry : Cfg::replacementEntries(engine_.list(f)))
+                    if (const auto folder = Cfg::entrySourceFolder(source, entry); folder && !folders.contains(*folder))
+                        folders << *folder;
+                for (const QString &folder : std::as_const(folders)) {
+                    QString doc = firstMatch(folder, QStringLiteral("*") + suffix + QStringLiteral(".pdf"));
+                    if (doc.isEmpty())
+                        doc = firstMatch(folder, QStringLiteral("*.pdf"));
+                    if (!doc.isEmpty())
+                        plan(packageHelp, doc);
+                }
+            }
+            if (row.firstVersion != 0)
+                plan(root, engine_.CfgFileName(row.cfgKind));
+        }
+        if (FileOps::dirExists(examples))
+            for (const QString &name : FileOps::listEntries(examples, QStringLiteral("*"), true))
+                if (FileOps::fileExists(Layout::join(examples, name)))
+                    plan(Layout::packageExamples(inst), name);
+        plan(Layout::replP18(inst), Layout::kButtonLib);
+        for (const QString &name :
+             {engine_.CfgFileName(2), Layout::kProgramFile, Layout::kSettingsFile, Layout::kHelpFile})
+            plan(root, name);
+        if (!chm.isEmpty())
+            plan(packageHelp, chm);
+        for (Family f : kFamilies)
+            for (const QString &folder :
+                 {Layout::familyBackupDir(inst, f), Layout::familyLibDir(inst, f), Layout::familyReplDir(inst, f)})
+                plan(folder, Layout::kMarkerFile);
+        const QString list = Layout::packagesIni(inst);
+        plan(list.left(list.lastIndexOf(QLatin1Char('/'))), list.mid(list.lastIndexOf(QLatin1Char('/')) + 1));
+        planned.removeAll(QString());
+        planned.removeDuplicates();
+        if (!planned.isEmpty() && !noteCreated(planned))
+            return false;
+    }
+
     // The replacement libs of each family, P16enh first as the log has always listed them, each with the
     // document of its folder where the family's row says so. A family's own configuration file (not the
     // main one, which comes with the package's files below) may be missing from older packages.
@@ -342,7 +399,6 @@ bool LibFiles::MorvaneInstall()
     }
 
     // Examples of the selected language: the ordinary files of the folder, no subfolders.
-    const QString examples = Layout::examplesDir(source, engine_.Compiler);
     if (FileOps::dirExists(examples)) {
         for (const QString &name : FileOps::listEntries(examples, QStringLiteral("*"), true))
             if (FileOps::fileExists(Layout::join(examples, name)))
@@ -368,8 +424,6 @@ bool LibFiles::MorvaneInstall()
         return false;
 
     // The compiled help document, replaced only by a newer one.
-    const QString helpSource = Layout::helpSourceDir(source);
-    const QString chm = firstMatch(helpSource, QStringLiteral("*") + suffix + QStringLiteral(".chm"));
     if (!chm.isEmpty()) {
         const QString installedChm = Layout::join(Layout::packageHelp(engine_.InstDir), chm);
         const auto installed =
@@ -596,6 +650,17 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
         }
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const Staged &s = batch.at(i);
+            // An upgrade that replaces a replacement lib keeps the old bytes: they may have stood in force,
+            // and a family folder may hold nothing else of them (the record that would tell may be one
+            // rebuilt without its placements).
+            if (!target.wasFree(s.name)) {
+                const QString old = Layout::join(repl, s.name);
+                const auto oldSha = FileOps::fileExists(old) ? hashes_.sha256(old) : std::nullopt;
+                if (oldSha && *oldSha != s.copy.sha256 && !keepVersion(old, f, s.name, Record::Kept::Why::InForce)) {
+                    discardFrom(i);
+                    return false;
+                }
+            }
             if (!FileOps::commitStaged(s.copy)) {
                 engine_.typeLine(notCopiedLine(label, s.name));
                 engine_.logWriteReason();
@@ -618,18 +683,62 @@ bool LibFiles::installReplacementLibs(Family f, const std::function<void(const Q
     }
 }
 
-bool LibFiles::noteCreated(const QString &relativePath)
+bool LibFiles::noteCreated(const QString &relativePath) { return noteCreated(QStringList{relativePath}); }
+
+bool LibFiles::noteCreated(const QStringList &relativePaths)
 {
-    const QString note = Layout::createdNote(engine_.InstDir);
+    if (dry_)
+        return true;
+    rememberCreated(relativePaths);
+    const QString inst = engine_.InstDir;
+    const QString note = Layout::createdNote(inst);
     QStringList lines;
     if (const auto content = readTextFile(note))
         lines = content->lines;
-    if (lines.contains(relativePath))
+    // A note begun before anything of the package is recorded names all the set-up makes from then on;
+    // one begun later (an older set-up's package) keeps naming only what it named, so that what that
+    // set-up wrote stays known by the package's layout.
+    else if (PackageFiles::kindBelow(inst, Layout::recordFile(inst)) == FileOps::FolderBelow::Kind::Missing)
+        lines.append(PackageFiles::kCreatedHeading);
+    const qsizetype before = lines.size();
+    QSet<QString> there(lines.cbegin(), lines.cend());
+    for (const QString &path : relativePaths)
+        if (!there.contains(path)) {
+            there.insert(path);
+            lines.append(path);
+        }
+    if (lines.size() == before)
         return true;
-    lines.append(relativePath);
     if (writeTextFile(note, lines))
         return true;
     engine_.typeLine(notWrittenLine(note));
     engine_.logWriteReason();
     return false;
+}
+
+void LibFiles::rememberCreated(const QStringList &relativePaths)
+{
+    if (setUpRun_)
+        for (const QString &path : relativePaths)
+            if (!setUpRun_->noted.contains(path))
+                setUpRun_->noted.append(path);
+}
+
+void LibFiles::endSetUpRun(bool done)
+{
+    if (!setUpRun_)
+        return;
+    const QStringList counterparts = setUpRun_->counterparts;
+    setUpRun_.reset();
+    if (done)
+        for (const QString &path : counterparts)
+            removeFile(path, Record::Kept::Why::Compiled);
+}
+
+void LibFiles::removeCompiledCounterpart(const QString &path)
+{
+    if (setUpRun_)
+        setUpRun_->counterparts.append(path);
+    else
+        removeFile(path, Record::Kept::Why::Compiled);
 }

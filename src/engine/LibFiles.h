@@ -105,6 +105,22 @@ public:
     // "Packages/packages.ini"), for a removal to take away (Layout::createdNote). False when the note
     // cannot be written (logged).
     bool noteCreated(const QString &relativePath);
+    // The same for many paths, in one write of the note. A note made while the tree has no record yet
+    // (a first set-up) begins with PackageFiles::kCreatedHeading: it names everything the set-up makes.
+    bool noteCreated(const QStringList &relativePaths);
+
+    // ---- a first set-up's own writes, for it to take them away when it does not finish
+    // From beginSetUpRun on, every path noted as created (or given to rememberCreated, for what is made
+    // before the note can be written) is also kept here, and the compiled counterparts the backup
+    // deletes wait for the set-up's end: endSetUpRun(true) deletes them, endSetUpRun(false) leaves
+    // them where they are.
+    void beginSetUpRun() { setUpRun_.emplace(); }
+    void rememberCreated(const QStringList &relativePaths);
+    QStringList setUpRunNoted() const { return setUpRun_ ? setUpRun_->noted : QStringList(); }
+    void endSetUpRun(bool done);
+    // Deletes the compiled counterpart of a library source from a family library folder; while a
+    // first set-up runs, at its end.
+    void removeCompiledCounterpart(const QString &path);
     // A family library folder as the texts name it: "Uses\P18", "Uses\P16_Enh".
     static QString familyFolderText(Family f);
 
@@ -118,6 +134,10 @@ public:
     // family folder's one is what Tarvix put there or a file changed by someone else. False, logged,
     // when the bytes could not be kept: the file must then stay as it is.
     bool keep(const QString &path, std::optional<Record::Kept::Why> why = std::nullopt);
+    // The same for a file of any folder of the tree, kept as a version of a family's library (a
+    // replacement lib of a replacement folder that an upgrade overwrites, once it stood in force).
+    bool keepVersion(const QString &path, Family f, const QString &name, std::optional<Record::Kept::Why> why,
+                     bool backup = false);
     // The store's file of these bytes, when it holds them whole; empty otherwise.
     QString storedVersion(const QByteArray &sha256);
     // The versions of a family's library that the package holds: the saved one (in the backup folder)
@@ -173,6 +193,11 @@ private:
         QStringList missing;           // sources a copy did not find
     };
     std::optional<DryRun> dry_;
+    struct SetUpRun {
+        QStringList noted;        // the paths noted as created, in order
+        QStringList counterparts; // the compiled counterparts waiting to be deleted
+    };
+    std::optional<SetUpRun> setUpRun_;
     void noteWrite(const QString &path, const QString &source);
     Record::LibRecord record_;
     Record::HashCache hashes_;

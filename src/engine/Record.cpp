@@ -164,6 +164,7 @@ void LibRecord::clear()
     replacements_.clear();
     placed_.clear();
     placedIndex_.clear();
+    placedShas_.clear();
     kept_.clear();
     keptIndex_.clear();
     replacementLines_.clear();
@@ -337,6 +338,7 @@ bool LibRecord::addPlaced(const Placed &placed)
         return false;
     under.append(placed_.size());
     placed_.append(placed);
+    placedShas_.insert(placed.sha256);
     dirty_ = true;
     replacementLines_ += kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
                          placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' +

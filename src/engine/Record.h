@@ -35,6 +35,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -144,6 +145,9 @@ public:
     bool addPlaced(const Placed &placed);
     // Every placement under a family's name, first first.
     QList<Placed> placedUnder(Family f, const QString &name) const;
+    // Whether Tarvix ever put these bytes in a family library folder, under any name.
+    bool wasPlaced(const QByteArray &sha256) const { return placedShas_.contains(sha256); }
+    bool hasPlacements() const { return !placed_.isEmpty(); }
     // The placement of these bytes under a family's name, if Tarvix ever put them there.
     std::optional<Placed> placedWith(Family f, const QString &name, const QByteArray &sha256) const;
     // A version kept in the store; each family, name, reason and hash once. True when it was new.
@@ -179,6 +183,7 @@ private:
     QHash<qint64, int> replacementSizes_;
     QList<Placed> placed_;
     QHash<QString, QList<qsizetype>> placedIndex_; // "family<TAB>name" -> indexes in placed_
+    QSet<QByteArray> placedShas_;
     QList<Kept> kept_;
     QHash<QString, QList<qsizetype>> keptIndex_; // "family<TAB>name" -> indexes in kept_
     // The lines that are only ever added (replacement, placed and kept lines) as text, in order.

@@ -5,6 +5,7 @@
 #include "engine/CfgFile.h"
 #include "engine/Layout.h"
 #include "engine/Engine.h"
+#include "engine/PackageFiles.h"
 #include "platform/FileOps.h"
 
 QString LibFiles::familyFolderText(Family f) { return familyRow(f).folderText; }
@@ -20,10 +21,13 @@ void LibFiles::readRecord(bool rebuild, bool persist)
     rebuilt_ = rebuild;
     if (state == Load::Read || !rebuild)
         return;
+    // Only folders of the tree itself count: one reached through a link is not the package's.
+    using Kind = FileOps::FolderBelow::Kind;
     const bool packageThere =
-        !inst.isEmpty() &&
-        (FileOps::dirExists(Layout::backupP18(inst)) || FileOps::dirExists(Layout::backupP16(inst)) ||
-         FileOps::dirExists(Layout::replP18(inst)) || FileOps::dirExists(Layout::replP16(inst)));
+        !inst.isEmpty() && (PackageFiles::kindBelow(inst, Layout::backupP18(inst)) == Kind::Folder ||
+                            PackageFiles::kindBelow(inst, Layout::backupP16(inst)) == Kind::Folder ||
+                            PackageFiles::kindBelow(inst, Layout::replP18(inst)) == Kind::Folder ||
+                            PackageFiles::kindBelow(inst, Layout::replP16(inst)) == Kind::Folder);
     if (state == Load::Missing && !packageThere)
         return; // nothing was ever recorded here, and there is nothing to learn from
 
@@ -91,13 +95,8 @@ void LibFiles::beginCommand()
     readRecord(true, true);
     unsaved_.clear();
     // The tree is held: no temporary file of ours in it belongs to a write that is still going on.
-    const QString inst = engine_.InstDir;
-    if (inst.isEmpty())
-        return;
-    for (const QString &folder : Layout::packageFolders(inst))
-        FileOps::removeTempFiles(folder);
-    for (Family f : kFamilies)
-        FileOps::removeTempFiles(Layout::familyLibDir(inst, f));
+    // Each folder is reached without a link, as everything the package deletes.
+    PackageFiles::removeTempFiles(engine_.InstDir);
 }
 
 bool LibFiles::saveRecord()

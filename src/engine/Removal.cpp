@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Install.h"
 #include "engine/Layout.h"
+#include "engine/PackageFiles.h"
 #include "platform/FileOps.h"
 #include "platform/Links.h"
 #include "platform/Shortcut.h"
@@ -25,28 +26,6 @@ namespace {
 
 const QString kRemovalHeading = QStringLiteral("Removing replacement libs package...");
 
-// The files and folders below a folder, deepest first, so that each folder comes after its content.
-QStringList contentDeepestFirst(const QString &folder)
-{
-    QStringList out;
-    // A link (on Windows a junction too) is an entry of its own: the walk never goes through one.
-    QStringList folders{folder};
-    while (!folders.isEmpty()) {
-        QDirIterator it(folders.takeLast(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            out.append(path);
-            if (it.fileInfo().isDir() && !Links::isLink(path))
-                folders.append(path);
-        }
-    }
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
-        const auto da = a.count(QLatin1Char('/')), db = b.count(QLatin1Char('/'));
-        return da != db ? da > db : a < b;
-    });
-    return out;
-}
-
 int countFiles(const QString &folder)
 {
     int n = 0;
@@ -56,26 +35,6 @@ int countFiles(const QString &folder)
         ++n;
     }
     return n;
-}
-
-// Deletes a file, a link or an empty folder; a missing one is no error.
-bool removeEntry(const QString &path)
-{
-    const QFileInfo info(path);
-    const bool link = Links::isLink(path);
-    if (!info.exists() && !link)
-        return true;
-    if (info.isDir() && !link)
-        return QDir().rmdir(path) || !QFileInfo::exists(path);
-    return FileOps::removeFile(path);
-}
-
-// Whether a folder holds one entry, that one.
-bool onlyEntry(const QString &folder, const QString &entry)
-{
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return names == QStringList{QFileInfo(entry).fileName()};
 }
 
 } // namespace
@@ -110,7 +69,9 @@ Engine::RemovalState Engine::removalState()
     RemovalState s;
     if (InstDir.isEmpty())
         return s;
-    s.packageFolder = FileOps::dirExists(Layout::packageRoot(InstDir));
+    // The package folder counts when it is the package's: reached without a link, holding its record,
+    // its note, the mark or its own folders (a folder left with only a user's files in it is not).
+    s.packageFolder = PackageFiles::packageThere(InstDir);
     // A removal went past its check of the stock libs: its mark says so, and once it has deleted the
     // saved copies (the mark goes after them) there is nothing left to restore from.
     s.resuming = FileOps::fileExists(Layout::removalMark(InstDir)) ||
@@ -305,86 +266,124 @@ Engine::Removal Engine::removePackage()
         typeLine(QStringLiteral("  desktop shortcut ") + shortcut + QStringLiteral(" removed"));
     }
 
-    // 3. The package folder: everything but the backups, the record and the mark; then the backups;
-    // then the record and the mark; then the folders.
+    // 3. The package folder, as far as it is the package's (PackageFiles): everything but the backups,
+    // the record, the mark and the note first; then the backups; then the record; then the package's
+    // folders that are empty; then the mark, and the note just before the package folder itself.
+    // Anything that is not the package's (a link and what it leads to, a user's own file) stays where it
+    // is and is named, and the removal finishes all the same.
+    using Kind = FileOps::FolderBelow::Kind;
     const QString root = Layout::packageRoot(InstDir);
     const QString packages = Layout::packagesDir(InstDir), aside = Layout::removedPackagesDir(InstDir);
-    auto removeAside = [&aside]() -> std::optional<QString> {
-        for (const QString &path : contentDeepestFirst(aside))
-            if (!removeEntry(path))
-                return path;
-        return removeEntry(aside) ? std::nullopt : std::optional<QString>(aside);
+    auto rel = [this](const QString &path) { return PackageFiles::relativePath(InstDir, path); };
+    auto nameOf = [](const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); };
+    const QString rootRel = rel(root), packagesRel = rel(packages);
+    const QString recordRel = rel(Layout::recordFile(InstDir)), markRel = rel(Layout::removalMark(InstDir)),
+                  noteRel = rel(Layout::createdNote(InstDir));
+    QList<PackageFiles::Left> left;
+    auto all = [](const QString &, bool) { return true; };
+    // The Packages folder the set-up made, renamed aside with the package folder and its note in it:
+    // it goes as far as it is the package's. Answers what could not be deleted.
+    auto removeAside = [&]() -> std::optional<QString> {
+        PackageFiles::Rule rule = PackageFiles::ruleFor(
+            *this, PackageFiles::createdLines(Layout::join(Layout::join(aside, nameOf(root)), nameOf(noteRel))));
+        // A removal renames aside only the set-up's Packages folder holding the package folder alone.
+        rule.addFolder(packagesRel);
+        rule.addFolder(rootRel);
+        PackageFiles::Sweep sweep(InstDir, aside, packagesRel, rule);
+        if (const auto stuck = sweep.remove(all))
+            return stuck;
+        left << sweep.left();
+        if (!sweep.removeStart() && sweep.holdsOnly({}))
+            return aside;
+        return std::nullopt;
     };
     // Left by a removal stopped after it renamed the Packages folder aside, before a set-up made one
     // again: it goes first, so that the name is free.
-    bool packagesGo = FileOps::dirExists(aside);
-    if (packagesGo)
+    bool packagesGo = false;
+    if (PackageFiles::kindBelow(InstDir, aside) == Kind::Folder) {
         if (const auto stuck = removeAside())
             return failed(*stuck);
-    if (FileOps::dirExists(root)) {
-        QStringList keep;
-        for (Family f : kFamilies)
-            keep << Layout::familyBackupDir(InstDir, f);
-        auto kept = [&keep](const QString &path) {
-            for (const QString &k : std::as_const(keep))
-                if (path == k || path.startsWith(k + QLatin1Char('/')) || k.startsWith(path + QLatin1Char('/')))
-                    return true;
-            return false;
-        };
-        const QString record = Layout::recordFile(InstDir), mark = Layout::removalMark(InstDir),
-                      note = Layout::createdNote(InstDir);
-        for (const QString &path : contentDeepestFirst(root)) {
-            if (kept(path) || path == record || path == mark || path == note)
-                continue;
-            if (!removeEntry(path))
-                return failed(path);
+        packagesGo = PackageFiles::kindBelow(InstDir, aside) == Kind::Missing;
+    }
+    const PackageFiles::Rule rule =
+        PackageFiles::ruleFor(*this, PackageFiles::createdLines(Layout::createdNote(InstDir)));
+    const bool rootThere = PackageFiles::kindBelow(InstDir, root) != Kind::Missing;
+    bool rootReached = false;
+    if (rootThere) {
+        PackageFiles::Sweep sweep(InstDir, root, rootRel, rule);
+        rootReached = sweep.reached();
+        if (sweep.reached()) {
+            QStringList backups;
+            for (Family f : kFamilies)
+                backups << rel(Layout::familyBackupDir(InstDir, f));
+            auto inBackup = [&backups](const QString &path) {
+                for (const QString &b : std::as_const(backups))
+                    if (path == b || path.startsWith(b + QLatin1Char('/')))
+                        return true;
+                return false;
+            };
+            if (const auto stuck = sweep.remove([&](const QString &path, bool folder) {
+                    return !folder && !inBackup(path) && path != recordRel && path != markRel && path != noteRel;
+                }))
+                return failed(*stuck);
+            typeLine(QStringLiteral("  package files removed from ") + root);
+            if (const auto stuck = sweep.remove([&](const QString &path, bool) { return inBackup(path); }))
+                return failed(*stuck);
+            typeLine(QStringLiteral("  saved mE libs removed"));
+            // The record goes last of the package's files; then its folders; then the mark, which tells a
+            // removal started again what it is finishing; the note of what the set-up created just before
+            // the package folder itself.
+            if (const auto stuck = sweep.remove([&](const QString &path, bool) { return path == recordRel; }))
+                return failed(*stuck);
+            if (const auto stuck = sweep.remove([&](const QString &, bool folder) { return folder; }))
+                return failed(*stuck);
+            if (const auto stuck = sweep.remove([&](const QString &path, bool) { return path == markRel; }))
+                return failed(*stuck);
+            const FileOps::FolderBelow packagesFolder = PackageFiles::reachFolder(InstDir, packages);
+            const auto inPackages = packagesFolder.entries();
+            if (rule.folderIsOurs(packagesRel) && rule.folderIsOurs(rootRel) && sweep.holdsOnly({nameOf(noteRel)}) &&
+                inPackages.size() == 1 && inPackages.first().name == nameOf(root)) {
+                // The Packages folder the set-up made holds nothing but the package folder with the note:
+                // it is renamed aside in one step, so that a removal stopped from here on finds what is
+                // left and takes it away, rather than an empty Packages folder nobody knows to be the
+                // set-up's.
+                if (!PackageFiles::reachFolder(InstDir, InstDir).rename(nameOf(packages), nameOf(aside)))
+                    return failed(packages);
+            } else {
+                if (const auto stuck = sweep.remove([&](const QString &path, bool) { return path == noteRel; }))
+                    return failed(*stuck);
+                if (!sweep.removeStart() && rule.folderIsOurs(rootRel) && sweep.holdsOnly({}))
+                    return failed(root);
+            }
         }
-        typeLine(QStringLiteral("  package files removed from ") + root);
-        for (const QString &backup : std::as_const(keep)) {
-            if (!FileOps::dirExists(backup))
-                continue;
-            for (const QString &path : contentDeepestFirst(backup))
-                if (!removeEntry(path))
-                    return failed(path);
-            if (!removeEntry(backup))
-                return failed(backup);
-        }
-        typeLine(QStringLiteral("  saved mE libs removed"));
-        // The record and the mark go last, then the folders, and the note of what the set-up created
-        // outside the package folder just before the package folder itself.
-        for (const QString &path : {record, mark})
-            if (!removeEntry(path))
-                return failed(path);
-        for (const QString &path : contentDeepestFirst(root))
-            if (path != note && !removeEntry(path))
-                return failed(path);
-        if (created.contains(QStringLiteral("Packages")) && onlyEntry(packages, root)) {
-            // The Packages folder the set-up made holds nothing but the package folder with the note: it
-            // is renamed aside in one step, so that a removal stopped from here on finds what is left
-            // and takes it away, rather than an empty Packages folder nobody knows to be the set-up's.
-            if (!QDir().rename(packages, aside))
-                return failed(packages);
-        } else {
-            if (!removeEntry(note))
-                return failed(note);
-            if (!removeEntry(root))
-                return failed(root);
-        }
+        left << sweep.left();
     }
     // The Packages folder the set-up made, when nothing else is in it: renamed aside above (or by a
     // removal stopped after that), or found empty.
-    if (FileOps::dirExists(aside)) {
-        packagesGo = true;
+    if (PackageFiles::kindBelow(InstDir, aside) == Kind::Folder) {
         if (const auto stuck = removeAside())
             return failed(*stuck);
-    } else if (created.contains(QStringLiteral("Packages")) && FileOps::dirExists(packages) &&
-               QDir(packages).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        packagesGo = true;
-        if (!removeEntry(packages))
+        packagesGo = PackageFiles::kindBelow(InstDir, aside) == Kind::Missing;
+    } else if (rule.folderIsOurs(packagesRel) && PackageFiles::kindBelow(InstDir, packages) == Kind::Folder &&
+               PackageFiles::reachFolder(InstDir, packages).entries().isEmpty()) {
+        bool notEmpty = false;
+        if (!PackageFiles::reachFolder(InstDir, InstDir).removeFolder(nameOf(packages), &notEmpty) && !notEmpty)
             return failed(packages);
+        packagesGo = !notEmpty;
     }
-    if (state.packageFolder)
+    // What is not the package's, one line each.
+    QStringList leftPaths;
+    for (const PackageFiles::Left &l : std::as_const(left))
+        if (!leftPaths.contains(l.path)) {
+            leftPaths << l.path;
+            typeLine(l.line());
+        }
+    if (rootThere && PackageFiles::kindBelow(InstDir, root) == Kind::Missing)
         typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" removed"));
+    else if (rootReached)
+        typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" left in place: ") +
+                 (rule.folderIsOurs(rootRel) ? QStringLiteral("it holds what the package did not make")
+                                             : QStringLiteral("the package did not make it")));
     if (packagesGo)
         typeLine(QStringLiteral("  folder ") + packages + QStringLiteral(" removed"));
     libFiles->forgetRecord();
@@ -403,6 +402,11 @@ Engine::Removal Engine::removePackage()
     setStatus(QStringLiteral("Replacement libs package has been removed from ") + folder +
               QStringLiteral(".\rmE libs are in force in P18 and P16enh. To install the package again click on "
                              "'Replacement Libs'.") +
-              QStringLiteral("\r") + QStringLiteral("If compiler is running then click Refresh in Library Manager."));
+              QStringLiteral("\r") + QStringLiteral("If compiler is running then click Refresh in Library Manager.") +
+              (leftPaths.isEmpty()
+                   ? QString()
+                   : QStringLiteral("\rLeft in place, not made by the package: ") + QString::number(leftPaths.size()) +
+                         (leftPaths.size() == 1 ? QStringLiteral(" thing") : QStringLiteral(" things")) +
+                         QStringLiteral(" (the log names each one).")));
     return Removal::Removed;
 }

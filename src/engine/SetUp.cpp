@@ -1,13 +1,16 @@
 // The set-up check at the start of the Replacement Libs and mE Libs commands: the compiler tree must
 // have its library root, the configuration files must be loaded, and for Replacement Libs the package
 // is set up (first installation or upgrade) when needed.
+#include "engine/CfgFile.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
+#include "engine/PackageFiles.h"
 #include "platform/FileOps.h"
 #include "platform/Shortcut.h"
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 const QString kChooseStatus =
@@ -69,6 +72,18 @@ bool Engine::checkDirs(LibCommand command)
         ~NoteState() { form->noteOwnInstallState(); }
     } noteState{this};
     setStatus(kWarningStatus);
+    // Nothing of the package is written through a symbolic link: a package folder that is one (or lies
+    // behind one) refuses the set-up before anything is asked or written.
+    for (const QString &folder : Layout::packageFolders(InstDir)) {
+        const QString link = PackageFiles::linkOnTheWay(InstDir, folder);
+        if (link.isEmpty())
+            continue;
+        typeLine(link + QStringLiteral(" is a symbolic link: the package is not set up through it."));
+        setStatus(kWarningStatus + QStringLiteral("\rThe package was not set up: ") + link +
+                  QStringLiteral(" is a symbolic link. Put a folder of the compiler folder's own there, or "
+                                 "remove the link, and try again."));
+        return false;
+    }
     if (!PackageInstalled &&
         messageBox(QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)"),
                    MsgKind::Confirmation, MsgButtons::YesNo, 170) != MsgResult::Yes) {
@@ -86,21 +101,106 @@ bool Engine::checkDirs(LibCommand command)
     if (!readCfg(true))
         return false;
 
-    // The package folders, one level each, in order; an existing one is kept. A Packages folder the
-    // set-up makes is noted, for a removal to take away.
-    const bool newPackagesFolder = !FileOps::dirExists(Layout::packagesDir(InstDir));
-    for (const QString &folder : Layout::packageFolders(InstDir)) {
-        if (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) {
-            logWriteReason();
-            setStatus(withWriteAdvice(kWarningStatus));
+    // A first set-up that does not finish takes away what it wrote: every path it creates is noted
+    // before it is made, the compiled counterparts the backup deletes wait for its end, and a failure
+    // from here on undoes it (PackageFiles::undoSetUp) and says so after the status of the failure.
+    // A set-up over a package that has a record already (one damaged by hand, say) is no first set-up:
+    // what it makes again stays.
+    const QString inst = InstDir;
+    const QString root = Layout::packageRoot(inst);
+    std::optional<PackageFiles::SetUpStart> start;
+    if (!PackageInstalled) {
+        start = PackageFiles::setUpStart(inst);
+        if (start->recordThere)
+            start.reset();
+        else
+            libFiles->beginSetUpRun();
+    }
+    const bool first = start.has_value();
+    struct EndRun {
+        LibFiles &files;
+        ~EndRun() { files.endSetUpRun(false); }
+    } endRun{*libFiles};
+    auto failed = [&](const QString &status, const QString &why) {
+        const QString said = withWriteAdvice(status);
+        if (!start) {
+            setStatus(said);
             return false;
         }
-    }
-    if (newPackagesFolder && !libFiles->noteCreated(QStringLiteral("Packages"))) {
-        setStatus(withWriteAdvice(kWarningStatus));
+        const PackageFiles::SetUpUndone undone = PackageFiles::undoSetUp(*this, libFiles->setUpRunNoted(), *start);
+        // Nothing made yet: nothing to undo, and nothing more to say.
+        if (undone.removed == 0 && undone.failed == 0) {
+            setStatus(said);
+            return false;
+        }
+        typeLine(undone.failed == 0 ? QStringLiteral("The set-up has been undone: what it had made in the compiler "
+                                                     "folder is removed again.")
+                                    : QStringLiteral("The set-up could not be undone whole: the log names what "
+                                                     "it could not remove."));
+        setStatus(said + QStringLiteral("\rThe set-up failed: ") + why +
+                  (undone.failed == 0 ? QStringLiteral("\rIt has been undone: the compiler folder is as it was before.")
+                                      : QStringLiteral("\rIt has been undone only in part (the log names what is "
+                                                       "left).")));
         return false;
+    };
+    auto rel = [&inst](const QString &path) { return PackageFiles::relativePath(inst, path); };
+    // A package folder the set-up did not make: its files stay theirs (they are not noted, so a removal
+    // leaves them).
+    if (first && !start->noteThere && PackageFiles::reachFolder(inst, root).isOpen())
+        typeLine(QStringLiteral("The folder ") + root +
+                 QStringLiteral(" was there before the set-up: what it holds is left as it is, also when the "
+                                "package is removed."));
+
+    // The package folders, one level each, in order; an existing one is kept. The note of what the
+    // set-up creates lies in the package folder: the Packages folder and the package folder are made
+    // first, then the note names every folder the set-up makes, then the others are made. Only what
+    // nothing stands at yet is noted: the set-up makes it.
+    auto nothingAt = [&inst](const QString &path) {
+        return PackageFiles::kindBelow(inst, path) == FileOps::FolderBelow::Kind::Missing;
+    };
+    const QString packagesFolder = Layout::packagesDir(inst);
+    QStringList missing, missingRel;
+    for (const QString &folder : Layout::packageFolders(inst))
+        if (!FileOps::dirExists(folder)) {
+            missing << folder;
+            if (nothingAt(folder))
+                missingRel << rel(folder);
+        }
+    libFiles->rememberCreated(missingRel);
+    const QString folderFailed = QStringLiteral("a folder of the package could not be created.");
+    for (const QString &folder : std::as_const(missing)) {
+        if ((folder == packagesFolder || folder == root) && !FileOps::makeDir(folder)) {
+            logWriteReason();
+            return failed(kWarningStatus, folderFailed);
+        }
+    }
+    const QString noteFailed = QStringLiteral("its note of what it creates could not be written.");
+    if (!missingRel.isEmpty() && !libFiles->noteCreated(missingRel))
+        return failed(kWarningStatus, noteFailed);
+    for (const QString &folder : std::as_const(missing)) {
+        if (folder != packagesFolder && folder != root && !FileOps::makeDir(folder)) {
+            logWriteReason();
+            return failed(kWarningStatus, folderFailed);
+        }
     }
     typeLine(QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
+
+    // The stock libs' saved copies and the markers the backup may write, noted first.
+    QStringList backups;
+    for (Family f : kFamilies) {
+        const QString libDir = Layout::familyLibDir(inst, f), backupDir = Layout::familyBackupDir(inst, f);
+        QStringList names = Cfg::stockEntries(list(f));
+        if (FileOps::fileExists(Layout::join(libDir, Layout::kAdditionalStringLib)))
+            names << Layout::kAdditionalStringLib;
+        for (const QString &name : std::as_const(names))
+            if (Cfg::isPlainFileName(name) && nothingAt(Layout::join(backupDir, name)))
+                backups << rel(Layout::join(backupDir, name));
+        if (nothingAt(Layout::join(libDir, Layout::kMarkerFile)))
+            backups << rel(Layout::join(libDir, Layout::kMarkerFile));
+    }
+    backups.removeDuplicates();
+    if (!backups.isEmpty() && !libFiles->noteCreated(backups))
+        return failed(kWarningStatus, noteFailed);
     typeLine(QStringLiteral("Copying mE libs..."));
     if (!libFiles->mELibscopy(false, Family::Both)) {
         typeLine(QStringLiteral("Failed to copy all of specified files!"));
@@ -110,8 +210,12 @@ bool Engine::checkDirs(LibCommand command)
             status += QStringLiteral("\rNot saved, as replacement libs: ") +
                       libFiles->unsavedFiles().join(QStringLiteral(", ")) +
                       QStringLiteral(". Put the compiler's own files there (reinstall the compiler), then try again.");
-        setStatus(withWriteAdvice(status));
-        return false;
+        QString why = QStringLiteral("not every mE lib could be saved (the log names each one).");
+        // The lists of another compiler name files this tree does not have.
+        if (!FileOps::fileExists(Layout::compilerMarkerPath(inst, Compiler)))
+            why += QStringLiteral(" Uses\\P18 holds no ") + Layout::compilerMarker(Compiler) +
+                   QStringLiteral(": is this a ") + CompilerName() + QStringLiteral(" PRO for PIC folder?");
+        return failed(status, why);
     }
     typeLine(QStringLiteral("All files copied successfully."));
 
@@ -120,13 +224,14 @@ bool Engine::checkDirs(LibCommand command)
     if (!libFiles->MorvaneInstall()) {
         typeLine(QStringLiteral("Failed to install replacement libs!"));
         // The installed copy has no distribution beside it to set the package up from.
-        if (FileOps::canonicalPath(SciezkaExe) == FileOps::canonicalPath(Layout::packageRoot(InstDir)))
+        if (FileOps::canonicalPath(SciezkaExe) == FileOps::canonicalPath(root))
             typeLine(QStringLiteral("This is the copy of Tarvix installed in the package: it has no package to "
                                     "install. Start Tarvix from the folder of its distribution."));
-        setStatus(withWriteAdvice(kWarningStatus));
-        return false;
+        return failed(kWarningStatus, QStringLiteral("not every file of the package could be installed (the log "
+                                                     "names it)."));
     }
     typeLine(QStringLiteral("All files copied successfully."));
+    libFiles->endSetUpRun(true);
 
     if (UpgradeAvailable) {
         setStatus(QStringLiteral("New replacement libs have been successfully installed.\r"
@@ -135,9 +240,16 @@ bool Engine::checkDirs(LibCommand command)
         typeLine(QStringLiteral(
             "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."));
         QString problem, shortcutNote;
+        // The shortcut's picture, written beside the installed program, is noted before it is made.
+        auto notePicture = [&] {
+            const QString picture = Layout::installedIcon(inst);
+            if (nothingAt(picture))
+                libFiles->noteCreated(rel(picture));
+            return true;
+        };
         if (messageBox(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),
                        MsgKind::Confirmation, MsgButtons::YesNo, 170) == MsgResult::Yes &&
-            !createShortcut(&problem)) {
+            notePicture() && !createShortcut(&problem)) {
             typeLine(QStringLiteral("The desktop shortcut could not be created."));
             // The set-up itself is done. The log names the file and the system's reason; the status line,
             // which stays in sight while the pages cover the log, says that the log does.

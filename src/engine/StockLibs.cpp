@@ -297,7 +297,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
                 if (!backUpOne(f, entry, label, true))
                     result = false;
                 if (const auto compiled = StockLibs::compiledCounterpart(entry, ext))
-                    removeFile(Layout::join(libDir, *compiled), Record::Kept::Why::Compiled);
+                    removeCompiledCounterpart(Layout::join(libDir, *compiled));
             }
             // The additional string library, which the stock set may lack, when the family has one.
             const QString &extra = Layout::kAdditionalStringLib;

@@ -66,11 +66,19 @@ bool LibFiles::keep(const QString &path, std::optional<Record::Kept::Why> why)
     if (dry_)
         return true;
     const auto guarded = guardedFolder(folderOf(path));
-    const auto facts = FileOps::fileFacts(path);
-    if (!guarded || !facts || !FileOps::fileExists(path))
+    if (!guarded)
         return true;
-    const Family f = guarded->family;
-    const QString name = nameOf(path);
+    return keepVersion(path, guarded->family, nameOf(path), why, guarded->backup);
+}
+
+bool LibFiles::keepVersion(const QString &path, Family f, const QString &name, std::optional<Record::Kept::Why> why,
+                           bool backup)
+{
+    if (dry_)
+        return true;
+    const auto facts = FileOps::fileFacts(path);
+    if (!facts || !FileOps::fileExists(path))
+        return true;
     const QString store = Layout::storeDir(engine_.InstDir);
     auto failed = [&] {
         engine_.typeLine(QStringLiteral("  Could not keep a copy of ") + path + QStringLiteral(" in ") + store +
@@ -96,7 +104,7 @@ bool LibFiles::keep(const QString &path, std::optional<Record::Kept::Why> why)
     Why reason = Why::Saved;
     if (why) {
         reason = *why;
-    } else if (!guarded->backup) {
+    } else if (!backup) {
         switch (rule().kindOf(path, f, name)) {
         case Record::OwnRule::Kind::ChangedStock:
         case Record::OwnRule::Kind::ChangedOther: reason = Why::Changed; break;
@@ -230,11 +238,13 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     const QString backupDir = Layout::familyBackupDir(InstDir, f);
     const QString store = Layout::storeDir(InstDir);
     const QString saved = Layout::join(backupDir, name);
+    // The copy's own line would name the store's file by its hash: the line after it says what was done.
     QByteArray copied;
     if (!FileOps::dirExists(backupDir) ||
-        !libFiles->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QStringLiteral("mE lib "),
-                            &copied) ||
+        !libFiles->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QString(), &copied) ||
         copied != sha256) {
+        typeLine(LibFiles::notCopiedLine(QStringLiteral("mE lib "), name));
+        logWriteReason();
         setStatus(withWriteAdvice(QStringLiteral("Fatal error - could not put back version ") + which +
                                   QStringLiteral(" of ") + text + QStringLiteral("!")));
         return false;

@@ -1,10 +1,12 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
-// with the small panel that asks which when both do.
+// with the small panel that asks which when both do; and the versions the package keeps.
 #include "libfiles/MeLibsPanel.h"
 #include "core/Fonts.h"
 #include "core/Shell.h"
 #include "engine/Engine.h"
 #include "core/Widgets.h"
+#include "libfiles/VersionsDialog.h"
+#include "platform/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,6 +38,16 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
         connect(RemovePackage, &QAction::triggered, this, [this] {
             shell_.noticeOutsideChanges();
             RemovePackageExecute(RemovePackage);
+        });
+        // The versions the package keeps, whatever runs in the families.
+        LibVersions = new QAction(QStringLiteral("Library Versions..."), window);
+        LibVersions->setObjectName(QStringLiteral("LibVersions"));
+        LibVersions->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+        LibVersions->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(LibVersions);
+        connect(LibVersions, &QAction::triggered, this, [this] {
+            shell_.noticeOutsideChanges();
+            VersionsExecute(LibVersions);
         });
     }
 }
@@ -69,8 +81,19 @@ void MeLibsPanel::buildControls()
     allButton_ = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
     // Below the three, in the panel's free strip: the removal of the whole package.
     removeButton_ = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
-    removeButton_->setGeometry(62, 80, 121, 15);
+    removeButton_->setGeometry(104, 80, 121, 15);
     connect(removeButton_, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(removeButton_); });
+    // Beside it, under the P18 button: the versions the package keeps.
+    versionsButton_ = new QPushButton(QStringLiteral("Versions..."), this);
+    versionsButton_->setObjectName(QStringLiteral("mElibsButtVersions"));
+    versionsButton_->setAccessibleName(QStringLiteral("Versions"));
+    versionsButton_->setToolTip(QStringLiteral("The versions of each library that the package keeps: put one back as "
+                                               "the saved mE lib (Ctrl+Shift+V)"));
+    versionsButton_->setFlat(true);
+    versionsButton_->setFont(tahomaFont(11));
+    versionsButton_->setCursor(Qt::PointingHandCursor);
+    versionsButton_->setGeometry(19, 80, 80, 15);
+    connect(versionsButton_, &QPushButton::clicked, this, [this] { mElibsButtVersionsClick(versionsButton_); });
     // Escape closes the panel as its close mark does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -78,6 +101,11 @@ void MeLibsPanel::buildControls()
     connect(p18Button_, &QPushButton::clicked, this, [this] { mElibsButtP18Click(p18Button_); });
     connect(p16Button_, &QPushButton::clicked, this, [this] { mElibsButtP16eClick(p16Button_); });
     connect(allButton_, &QPushButton::clicked, this, [this] { mElibsButtAllClick(allButton_); });
+    // The keyboard walks the buttons as they stand: the three, then the small ones from the left.
+    setTabOrder(p18Button_, p16Button_);
+    setTabOrder(p16Button_, allButton_);
+    setTabOrder(allButton_, versionsButton_);
+    setTabOrder(versionsButton_, removeButton_);
 }
 
 void MeLibsPanel::mELibsExecute(QObject *Sender)
@@ -188,4 +216,55 @@ void MeLibsPanel::mELibsLabClick(QObject *)
     shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
     engine_.unlockTree();
     shell_.focusLog();
+}
+
+void MeLibsPanel::mElibsButtVersionsClick(QObject *Sender)
+{
+    // The question of the panel gives way to the versions; the command goes on holding the tree.
+    hide();
+    VersionsExecute(Sender);
+}
+
+void MeLibsPanel::VersionsExecute(QObject *Sender)
+{
+    // The window's command waits while another command of this window runs; the panel's button is
+    // part of the mE Libs command, whose guard the dialog takes over.
+    QObject *command = shell_.command(Shell::Command::InstPath);
+    auto *action = qobject_cast<QAction *>(command);
+    if (Sender == LibVersions && action && !action->isEnabled())
+        return;
+    auto *meLibs = qobject_cast<QAction *>(shell_.command(Shell::Command::MeLibs));
+    // mE Libs afterwards: as the window's command found it, or as the panel's close mark leaves it;
+    // after a version was put back, offered in any case: its restore puts that version in force.
+    bool meLibsAfter = Sender == LibVersions ? meLibs && meLibs->isEnabled() : engine_.restoreRuleAllows();
+    if (shell_.helpShown())
+        shell_.closeHelp(command);
+    shell_.setCommandsEnabled(false, false, false, false, false);
+    if (engine_.lockTree() && engine_.startCommand()) {
+        VersionsDialog dialog(engine_, shell_.dialogParent());
+        dialog.onPutBack = [this, &dialog, &meLibsAfter](Family f, const QString &name, const QByteArray &sha256) {
+            bool held = true;
+            if (putBackVersion(f, name, sha256, held))
+                meLibsAfter = true;
+            if (!held)
+                dialog.reject();
+        };
+        dialog.placeOver(shell_.dialogParent());
+        shell_.showLogNow();
+        engine_.env().dialogs->runDialog(dialog);
+    }
+    engine_.unlockTree();
+    shell_.setCommandsEnabled(true, true, meLibsAfter && engine_.PackageInstalled, true, true);
+    shell_.focusLog();
+}
+
+bool MeLibsPanel::putBackVersion(Family f, const QString &name, const QByteArray &sha256, bool &held)
+{
+    // The engine's put back runs under the guard this command holds and lets it go at its end; the
+    // dialog still shows the tree, so the guard is taken again at once (a refusal is said, and the
+    // dialog closes).
+    const bool done = engine_.putBackVersion(f, name, sha256);
+    shell_.showLogNow();
+    held = engine_.lockTree();
+    return done;
 }

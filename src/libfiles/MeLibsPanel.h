@@ -1,6 +1,7 @@
 #pragma once
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
-// with the small panel that asks which when both do.
+// with the small panel that asks which when both do; and the versions of the libraries the package
+// keeps, with the Put back of one of them (VersionsDialog).
 
 #include "core/Widgets.h"
 #include "engine/Family.h"
@@ -9,6 +10,7 @@
 
 class Engine;
 class QAction;
+class QByteArray;
 class QLabel;
 class QPushButton;
 class Shell;
@@ -31,6 +33,10 @@ public:
     // (Ctrl+Shift+Del) that runs it from any state.
     QPushButton *mElibsButtRemove() { return made(removeButton_); }
     QAction *RemovePackage = nullptr;
+    // The versions the package keeps: the panel's small button beside the removal, and the window's
+    // command (Ctrl+Shift+V) that opens them while no other command runs.
+    QPushButton *mElibsButtVersions() { return made(versionsButton_); }
+    QAction *LibVersions = nullptr;
 
     // Sender: the command's action, or a button of the panel.
     void mELibsExecute(QObject *Sender);
@@ -46,9 +52,18 @@ public:
     static QPushButton *makeRemoveButton(const QString &name, QWidget *parent);
     // The removal of the package (Engine::removePackage), and the commands afterwards.
     void RemovePackageExecute(QObject *Sender);
+    void mElibsButtVersionsClick(QObject *Sender);
+    // The versions of the libraries the package keeps (VersionsDialog), run through the dialogs seam.
+    // The tree's guard is held from the start until the dialog closes (taken over from the panel when
+    // its button opened it); each Put back runs Engine::putBackVersion, which lets the guard go at its
+    // end, and takes it again for the dialog.
+    void VersionsExecute(QObject *Sender);
 
 private:
     void buildControls() override;
+    // Put back from the versions dialog (Engine::putBackVersion), true when that version is the saved mE
+    // lib; held says whether the tree is held again for the dialog (a refusal is said).
+    bool putBackVersion(Family f, const QString &name, const QByteArray &sha256, bool &held);
 
     Shell &shell_;
     Engine &engine_;
@@ -58,4 +73,5 @@ private:
     QPushButton *p16Button_ = nullptr;
     QPushButton *allButton_ = nullptr;
     QPushButton *removeButton_ = nullptr;
+    QPushButton *versionsButton_ = nullptr;
 };

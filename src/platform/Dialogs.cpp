@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,3 +79,5 @@ QString QtDialogs::openFile(QWidget *parent, const OpenFileRequest &request)
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+int QtDialogs::runDialog(QDialog &dialog) { return dialog.exec(); }

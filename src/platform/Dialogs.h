@@ -1,12 +1,14 @@
 #pragma once
-// The dialogs seam: every message box, the open-file dialog and the folder tree's chosen path go
-// through one object, so that tests can script the answers and record what was asked.
+// The dialogs seam: every message box, the open-file dialog, the folder tree's chosen path and the
+// program's own dialogs go through one object, so that tests can script the answers and record what was
+// asked.
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class QDialog;
 class QWidget;
 class TShellTreeView;
 
@@ -46,6 +48,14 @@ public:
     // The file-system path of the folder chosen in the folder tree (empty when the selection is no
     // file-system folder).
     virtual QString chosenFolder(TShellTreeView *tree) = 0;
+    // Runs a dialog of the program's own (made and filled by its caller) until it closes, modal over
+    // its parent, and answers its result (QDialog::Accepted or Rejected). A double that shows no
+    // dialogs answers Rejected (0), closed without a choice.
+    virtual int runDialog(QDialog &dialog)
+    {
+        (void)dialog;
+        return 0;
+    }
 };
 
 // The real dialogs: Qt message boxes and file dialogs, the tree's own selection.
@@ -54,4 +64,5 @@ public:
     MsgResult messageBox(QWidget *parent, const MessageBoxRequest &request) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     QString chosenFolder(TShellTreeView *tree) override;
+    int runDialog(QDialog &dialog) override;
 };

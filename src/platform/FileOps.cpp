@@ -190,10 +190,30 @@ struct Place {
     bool free = false;        // nothing stood under the name when the folder's names were read
 };
 
-Place placeOf(const QString &target)
+// Local file systems that have files without a name and report a failed write when it is made, not
+// first when the file is closed (as network and user-space file systems may).
+bool takesUnnamedFiles(const struct statfs &fs)
+{
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC: return true;
+    default: return false;
+    }
+}
+
+// A file written by its path. One that takes the target's place at once (copyFile, copyWhole,
+// writeFileAtomically) is a file without a name too where its folder's file system has them, so that a
+// program killed while it writes (a stock lib saved into its backup folder, a record, a marker) leaves
+// nothing behind: one look at the folder's file system a file.
+Place placeOf(const QString &target, bool atOnce = false)
 {
     const QString folder = folderOf(target);
-    return Place{AT_FDCWD, native(folder), native(target), folder, target, false, false};
+    Place at{AT_FDCWD, native(folder), native(target), folder, target, false, false};
+    struct statfs fs;
+    at.withoutName = atOnce && ::statfs(at.folder.constData(), &fs) == 0 && takesUnnamedFiles(fs);
+    return at;
 }
 
 Place placeIn(const HeldFolder &to, const QString &name)
@@ -369,7 +389,7 @@ template <typename Fill>
 bool replaceThroughTemp(const QString &target, Fill fill, const struct timespec *times, mode_t mode)
 {
     StagedCopy staged;
-    return writeStaged(placeOf(target), fill, times, mode, staged) && putInPlace(staged);
+    return writeStaged(placeOf(target, true), fill, times, mode, staged) && putInPlace(staged);
 }
 
 // The buffer of the copies that pass the bytes through this process, kept for the next copy.
@@ -494,7 +514,7 @@ bool copyFile(const QString &source, const QString &target) { return copyFile(so
 bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 {
     StagedCopy staged;
-    if (stageCopy(source, target, sha256 != nullptr, staged) != StageResult::Staged || !commitStaged(staged))
+    if (copyWhole(source, target, sha256 != nullptr, staged) != StageResult::Staged)
         return false;
     if (sha256)
         *sha256 = staged.sha256;
@@ -578,12 +598,12 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
 
 } // namespace
 
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged)
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName)
 {
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
         return StageResult::NoSource;
-    return stageAt(AT_FDCWD, native(source), placeOf(target), hash, staged);
+    return stageAt(AT_FDCWD, native(source), placeOf(target, withoutName), hash, staged);
 }
 
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
@@ -596,6 +616,21 @@ StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const H
         return stageAt(AT_FDCWD, native(from.path() + QLatin1Char('/') + sourceName), placeIn(to, targetName), hash,
                        staged);
     return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged);
+}
+
+StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied)
+{
+    g_lastFailure.reset();
+    if (source.isEmpty() || target.isEmpty())
+        return StageResult::NoSource;
+    StagedCopy staged;
+    const StageResult result = stageAt(AT_FDCWD, native(source), placeOf(target, true), hash, staged);
+    if (result != StageResult::Staged)
+        return result;
+    if (!putInPlace(staged))
+        return StageResult::Failed;
+    copied = staged;
+    return StageResult::Staged;
 }
 
 bool commitStaged(const StagedCopy &staged)
@@ -627,18 +662,8 @@ HeldFolder::HeldFolder(const QString &path) : path_(path)
         return;
     device_ = quint64(st.st_dev);
     inode_ = quint64(st.st_ino);
-    // Local file systems that have files without a name and report a failed write when it is made,
-    // not first when the file is closed (as network and user-space file systems may).
     struct statfs fs;
-    if (::fstatfs(fd_, &fs) == 0) {
-        switch (static_cast<unsigned long>(fs.f_type)) {
-        case EXT4_SUPER_MAGIC:
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case TMPFS_MAGIC: withoutName_ = true; break;
-        default: break;
-        }
-    }
+    withoutName_ = ::fstatfs(fd_, &fs) == 0 && takesUnnamedFiles(fs);
 }
 
 HeldFolder::~HeldFolder()
@@ -694,11 +719,10 @@ bool HeldFolder::stillAtItsPath() const
     return statPath(path_, st) && quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_;
 }
 
-std::optional<QByteArray> sha256(const QString &path)
+namespace {
+// The SHA-256 of the regular file open on fd, which it closes.
+std::optional<QByteArray> sha256Of(int fd)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -725,6 +749,178 @@ std::optional<QByteArray> sha256(const QString &path)
     if (result.isEmpty())
         return std::nullopt;
     return result;
+}
+} // namespace
+
+std::optional<QByteArray> sha256(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return sha256Of(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
+FolderBelow::FolderBelow(const QString &path) : path_(path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return;
+    fd_ = ::open(native(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderBelow::~FolderBelow()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FolderBelow::FolderBelow(FolderBelow &&other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1))
+{}
+
+FolderBelow &FolderBelow::operator=(FolderBelow &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+namespace {
+// A name that names one entry of a folder: not empty, no '/', not "." or "..", no NUL.
+bool entryName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+} // namespace
+
+FolderBelow FolderBelow::sub(const QString &name) const
+{
+    FolderBelow out;
+    out.path_ = pathOf(name);
+    if (fd_ < 0 || !entryName(name))
+        return out;
+    const int fd = ::openat(fd_, native(name).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    // O_PATH with O_NOFOLLOW would hold a link itself: only a folder counts.
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return out;
+    }
+    out.fd_ = fd;
+    return out;
+}
+
+FolderBelow::Kind FolderBelow::kindOf(const QString &name) const
+{
+    struct stat st;
+    if (fd_ < 0 || !entryName(name) || ::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::Missing;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+QList<FolderBelow::Entry> FolderBelow::entries() const
+{
+    QList<Entry> out;
+    if (fd_ < 0)
+        return out;
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return out;
+    }
+    QStringList names;
+    while (const struct dirent *e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    for (const QString &name : std::as_const(names))
+        out.append({name, kindOf(name)});
+    return out;
+}
+
+bool FolderBelow::removeFile(const QString &name) const
+{
+    g_lastFailure.reset();
+    const Kind kind = kindOf(name);
+    if (kind == Kind::Missing)
+        return true;
+    if (kind != Kind::File) {
+        recordFailure(pathOf(name), kind == Kind::Folder ? EISDIR : EPERM);
+        return false;
+    }
+    if (::unlinkat(fd_, native(name).constData(), 0) == 0 || errno == ENOENT)
+        return true;
+    recordFailure(pathOf(name), errno);
+    return false;
+}
+
+bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
+{
+    g_lastFailure.reset();
+    if (notEmpty)
+        *notEmpty = false;
+    const Kind kind = kindOf(name);
+    if (kind == Kind::Missing)
+        return true;
+    if (kind != Kind::Folder) {
+        recordFailure(pathOf(name), ENOTDIR);
+        return false;
+    }
+    if (::unlinkat(fd_, native(name).constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return true;
+    if (errno == ENOTEMPTY || errno == EEXIST) {
+        if (notEmpty)
+            *notEmpty = true;
+        return false;
+    }
+    recordFailure(pathOf(name), errno);
+    return false;
+}
+
+bool FolderBelow::rename(const QString &name, const QString &newName) const
+{
+    g_lastFailure.reset();
+    if (fd_ < 0 || !entryName(name) || !entryName(newName)) {
+        recordFailure(pathOf(name), ENOENT);
+        return false;
+    }
+    if (kindOf(newName) != Kind::Missing) {
+        recordFailure(pathOf(newName), EEXIST);
+        return false;
+    }
+    if (::renameat(fd_, native(name).constData(), fd_, native(newName).constData()) == 0)
+        return true;
+    recordFailure(pathOf(name), errno);
+    return false;
+}
+
+std::optional<QByteArray> FolderBelow::sha256(const QString &name) const
+{
+    if (fd_ < 0 || !entryName(name))
+        return std::nullopt;
+    return sha256Of(::openat(fd_, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+}
+
+int FolderBelow::removeTempFiles() const
+{
+    int removed = 0;
+    for (const Entry &e : entries())
+        if (e.kind == Kind::File && e.name.startsWith(kTempPrefix) &&
+            ::unlinkat(fd_, native(e.name).constData(), 0) == 0)
+            ++removed;
+    return removed;
 }
 
 namespace {

@@ -46,7 +46,8 @@ uint32_t packedStamp(const QDateTime &t);
 std::optional<uint32_t> packedLastWriteTime(const QString &path);
 
 // Copies a whole file, replacing the target and giving it the source's last-write time. The copy is
-// written to a temporary file in the destination folder and renamed over the target. Fails, leaving
+// written to a temporary file in the destination folder (one without a name where the folder's file
+// system has them, see copyWhole) and renamed over the target. Fails, leaving
 // the target as it was and no temporary file behind, when the source cannot be read, the destination
 // folder is missing, the target is a folder or is read-only (owner-write permission cleared, also for
 // root), or anything goes wrong while writing.
@@ -93,6 +94,57 @@ private:
     std::optional<QSet<QString>> names_;
 };
 
+// A folder reached from the folder above it by its name alone, never through a symbolic link, and what
+// it holds as it stands: what the package deletes is looked at and deleted this way, so that nothing a
+// link leads to is ever looked into or touched. The first folder of a walk is opened by its path, the
+// links on that path followed (that is how a compiler tree is reached: a prefix's dosdevices/c:, a
+// linked prefix); every folder below it is opened from the one above by its name, with the link not
+// followed. Names are plain file names.
+class FolderBelow {
+public:
+    enum class Kind { Missing, File, Folder, Link, Other };
+    struct Entry {
+        QString name;
+        Kind kind = Kind::Missing;
+    };
+    FolderBelow() = default;
+    // The folder at the path, the links on it followed. Not open when there is no folder there.
+    explicit FolderBelow(const QString &path);
+    ~FolderBelow();
+    FolderBelow(FolderBelow &&other) noexcept;
+    FolderBelow &operator=(FolderBelow &&other) noexcept;
+    FolderBelow(const FolderBelow &) = delete;
+    FolderBelow &operator=(const FolderBelow &) = delete;
+
+    // The folder of this name in this one: not open when the name is a link, no folder, or missing.
+    FolderBelow sub(const QString &name) const;
+    bool isOpen() const { return fd_ >= 0; }
+    const QString &path() const { return path_; }
+    QString pathOf(const QString &name) const { return path_ + QLatin1Char('/') + name; }
+    // What stands under the name, a link taken as itself.
+    Kind kindOf(const QString &name) const;
+    // Everything in the folder but "." and "..", by name; empty when it cannot be read.
+    QList<Entry> entries() const;
+    // Deletes the regular file of this name (a missing one is no error). Anything else under the name
+    // is refused, the failure recorded.
+    bool removeFile(const QString &name) const;
+    // Deletes the folder of this name when it is empty and no link. False when it is not (notEmpty
+    // then says so, and no failure is recorded) or cannot be deleted (the failure recorded).
+    bool removeFolder(const QString &name, bool *notEmpty = nullptr) const;
+    // Renames an entry of this folder to another name in it (the entry itself, a link not followed);
+    // refused where the new name is taken.
+    bool rename(const QString &name, const QString &newName) const;
+    // The SHA-256 of the regular file of this name (a link not followed).
+    std::optional<QByteArray> sha256(const QString &name) const;
+    // Deletes the temporary files of ours a killed program left here (regular files whose names carry
+    // kTempPrefix). Answers how many.
+    int removeTempFiles() const;
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
 // A copy in two steps, for a caller that must do something between the copy and its taking the
 // target's place (write down the bytes' hash before a library enters a folder). stageCopy writes the
 // copy beside the target (bytes, time and mode as copyFile gives them), hashing the bytes in the same
@@ -119,12 +171,19 @@ enum class StageResult {
     NoSource, // no regular file under the source's name (missing, a folder, a dangling link)
     Failed,   // the source cannot be read, or the temporary file cannot be written (lastWriteFailure says why)
 };
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged);
+// withoutName: the copy is a file without a name until it is committed, where the destination
+// folder's file system has them (it holds a descriptor until then).
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged,
+                      bool withoutName = false);
 // The same, a file of one held folder into another: the names are plain file names.
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
                       const QString &targetName, bool hash, StagedCopy &staged);
 bool commitStaged(const StagedCopy &staged);
 void discardStaged(const StagedCopy &staged);
+// A copy by paths that takes the target's place at once (Staged: it did; copied then says its size and
+// hash). Where the destination folder's file system has them, it is a file without a name until it
+// takes its place, so that a program killed while it copies leaves nothing behind in the folder.
+StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied);
 
 // The SHA-256 of a regular file's bytes, read in chunks (a library of any size takes a small buffer).
 // Nothing when the file is missing, is no regular file or cannot be read.

@@ -4,6 +4,7 @@
 // ground by the WCAG contrast ratio.
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
+#include "libfiles/VersionsDialog.h"
 #include "discovery/InstDirPanel.h"
 #include "app/Startup.h"
 #include "config/ConfigPage.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <map>
@@ -265,11 +268,37 @@ TEST_F(DarkPaletteTest, StockLibsPanel)
     form->Panel_mELibs->show();
     form->Panel_mELibs->raise();
     expectReadable({form->Panel_mELibs->Label1(), form->Panel_mELibs->mElibsButtP18(),
-                    form->Panel_mELibs->mElibsButtP16e(), form->Panel_mELibs->mElibsButtAll()});
+                    form->Panel_mELibs->mElibsButtP16e(), form->Panel_mELibs->mElibsButtAll(),
+                    form->Panel_mELibs->mElibsButtVersions()});
     // The close mark is a single small letter.
     QApplication::processEvents();
     const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QWidget *x = form->Panel_mELibs->findChild<QLabel *>(QStringLiteral("mELibsLab"));
     ASSERT_NE(x, nullptr);
     EXPECT_GE(measure(shot, QRect(x->mapTo(form.get(), QPoint(0, 0)), x->size())).ratio, 4.5);
+}
+
+// The versions dialog is a window of its own: its texts and the headers of its lists on the grounds the
+// style gives them.
+TEST_F(DarkPaletteTest, VersionsDialog)
+{
+    VersionsDialog d(form->engine(), form.get());
+    d.placeOver(form.get());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QApplication::processEvents();
+    const QImage shot = d.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = d.grab().devicePixelRatio();
+    QList<QWidget *> widgets{d.VersionsFamilyCB(), d.VersionsNote(), d.VersionsButtClose(), d.VersionsButtPutBack()};
+    widgets << d.findChild<QLabel *>(QStringLiteral("VersionsFamilyLabel"));
+    for (QTreeWidget *list : {d.VersionsLibList(), d.VersionsList()})
+        widgets << list->header()->viewport();
+    for (QWidget *w : widgets) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect area = textArea(w, &d);
+        const Measure m = measure(shot, QRect(area.topLeft() * dpr, area.size() * dpr));
+        EXPECT_GE(m.ratio, w->isEnabled() ? 4.5 : 2.0);
+    }
+    d.reject();
 }

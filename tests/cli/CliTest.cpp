@@ -8,12 +8,15 @@
 #include "support/TestTree.h"
 #include "support/WinePrefix.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -415,4 +418,191 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
         const QStringList diff = TestTree::snapshotDiff(untouched, w.tree());
         EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString() << text(again);
     }
+}
+
+// Without the package's record: verify says it cannot check the saved mE libs (exit 1) instead of
+// calling them whole; status does not take the replacement libs in force for changed mE libs; the
+// dry run of the restore plans what the restore then does.
+TEST(Cli, WithoutARecordNothingIsClaimed)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"),
+                     QStringLiteral("math"), QStringLiteral("--yes")})
+                  .code,
+              0);
+    const QString record = Layout::recordFile(w.inst);
+    ASSERT_TRUE(QFile::remove(record));
+
+    const Result verify = w.run({QStringLiteral("verify")});
+    EXPECT_EQ(verify.code, 1) << text(verify);
+    EXPECT_TRUE(verify.out.contains(QStringLiteral("The saved mE libs cannot be checked: the package's record ") +
+                                    record + QStringLiteral(" is missing")))
+        << text(verify);
+    EXPECT_FALSE(verify.out.contains(QStringLiteral("are whole"))) << text(verify);
+    EXPECT_FALSE(QFileInfo::exists(record)) << "verify changes nothing";
+
+    const Result status = w.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(status.code, 0) << text(status);
+    const QJsonObject json = QJsonDocument::fromJson(status.out.toUtf8()).object();
+    EXPECT_TRUE(json.value(QStringLiteral("changedStockLibs")).toArray().isEmpty()) << text(status);
+    EXPECT_EQ(json.value(QStringLiteral("record")).toObject().value(QStringLiteral("state")).toString(),
+              QStringLiteral("missing"));
+
+    const Result plan = w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--dry-run")});
+    ASSERT_EQ(plan.code, 0) << text(plan);
+    EXPECT_FALSE(plan.out.contains(QStringLiteral("saved first"))) << text(plan);
+    const auto before = w.tree();
+    const Result restore = w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--yes")});
+    ASSERT_EQ(restore.code, 0) << text(restore);
+    // What the plan said would be brought back, was.
+    for (const QString &line : plan.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("  ")) && line.contains(QStringLiteral("__Lib_Delays.mpas")))
+            EXPECT_NE(
+                w.tree().value(QStringLiteral("wine/") +
+                               QDir(w.wine).relativeFilePath(w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas")))),
+                before.value(QStringLiteral("wine/") +
+                             QDir(w.wine).relativeFilePath(w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas")))));
+    EXPECT_EQ(w.run({QStringLiteral("verify")}).code, 0) << "the restore rebuilt the record";
+}
+
+// A replacement lib in force edited by hand: verify reports it (exit 1), status names it as its own
+// kind, and with --yes the restore keeps the saved mE lib (the question's default is No); versions lists
+// what the package keeps and put-back makes a kept version the saved mE lib.
+TEST(Cli, AnEditedReplacementLibAndItsVersions)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(
+        w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"), QStringLiteral("--yes")})
+            .code,
+        0);
+    const QString delays = w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas"));
+    const QByteArray edited = TestTree::readFile(delays) + "// a local fix\n";
+    TestTree::writeFile(delays, edited);
+
+    const Result verify = w.run({QStringLiteral("verify")});
+    EXPECT_EQ(verify.code, 1) << text(verify);
+    EXPECT_TRUE(verify.out.contains(QStringLiteral("Uses\\P18\\__Lib_Delays.mpas: changed by someone else")))
+        << text(verify);
+    const Result status = w.run({QStringLiteral("status")});
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Changed by someone else (neither the saved mE lib nor the "
+                                                   "replacement lib put there): Uses\\P18\\__Lib_Delays.mpas")))
+        << text(status);
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Changed mE libs since saved: none"))) << text(status);
+
+    const Result unanswered = w.run({QStringLiteral("restore"), QStringLiteral("P18")});
+    EXPECT_EQ(unanswered.code, 4) << text(unanswered);
+    const Result restore = w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--yes")});
+    ASSERT_EQ(restore.code, 0) << text(restore);
+    const QByteArray stock =
+        TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas")));
+    EXPECT_EQ(TestTree::readFile(delays), stock);
+    EXPECT_NE(stock, edited);
+
+    const Result versions = w.run({QStringLiteral("versions"), QStringLiteral("P18"),
+                                   QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("--json")});
+    ASSERT_EQ(versions.code, 0) << text(versions);
+    const QJsonArray list =
+        QJsonDocument::fromJson(versions.out.toUtf8()).object().value(QStringLiteral("versions")).toArray();
+    ASSERT_EQ(list.size(), 2) << text(versions);
+    EXPECT_EQ(list.at(0).toObject().value(QStringLiteral("what")).toString(), QStringLiteral("current"));
+    const QJsonObject kept = list.at(1).toObject();
+    EXPECT_EQ(kept.value(QStringLiteral("what")).toString(), QStringLiteral("changed"));
+    const QString hash = kept.value(QStringLiteral("sha256")).toString();
+    EXPECT_EQ(hash, QString::fromLatin1(QCryptographicHash::hash(edited, QCryptographicHash::Sha256).toHex()));
+
+    const Result bad = w.run({QStringLiteral("put-back"), QStringLiteral("P18"), QStringLiteral("__Lib_Delays.mpas"),
+                              QStringLiteral("xyz")});
+    EXPECT_EQ(bad.code, 2) << text(bad);
+    const Result put =
+        w.run({QStringLiteral("put-back"), QStringLiteral("P18"), QStringLiteral("__Lib_Delays.mpas"), hash.left(10)});
+    ASSERT_EQ(put.code, 0) << text(put);
+    EXPECT_EQ(TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas"))), edited);
+}
+
+// The program's help lists the commands of its table; the bash completion offers exactly those
+// commands, and for each the options its usage line names; the manual page has an entry for each.
+TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
+{
+    CliWorld w;
+    const Result help = w.run({QStringLiteral("--help")});
+    ASSERT_EQ(help.code, 0);
+    const QString list = help.out.section(QStringLiteral("Commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList names;
+    for (const QString &line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    ASSERT_GE(names.size(), 6) << help.out.toStdString();
+
+    const QString source = QFileInfo(Fixtures::distSource()).absolutePath();
+    const QString completion =
+        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("resources/completion/tarvix-cli"))));
+    const QString manual =
+        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("docs/tarvix-cli.1"))));
+    const auto offered = QRegularExpression(QStringLiteral("local commands=\"([^\"]*)\"")).match(completion);
+    ASSERT_TRUE(offered.hasMatch());
+    EXPECT_EQ(offered.captured(1).split(QLatin1Char(' ')), names + QStringList{QStringLiteral("help")});
+
+    for (const QString &name : std::as_const(names)) {
+        SCOPED_TRACE(name.toStdString());
+        // The options of the usage line, and those the completion offers after the command.
+        const Result usage = w.run({name, QStringLiteral("--help")});
+        QStringList options;
+        for (const auto &m :
+             QRegularExpression(QStringLiteral("--[a-z-]+")).globalMatch(usage.out.section(QLatin1Char('\n'), 0, 0)))
+            options << m.captured(0);
+        options << QStringLiteral("--help");
+        QStringList completed;
+        for (const auto &m :
+             QRegularExpression(QStringLiteral("\\n\\s*([a-z| -]+)\\) options=\"([^\"]*)\"")).globalMatch(completion))
+            for (const QString &c : m.captured(1).split(QLatin1Char('|')))
+                if (c.trimmed() == name)
+                    completed = m.captured(2).split(QLatin1Char(' '));
+        options.sort();
+        completed.sort();
+        EXPECT_EQ(completed, options);
+        EXPECT_TRUE(manual.contains(QStringLiteral("\n.B ") + name + QLatin1Char('\n')) ||
+                    manual.contains(QStringLiteral("\n.BI \"") + name + QLatin1Char(' ')) ||
+                    manual.contains(QStringLiteral("\n.BR ") +
+                                    QString(name).replace(QLatin1Char('-'), QStringLiteral("\\-")) +
+                                    QLatin1Char(' ')) ||
+                    manual.contains(QStringLiteral("\n.BR ") + name + QLatin1Char(' ')))
+            << "an entry of the manual page";
+    }
+}
+
+// A mikroBasic tree reached with --path and no --compiler: the set-up looks for the mikroPascal
+// distribution's stock libs, cannot save them all, and undoes itself. The tree is exactly as it was
+// (every path, size, byte and time, the compiled counterparts included), the log and the status say
+// why and that it was undone, and there is nothing to remove afterwards.
+TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
+{
+    CliWorld w;
+    const QString basic = w.root.filePath(QStringLiteral("wine/drive_c/mikroBasic PRO for PIC"));
+    Fixtures::makeCompilerTree(basic, 1);
+    const auto before = TestTree::snapshot(basic);
+    const Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
+    EXPECT_EQ(r.code, 1) << text(r);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  mE lib __Lib_Delays.mpas not found!\n"))) << text(r);
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("Failed to copy all of specified files!\nThe set-up has been undone: what "
+                                      "it had made in the compiler folder is removed again.\n")))
+        << text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("The set-up failed: not every mE lib could be saved (the log names each "
+                                              "one). Uses\\P18 holds no __Lib_Delays.mpas: is this a mikroPascal PRO "
+                                              "for PIC folder?")))
+        << text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("It has been undone: the compiler folder is as it was before.")))
+        << text(r);
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(basic)), QStringList());
+
+    const Result status = w.run({QStringLiteral("status"), QStringLiteral("--path"), basic});
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Package:   not installed"))) << text(status);
+    const Result removal = w.run({QStringLiteral("remove"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
+    EXPECT_EQ(removal.code, 0) << text(removal);
+    EXPECT_TRUE(removal.out.contains(QStringLiteral("Replacement libs are not installed in "))) << text(removal);
+    // With the right compiler the same tree takes the package.
+    const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--compiler"),
+                                QStringLiteral("mikroBasic"), QStringLiteral("--path"), basic});
+    EXPECT_EQ(right.code, 0) << text(right);
 }

@@ -10,6 +10,7 @@
 #include "support/TestTree.h"
 #include "engine/EngineTree.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,11 +160,19 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         ASSERT_LE(i + 3, lines.size()) << lines.join('\n').toStdString();
         const QString failed = lines.at(i).mid(33, lines.at(i).size() - 33 - 2);
         EXPECT_TRUE(names.contains(failed)) << lines.at(i).toStdString();
-        EXPECT_EQ(lines.mid(i),
+        EXPECT_EQ(lines.mid(i, 3),
                   (QStringList{QStringLiteral("  Could not copy replacement lib ") + failed + QStringLiteral(" !"),
                                QStringLiteral("  Cannot write ") + repl + QLatin1Char('/') + failed +
                                    QStringLiteral(": No such file or directory"),
                                QStringLiteral("Failed to install replacement libs!")}));
+        // The set-up takes away what it made; the folder moved aside is no folder of the package's and
+        // stays, named.
+        EXPECT_EQ(lines.last(), QStringLiteral("The set-up has been undone: what it had made in the compiler folder "
+                                               "is removed again."));
+        if (c.change != Change::Removed)
+            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + aside +
+                                       QStringLiteral(" (a folder the package did not make)")))
+                << lines.join('\n').toStdString();
         if (!c.whileEntering)
             EXPECT_TRUE(copied.isEmpty());
 
@@ -309,6 +318,8 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
                 }
         t->unlockTree();
         if (state == AfterUpgrade) {
+            // The replacement lib in force, which the upgrade replaces in the package's folder.
+            const QByteArray inForce = TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl")));
             offerUpgrade(t.prog);
             ASSERT_TRUE(t->CheckInstall());
             ASSERT_TRUE(t->UpgradeAvailable);
@@ -320,6 +331,11 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
             t->unlockTree();
             EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"))),
                       QByteArray("1.12 Libs/mP/P18/__Lib_Math_no_exc.mcl\n"));
+            // The 1.11 library that stood in force is kept: no folder of the package holds it any more.
+            const QString kept = Layout::join(
+                Layout::storeDir(t.inst),
+                QString::fromLatin1(QCryptographicHash::hash(inForce, QCryptographicHash::Sha256).toHex()));
+            EXPECT_EQ(TestTree::readFile(kept), inForce);
         }
         t.face.lines.clear();
         t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
@@ -519,8 +535,10 @@ TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
         }
 
         t.face.lines.clear();
-        t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
-        ASSERT_EQ(int(t->removePackage()), int(Engine::Removal::Removed))
+        // A set-up refused so undid itself: nothing of the package is left to remove.
+        if (!c.reason)
+            t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
+        ASSERT_EQ(int(t->removePackage()), int(c.reason ? Engine::Removal::NothingThere : Engine::Removal::Removed))
             << t.face.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.before.toHex().toStdString());
         EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);

@@ -200,14 +200,10 @@ check "tarvix-cli completion offers the groups: $out" test "$out" = "fpmath"
 
 # The same user sets the package up and removes it again: a process with no rights beyond the user's
 # own writes every library whole under its name, and afterwards the compiler's files are back as they
-# were (size and time), but for the compiled counterparts of library sources, which the set-up and the
-# restore delete for the compiler to build again from the source.
+# were (size and time), the compiled counterparts of library sources too, which the set-up deletes for
+# the compiler to build again from the source and the removal puts back from the package's store.
 compiler_files() {
-    (cd "$work/wine" && find . -path ./drive_c/users -prune -o -type f -printf '%p %s %T@\n' | sort) |
-        while IFS= read -r line; do
-            file=${line% * *}
-            [[ $file == *.mcl && -e "$work/wine/${file%.mcl}.mpas" ]] || printf '%s\n' "$line"
-        done
+    (cd "$work/wine" && find . -path ./drive_c/users -prune -o -type f -printf '%p %s %T@\n' | sort)
 }
 tree_before=$(compiler_files)
 out=$("${cli[@]}" "$prefix/bin/tarvix-cli" setup --yes --compiler mikroPascal 2>&1)

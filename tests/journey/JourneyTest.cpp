@@ -485,9 +485,14 @@ void JourneyTest::stage2SetUp()
     dialogs().answerNext(MsgResult::Yes);
     f()->ReplLibs->trigger();
     expectBoxes({{kInstallQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170}});
-    expectLog(setUpLog(true, false));
-    EXPECT_EQ(f()->statusText(), kWarning);
+    expectLog(setUpLog(true, false) + QStringList{QStringLiteral("The set-up has been undone: what it had made in the "
+                                                                 "compiler folder is removed again.")});
+    EXPECT_EQ(f()->statusText(), kWarning + QStringLiteral("\rThe set-up failed: not every file of the package could "
+                                                           "be installed (the log names it).\rIt has been undone: the "
+                                                           "compiler folder is as it was before."));
     EXPECT_FALSE(f()->engine().PackageInstalled);
+    // The failed set-up took away what it had made: the tree is as before it.
+    EXPECT_TREE(instP, stock0P);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kAllButStockLibs);
     // Nothing is registered and the installed copy has no settings.
@@ -506,8 +511,8 @@ void JourneyTest::stage2SetUp()
     f()->ReplLibs->trigger();
     expectBoxes({{kInstallQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170},
                  {kShortcutQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170}});
-    // The document of the first try is in place with its time and is not copied again.
-    expectLog(setUpLog(false, true));
+    // The first try left nothing behind: the document is copied again.
+    expectLog(setUpLog(true, true));
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f()->statusText().startsWith(kInstalledStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
@@ -579,8 +584,10 @@ void JourneyTest::stage2SetUp()
     modelP[pkg + QStringLiteral("Tarvix-created.txt")] = FileState{};
     {
         const FileState &list0 = stock0P.at(QStringLiteral("Packages/packages.ini"));
-        const QStringList note = QString::fromUtf8(TestTree::readFile(Layout::createdNote(instP)))
-                                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        // (The note also names every file and folder the set-up created.)
+        QStringList note = QString::fromUtf8(TestTree::readFile(Layout::createdNote(instP)))
+                               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                               .filter(QStringLiteral("Packages/packages.ini was "));
         ASSERT_EQ(note.size(), 1) << note.join(QLatin1Char('|')).toStdString();
         const auto ns =
             Install::listTimeBefore(note, QCryptographicHash::hash(*list0.bytes, QCryptographicHash::Sha256));

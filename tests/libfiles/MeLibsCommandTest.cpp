@@ -4,6 +4,7 @@
 #include "core/Widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -61,14 +62,14 @@ TEST_F(MeLibsCommandTest, ControlsMadeWhenThePanelIsFirstShown)
         else
             form->Panel_mELibs->setVisible(true);
         ASSERT_TRUE(form->Panel_mELibs->isVisible());
-        for (const char *name :
-             {"Label1", "mELibsLab", "mElibsButtP18", "mElibsButtP16e", "mElibsButtAll", "mElibsButtRemove"}) {
+        for (const char *name : {"Label1", "mELibsLab", "mElibsButtP18", "mElibsButtP16e", "mElibsButtAll",
+                                 "mElibsButtRemove", "mElibsButtVersions"}) {
             auto *control = form->Panel_mELibs->findChild<QWidget *>(QString::fromLatin1(name));
             ASSERT_NE(control, nullptr) << name;
             EXPECT_TRUE(control->isVisible()) << name;
         }
         // Made once: the accessors hand out the controls the panel shows.
-        EXPECT_EQ(form->Panel_mELibs->findChildren<QPushButton *>().size(), 4);
+        EXPECT_EQ(form->Panel_mELibs->findChildren<QPushButton *>().size(), 5);
         EXPECT_EQ(form->Panel_mELibs->findChild<QPushButton *>(QStringLiteral("mElibsButtAll")),
                   form->Panel_mELibs->mElibsButtAll());
         // Escape closes it as the close mark does.
@@ -78,6 +79,63 @@ TEST_F(MeLibsCommandTest, ControlsMadeWhenThePanelIsFirstShown)
         QTest::keyClick(form->Panel_mELibs->mElibsButtP18(), Qt::Key_Escape);
         EXPECT_TRUE(form->Panel_mELibs->isHidden());
     }
+}
+
+// The two small flat buttons in the strip below the three: Versions... under P18, the removal reaching
+// to the right edge of All; each caption fits its button, neither overlaps the other or the three, and
+// Tab walks the five buttons from the left, row by row.
+TEST_F(MeLibsCommandTest, TheSmallButtonsBelowTheThree)
+{
+    prepare(0);
+    form->show();
+    form->Panel_mELibs->show();
+    MeLibsPanel &panel = *form->Panel_mELibs;
+    const struct {
+        QPushButton *button;
+        const char *name, *text;
+        QRect geometry;
+        const char *tip;
+    } buttons[] = {
+        {panel.mElibsButtVersions(),
+         "mElibsButtVersions",
+         "Versions...",
+         {19, 80, 80, 15},
+         "The versions of each library that the package keeps: put one back as the saved mE lib (Ctrl+Shift+V)"},
+        {panel.mElibsButtRemove(),
+         "mElibsButtRemove",
+         "Remove package...",
+         {104, 80, 121, 15},
+         "Restore the mE libs of both families and remove the replacement libs package from this compiler "
+         "(Ctrl+Shift+Del)"},
+    };
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(b.button->objectName(), b.name);
+        EXPECT_EQ(b.button->text(), b.text);
+        EXPECT_EQ(b.button->geometry(), b.geometry);
+        EXPECT_EQ(b.button->toolTip(), b.tip);
+        EXPECT_TRUE(b.button->isFlat());
+        EXPECT_EQ(b.button->font().pixelSize(), 11);
+        EXPECT_LE(b.button->fontMetrics().horizontalAdvance(b.button->text()) + 6, b.button->width());
+        EXPECT_TRUE(panel.rect().contains(b.button->geometry()));
+        for (QWidget *other :
+             {static_cast<QWidget *>(panel.mElibsButtP18()), static_cast<QWidget *>(panel.mElibsButtP16e()),
+              static_cast<QWidget *>(panel.mElibsButtAll())})
+            EXPECT_FALSE(b.button->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+    }
+    EXPECT_FALSE(panel.mElibsButtVersions()->geometry().intersects(panel.mElibsButtRemove()->geometry()));
+    EXPECT_EQ(panel.mElibsButtVersions()->accessibleName(), QStringLiteral("Versions"));
+    // Tab, from P18 round to P18.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    panel.mElibsButtP18()->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 6; ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, QStringList({"mElibsButtP18", "mElibsButtP16e", "mElibsButtAll", "mElibsButtVersions",
+                                   "mElibsButtRemove", "mElibsButtP18"}));
 }
 
 TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)

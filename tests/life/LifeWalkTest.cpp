@@ -4,15 +4,21 @@
 // libs changed as a compiler update changes them (the question answered either way), restarts, the
 // installed copy started, a second window acting on stale state, a tree copied without its times, times
 // cut to 2-second steps, a replacement folder, a saved stock lib or the package's record deleted or
-// damaged by hand. After
-// every step: a restore now would give exactly the latest stock libs (bytes and times) of both
-// families, the backups hold only stock libs, no changed stock lib was overwritten unasked, and the
-// pages, whenever they open, show what is in force. A failure prints the seed and the steps.
+// damaged by hand, a replacement lib in force or a stock lib edited by hand, a compiler update over the
+// libraries in force (stock and replacement libs), a backup folder moved elsewhere with a link in its
+// place, and files of the user's own in the family folders and the package folder. After every step: a
+// restore now would give exactly the latest stock libs (bytes and times) of both families, the backups
+// hold only stock libs, no changed stock lib (nor a library in force changed by hand or by a compiler
+// update) was overwritten unasked, the user's own files are there, and the pages, whenever they open,
+// show what is in force. The walk also holds the program to the invariant of (TARVIX_EXPECT_STORE=0: not)
+// the package's life (Invariant.h): no byte string that stood in a family or backup folder is ever
+// lost. A failure prints the seed and the steps.
 //
 // TARVIX_WALK_STEPS (steps per seed, default 40), TARVIX_WALK_SEED (first seed, default 1) and
 // TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
+#include "Invariant.h"
 #include "LifeFixture.h"
 
 #include "core/Widgets.h"
@@ -52,8 +58,12 @@ public:
     bool run(int steps)
     {
         for (int i = 0; i < steps; ++i) {
+            if (store_)
+                inv_.observe(QStringLiteral("before step %1").arg(i + 1));
+            const qsizetype mark = t.trail.size();
             step();
             check();
+            checkInvariant(i + 1, t.trail.value(mark));
             if (testing::Test::HasFailure()) {
                 ADD_FAILURE() << "seed " << seed_ << ", steps:\n  "
                               << t.trail.join(QStringLiteral("\n  ")).toStdString() << "\nfiles now:\n"
@@ -89,6 +99,11 @@ private:
     unsigned seed_;
     std::mt19937 rng_;
     int serial_ = 0;
+    const bool store_ = expectStore();
+    Invariant inv_{t.inst};
+    // The user's own files below the compiler folder (relative) and their bytes.
+    std::map<QString, QByteArray> userFiles_;
+    int moved_ = 0; // backup folders moved behind a link so far
     // Per window: the set in force before its last upgrade, still offered on the pages.
     std::string carried_[2][2];
     // What happened inside the step that runs now.
@@ -120,6 +135,12 @@ private:
             // In an upgrade No lets the restore overwrite the changed stock libs.
             if (inUpgrade_ && a == MsgResult::No)
                 overwriteAgreed_ = true;
+        } else if (r.text.startsWith(QStringLiteral(
+                       "These libs in force are neither the saved mE lib nor the replacement lib put there:"))) {
+            // Files in force that someone else changed: Yes saves them as the new stock libs; No keeps the
+            // saved ones, and they may be overwritten (the package keeps them either way).
+            a = chance(50) ? MsgResult::Yes : MsgResult::No;
+            overwriteAgreed_ = overwriteAgreed_ || a == MsgResult::No;
         } else if (r.text == kSureQuestion) {
             a = chance(50) ? MsgResult::Yes : MsgResult::No;
             overwriteAgreed_ = overwriteAgreed_ || a == MsgResult::Yes;
@@ -151,8 +172,19 @@ private:
     void step()
     {
         overwriteAgreed_ = upgradeAgreed_ = inUpgrade_ = false;
-        const int r = pick(100);
-        if (r < 31)
+        const int r = pick(120);
+        if (r >= 100) {
+            if (r < 105)
+                editReplacementInForce();
+            else if (r < 109)
+                editStockInForce();
+            else if (r < 113)
+                compilerUpdate();
+            else if (r < 116)
+                backupBehindLink();
+            else
+                addUserFiles();
+        } else if (r < 31)
             replLibs();
         else if (r < 45)
             restore();
@@ -374,6 +406,7 @@ private:
             t.latest[key] = t.pending.at(key);
             t.pending.erase(key);
         }
+        userDid();
     }
 
     // The user deletes a replacement folder of the package by hand. The record still knows what stands
@@ -388,9 +421,13 @@ private:
         const Family fam = chance(50) ? Family::P18 : Family::P16enh;
         note(QStringLiteral("replacement folder of %1 deleted by hand").arg(famName(fam)));
         QDir(Layout::familyReplDir(t.inst, fam)).removeRecursively();
+        // A file of the user's in that folder went with it, by the user's own hand.
+        const QString gone = QDir(t.inst).relativeFilePath(Layout::familyReplDir(t.inst, fam)) + QLatin1Char('/');
+        std::erase_if(userFiles_, [&gone](const auto &entry) { return entry.first.startsWith(gone); });
         for (int i : {0, 1})
             if ((i == Tree::idx(fam) || fam == Family::P18) && !t.inForce[i].empty())
                 t.heldByPackage[i] = false;
+        userDid();
     }
 
     // The user deletes a saved stock lib whose family file still holds the stock lib.
@@ -409,6 +446,7 @@ private:
         t.backupDeleted.insert(key);
         // The family file is its one copy now: saved again, it brings its own time.
         t.latest[key].mtime = stateOf(t.path(key))->mtime;
+        userDid();
     }
 
     // The package's record deleted, or damaged, by hand. What it knew can be rebuilt only from what the
@@ -428,6 +466,159 @@ private:
             text.truncate(text.size() / 2);
             TestTree::writeFile(record, "garbage\n" + text);
         }
+        userDid();
+    }
+
+    // What the user did by hand is done: what it destroyed is forgotten, what it made is observed.
+    void userDid()
+    {
+        if (store_)
+            inv_.userStep(
+                QStringLiteral("after the user's step \"%1\"").arg(t.trail.isEmpty() ? QString() : t.trail.last()));
+    }
+
+    // A stock name of a family folder whose file holds what the model says stands there: a replacement
+    // lib (replacement true), or a stock lib, saved or changed (false).
+    QStringList keysHolding(bool replacement) const
+    {
+        QStringList keys;
+        for (const auto &[key, st] : t.latest) {
+            const auto here = stateOf(t.path(key));
+            if (!here)
+                continue;
+            const auto p = t.pending.find(key);
+            const bool stock = here->bytes == st.bytes || (p != t.pending.end() && here->bytes == p->second.bytes);
+            if (replacement ? (!stock && t.everyReplacement.count(here->bytes)) : stock)
+                keys << key;
+        }
+        return keys;
+    }
+    static Family familyOfKey(const QString &key)
+    {
+        return key.startsWith(QStringLiteral("Uses/P18/")) ? Family::P18 : Family::P16enh;
+    }
+    // A library in force changed by someone other than the program: the program must offer it for
+    // saving, or keep it, before it overwrites it. Before the package saved the stock libs, the new
+    // file simply is the stock lib.
+    void changedInForce(const QString &key, const QByteArray &bytes, const QDateTime &time)
+    {
+        TestTree::writeFile(t.path(key), bytes, time);
+        t.pending[key] = *stateOf(t.path(key));
+        if (!(QFileInfo::exists(t.backupOf(key)) && t.installed())) {
+            t.latest[key] = t.pending.at(key);
+            t.pending.erase(key);
+        }
+    }
+
+    // The user fixes a replacement lib in force by hand (a local fix of the delays source, a patched
+    // compiled library): new bytes, the time of the edit. What the pages show of that family cannot be
+    // told any more until it is set again.
+    void editReplacementInForce()
+    {
+        const QStringList keys = keysHolding(true);
+        if (keys.isEmpty())
+            return;
+        const QString key = keys[pick(int(keys.size()))];
+        note(QStringLiteral("replacement lib in force edited by hand: ") + key);
+        const QByteArray fix = key.endsWith(QStringLiteral(".mcl")) ? QByteArray(1, '\0') + "patched by the user\n"
+                                                                    : QByteArray("{ local fix by the user }\n");
+        changedInForce(key, TestTree::readFile(t.path(key)) + fix, QDateTime::currentDateTimeUtc().addSecs(-pick(50)));
+        t.inForceKnown[Tree::idx(familyOfKey(key))] = false;
+        userDid();
+    }
+
+    // The user edits a stock lib in force (saved or changed already).
+    void editStockInForce()
+    {
+        const QStringList keys = keysHolding(false);
+        if (keys.isEmpty())
+            return;
+        const QString key = keys[pick(int(keys.size()))];
+        note(QStringLiteral("stock lib in force edited by hand: ") + key);
+        changedInForce(key, TestTree::readFile(t.path(key)) + "{ edited by the user }\n",
+                       QDateTime::currentDateTimeUtc().addSecs(-pick(50)));
+        userDid();
+    }
+
+    // A compiler update writes new libraries over whatever stands under their names: stock libs,
+    // changed ones and replacement libs in force alike, and the compiled delays library the set-up took
+    // away.
+    void compilerUpdate()
+    {
+        QStringList keys;
+        for (const auto &entry : t.latest)
+            keys << entry.first;
+        const int n = 1 + pick(3);
+        QStringList changed;
+        for (int i = 0; i < n && !keys.isEmpty(); ++i)
+            changed << keys.takeAt(pick(int(keys.size())));
+        changed.sort();
+        note(QStringLiteral("compiler update over ") + changed.join(QStringLiteral(", ")));
+        ++serial_;
+        for (const QString &key : std::as_const(changed)) {
+            const bool wasReplacement = t.everyReplacement.count(TestTree::readFile(t.path(key))) > 0;
+            changedInForce(
+                key, QStringLiteral("stock %1 of compiler update %2\n").arg(key).arg(serial_).toUtf8(),
+                QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC).addSecs(serial_ * 67).addMSecs(serial_ % 991));
+            if (wasReplacement)
+                t.inForceKnown[Tree::idx(familyOfKey(key))] = false;
+        }
+        if (chance(50))
+            TestTree::writeFile(t.path(QStringLiteral("Uses/P18/__Lib_Delays.mcl")),
+                                QStringLiteral("compiled delays of compiler update %1\n").arg(serial_).toUtf8(),
+                                QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC).addSecs(serial_ * 67 + 1));
+        userDid();
+    }
+
+    // The user moves a backup folder elsewhere (outside the compiler folder, or to another folder in
+    // it) and puts a symbolic link in its place: the program reaches the saved stock libs through it.
+    void backupBehindLink()
+    {
+        const Family fam = chance(50) ? Family::P18 : Family::P16enh;
+        const QString backup = Layout::familyBackupDir(t.inst, fam);
+        const QFileInfo info(backup);
+        if (!info.isDir() || info.isSymLink())
+            return;
+        const bool inside = chance(50);
+        const QString moved = inside ? Layout::join(t.inst, QStringLiteral("Moved by the user/mELibs-%1").arg(++moved_))
+                                     : t.fe.path(QStringLiteral("elsewhere/mELibs-%1").arg(++moved_));
+        note(QStringLiteral("backup of %1 moved to %2, a link in its place")
+                 .arg(famName(fam),
+                      inside ? moved.mid(t.inst.size() + 1) : QStringLiteral("outside the compiler folder")));
+        TestTree::mkdirs(QFileInfo(moved).absolutePath());
+        ASSERT_TRUE(QDir().rename(backup, moved)) << backup.toStdString();
+        ASSERT_TRUE(QFile::link(moved, backup)) << backup.toStdString();
+        userDid();
+    }
+
+    // Files of the user's own beside the libraries and in the package folder.
+    void addUserFiles()
+    {
+        const QStringList candidates{QStringLiteral("Uses/P18/MyBoard_Lib.mpas"),
+                                     QStringLiteral("Uses/P16_Enh/MyOwn.mcl"),
+                                     QStringLiteral("Packages/Morvane/my notes.txt"),
+                                     QStringLiteral("Packages/Morvane/Uses/Morvane/my fix.mpas")};
+        const QString rel = candidates[pick(int(candidates.size()))];
+        if (userFiles_.count(rel) || !QFileInfo(QFileInfo(t.path(rel)).absolutePath()).isDir())
+            return;
+        const QByteArray bytes =
+            QStringLiteral("the user's own file %1, step %2\n").arg(rel).arg(t.trail.size()).toUtf8();
+        note(QStringLiteral("the user's own file ") + rel);
+        TestTree::writeFile(t.path(rel), bytes);
+        userFiles_[rel] = bytes;
+        userDid();
+    }
+
+    // No byte string that stood in a family or backup folder has gone, but by the user's own hand.
+    void checkInvariant(int step, const QString &what)
+    {
+        if (!store_)
+            return;
+        const QList<Invariant::Lost> lost = inv_.check();
+        EXPECT_TRUE(lost.isEmpty()) << "after step " << step << " (" << what.toStdString() << "):\n  "
+                                    << Invariant::describe(lost).join(QStringLiteral("\n  ")).toStdString();
+        inv_.forget(lost);
+        inv_.observe(QStringLiteral("after step %1 (%2)").arg(step).arg(what));
     }
 
     // Leaves the window idle: no pages, no panel.
@@ -520,6 +711,19 @@ private:
             } else {
                 ++it;
             }
+        }
+        // The user's own files: those beside the libraries are where the user put them; those in the
+        // package folder are left, or kept elsewhere below the compiler folder (needs the package's store:
+        // an upgrade of today empties the replacement folders).
+        QSet<QByteArray> inTree;
+        if (store_)
+            for (const QString &file : TestTree::listFiles(t.inst))
+                inTree.insert(TestTree::readFile(Layout::join(t.inst, file)));
+        for (const auto &[rel, bytes] : userFiles_) {
+            if (rel.startsWith(QStringLiteral("Uses/")))
+                EXPECT_EQ(TestTree::readFile(t.path(rel)), bytes) << "the user's file " << rel.toStdString();
+            else if (store_)
+                EXPECT_TRUE(inTree.contains(bytes)) << "the user's file " << rel.toStdString() << " is gone";
         }
         for (auto it = t.backupDeleted.begin(); it != t.backupDeleted.end();)
             it = QFileInfo::exists(t.backupOf(*it)) ? t.backupDeleted.erase(it) : std::next(it);

@@ -225,9 +225,10 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
     EXPECT_FALSE(f->engine().PackageInstalled);
 }
 
-// A package folder that cannot be made stops the set-up there: the folders before it exist, none
-// after it was tried; the log names the folder with the system's reason, and the warning stays with
-// what the user can do.
+// A package folder that cannot be made stops the set-up there, none after it was tried; the log names
+// the folder with the system's reason, and the warning stays with what the user can do. The folders
+// the set-up made before it are taken away again; the package folder that was there, and the user's
+// file in it, stay.
 TEST(CheckDirs, PackageFolderThatCannotBeMade)
 {
     PackageForm f;
@@ -236,38 +237,52 @@ TEST(CheckDirs, PackageFolderThatCannotBeMade)
     TestTree::writeFile(Layout::packageHelp(f.inst), "not a folder");
     f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
-    EXPECT_TRUE(QFileInfo(Layout::packageExamples(f.inst)).isDir());
+    EXPECT_FALSE(QFileInfo::exists(Layout::packageExamples(f.inst)));
     EXPECT_FALSE(QFileInfo::exists(Layout::packageUses(f.inst)));
-    EXPECT_EQ(f->logLines(), QStringList{QStringLiteral("  Cannot create folder ") + Layout::packageHelp(f.inst) +
-                                         QStringLiteral(": File exists")});
-    EXPECT_EQ(s(f->statusText()), s(kWarning + kWriteAdvice));
+    EXPECT_EQ(TestTree::readFile(Layout::packageHelp(f.inst)), QByteArray("not a folder"));
+    EXPECT_EQ(f->logLines(),
+              (QStringList{QStringLiteral("The folder ") + Layout::packageRoot(f.inst) +
+                               QStringLiteral(" was there before the set-up: what it holds is left as it is, also "
+                                              "when the package is removed."),
+                           QStringLiteral("  Cannot create folder ") + Layout::packageHelp(f.inst) +
+                               QStringLiteral(": File exists"),
+                           QStringLiteral("The set-up has been undone: what it had made in the compiler folder is "
+                                          "removed again.")}));
+    EXPECT_EQ(s(f->statusText()), s(kWarning + kWriteAdvice +
+                                    QStringLiteral("\rThe set-up failed: a folder of the package could not be "
+                                                   "created.\rIt has been undone: the compiler folder is as it was "
+                                                   "before.")));
     EXPECT_FALSE(f->engine().PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
 }
 
 // A stock lib named in the main file but missing from Uses/P18: the backup reports it, the set-up
-// stops before any package file is copied, and the package stays not installed.
+// stops before any package file is copied, takes away what it made, and the package stays not
+// installed.
 TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
 {
     PackageForm f;
     layOut(f);
     ASSERT_TRUE(QFile::remove(Layout::join(Layout::p18Dir(f.inst), QStringLiteral("__Lib_Math.mcl"))));
+    const auto before = TestTree::snapshot(f.inst);
     f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList log = f->logLines();
-    ASSERT_GE(log.size(), 4);
+    ASSERT_GE(log.size(), 5);
     EXPECT_EQ(log[0], QStringLiteral("Needed subdirectories have been created in ...\\Packages directory"));
     EXPECT_EQ(log[1], QStringLiteral("Copying mE libs..."));
     EXPECT_TRUE(log.contains(QStringLiteral("  mE lib __Lib_Math.mcl not found!")));
-    EXPECT_EQ(log.last(), QStringLiteral("Failed to copy all of specified files!"));
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QStringList{QStringLiteral("Failed to copy all of specified files!"),
+                           QStringLiteral("The set-up has been undone: what it had made in the compiler folder is "
+                                          "removed again.")}));
     EXPECT_FALSE(log.contains(QStringLiteral("Copying replacement libs files...")));
-    EXPECT_EQ(f->statusText(), kWarning);
+    EXPECT_EQ(f->statusText(), kWarning + QStringLiteral("\rThe set-up failed: not every mE lib could be saved (the "
+                                                         "log names each one).\rIt has been undone: the compiler "
+                                                         "folder is as it was before."));
     EXPECT_FALSE(f->engine().PackageInstalled);
-    // Every package folder was made; nothing of the package itself was copied.
-    for (const QString &folder : Layout::packageFolders(f.inst))
-        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
-    EXPECT_TRUE(TestTree::listFiles(Layout::replP18(f.inst)).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg"))));
+    // The tree is as the set-up found it, the compiled counterparts of the sources included.
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(f.inst)), QStringList());
     // The next installation check still finds the package not installed.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());

@@ -229,20 +229,27 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     EXPECT_TRUE(f->engine().PackageInstalled);
 }
 
-// The package copy fails (the distribution lacks its settings file): the failure line, the warning
-// stays, CfgDir points at the program folder, and the package is not installed.
+// The package copy fails (the distribution lacks its settings file): the failure line, the set-up
+// undone, the warning stays, CfgDir points at the program folder, and the package is not installed.
 TEST(SetUpFlow, PackageCopyFails)
 {
     PackageForm f;
     layOut(f);
     ASSERT_TRUE(QFile::remove(Layout::join(f.prog, Layout::kSettingsFile)));
     f->engine().CfgDir = f.path(QStringLiteral("elsewhere"));
+    const auto before = TestTree::snapshot(f.inst);
     f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
     const QStringList own = ownLines(f->logLines());
     EXPECT_EQ(stdLines(own),
-              stdLines(kSetUpLines.mid(0, 4) + QStringList{QStringLiteral("Failed to install replacement libs!")}));
-    EXPECT_EQ(f->statusText(), kWarning);
+              stdLines(kSetUpLines.mid(0, 4) +
+                       QStringList{QStringLiteral("Failed to install replacement libs!"),
+                                   QStringLiteral("The set-up has been undone: what it had made in the compiler "
+                                                  "folder is removed again.")}));
+    EXPECT_EQ(f->statusText(), kWarning + QStringLiteral("\rThe set-up failed: not every file of the package could "
+                                                         "be installed (the log names it).\rIt has been undone: the "
+                                                         "compiler folder is as it was before."));
+    EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(f.inst)), QStringList());
     EXPECT_EQ(f->engine().CfgDir, f.prog);
     EXPECT_FALSE(f->engine().PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());

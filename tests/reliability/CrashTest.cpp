@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 
 #include <QCoreApplication>
+#include <functional>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMap>
@@ -130,6 +131,17 @@ TreeCheck checkTree(const QString &root, const Versions &versions)
                 out.failures << it.key() + QStringLiteral(": %1 bytes, not a whole record").arg(it.value().size());
             continue;
         }
+        // The note of what the set-up created grows a whole line at a time; the removal's mark has one.
+        if (name == QStringLiteral("Tarvix-created.txt")) {
+            if (!it.value().isEmpty() && !it.value().endsWith("\r\n"))
+                out.failures << it.key() + QStringLiteral(": %1 bytes, not whole lines").arg(it.value().size());
+            continue;
+        }
+        if (name == QStringLiteral("Tarvix-removing.txt")) {
+            if (it.value() != "Tarvix removal\r\n")
+                out.failures << it.key() + QStringLiteral(": not the removal's mark");
+            continue;
+        }
         if (it.key().startsWith(QStringLiteral("Packages/Morvane/Uses/Store/"))) {
             if (QString::fromLatin1(QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex()) != name)
                 out.failures << it.key() + QStringLiteral(": a stored version that does not hold its bytes");
@@ -157,13 +169,25 @@ public:
     QString chosenFolder(TShellTreeView *) override { return QString(); }
 };
 
+// Yes to every question that has it, the removal's too (whose default keeps the package).
+class RemovingDialogs : public YesDialogs {
+public:
+    MsgResult messageBox(QWidget *w, const MessageBoxRequest &request) override
+    {
+        return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : YesDialogs::messageBox(w, request);
+    }
+};
+
 // A window whose program folder is a distribution.
-std::unique_ptr<TMainForm> formOn(const QString &programFolder, const QString &desktop)
+std::unique_ptr<TMainForm> formOn(const QString &programFolder, const QString &desktop, bool removing = false)
 {
     Environment env;
     env.programFolder = programFolder;
     env.virtualDesktop = QRect(0, 0, 1920, 1080);
-    env.dialogs = std::make_shared<YesDialogs>();
+    if (removing)
+        env.dialogs = std::make_shared<RemovingDialogs>();
+    else
+        env.dialogs = std::make_shared<YesDialogs>();
     env.desktopFolder = desktop;
     return std::make_unique<TMainForm>(env);
 }
@@ -192,8 +216,9 @@ bool activate(TMainForm &f, bool all)
 class CrashTest : public ConfigFixture {
 protected:
     // Starts the child on the mode, kills it after a random delay within two cycles, checks the tree.
+    // after: a check of the tree after each kill besides the versions of its files.
     void killRounds(const char *mode, const QString &distA, const QString &distB, const Versions &versions,
-                    qint64 cycle)
+                    qint64 cycle, const std::function<QStringList()> &after = {})
     {
         const int rounds = envInt("TARVIX_CRASH_ROUNDS", 3);
         QSet<QString> temps;
@@ -235,6 +260,10 @@ protected:
                               << " ms): " << failure.toStdString();
             for (const QString &t : c.temps)
                 temps.insert(t);
+            if (after)
+                for (const QString &failure : after())
+                    ADD_FAILURE() << mode << " round " << round << " (killed after " << delay
+                                  << " ms): " << failure.toStdString();
         }
         std::printf("      %s: %d kills within %lld ms cycles, %d commands completed in between, %d temporary "
                     "files left by killed writes\n",
@@ -256,7 +285,7 @@ TEST(CrashChild, DISABLED_Loop)
     const QString distB = qEnvironmentVariable("TARVIX_CRASH_DIST_B");
     const QString started = qEnvironmentVariable("TARVIX_CRASH_STARTED");
     ASSERT_FALSE(inst.isEmpty() || distA.isEmpty() || started.isEmpty());
-    auto form = formOn(distA, qEnvironmentVariable("TARVIX_CRASH_DESKTOP"));
+    auto form = formOn(distA, qEnvironmentVariable("TARVIX_CRASH_DESKTOP"), mode == "remove");
     std::unique_ptr<TMainForm> formB;
     if (mode == "install")
         formB = formOn(distB, qEnvironmentVariable("TARVIX_CRASH_DESKTOP"));
@@ -269,7 +298,19 @@ TEST(CrashChild, DISABLED_Loop)
     ASSERT_TRUE(FileOps::writeFileAtomically(started, "0"));
     for (qint64 loop = 1;; ++loop) {
         TMainForm &f = mode == "install" && loop % 2 == 0 ? *formB : *form;
-        const bool ok = mode == "install" ? installFrom(f, inst) : activate(f, loop % 2 == 1);
+        bool ok = false;
+        if (mode == "remove") {
+            // A removal (which finishes one a kill stopped), then a set-up again.
+            if (loop % 2 == 1) {
+                f.engine().InstDir = inst;
+                const Engine::Removal r = f.engine().removePackage();
+                ok = r == Engine::Removal::Removed || r == Engine::Removal::NothingThere;
+            } else {
+                ok = installFrom(f, inst);
+            }
+        } else {
+            ok = mode == "install" ? installFrom(f, inst) : activate(f, loop % 2 == 1);
+        }
         if (!ok) {
             std::fprintf(stderr, "%s\n", qPrintable(f.logLines().join(QLatin1Char('\n'))));
             std::_Exit(3);
@@ -310,6 +351,56 @@ TEST_F(CrashTest, KilledActivationLeavesEveryLibraryWhole)
         versions.allowAnyOf(prefix, libs);
     }
     killRounds("activate", fe.programFolder, QString(), versions, cycle);
+}
+
+// The removal killed at random moments, and the set-up after it: every file whole, and every stock lib
+// of the compiler's still has its bytes somewhere below the compiler folder (in force, saved or kept).
+TEST_F(CrashTest, KilledRemovalLosesNoStockLib)
+{
+    inst = fe.path(QStringLiteral("compiler"));
+    Fixtures::makeCompilerTree(inst, 0);
+    const qint64 size = qint64(envInt("TARVIX_CRASH_KB", 192)) * 1024;
+    padFiles(Layout::usesDir(inst), size);
+    const QString dist = fe.path(QStringLiteral("dist"));
+    Fixtures::copyDistribution(dist);
+    if (!QFileInfo::exists(Layout::join(dist, Layout::kHelpFile)))
+        TestTree::writeFile(Layout::join(dist, Layout::kHelpFile), "{\\rtf1 Morvane help}");
+    QSet<QByteArray> stock;
+    for (Family f : {Family::P18, Family::P16enh})
+        for (const QByteArray &bytes : contentsOf(Layout::familyLibDir(inst, f)))
+            stock.insert(bytes);
+
+    Versions versions;
+    versions.add(contentsOf(inst));
+    auto form = formOn(dist, fe.desktopFolder, true);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(installFrom(*form, inst)) << form->logLines().join('\n').toStdString();
+        versions.add(contentsOf(inst));
+        ASSERT_EQ(int(form->engine().removePackage()), int(Engine::Removal::Removed))
+            << form->logLines().join('\n').toStdString();
+        versions.add(contentsOf(inst));
+    }
+    ASSERT_TRUE(installFrom(*form, inst));
+    const qint64 cycle = qMax<qint64>(timer.elapsed() / 4, 5);
+    // The settings of the installed copy are copied first and edited after.
+    const QString settings =
+        QDir(inst).relativeFilePath(Layout::join(Layout::packageRoot(inst), Layout::kSettingsFile));
+    versions.of[settings].insert(TestTree::readFile(Layout::join(dist, Layout::kSettingsFile)));
+    // Between the removal's steps any file of the package may be gone.
+    for (auto it = versions.of.cbegin(); it != versions.of.cend(); ++it)
+        versions.mayBeMissing.insert(it.key());
+    killRounds("remove", dist, QString(), versions, cycle, [&] {
+        QSet<QByteArray> now;
+        for (const QByteArray &bytes : contentsOf(inst))
+            now.insert(bytes);
+        QStringList lost;
+        for (const QByteArray &bytes : std::as_const(stock))
+            if (!now.contains(bytes))
+                lost << QStringLiteral("a stock lib lost: ") + QString::fromUtf8(bytes.left(40));
+        return lost;
+    });
 }
 
 TEST_F(CrashTest, KilledInstallationLeavesEveryFileWhole)

@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 MsgResult ScriptedDialogs::messageBox(QWidget *, const MessageBoxRequest &request)
@@ -33,6 +34,25 @@ QString ScriptedDialogs::openFile(QWidget *, const OpenFileRequest &request)
     const QString answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;
+}
+
+int ScriptedDialogs::runDialog(QDialog &dialog)
+{
+    dialogsRun.append(dialog.objectName());
+    if (dialogScripts.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << dialog.objectName().toStdString();
+        return QDialog::Rejected;
+    }
+    const std::function<void(QDialog &)> script = std::move(dialogScripts.front());
+    dialogScripts.pop_front();
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    script(dialog);
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "the script left the dialog open: " << dialog.objectName().toStdString();
+        dialog.reject();
+    }
+    return dialog.result();
 }
 
 // The queue-only answer; the folder panel's tests link a definition that also falls back to the tree's

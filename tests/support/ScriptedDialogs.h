@@ -6,9 +6,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
+
+class QDialog;
 
 struct RecordedBox {
     MessageBoxRequest request;
@@ -23,10 +27,14 @@ public:
     void chooseFileNext(const QString &path) { fileAnswers.push_back(path); }
     // The next folder the folder tree reports as chosen. Without one the tree's own selection counts.
     void chooseFolderNext(const QString &path) { folderAnswers.push_back(path); }
+    // Expect one more dialog of the program's own and drive it with this script: the dialog is shown
+    // (not modal) while the script runs, and the script must close it (a button, Escape).
+    void driveNextDialog(std::function<void(QDialog &)> script) { dialogScripts.push_back(std::move(script)); }
 
     MsgResult messageBox(QWidget *parent, const MessageBoxRequest &request) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     QString chosenFolder(TShellTreeView *tree) override;
+    int runDialog(QDialog &dialog) override;
 
     QList<RecordedBox> boxes;           // every box shown, in order
     QList<OpenFileRequest> fileDialogs; // every open-file dialog shown
@@ -36,8 +44,13 @@ public:
     std::function<MsgResult(const MessageBoxRequest &)> respond;
     std::deque<QString> fileAnswers;
     std::deque<QString> folderAnswers;
+    QStringList dialogsRun; // the object name of every dialog of the program's own, in order
+    std::deque<std::function<void(QDialog &)>> dialogScripts;
     // Runs, when set, as each box is shown (before it is answered).
     std::function<void()> onBox;
     // Answers not used by the end of a test are a failure too; call this to check.
-    bool allAnswersUsed() const { return boxAnswers.empty() && fileAnswers.empty() && folderAnswers.empty(); }
+    bool allAnswersUsed() const
+    {
+        return boxAnswers.empty() && fileAnswers.empty() && folderAnswers.empty() && dialogScripts.empty();
+    }
 };

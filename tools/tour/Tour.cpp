@@ -10,6 +10,12 @@
 //       the removal of the package: set up, the pages with the removal beside their tabs
 //       (removal-pages.png), both families accepted, the stock-libs panel with its
 //       removal button (removal-panel.png), the question (removal.png), the end (removal-done.png)
+//   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER versions
+//       the versions the package keeps: both families accepted, the delays library in force edited,
+//       the question about it answered Yes, and the stock-libs panel's Versions... with the stock lib
+//       chosen to be put back (versions.png); also the panel with its Versions... button
+//       (versions-panel.png), the dialog after Put back (versions-put-back.png) and the window after
+//       Close (versions-done.png)
 
 #include "config/ConfigPages.h"
 #include "libfiles/MeLibsPanel.h"
@@ -18,6 +24,8 @@
 #include "app/TMainForm.h"
 #include "config/ConfigPage.h"
 #include "discovery/ShellTreeView.h"
+#include "engine/Layout.h"
+#include "libfiles/VersionsDialog.h"
 #include "platform/Environment.h"
 
 #include <QAbstractButton>
@@ -35,6 +43,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <deque>
 
@@ -174,6 +183,56 @@ int main(int argc, char *argv[])
         shot(QStringLiteral("removal-done"));
         form.close();
         return expected.empty() ? 0 : 1;
+    }
+
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("versions")) {
+        step("The package set up, P18 and P16enh accepted");
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        form.ReplLibs->trigger();
+        form.PageControl1()->ConfigButtNone->click();
+        form.PageControl1()->ConfigCBdelays->setChecked(true);
+        form.PageControl1()->ConfigCBmath->setChecked(true);
+        form.PageControl1()->ConfigButtAccept->click();
+        form.ReplLibs->trigger();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
+        form.PageControl1()->ConfigButtNoneEnh->click();
+        form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
+        form.PageControl1()->ConfigButtAcceptEnh->click();
+        step("The delays library in force edited by hand; mE Libs asks about it, answered Yes");
+        const QString delays = Layout::join(Layout::p18Dir(form.engine().InstDir), QStringLiteral("__Lib_Delays.mpas"));
+        QFile edit(delays);
+        if (!edit.open(QIODevice::Append) || edit.write("// a local fix\n") < 0)
+            return 1;
+        edit.close();
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        form.mELibs->trigger();
+        form.Panel_mELibs->mElibsButtVersions()->setFocus();
+        shot(QStringLiteral("versions-panel"));
+        step("Versions...: the two versions of the delays library, the stock one chosen");
+        bool shown = false;
+        QTimer versions;
+        QObject::connect(&versions, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<VersionsDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || shown)
+                return;
+            shown = true;
+            QTreeWidget *list = dialog->VersionsList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (!list->topLevelItem(i)->text(3).startsWith(QLatin1String("saved")))
+                    list->setCurrentItem(list->topLevelItem(i));
+            list->setFocus();
+            shot(QStringLiteral("versions"));
+            dialog->VersionsButtPutBack()->click();
+            shot(QStringLiteral("versions-put-back"));
+            dialog->VersionsButtClose()->click();
+        });
+        versions.start(150);
+        form.Panel_mELibs->mElibsButtVersions()->click();
+        versions.stop();
+        shot(QStringLiteral("versions-done"));
+        form.close();
+        return shown && expected.empty() ? 0 : 1;
     }
 
     step("1. First start: the compiler is found in the registry");
