@@ -16,6 +16,7 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -353,15 +354,18 @@ bool copyFile(const QString &source, const QString &target) { return copyFile(so
 bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 {
     StagedCopy staged;
-    if (stageCopy(source, target, sha256 != nullptr, staged) != StageResult::Staged || !commitStaged(staged))
+    if (copyWhole(source, target, sha256 != nullptr, staged) != StageResult::Staged)
         return false;
     if (sha256)
         *sha256 = staged.sha256;
     return true;
 }
 
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged)
+// Windows has no files without a name: withoutName changes nothing, the copy is a temporary file beside
+// the target until it is committed.
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName)
 {
+    Q_UNUSED(withoutName);
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty() || source.contains(QChar(0)) || target.contains(QChar(0)))
         return StageResult::NoSource;
@@ -446,6 +450,19 @@ StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const H
                      staged);
 }
 
+StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied)
+{
+    StagedCopy staged;
+    const StageResult result = stageCopy(source, target, hash, staged);
+    if (result != StageResult::Staged)
+        return result;
+    g_lastFailure.reset();
+    if (!putInPlace(staged))
+        return StageResult::Failed;
+    copied = staged;
+    return StageResult::Staged;
+}
+
 bool commitStaged(const StagedCopy &staged)
 {
     g_lastFailure.reset();
@@ -517,6 +534,313 @@ std::optional<QByteArray> sha256(const QString &path)
     if (!hash.addData(&file))
         return std::nullopt;
     return hash.result();
+}
+
+// ---- folders reached without a link
+//
+// Windows has no openat: no name is opened relative to a folder held open. A FolderBelow is therefore
+// its path, the length of the walk's first folder in it and the identity (volume serial number and file
+// index) of the folder the path named when it was reached. Before each call looks at or deletes a name,
+// it checks again that no step below the first folder is a reparse point (GetFileAttributesW, which
+// does not follow the reparse point it is asked about) and that the path still names the same folder.
+// The entry itself is then opened with FILE_FLAG_OPEN_REPARSE_POINT, so that the handle is the entry and
+// never what a link leads to, its kind is read from the handle, and a deletion goes through that handle
+// (FileDispositionInfo): a link put in the entry's place after it was looked at is never deleted
+// through. What is left is the moment between the check of the steps above and the call.
+
+namespace {
+
+constexpr DWORD kOwnFlags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A name that names one entry of a folder, and that the system takes as it stands: not empty, no
+// separator, no stream (':') or wildcard, not "." or "..", and no trailing dot or space (which Win32
+// paths drop, so that "lib.mcl." would name "lib.mcl").
+bool entryName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c))
+            return false;
+    return true;
+}
+
+using Kind = FolderBelow::Kind;
+
+Kind kindOfAttributes(DWORD attributes)
+{
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Kind::Missing;
+    // Every reparse point is a link: a symbolic link and a junction alike.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return Kind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Kind::Folder;
+    return (attributes & FILE_ATTRIBUTE_DEVICE) ? Kind::Other : Kind::File;
+}
+
+// The entry itself at the path, a link not followed.
+HANDLE openOwn(const QString &path, DWORD access, DWORD flags = kOwnFlags)
+{
+    return CreateFileW(wide(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+quint64 indexOf(const BY_HANDLE_FILE_INFORMATION &info)
+{
+    return (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+bool gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Deletes the entry at the path through a handle on the entry itself, when it is still of the kind
+// asked for. ERROR_SUCCESS when it is gone (or was), else the reason; a kind that changed since the
+// caller looked is ERROR_BAD_FILE_TYPE.
+DWORD deleteOwn(const QString &path, Kind expected)
+{
+    HANDLE h = openOwn(path, DELETE | FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return gone(error) ? ERROR_SUCCESS : error;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) {
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        return error;
+    }
+    if (kindOfAttributes(info.dwFileAttributes) != expected) {
+        CloseHandle(h);
+        return ERROR_BAD_FILE_TYPE;
+    }
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition)) {
+        // The entry goes when its last handle closes.
+        CloseHandle(h);
+        return ERROR_SUCCESS;
+    }
+    DWORD error = GetLastError();
+    CloseHandle(h);
+    if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+        error == ERROR_CALL_NOT_IMPLEMENTED) {
+        // A file system without deletion through a handle: by the path, of the kind just seen.
+        const bool ok =
+            expected == Kind::Folder ? RemoveDirectoryW(wide(path).c_str()) : DeleteFileW(wide(path).c_str());
+        error = ok ? ERROR_SUCCESS : GetLastError();
+    }
+    return gone(error) ? ERROR_SUCCESS : error;
+}
+
+} // namespace
+
+FolderBelow::FolderBelow(const QString &path) : path_(path)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    // The first folder of a walk: the links on its path are followed.
+    if (path.isEmpty() || !infoOf(path, info) || !isFolder(info))
+        return;
+    startLength_ = path.size();
+    volume_ = info.dwVolumeSerialNumber;
+    index_ = indexOf(info);
+    fd_ = 0;
+}
+
+FolderBelow::~FolderBelow() = default;
+
+FolderBelow::FolderBelow(FolderBelow &&other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), startLength_(other.startLength_),
+      volume_(other.volume_), index_(other.index_)
+{}
+
+FolderBelow &FolderBelow::operator=(FolderBelow &&other) noexcept
+{
+    if (this != &other) {
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+        startLength_ = other.startLength_;
+        volume_ = other.volume_;
+        index_ = other.index_;
+    }
+    return *this;
+}
+
+bool FolderBelow::stillReached() const
+{
+    if (fd_ < 0)
+        return false;
+    // Each step below the first folder, this folder the last of them: a folder, no reparse point.
+    for (qsizetype at = path_.indexOf(QLatin1Char('/'), startLength_); at >= 0;) {
+        const qsizetype next = path_.indexOf(QLatin1Char('/'), at + 1);
+        if (kindOfAttributes(ownAttributes(next < 0 ? path_ : path_.left(next))) != Kind::Folder)
+            return false;
+        at = next;
+    }
+    // The same folder as when it was reached (the first folder by its path, links followed).
+    HANDLE h = path_.size() == startLength_ ? openOwn(path_, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS)
+                                            : openOwn(path_, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool same = GetFileInformationByHandle(h, &info) && isFolder(info) &&
+                      (path_.size() == startLength_ || !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                      info.dwVolumeSerialNumber == volume_ && indexOf(info) == index_;
+    CloseHandle(h);
+    return same;
+}
+
+FolderBelow FolderBelow::sub(const QString &name) const
+{
+    FolderBelow out;
+    out.path_ = pathOf(name);
+    out.startLength_ = startLength_;
+    if (!entryName(name) || !stillReached())
+        return out;
+    HANDLE h = openOwn(out.path_, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(h, &info) && kindOfAttributes(info.dwFileAttributes) == Kind::Folder) {
+        out.volume_ = info.dwVolumeSerialNumber;
+        out.index_ = indexOf(info);
+        out.fd_ = 0;
+    }
+    CloseHandle(h);
+    return out;
+}
+
+FolderBelow::Kind FolderBelow::kindOf(const QString &name) const
+{
+    if (!entryName(name) || !stillReached())
+        return Kind::Missing;
+    return kindOfAttributes(ownAttributes(pathOf(name)));
+}
+
+QList<FolderBelow::Entry> FolderBelow::entries() const
+{
+    QList<Entry> out;
+    if (!stillReached())
+        return out;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(wide(path_ + QStringLiteral("/*")).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+        return out;
+    do {
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            out.append({name, kindOfAttributes(data.dwFileAttributes)});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return out;
+}
+
+bool FolderBelow::removeFile(const QString &name) const
+{
+    g_lastFailure.reset();
+    const Kind kind = kindOf(name);
+    if (kind == Kind::Missing)
+        return true;
+    if (kind != Kind::File) {
+        recordErrno(pathOf(name), kind == Kind::Folder ? EISDIR : EPERM);
+        return false;
+    }
+    const DWORD error = deleteOwn(pathOf(name), Kind::File);
+    if (error == ERROR_SUCCESS)
+        return true;
+    if (error == ERROR_BAD_FILE_TYPE)
+        recordErrno(pathOf(name), EPERM);
+    else
+        recordWin32(pathOf(name), error);
+    return false;
+}
+
+bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
+{
+    g_lastFailure.reset();
+    if (notEmpty)
+        *notEmpty = false;
+    const Kind kind = kindOf(name);
+    if (kind == Kind::Missing)
+        return true;
+    if (kind != Kind::Folder) {
+        recordErrno(pathOf(name), ENOTDIR);
+        return false;
+    }
+    const DWORD error = deleteOwn(pathOf(name), Kind::Folder);
+    if (error == ERROR_SUCCESS)
+        return true;
+    if (error == ERROR_DIR_NOT_EMPTY) {
+        if (notEmpty)
+            *notEmpty = true;
+        return false;
+    }
+    if (error == ERROR_BAD_FILE_TYPE)
+        recordErrno(pathOf(name), ENOTDIR);
+    else
+        recordWin32(pathOf(name), error);
+    return false;
+}
+
+bool FolderBelow::rename(const QString &name, const QString &newName) const
+{
+    g_lastFailure.reset();
+    if (!entryName(name) || !entryName(newName) || !stillReached()) {
+        recordErrno(pathOf(name), ENOENT);
+        return false;
+    }
+    if (kindOf(newName) != Kind::Missing) {
+        recordErrno(pathOf(newName), EEXIST);
+        return false;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING: a name taken in the meantime is refused. A reparse point is
+    // renamed itself.
+    if (MoveFileExW(wide(pathOf(name)).c_str(), wide(pathOf(newName)).c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    recordWin32(pathOf(name), GetLastError());
+    return false;
+}
+
+std::optional<QByteArray> FolderBelow::sha256(const QString &name) const
+{
+    if (!entryName(name) || !stillReached())
+        return std::nullopt;
+    HANDLE h = openOwn(pathOf(name), GENERIC_READ, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || kindOfAttributes(info.dwFileAttributes) != Kind::File) {
+        CloseHandle(h);
+        return std::nullopt;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray &buffer = copyBuffer();
+    bool ok = true;
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer.data(), DWORD(buffer.size()), &n, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
+    }
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return hash.result();
+}
+
+int FolderBelow::removeTempFiles() const
+{
+    int removed = 0;
+    for (const Entry &e : entries())
+        if (e.kind == Kind::File && e.name.startsWith(kTempPrefix) && deleteOwn(pathOf(e.name), Kind::File) == 0)
+            ++removed;
+    return removed;
 }
 
 std::optional<FileStamp> fileStamp(const QString &path)
