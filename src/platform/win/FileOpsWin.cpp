@@ -737,9 +737,23 @@ QList<FolderBelow::Entry> FolderBelow::entries() const
     return out;
 }
 
+namespace {
+// A folder that was reached and no longer is (moved, replaced, or a reparse point on the way to it
+// now): what it held cannot be reached without a link, and nothing is deleted.
+bool refusedAsGone(bool open, bool reached, const QString &path)
+{
+    if (!open || reached)
+        return false;
+    recordWin32(path, ERROR_PATH_NOT_FOUND);
+    return true;
+}
+} // namespace
+
 bool FolderBelow::removeFile(const QString &name) const
 {
     g_lastFailure.reset();
+    if (refusedAsGone(isOpen(), stillReached(), pathOf(name)))
+        return false;
     const Kind kind = kindOf(name);
     if (kind == Kind::Missing)
         return true;
@@ -762,6 +776,8 @@ bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
     g_lastFailure.reset();
     if (notEmpty)
         *notEmpty = false;
+    if (refusedAsGone(isOpen(), stillReached(), pathOf(name)))
+        return false;
     const Kind kind = kindOf(name);
     if (kind == Kind::Missing)
         return true;
