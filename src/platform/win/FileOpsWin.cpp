@@ -109,6 +109,53 @@ bool isDirectory(const QString &path)
     return infoOf(path, info) && isFolder(info);
 }
 
+// The path the system resolved the handle's file to (FILE_NAME_NORMALIZED, without "\\\\?\\"), empty
+// where it cannot say.
+QString finalPathOf(HANDLE h)
+{
+    std::wstring buffer(1024, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED);
+    if (n >= buffer.size()) {
+        buffer.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED);
+    }
+    if (n == 0 || n >= buffer.size())
+        return QString();
+    QString path = QString::fromWCharArray(buffer.data(), int(n));
+    if (path.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        path = QStringLiteral("\\\\") + path.mid(8);
+    else if (path.startsWith(QLatin1String("\\\\?\\")))
+        path = path.mid(4);
+    return path;
+}
+
+// The final path of the folder at the path, links followed.
+QString finalPathOfFolder(const QString &path)
+{
+    HANDLE h =
+        CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return QString();
+    const QString out = finalPathOf(h);
+    CloseHandle(h);
+    return out;
+}
+
+// The handle, opened by the path folder/name with FILE_FLAG_OPEN_REPARSE_POINT, holds the entry of that
+// name in that folder and nothing a link leads to. Windows opens the reparse point itself; Wine opens
+// what a Unix symbolic link leads to, and deleting through the handle deletes that, but the final path
+// it gives then is the one the link leads to. True where the system cannot say.
+bool isTheEntry(HANDLE h, const QString &folder, const QString &name)
+{
+    const QString final = finalPathOf(h), folderFinal = finalPathOfFolder(folder);
+    if (final.isEmpty() || folderFinal.isEmpty())
+        return true;
+    const QString expected =
+        folderFinal.endsWith(QLatin1Char('\\')) ? folderFinal + name : folderFinal + QLatin1Char('\\') + name;
+    return final.compare(expected, Qt::CaseInsensitive) == 0;
+}
+
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -547,6 +594,8 @@ std::optional<QByteArray> sha256(const QString &path)
 // never what a link leads to, its kind is read from the handle, and a deletion goes through that handle
 // (FileDispositionInfo): a link put in the entry's place after it was looked at is never deleted
 // through. What is left is the moment between the check of the steps above and the call.
+// Under Wine the reparse points are what Wine shows: a Unix symbolic link to a folder is one, one to a
+// file shows as that file (deleting it deletes the link, never the file) and a dangling one not at all.
 
 namespace {
 
@@ -587,6 +636,38 @@ HANDLE openOwn(const QString &path, DWORD access, DWORD flags = kOwnFlags)
     return CreateFileW(wide(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
+// The kind of the entry a handle opened with FILE_FLAG_OPEN_REPARSE_POINT holds. The name's own
+// attributes are asked too: Wine shows a Unix symbolic link to a folder as a reparse point in them and
+// in a folder's listing, but a handle on it as the folder it leads to.
+// A handle that holds what a link leads to, not the entry itself (Wine's Unix symbolic links), counts as
+// a link too.
+Kind kindOfOwn(const QString &path, HANDLE h, const BY_HANDLE_FILE_INFORMATION &info)
+{
+    const DWORD own = ownAttributes(path);
+    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT))
+        return Kind::Link;
+    const Kind kind = kindOfAttributes(info.dwFileAttributes);
+    if (kind != Kind::Link && !isTheEntry(h, folderOf(path), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
+        return Kind::Link;
+    return kind;
+}
+
+// The kind of the entry at the path, whose own attributes are given: a file or folder is opened to
+// see that it is the entry itself.
+Kind kindAt(const QString &path, DWORD attributes)
+{
+    const Kind kind = kindOfAttributes(attributes);
+    if (kind != Kind::File && kind != Kind::Folder)
+        return kind;
+    HANDLE h = openOwn(path, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE)
+        return kind;
+    BY_HANDLE_FILE_INFORMATION info;
+    const Kind own = GetFileInformationByHandle(h, &info) ? kindOfOwn(path, h, info) : kind;
+    CloseHandle(h);
+    return own;
+}
+
 quint64 indexOf(const BY_HANDLE_FILE_INFORMATION &info)
 {
     return (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -610,7 +691,7 @@ DWORD deleteOwn(const QString &path, Kind expected)
         CloseHandle(h);
         return error;
     }
-    if (kindOfAttributes(info.dwFileAttributes) != expected) {
+    if (kindOfOwn(path, h, info) != expected) {
         CloseHandle(h);
         return ERROR_BAD_FILE_TYPE;
     }
@@ -701,7 +782,7 @@ FolderBelow FolderBelow::sub(const QString &name) const
     if (h == INVALID_HANDLE_VALUE)
         return out;
     BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(h, &info) && kindOfAttributes(info.dwFileAttributes) == Kind::Folder) {
+    if (GetFileInformationByHandle(h, &info) && kindOfOwn(out.path_, h, info) == Kind::Folder) {
         out.volume_ = info.dwVolumeSerialNumber;
         out.index_ = indexOf(info);
         out.fd_ = 0;
@@ -714,7 +795,7 @@ FolderBelow::Kind FolderBelow::kindOf(const QString &name) const
 {
     if (!entryName(name) || !stillReached())
         return Kind::Missing;
-    return kindOfAttributes(ownAttributes(pathOf(name)));
+    return kindAt(pathOf(name), ownAttributes(pathOf(name)));
 }
 
 QList<FolderBelow::Entry> FolderBelow::entries() const
@@ -730,7 +811,7 @@ QList<FolderBelow::Entry> FolderBelow::entries() const
     do {
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
-            out.append({name, kindOfAttributes(data.dwFileAttributes)});
+            out.append({name, kindAt(pathOf(name), data.dwFileAttributes)});
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
@@ -811,6 +892,16 @@ bool FolderBelow::rename(const QString &name, const QString &newName) const
         recordErrno(pathOf(newName), EEXIST);
         return false;
     }
+    // Wine renames what a Unix symbolic link leads to, not the link: such a name is refused.
+    HANDLE h = openOwn(pathOf(name), FILE_READ_ATTRIBUTES);
+    if (h != INVALID_HANDLE_VALUE) {
+        const bool entry = isTheEntry(h, path_, name);
+        CloseHandle(h);
+        if (!entry) {
+            recordErrno(pathOf(name), EPERM);
+            return false;
+        }
+    }
     // Without MOVEFILE_REPLACE_EXISTING: a name taken in the meantime is refused. A reparse point is
     // renamed itself.
     if (MoveFileExW(wide(pathOf(name)).c_str(), wide(pathOf(newName)).c_str(), MOVEFILE_WRITE_THROUGH))
@@ -827,7 +918,7 @@ std::optional<QByteArray> FolderBelow::sha256(const QString &name) const
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info) || kindOfAttributes(info.dwFileAttributes) != Kind::File) {
+    if (!GetFileInformationByHandle(h, &info) || kindOfOwn(pathOf(name), h, info) != Kind::File) {
         CloseHandle(h);
         return std::nullopt;
     }
@@ -940,16 +1031,26 @@ bool removeFile(const QString &path)
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return true;
     // A link is deleted itself (a link to a folder with RemoveDirectoryW), never what it leads to.
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            recordErrno(path, EISDIR);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        recordErrno(path, EISDIR);
+        return false;
+    }
+    // Wine deletes what a Unix symbolic link leads to, not the link: a name whose handle holds another
+    // file than the entry itself is refused.
+    HANDLE h =
+        CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        const bool entry = isTheEntry(h, folderOf(path), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+        CloseHandle(h);
+        if (!entry) {
+            recordErrno(path, EPERM);
             return false;
         }
-        if (RemoveDirectoryW(wide(path).c_str()))
-            return true;
-    } else if (DeleteFileW(wide(path).c_str())) {
-        return true;
     }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide(path).c_str())
+                                                : DeleteFileW(wide(path).c_str()))
+        return true;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return true;

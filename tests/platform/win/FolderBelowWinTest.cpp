@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,80 @@ bool makeSymbolicLink(const QString &link, const QString &target, bool folder)
     return false;
 }
 
+// Under Wine: runs a Unix program by its path on drive Z: with the option and the Unix paths of the
+// given paths as its arguments, and waits for it. False on Windows.
+bool runUnix(const wchar_t *program, const QString &option, const QStringList &paths)
+{
+    using UnixName = char *(CDECL *)(LPCWSTR);
+    const auto unixName =
+        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!unixName)
+        return false;
+    QString command = QString::fromWCharArray(program) + QLatin1Char(' ') + option;
+    for (const QString &path : paths) {
+        char *name = unixName(wide(path).c_str());
+        if (!name)
+            return false;
+        command += QStringLiteral(" \"") + QString::fromUtf8(name) + QLatin1Char('"');
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    std::wstring line = command.toStdWString();
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+// Under Wine: a Unix symbolic link at link to target, made by the system's ln. False on Windows, or where
+// it is not made.
+bool makeUnixLink(const QString &link, const QString &target)
+{
+    if (!runUnix(L"Z:\\bin\\ln", QStringLiteral("-s"), {target, link}))
+        return false;
+    // Wine may report the Unix program done before it is: the link is waited for.
+    for (int i = 0; i < 100; ++i) {
+        if (QFileInfo(link).isSymLink() || QFileInfo::exists(link))
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// Under Wine: deletes the Unix symbolic link itself with the system's rm, and waits until it is gone.
+bool removeUnixLink(const QString &link)
+{
+    if (!runUnix(L"Z:\\bin\\rm", QStringLiteral("-f"), {link}))
+        return false;
+    for (int i = 0; i < 100; ++i) {
+        if (!QFileInfo(link).isSymLink() && !QFileInfo::exists(link))
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// A link to the folder target that this system shows as a reparse point: a junction, else a symbolic
+// link, else under Wine a Unix symbolic link. Says which, or prints why none was made.
+QString makeFolderLink(const QString &link, const QString &target)
+{
+    if (makeJunction(link, target))
+        return QStringLiteral("junction");
+    const DWORD junctionError = GetLastError();
+    if (makeSymbolicLink(link, target, true))
+        return QStringLiteral("symbolic link");
+    if (makeUnixLink(link, target) && (attributesOf(link) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        attributesOf(link) != INVALID_FILE_ATTRIBUTES)
+        return QStringLiteral("Unix symbolic link");
+    std::printf("      no link to a folder made here (FSCTL_SET_REPARSE_POINT: error %lu): not tested\n",
+                junctionError);
+    return QString();
+}
+
 // The links this system makes at name in folder, leading to target: a junction and symbolic links,
 // each only where it is made as a reparse point. Names what it could not make.
 QStringList makeLinks(const QString &folder, const QString &targetFolder, const QString &targetFile)
@@ -103,9 +178,14 @@ QStringList makeLinks(const QString &folder, const QString &targetFolder, const 
         std::printf("      junction not made here (FSCTL_SET_REPARSE_POINT: error %lu): not tested\n", GetLastError());
     if (makeSymbolicLink(folder + QStringLiteral("/folderlink"), targetFolder, true))
         made << QStringLiteral("folderlink");
+    else if (makeUnixLink(folder + QStringLiteral("/folderlink"), targetFolder) &&
+             (attributesOf(folder + QStringLiteral("/folderlink")) & FILE_ATTRIBUTE_REPARSE_POINT) &&
+             attributesOf(folder + QStringLiteral("/folderlink")) != INVALID_FILE_ATTRIBUTES)
+        made << QStringLiteral("folderlink");
     else
         std::printf("      no symbolic link to a folder shown as a reparse point here: not tested\n");
-    if (makeSymbolicLink(folder + QStringLiteral("/filelink"), targetFile, false))
+    if (makeSymbolicLink(folder + QStringLiteral("/filelink"), targetFile, false) ||
+        makeUnixLink(folder + QStringLiteral("/filelink"), targetFile))
         made << QStringLiteral("filelink");
     if (makeSymbolicLink(folder + QStringLiteral("/dangling"), folder + QStringLiteral("/none"), false))
         made << QStringLiteral("dangling");
@@ -219,17 +299,27 @@ TEST(FolderBelowWin, TheStartFollowsLinksTheStepsDoNot)
     EXPECT_EQ(int(tree.kindOf(QStringLiteral("sub"))), int(Kind::Missing));
     ASSERT_TRUE(tree.rename(QStringLiteral("moved"), QStringLiteral("sub")));
 
-    if (!makeJunction(d + QStringLiteral("/prefix"), d + QStringLiteral("/real")))
-        GTEST_SKIP() << "no junction made here (FSCTL_SET_REPARSE_POINT: error " << GetLastError() << ")";
+    const QString how = makeFolderLink(d + QStringLiteral("/prefix"), d + QStringLiteral("/real"));
+    if (how.isEmpty())
+        GTEST_SKIP() << "no link to a folder made here";
+    SCOPED_TRACE(how.toStdString());
     const FileOps::FolderBelow start(d + QStringLiteral("/prefix/tree"));
     ASSERT_TRUE(start.isOpen());
     EXPECT_TRUE(start.sub(QStringLiteral("sub")).isOpen());
     EXPECT_EQ(int(start.sub(QStringLiteral("sub")).kindOf(QStringLiteral("f"))), int(Kind::File));
-    ASSERT_TRUE(makeJunction(d + QStringLiteral("/real/tree/linked"), d + QStringLiteral("/real/tree/sub")));
+    ASSERT_FALSE(
+        makeFolderLink(d + QStringLiteral("/real/tree/linked"), d + QStringLiteral("/real/tree/sub")).isEmpty());
     EXPECT_FALSE(start.sub(QStringLiteral("linked")).isOpen());
-    EXPECT_TRUE(start.rename(QStringLiteral("linked"), QStringLiteral("moved")));
-    EXPECT_TRUE(attributesOf(d + QStringLiteral("/real/tree/moved")) & FILE_ATTRIBUTE_REPARSE_POINT);
-    EXPECT_FALSE(start.rename(QStringLiteral("moved"), QStringLiteral("sub"))) << "the new name is taken";
+    // A reparse point is renamed itself; Wine would rename what a Unix symbolic link leads to, and such
+    // a link is refused.
+    if (start.rename(QStringLiteral("linked"), QStringLiteral("moved"))) {
+        EXPECT_TRUE(attributesOf(d + QStringLiteral("/real/tree/moved")) & FILE_ATTRIBUTE_REPARSE_POINT);
+        EXPECT_FALSE(start.rename(QStringLiteral("moved"), QStringLiteral("sub"))) << "the new name is taken";
+    } else {
+        EXPECT_TRUE(FileOps::lastWriteFailure().has_value());
+        EXPECT_EQ(int(start.kindOf(QStringLiteral("linked"))), int(Kind::Link));
+    }
+    EXPECT_EQ(int(start.kindOf(QStringLiteral("sub"))), int(Kind::Folder));
     EXPECT_EQ(readFile(d + QStringLiteral("/real/tree/sub/f")), QByteArray("f\n"));
 }
 
@@ -248,16 +338,16 @@ TEST(FolderBelowWin, AFolderNoLongerReachedTouchesNothing)
 
     struct Row {
         const char *what;
-        bool junction; // a junction takes the step's name, else a folder of the same name
+        bool junction; // a link to a folder takes the step's name, else a folder of the same name
     };
-    const Row table[] = {{"another folder under the name", false}, {"a junction under the name", true}};
+    const Row table[] = {{"another folder under the name", false}, {"a link under the name", true}};
     for (const auto &row : table) {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(QDir().rename(d + QStringLiteral("/tree/a"), d + QStringLiteral("/aside")));
         writeFile(d + QStringLiteral("/other/b/lib.mcl"), "the user's\n");
         if (row.junction) {
-            if (!makeJunction(d + QStringLiteral("/tree/a"), d + QStringLiteral("/other"))) {
-                std::printf("      junction not made here (error %lu): not tested\n", GetLastError());
+            if (makeFolderLink(d + QStringLiteral("/tree/a"), d + QStringLiteral("/other")).isEmpty()) {
+                ASSERT_TRUE(QDir(d + QStringLiteral("/other")).removeRecursively());
                 ASSERT_TRUE(QDir().rename(d + QStringLiteral("/aside"), d + QStringLiteral("/tree/a")));
                 continue;
             }
@@ -276,7 +366,8 @@ TEST(FolderBelowWin, AFolderNoLongerReachedTouchesNothing)
         EXPECT_EQ(readFile(d + QStringLiteral("/tree/a/b/lib.mcl")), QByteArray("the user's\n"));
         // Put back as it was: the folder reached is reached again.
         if (row.junction) {
-            ASSERT_TRUE(RemoveDirectoryW(wide(d + QStringLiteral("/tree/a")).c_str()));
+            ASSERT_TRUE(RemoveDirectoryW(wide(d + QStringLiteral("/tree/a")).c_str()) ||
+                        removeUnixLink(d + QStringLiteral("/tree/a")));
             ASSERT_TRUE(QDir(d + QStringLiteral("/other")).removeRecursively());
         } else {
             ASSERT_TRUE(QDir(d + QStringLiteral("/tree/a")).removeRecursively());
@@ -301,7 +392,7 @@ TEST(FolderBelowWin, RemovesOnlyTemporaryFilesOfOurs)
     mkdirs(d + QStringLiteral("/away"));
     writeFile(d + QStringLiteral("/away/keep"), "the user's\n");
     QStringList expected{tmp + QStringLiteral("2e"), QStringLiteral("lib.mcl")};
-    if (makeJunction(d + QStringLiteral("/in/") + tmp + QStringLiteral("3d"), d + QStringLiteral("/away")))
+    if (!makeFolderLink(d + QStringLiteral("/in/") + tmp + QStringLiteral("3d"), d + QStringLiteral("/away")).isEmpty())
         expected << tmp + QStringLiteral("3d");
     expected.sort();
     EXPECT_EQ(FileOps::FolderBelow(d + QStringLiteral("/in")).removeTempFiles(), 2);
@@ -345,4 +436,29 @@ TEST(FolderBelowWin, StagedCopiesAreNamedTemporaryFiles)
     ASSERT_TRUE(FileOps::lastWriteFailure().has_value());
     EXPECT_EQ(FileOps::lastWriteFailure()->path, d + QStringLiteral("/none/lib"));
     EXPECT_FALSE(QFile::exists(d + QStringLiteral("/none")));
+}
+
+// A deletion by path deletes a link itself or refuses it (Wine would delete what a Unix symbolic link
+// leads to), and never deletes what it leads to.
+TEST(FolderBelowWin, RemovingAPathNeverDeletesWhatALinkLeadsTo)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    writeFile(d + QStringLiteral("/away/keep.mcl"), "the user's\n");
+    mkdirs(d + QStringLiteral("/away/empty"));
+    mkdirs(d + QStringLiteral("/in"));
+    const QStringList links =
+        makeLinks(d + QStringLiteral("/in"), d + QStringLiteral("/away/empty"), d + QStringLiteral("/away/keep.mcl"));
+    if (links.isEmpty())
+        GTEST_SKIP() << "no link made here";
+    const auto awayBefore = snapshot(d + QStringLiteral("/away"));
+    for (const QString &link : links) {
+        SCOPED_TRACE(link.toStdString());
+        const QString path = d + QStringLiteral("/in/") + link;
+        if (FileOps::removeFile(path))
+            EXPECT_EQ(attributesOf(path), INVALID_FILE_ATTRIBUTES) << "the link itself is gone";
+        else
+            EXPECT_TRUE(FileOps::lastWriteFailure().has_value());
+        EXPECT_EQ(snapshotDiff(awayBefore, snapshot(d + QStringLiteral("/away"))), QStringList());
+    }
 }
