@@ -146,9 +146,12 @@ QString finalPathOfFolder(const QString &path)
 // name in that folder and nothing a link leads to. Windows opens the reparse point itself; Wine opens
 // what a Unix symbolic link leads to, and deleting through the handle deletes that, but the final path
 // it gives then is the one the link leads to. True where the system cannot say.
-bool isTheEntry(HANDLE h, const QString &folder, const QString &name)
+// folderFinal: the folder's final path where the caller has it.
+bool isTheEntry(HANDLE h, const QString &folder, const QString &name, QString folderFinal = QString())
 {
-    const QString final = finalPathOf(h), folderFinal = finalPathOfFolder(folder);
+    if (folderFinal.isEmpty())
+        folderFinal = finalPathOfFolder(folder);
+    const QString final = finalPathOf(h);
     if (final.isEmpty() || folderFinal.isEmpty())
         return true;
     const QString expected =
@@ -594,8 +597,10 @@ std::optional<QByteArray> sha256(const QString &path)
 // never what a link leads to, its kind is read from the handle, and a deletion goes through that handle
 // (FileDispositionInfo): a link put in the entry's place after it was looked at is never deleted
 // through. What is left is the moment between the check of the steps above and the call.
-// Under Wine the reparse points are what Wine shows: a Unix symbolic link to a folder is one, one to a
-// file shows as that file (deleting it deletes the link, never the file) and a dangling one not at all.
+// Under Wine a Unix symbolic link to a folder shows as a reparse point in its name's attributes, one to a
+// file as that file, and a handle opened on either holds what it leads to (deleting or renaming through
+// it would touch that): the final path of the handle (GetFinalPathNameByHandleW) then is not the
+// folder's followed by the name, and the entry counts as a link. A dangling one is not shown at all.
 
 namespace {
 
@@ -641,20 +646,22 @@ HANDLE openOwn(const QString &path, DWORD access, DWORD flags = kOwnFlags)
 // in a folder's listing, but a handle on it as the folder it leads to.
 // A handle that holds what a link leads to, not the entry itself (Wine's Unix symbolic links), counts as
 // a link too.
-Kind kindOfOwn(const QString &path, HANDLE h, const BY_HANDLE_FILE_INFORMATION &info)
+Kind kindOfOwn(const QString &path, HANDLE h, const BY_HANDLE_FILE_INFORMATION &info,
+               const QString &folderFinal = QString())
 {
     const DWORD own = ownAttributes(path);
     if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT))
         return Kind::Link;
     const Kind kind = kindOfAttributes(info.dwFileAttributes);
-    if (kind != Kind::Link && !isTheEntry(h, folderOf(path), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
+    if (kind != Kind::Link &&
+        !isTheEntry(h, folderOf(path), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), folderFinal))
         return Kind::Link;
     return kind;
 }
 
 // The kind of the entry at the path, whose own attributes are given: a file or folder is opened to
 // see that it is the entry itself.
-Kind kindAt(const QString &path, DWORD attributes)
+Kind kindAt(const QString &path, DWORD attributes, const QString &folderFinal = QString())
 {
     const Kind kind = kindOfAttributes(attributes);
     if (kind != Kind::File && kind != Kind::Folder)
@@ -663,7 +670,7 @@ Kind kindAt(const QString &path, DWORD attributes)
     if (h == INVALID_HANDLE_VALUE)
         return kind;
     BY_HANDLE_FILE_INFORMATION info;
-    const Kind own = GetFileInformationByHandle(h, &info) ? kindOfOwn(path, h, info) : kind;
+    const Kind own = GetFileInformationByHandle(h, &info) ? kindOfOwn(path, h, info, folderFinal) : kind;
     CloseHandle(h);
     return own;
 }
@@ -808,10 +815,11 @@ QList<FolderBelow::Entry> FolderBelow::entries() const
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
         return out;
+    const QString folderFinal = finalPathOfFolder(path_);
     do {
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
-            out.append({name, kindAt(pathOf(name), data.dwFileAttributes)});
+            out.append({name, kindAt(pathOf(name), data.dwFileAttributes, folderFinal)});
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
