@@ -11,10 +11,12 @@
 #include <QStyleOption>
 #include <QWidget>
 
-#include <csignal>
 #include <functional>
+#ifndef Q_OS_WIN
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 #include <QPalette>
 
 namespace {
@@ -153,6 +155,13 @@ void setApplicationTitle()
     QGuiApplication::setDesktopFileName(kDesktopFileName);
 }
 
+#ifdef Q_OS_WIN
+// Windows asks a window to close with its own messages (WM_CLOSE, WM_ENDSESSION), which Qt turns into
+// the window's close: there are no signals to catch.
+void catchTerminationSignals() {}
+
+void closeOnTerminationSignals(QWidget *) {}
+#else
 namespace {
 int signalPipe[2] = {-1, -1};
 
@@ -192,3 +201,4 @@ void closeOnTerminationSignals(QWidget *window)
         window->close();
     });
 }
+#endif

@@ -23,7 +23,11 @@
 #include <QIconEngine>
 #include <QPixmapCache>
 #include <QStyleOption>
+#ifdef Q_OS_WIN
+#include <QImageReader>
+#else
 #include <QSvgRenderer>
+#endif
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -104,10 +108,18 @@ public:
         QPixmap pm;
         if (QPixmapCache::find(key, &pm))
             return pm;
+#ifdef Q_OS_WIN
+        // Windows has the drawings as PNG pictures made at build time, larger than any size shown.
+        const QImage renderer(file);
+        if (renderer.isNull())
+            return pm;
+        QSize actual = renderer.size();
+#else
         QSvgRenderer renderer(file);
         if (!renderer.isValid())
             return pm;
         QSize actual = renderer.defaultSize();
+#endif
         if (!actual.isNull())
             actual.scale(size, Qt::KeepAspectRatio);
         if (actual.isEmpty())
@@ -116,7 +128,13 @@ public:
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         const qreal drawn = 1.0 - inset_;
-        renderer.render(&p, QRectF(0, actual.height() * inset_ / 2, actual.width() * drawn, actual.height() * drawn));
+        const QRectF place(0, actual.height() * inset_ / 2, actual.width() * drawn, actual.height() * drawn);
+#ifdef Q_OS_WIN
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(place, renderer);
+#else
+        renderer.render(&p, place);
+#endif
         p.end();
         if (!twin && mode != QIcon::Normal) {
             QStyleOption opt(0);
@@ -138,8 +156,13 @@ private:
 // drawings (SVG), painted afresh at every size and scale factor, so they stay as sharp as the text.
 QIcon commandIcon(const QString &name)
 {
-    return QIcon(new DrawingIconEngine(QStringLiteral(":/icons/%1.svg").arg(name),
-                                       QStringLiteral(":/icons/%1_dis.svg").arg(name), 2.0 / 32));
+#ifdef Q_OS_WIN
+    const QString kind = QStringLiteral("png");
+#else
+    const QString kind = QStringLiteral("svg");
+#endif
+    return QIcon(new DrawingIconEngine(QStringLiteral(":/icons/%1.%2").arg(name, kind),
+                                       QStringLiteral(":/icons/%1_dis.%2").arg(name, kind), 2.0 / 32));
 }
 
 // What the log pane and the help view share: a read-only text view with scroll bars, the arrow
@@ -185,7 +208,11 @@ TMainForm::~TMainForm()
 
 void TMainForm::buildMainControls()
 {
+#ifdef Q_OS_WIN
+    setWindowIcon(QIcon(new DrawingIconEngine(QStringLiteral(":/icons/tarvix-window.png"), QString())));
+#else
     setWindowIcon(QIcon(new DrawingIconEngine(QStringLiteral(":/icons/tarvix.svg"), QString())));
+#endif
     setFont(TMainFormFonts::tahoma(11));
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));

@@ -7,6 +7,7 @@
 #include "engine/CfgFile.h"
 #include "engine/PackageFiles.h"
 #include "platform/FileOps.h"
+#include "platform/SystemLimits.h"
 #include "platform/TextFile.h"
 
 #include <QCryptographicHash>
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <limits>
 #include <map>
-#include <sys/resource.h>
 
 namespace Install {
 
@@ -544,10 +544,10 @@ constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
 qsizetype batchFiles()
 {
     static const qsizetype most = [] {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        const auto limit = SystemLimits::openFiles();
+        if (!limit)
             return qsizetype(4096);
-        return std::clamp(qsizetype(limit.rlim_cur / 2), qsizetype(16), qsizetype(4096));
+        return std::clamp(qsizetype(*limit / 2), qsizetype(16), qsizetype(4096));
     }();
     return most;
 }

@@ -5,74 +5,33 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
-
-namespace {
-
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Creates the folder and the ones above it that are missing, private to the user.
-bool makeFolders(const QString &folder)
-{
-    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path;
-    for (const QString &part : parts) {
-        path += QLatin1Char('/') + part;
-        if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return ::stat(native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-} // namespace
 
 LastingLog::LastingLog(const QString &folder, const QString &face)
     : path_(folder.isEmpty() ? QString() : folder + QStringLiteral("/tarvix.log")), face_(face)
 {}
 
-LastingLog::~LastingLog()
-{
-    flush();
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+LastingLog::~LastingLog() { flush(); }
 
 void LastingLog::fail(const QString &reason)
 {
     failed_ = true;
     if (problem_.isEmpty())
         problem_ = path_ + QStringLiteral(": ") + reason;
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.close();
 }
 
 bool LastingLog::open()
 {
-    if (fd_ >= 0)
+    if (file_.isOpen())
         return true;
     const QString folder = path_.left(path_.lastIndexOf(QLatin1Char('/')));
-    if (!makeFolders(folder)) {
-        fail(systemReason(errno));
+    QString reason;
+    if (!SharedFile::makePrivateFolders(folder, &reason) || !file_.open(path_, &reason)) {
+        fail(reason);
         return false;
     }
-    fd_ = ::open(native(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        fail(systemReason(errno));
-        return false;
-    }
-    struct stat st;
-    size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+    size_ = file_.size();
     return true;
 }
 
@@ -82,25 +41,16 @@ void LastingLog::rotateIfFull()
     // below (and that program rotates the file too).
     if (size_ < kMaxBytes)
         return;
-    struct stat own;
-    if (::fstat(fd_, &own) != 0)
-        return;
     // Under the lock, once more: another program may have rotated the file since this one opened it
     // (then this one writes on into the new file).
-    if (::flock(fd_, LOCK_EX) != 0)
-        return;
-    struct stat current;
-    const QByteArray name = native(path_);
-    if (::stat(name.constData(), &current) == 0 && current.st_ino == own.st_ino && current.st_dev == own.st_dev &&
-        current.st_size >= kMaxBytes) {
+    if (file_.lockIfFull(path_, kMaxBytes)) {
         for (int i = kKeptFiles - 1; i >= 1; --i)
-            ::rename(native(path_ + QLatin1Char('.') + QString::number(i)).constData(),
-                     native(path_ + QLatin1Char('.') + QString::number(i + 1)).constData());
-        ::rename(name.constData(), native(path_ + QStringLiteral(".1")).constData());
+            SharedFile::renameOver(path_ + QLatin1Char('.') + QString::number(i),
+                                   path_ + QLatin1Char('.') + QString::number(i + 1));
+        SharedFile::renameOver(path_, path_ + QStringLiteral(".1"));
     }
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
-    fd_ = -1;
+    file_.unlock();
+    file_.close();
     open();
 }
 
@@ -215,23 +165,17 @@ bool LastingLog::flush()
         if (!open())
             return false;
         rotateIfFull();
-        if (fd_ < 0)
+        if (!file_.isOpen())
             return false;
         // Into this file go the lines up to the one that takes it to its bound (at least one line, also
         // when the rotation was left to another program); the rest go on after the next rotation.
         const qint64 room = qMax<qint64>(1, kMaxBytes - size_);
         const qsizetype lastBreak = bytes.indexOf('\n', from + qsizetype(qMin<qint64>(room, bytes.size() - from)) - 1);
         const qsizetype end = lastBreak < 0 ? bytes.size() : lastBreak + 1;
-        qsizetype done = from;
-        while (done < end) {
-            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(end - done));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(systemReason(errno));
-                return false;
-            }
-            done += n;
+        QString reason;
+        if (!file_.append(bytes.constData() + from, end - from, &reason)) {
+            fail(reason);
+            return false;
         }
         size_ += end - from;
         from = end;

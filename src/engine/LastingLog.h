@@ -22,6 +22,8 @@
 // folder a ']' is written "\x5D" too, so that the folder ends at the first ']'. Every escape begins with
 // a backslash and a backslash begins nothing else: the line reads back exactly (unescape).
 
+#include "platform/SharedFile.h"
+
 #include <QString>
 #include <optional>
 
@@ -64,7 +66,7 @@ private:
     QString path_;
     QString face_;
     QString problem_;
-    int fd_ = -1;
+    AppendFile file_;
     bool failed_ = false;
     qint64 size_ = 0;    // the file's size as this program knows it
     qint64 second_ = -1; // the second whose text the stamp starts with

@@ -12,6 +12,7 @@
 #include "engine/Layout.h"
 #include "engine/PackageFiles.h"
 #include "platform/FileOps.h"
+#include "platform/Links.h"
 #include "platform/Shortcut.h"
 #include "platform/TextFile.h"
 

@@ -1,5 +1,6 @@
 #include "engine/SettingsPlace.h"
 #include "engine/Layout.h"
+#include "platform/SharedFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Settings {
 
@@ -30,18 +30,20 @@ QString folderProblem(const QString &folder, const struct stat &st)
 {
     if (!S_ISDIR(st.st_mode))
         return folder + QStringLiteral(" is not a folder");
-    if ((st.st_mode & S_IWUSR) == 0)
-        return folder + QStringLiteral(" is read-only");
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return folder + QStringLiteral(": ") + systemReason(errno);
-    return QString();
+    QString reason;
+    switch (SharedFile::canWriteIn(folder, &reason)) {
+    case SharedFile::FolderWrite::Writable: return QString();
+    case SharedFile::FolderWrite::ReadOnly: return folder + QStringLiteral(" is read-only");
+    case SharedFile::FolderWrite::Refused: break;
+    }
+    return folder + QStringLiteral(": ") + reason;
 }
 
 } // namespace
 
 QString writeProblem(const QString &file)
 {
-    if (file.isEmpty() || !file.startsWith(QLatin1Char('/')))
+    if (file.isEmpty() || !QDir::isAbsolutePath(file) || file.startsWith(QLatin1Char(':')))
         return QStringLiteral("no folder for the settings file");
     struct stat st;
     const QByteArray native = QFile::encodeName(file);

@@ -4,11 +4,14 @@
 // the command stopped), so that no other window changes the libraries while this one writes them or
 // while its pages show what was found.
 //
-// The guard is an advisory flock on the compiler folder itself, opened read-only: every name, mount
+// The guard is an advisory lock on the compiler folder itself (platform/SharedFile.h: flock on the folder
+// opened read-only on Linux, LockFileEx on a file of the folder on Windows): every name, mount
 // and environment that reaches the tree meets the same lock (the lock belongs to the folder, not to a
 // path), it works for a tree the user may not write, two windows of one process exclude each other
 // (each opens the folder on its own), and the system releases it when its holder dies. Nothing is
 // written anywhere.
+
+#include "platform/SharedFile.h"
 
 #include <QString>
 #include <memory>
@@ -33,8 +36,8 @@ public:
     const QString &folder() const { return folder_; }
 
 private:
-    Guard(int fd, const QString &folder) : fd_(fd), folder_(folder) {}
-    int fd_;
+    Guard(std::unique_ptr<FolderLock> lock, const QString &folder) : lock_(std::move(lock)), folder_(folder) {}
+    std::unique_ptr<FolderLock> lock_;
     QString folder_;
 };
 

@@ -9,9 +9,31 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include <shlobj.h>
+#include <windows.h>
+#endif
+
 namespace {
 
+#ifdef Q_OS_WIN
+// A drive's path ("C:/...") or a share's ("//server/share/..."), not a resource's.
+bool absolute(const QString &path) { return QDir::isAbsolutePath(path) && !path.startsWith(QLatin1Char(':')); }
+
+// A known folder of the user (FOLDERID_Desktop, FOLDERID_RoamingAppData, FOLDERID_LocalAppData) as the
+// shell names it, in Qt's form; empty when the shell knows none.
+QString knownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    QString folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path)
+        folder = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(path)));
+    CoTaskMemFree(path);
+    return folder;
+}
+#else
 bool absolute(const QString &path) { return path.startsWith(QLatin1Char('/')); }
+#endif
 
 } // namespace
 
@@ -59,8 +81,13 @@ Environment makeCoreEnvironment()
     env.programFolder = folder;
     env.registry = makeSystemRegistry();
 #ifdef Q_OS_WIN
-    env.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    env.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // The desktop as the shell names it; the settings of an installed program (or of one whose folder is
+    // read-only) in %APPDATA%\Tarvix\, which roams with the user; the lasting log in
+    // %LOCALAPPDATA%\Tarvix\, which stays on the machine.
+    env.desktopFolder = knownFolder(FOLDERID_Desktop);
+    env.configFolder = knownFolder(FOLDERID_RoamingAppData);
+    if (const QString local = knownFolder(FOLDERID_LocalAppData); !local.isEmpty())
+        env.stateFolder = local + QStringLiteral("/Tarvix");
 #else
     // Without a home folder the settings have no place of the user's own: Qt would answer "/.config".
     const QString home = qEnvironmentVariable("HOME");

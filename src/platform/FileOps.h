@@ -143,6 +143,15 @@ public:
 private:
     QString path_;
     int fd_ = -1;
+#ifdef Q_OS_WIN
+    // Windows opens no name relative to a folder held open: a folder reached is its path (fd_ is 0 while
+    // it is reached), the length of the walk's first folder in that path, and the identity of the folder
+    // it named when it was reached (volume and file index). Each call checks again that the path still
+    // names that folder and that no step below the first folder is a reparse point.
+    qsizetype startLength_ = 0;
+    quint64 volume_ = 0, index_ = 0;
+    bool stillReached() const;
+#endif
 };
 
 // A copy in two steps, for a caller that must do something between the copy and its taking the

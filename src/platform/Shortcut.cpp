@@ -1,5 +1,6 @@
 #include "platform/Shortcut.h"
 #include "platform/FileOps.h"
+#include "platform/Links.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -295,11 +296,7 @@ Made createNew(const ShortcutSpec &spec, QString *problem) { return makeNew(spec
 
 #endif
 
-bool nameTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
+bool nameTaken(const QString &path) { return Links::nameTaken(path); }
 
 std::optional<QString> markedTree(const QString &path)
 {
@@ -307,7 +304,7 @@ std::optional<QString> markedTree(const QString &path)
     Q_UNUSED(path);
     return std::nullopt;
 #else
-    if (QFileInfo(path).isSymLink())
+    if (Links::isLink(path))
         return std::nullopt;
     const auto content = readTextFile(path, 1024 * 1024);
     if (!content || content->lines.value(0) != QLatin1String("[Desktop Entry]"))
@@ -325,7 +322,7 @@ std::optional<QString> markedTree(const QString &path)
 
 bool madeFor(const QString &path, const QString &tree, const QString &markless, const QStringList &madeHere)
 {
-    if (path.isEmpty() || QFileInfo(path).isSymLink() || !FileOps::fileExists(path))
+    if (path.isEmpty() || Links::isLink(path) || !FileOps::fileExists(path))
         return false;
 #ifdef Q_OS_WIN
     Q_UNUSED(tree);

@@ -24,6 +24,10 @@ QStringList entriesOf(const QString &folder)
 
 } // namespace
 
+// The cases with links and a FIFO are POSIX's (QFile::link makes a shell link on Windows, which has no
+// FIFOs): platform/win/FolderBelowWinTest.cpp holds the same cases with reparse points.
+#ifndef Q_OS_WIN
+
 // Each kind of entry: what it counts as, whether it is looked into, and what each deletion does to it
 // and to what a link leads to.
 TEST(FolderBelow, EachKindOfEntry)
@@ -132,6 +136,8 @@ TEST(FolderBelow, RemovesOnlyTemporaryFilesOfOurs)
               (QStringList{tmp + QStringLiteral("2e"), tmp + QStringLiteral("3d"), QStringLiteral("lib.mcl")}));
     EXPECT_EQ(readFile(d + QStringLiteral("/away")), QByteArray("the user's\n"));
 }
+
+#endif
 
 // The copy that takes its place at once: the source's bytes, hash and time, over a file or into a free
 // name, nothing else left in the folder; a read-only target is refused and stays.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include "support/Texts.h"
 
@@ -300,18 +302,24 @@ TEST_F(WineRegistryFile, FilesThatAreNotReadAnswerNoKey)
     QDir().mkpath(reg());
     EXPECT_FALSE(WineReg::readKeyFromFile(reg(), QStringLiteral("Software\\V\\P")).has_value());
     QDir().rmdir(reg());
+#ifdef Q_OS_WIN
+    std::printf("      left out on Windows: the pipe and the symbolic link (POSIX mkfifo, QFile::link)\n");
+#else
     // A pipe nobody writes to: no hang.
     ASSERT_EQ(mkfifo(reg().toLocal8Bit().constData(), 0600), 0);
     EXPECT_FALSE(WineReg::readKeyFromFile(reg(), QStringLiteral("Software\\V\\P")).has_value());
     QFile::remove(reg());
+#endif
     // Larger than the bound.
     TestTree::writeFile(reg(), good + QByteArray(2000, '\n'));
     EXPECT_FALSE(WineReg::readKeyFromFile(reg(), QStringLiteral("Software\\V\\P"), 1000).has_value());
     EXPECT_TRUE(WineReg::readKeyFromFile(reg(), QStringLiteral("Software\\V\\P"), 4000).has_value());
+#ifndef Q_OS_WIN
     // A symbolic link to a good file is followed.
     QFile::rename(reg(), dir.path() + QStringLiteral("/real.reg"));
     QFile::link(dir.path() + QStringLiteral("/real.reg"), reg());
     EXPECT_TRUE(WineReg::readKeyFromFile(reg(), QStringLiteral("Software\\V\\P")).has_value());
+#endif
 }
 
 TEST(WineRegistryPrefix, ReadsTheKeyFromThePrefixBuilder)

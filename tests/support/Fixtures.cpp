@@ -2,6 +2,7 @@
 #include "support/TestTree.h"
 
 #include "engine/Layout.h"
+#include "engine/ProgramState.h"
 #include "platform/FileOps.h"
 
 #include <QDir>
@@ -82,6 +83,11 @@ void makeCompilerTree(const QString &instDir, uint8_t compiler, const QString &u
         const QString delays = QStringLiteral("__Lib_Delays.mcl");
         TestTree::writeFile(dir + QLatin1Char('/') + delays, QByteArray("compiled delays\n"), stockTime(n++));
     }
+#ifdef Q_OS_WIN
+    // The compiler's program in the root of its tree: on Windows the tree's guard locks a file there.
+    TestTree::writeFile(instDir + QStringLiteral("/") + compilerNameOf(compiler) + QStringLiteral(" PRO for PIC.exe"),
+                        QByteArray("MZ compiler\n"));
+#endif
     if (!updateVersion.isEmpty())
         TestTree::writeFile(Layout::updateVersionIni(instDir),
                             TestTree::crlf({QStringLiteral("[Version]"), QStringLiteral("version=") + updateVersion}));

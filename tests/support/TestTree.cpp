@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <fcntl.h>
+#endif
 
 namespace TestTree {
 
@@ -49,6 +51,16 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+#ifdef Q_OS_WIN
+// On Windows the file times go through the platform's own calls (FileOps).
+void setMTime(const QString &path, const QDateTime &mtime)
+{
+    if (!FileOps::setLastWriteNs(path, mtime.toMSecsSinceEpoch() * 1000000))
+        ADD_FAILURE() << "cannot set time of " << path.toStdString();
+}
+
+QDateTime mtime(const QString &path) { return FileOps::lastWriteTime(path).value_or(QDateTime()); }
+#else
 void setMTime(const QString &path, const QDateTime &mtime)
 {
     const qint64 ms = mtime.toMSecsSinceEpoch();
@@ -67,6 +79,7 @@ QDateTime mtime(const QString &path)
         return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
+#endif
 
 QStringList listFiles(const QString &root)
 {
