@@ -7,6 +7,17 @@
 
 # The window starts without a console; tarvix-cli is a console program.
 set_target_properties(Tarvix PROPERTIES WIN32_EXECUTABLE TRUE)
+# Both programs carry the program's icon (the desktop shortcut and Explorer show it), drawn from
+# resources/icons/tarvix.svg at build time by the build machine's tarvix-svg2png.
+set(tarvix_ico ${CMAKE_BINARY_DIR}/pictures/tarvix.ico)
+add_custom_command(OUTPUT ${tarvix_ico}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/pictures
+  COMMAND ${TARVIX_HOST_SVG2PNG} ${CMAKE_SOURCE_DIR}/resources/icons/tarvix.svg ${tarvix_ico} 256
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/tarvix.svg VERBATIM)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pictures/tarvix.rc CONTENT "1 ICON \"${tarvix_ico}\"\n")
+set_source_files_properties(${CMAKE_BINARY_DIR}/pictures/tarvix.rc PROPERTIES OBJECT_DEPENDS ${tarvix_ico})
+target_sources(Tarvix PRIVATE ${CMAKE_BINARY_DIR}/pictures/tarvix.rc)
+target_sources(tarvix-cli PRIVATE ${CMAKE_BINARY_DIR}/pictures/tarvix.rc)
 # Shell links, known folders and COM for the desktop shortcut, file locks and attributes.
 target_link_libraries(tarvix_engine PUBLIC ole32 uuid shell32)
 # The MinGW runtime is linked in as DLLs, which the folder carries.
@@ -58,3 +69,15 @@ add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip zip -qrX ${TARVIX_ZIP} Tarvix-${PROJECT_VERSION}
   DEPENDS Tarvix tarvix-cli
   COMMENT "Packing ${TARVIX_ZIP}")
+
+# The installer (NSIS, 64-bit): Tarvix-<version>-windows-x64-setup.exe, installing what dist/ holds with
+# installation.ini beside the program (installer/Tarvix.nsi).
+find_program(TARVIX_MAKENSIS makensis)
+if(TARVIX_MAKENSIS)
+  set(TARVIX_INSTALLER ${CMAKE_BINARY_DIR}/Tarvix-${PROJECT_VERSION}-windows-x64-setup.exe)
+  add_custom_target(windows_installer
+    COMMAND ${TARVIX_MAKENSIS} -V2 -DDIST=${zip_root} -DVERSION=${PROJECT_VERSION} -DOUTFILE=${TARVIX_INSTALLER}
+            ${CMAKE_SOURCE_DIR}/installer/Tarvix.nsi
+    DEPENDS windows_zip ${CMAKE_SOURCE_DIR}/installer/Tarvix.nsi
+    COMMENT "Making ${TARVIX_INSTALLER}")
+endif()

@@ -6,7 +6,7 @@
 # Included from tests/CMakeLists.txt after the engine's test support is defined.
 
 set(left_out
-  "platform/FileOpsTest.cpp|POSIX file modes (chmod), symbolic links made with QFile::link, O_TMPFILE, mounts; platform/win/PlatformWinTest.cpp tests the same rules with the read-only attribute and reparse points"
+  "platform/FileOpsTest.cpp|POSIX file modes (chmod), symbolic links made with QFile::link, O_TMPFILE, mounts (platform/win/PlatformWinTest.cpp tests the same rules with the read-only attribute and reparse points)"
   "platform/WinePrefixesTest.cpp|the Wine prefixes of a Linux home folder, their dosdevices links and their symbolic links: Windows reads the registry instead")
 set(lines "")
 foreach(entry IN LISTS left_out)

@@ -1,5 +1,6 @@
 // Renders an SVG picture into a square PNG of the given size (or WIDTHxHEIGHT); the build makes the PNG
-// sizes of the program's desktop icon with it, and the Windows build every picture of the window.
+// sizes of the program's desktop icon with it, and the Windows build every picture of the window and
+// the program's icon (an OUTPUT ending in .ico is written as a Windows icon).
 //
 //   tarvix-svg2png INPUT.svg OUTPUT.png SIZE|WIDTHxHEIGHT
 
@@ -34,7 +35,10 @@ int main(int argc, char *argv[])
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter);
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    // An output named .ico is a Windows icon (the Windows build's program icon), anything else PNG.
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const char *format = output.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive) ? "ICO" : "PNG";
+    if (!image.save(output, format)) {
         QTextStream(stderr) << "tarvix-svg2png: cannot write " << argv[2] << Qt::endl;
         return 1;
     }
