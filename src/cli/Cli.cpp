@@ -53,13 +53,21 @@ const char *kProgramHelpOptions =
     "  -h, --help        show this help, or a command's help (tarvix-cli COMMAND --help)\n"
     "  --version         show the program's version\n"
     "\n"
+#ifdef Q_OS_WIN
+    "The compiler is found in the registry, as the window finds it.\n"
+#else
     "The compiler's Wine prefix is read from WINEPREFIX, as the window reads it.\n"
+#endif
     "Log lines go to standard output; errors and questions to standard error.\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 usage, 3 refused because another Tarvix window or program\n"
     "holds the compiler folder, 4 a question needs an answer (no terminal and no --yes).\n"
     "\n"
+#ifdef Q_OS_WIN
+    "Every line is also kept in %LOCALAPPDATA%\\Tarvix\\tarvix.log.\n"
+#else
     "Every line is also kept in $XDG_STATE_HOME/tarvix/tarvix.log (~/.local/state/tarvix/tarvix.log).\n"
+#endif
     "See tarvix-cli(1).\n";
 
 struct Options {

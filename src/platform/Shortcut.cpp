@@ -123,6 +123,8 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
     }
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool ok = false, taken = false;
+    // The system's reason for the first step that failed.
+    HRESULT failure = S_OK;
     IShellLinkW *link = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void **>(&link)))) {
@@ -138,14 +140,19 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
             const QString finalPath = shortcutPath(spec);
             const QString tempPath =
                 spec.folder + QLatin1Char('/') + FileOps::kTempPrefix + spec.name + QStringLiteral(".lnk");
-            if (SUCCEEDED(file->Save(wide(tempPath).c_str(), TRUE))) {
+            const HRESULT saved = file->Save(wide(tempPath).c_str(), TRUE);
+            if (SUCCEEDED(saved)) {
                 ok = MoveFileExW(wide(tempPath).c_str(), wide(finalPath).c_str(),
                                  (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH) != 0;
                 if (!ok) {
                     const DWORD error = GetLastError();
                     taken = !replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+                    failure = HRESULT_FROM_WIN32(error);
                     DeleteFileW(wide(tempPath).c_str());
                 }
+            } else {
+                failure = saved;
+                DeleteFileW(wide(tempPath).c_str());
             }
             file->Release();
         }
@@ -155,8 +162,21 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
         CoUninitialize();
     if (taken)
         return Made::Taken;
-    if (!ok && problem)
+    if (!ok && problem) {
         *problem = QStringLiteral("Cannot write ") + shortcutPath(spec);
+        wchar_t *text = nullptr;
+        if (failure != S_OK &&
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, DWORD(failure), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr) &&
+            text) {
+            QString reason = QString::fromWCharArray(text).trimmed();
+            while (reason.endsWith(QLatin1Char('.')))
+                reason.chop(1);
+            *problem += QStringLiteral(": ") + reason;
+        }
+        if (text)
+            LocalFree(text);
+    }
     return ok ? Made::Made : Made::Failed;
 }
 
