@@ -9,6 +9,8 @@
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <vector>
 
@@ -125,13 +127,18 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
     }
 
     QStringList out;
+    QSet<QString> named;
     for (qsizetype i = 0; i < names.size(); ++i)
-        if (inForce[size_t(i)])
+        if (inForce[size_t(i)]) {
             out.append(names.at(i));
+            named.insert(names.at(i));
+        }
     // What the package's record knows stands in the family folder, also where the replacement folder
     // no longer holds it (deleted by hand, or another version installed over it).
     for (const QString &name : libFiles->replacementLibsStanding(f))
-        if (!out.contains(name))
+        if (!named.contains(name)) {
             out.append(name);
+            named.insert(name);
+        }
     return out;
 }

@@ -171,6 +171,13 @@ public:
 
 private:
     Engine &engine_;
+    // Whether the family's configuration list names this stock entry (a set made once per list).
+    bool stockListed(Family f, const QString &name);
+    struct StockSet {
+        QStringList list;
+        QSet<QString> names;
+    };
+    StockSet stockSets_[2];
     struct DryRun {
         QHash<QString, QString> holds; // path -> the file whose bytes it would hold (empty: removed)
         QStringList order;             // the paths, first written first

@@ -134,14 +134,31 @@ QStringList LibFiles::replacementLibsStanding(Family f)
     names.removeDuplicates();
     const Record::OwnRule r = rule();
     QStringList out;
+    QSet<QString> named;
     for (const QString &name : std::as_const(names)) {
         const QString path = Layout::join(libDir, name);
         if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
             continue;
-        if (const auto lib = r.replacementIn(path, f); lib && !out.contains(lib->name))
+        if (const auto lib = r.replacementIn(path, f); lib && !named.contains(lib->name)) {
+            named.insert(lib->name);
             out << lib->name;
+        }
     }
     return out;
+}
+
+bool LibFiles::stockListed(Family f, const QString &name)
+{
+    // The family's list changes only when the configuration files are read again: the set of its stock
+    // entries is made once per list, not once per file asked about.
+    StockSet &set = stockSets_[f == Family::P16enh ? 1 : 0];
+    const QStringList &list = engine_.list(f);
+    if (!set.list.isSharedWith(list)) {
+        set.list = list;
+        const QStringList entries = Cfg::stockEntries(list);
+        set.names = QSet<QString>(entries.begin(), entries.end());
+    }
+    return set.names.contains(name);
 }
 
 LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
@@ -158,7 +175,7 @@ LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
         return Overwrite::SaveFirst;
     // A replacement lib where the compiler never had a file of that name (the additional string library
     // of a stock set that lacks it): nothing of the compiler's can be lost.
-    if (!record().stock(f, name) && !Cfg::stockEntries(engine_.list(f)).contains(name))
+    if (!record().stock(f, name) && !stockListed(f, name))
         return Overwrite::Go;
     return Overwrite::Refuse;
 }

@@ -106,7 +106,7 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
     const auto replacement = r.replacementIn(lib, f);
     // A name the compiler never had a file of (the additional string library of a stock set that lacks
     // it) has nothing to save and nothing to ask about.
-    const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(engine_.list(f)).contains(entry);
+    const bool compilerHadIt = record_.stock(f, entry) || stockListed(f, entry);
     if (setUp && replacement && compilerHadIt &&
         engine_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
                                MsgResult::No) == MsgResult::Yes) {
