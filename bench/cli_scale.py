@@ -86,7 +86,7 @@ def make_world(root, dist, make_prefix, n):
     with open(cfg, "wb") as f:
         f.write(b"\r\n".join(out))
     home = os.path.join(root, "home")
-    os.makedirs(home)
+    os.makedirs(os.path.join(home, "Desktop"))
     env = dict(os.environ, WINEPREFIX=prefix, HOME=home, XDG_STATE_HOME=os.path.join(home, "state"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), QT_QPA_PLATFORM="offscreen")
     cli = [os.path.join(prog, "tarvix-cli"), "--compiler", "mikroPascal", "--path", tree]

@@ -675,7 +675,8 @@ int Runner::verify()
     }
     e.readCfg(false);
     Record::LibRecord &record = e.libFiles->record();
-    const Record::OwnRule rule = e.libFiles->rule();
+    // Every file is read: a size and a time never vouch for bytes here.
+    const Record::OwnRule rule = e.libFiles->strictRule();
     // Without a whole record there is nothing to check the saved libs against: said, and a failure,
     // whatever else holds. What the store keeps is checked all the same.
     const auto load = e.libFiles->recordLoad();

@@ -32,7 +32,7 @@ struct Candidate {
 // copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree. The
 // replacement files are looked at only when the file under the stem exists; an entry whose file is
 // missing from the replacement folder is never in force.
-QList<qsizetype> inForceOfStem(const QString &libPath, QList<Candidate> candidates)
+QList<qsizetype> inForceOfStem(Record::HashCache &hashes, const QString &libPath, QList<Candidate> candidates)
 {
     const auto lib = FileOps::fileFacts(libPath);
     if (!lib)
@@ -47,7 +47,7 @@ QList<qsizetype> inForceOfStem(const QString &libPath, QList<Candidate> candidat
     QList<const Candidate *> byTime;
     for (const Candidate &c : candidates)
         if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size &&
-            (!FileOps::wholeSecond(lib->mtime) || FileOps::sameBytes(c.replPath, libPath)))
+            (!FileOps::wholeSecond(lib->mtime) || hashes.sameBytes(c.replPath, libPath)))
             byTime.append(&c);
     if (byTime.size() == 1)
         return {byTime.front()->index};
@@ -57,7 +57,7 @@ QList<qsizetype> inForceOfStem(const QString &libPath, QList<Candidate> candidat
             pool.append(&c);
     QList<qsizetype> out;
     for (const Candidate *c : pool)
-        if (c->repl.size == lib->size && FileOps::sameBytes(c->replPath, libPath))
+        if (c->repl.size == lib->size && hashes.sameBytes(c->replPath, libPath))
             out.append(c->index);
     return out;
 }
@@ -121,7 +121,7 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
             if (std::none_of(group.cbegin(), group.cend(),
                              [&](const Candidate &c) { return c.name == next->second.name; }))
                 group.append(next->second);
-        for (qsizetype i : inForceOfStem(Layout::join(libDir, run->first), group))
+        for (qsizetype i : inForceOfStem(libFiles->hashes(), Layout::join(libDir, run->first), group))
             inForce[size_t(i)] = true;
         run = next;
     }

@@ -68,7 +68,10 @@ public:
     void lookAtRecord();
     // How the record's file was found when it was last read: missing, read whole, damaged, unreadable.
     std::optional<Record::LibRecord::Load> recordLoad() const { return recordLoad_; }
+    // The rule as a look applies it (a file of the size and time recorded is taken as the bytes
+    // recorded), and as verify applies it (every file read).
     Record::OwnRule rule() { return Record::OwnRule(record(), hashes_); }
+    Record::OwnRule strictRule() { return Record::OwnRule(record(), hashes_, Record::OwnRule::By::Bytes); }
     Record::HashCache &hashes() { return hashes_; }
     // Forgets the record read (the package is gone): the next command reads it afresh.
     void forgetRecord()

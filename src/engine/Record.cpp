@@ -134,12 +134,13 @@ std::optional<Family> familyOf(const QByteArray &field)
 
 // ---- HashCache
 
-std::optional<QByteArray> HashCache::sha256(const QString &path)
+std::optional<QByteArray> HashCache::sha256(const QString &path, Trust trust)
 {
     const auto stamp = FileOps::fileStamp(path);
     if (!stamp)
         return std::nullopt;
-    if (const auto it = entries_.constFind(path); it != entries_.constEnd() && it->stamp == *stamp)
+    const auto it = entries_.constFind(path);
+    if (it != entries_.constEnd() && it->stamp == *stamp && (!it->inferred || trust == Trust::Stamps))
         return it->sha256;
     const auto sha = FileOps::sha256(path);
     ++reads_;
@@ -153,6 +154,27 @@ void HashCache::learn(const QString &path, const QByteArray &sha256)
 {
     if (const auto stamp = FileOps::fileStamp(path))
         entries_.insert(path, Entry{*stamp, sha256});
+}
+
+bool HashCache::sameBytes(const QString &a, const QString &b)
+{
+    const auto fa = FileOps::fileFacts(a);
+    const auto fb = fa ? FileOps::fileFacts(b) : std::nullopt;
+    if (!fa || !fb || fa->size != fb->size)
+        return false;
+    const auto ha = sha256(a);
+    return ha && ha == sha256(b);
+}
+
+void HashCache::infer(const QString &path, const QByteArray &sha256)
+{
+    const auto stamp = FileOps::fileStamp(path);
+    if (!stamp)
+        return;
+    // Bytes read stay: what was read is better than what is said.
+    if (const auto it = entries_.constFind(path); it != entries_.constEnd() && it->stamp == *stamp)
+        return;
+    entries_.insert(path, Entry{*stamp, sha256, true});
 }
 
 // ---- LibRecord
@@ -237,15 +259,20 @@ bool LibRecord::parse(const QByteArray &text)
                 addReplacement(ReplacementLib{*family, *name, *version, *size, *sha});
                 ok = true;
             }
-        } else if (f.size() == 7 && f.at(0) == kPlaced) {
+        } else if ((f.size() == 7 || f.size() == 8) && f.at(0) == kPlaced) {
             const auto family = familyOf(f.at(1));
             const auto name = unescaped(f.at(2));
             const auto kind = placedKindOf(f.at(3));
             const auto version = unescaped(f.at(4));
             const auto size = sizeField(f.at(5));
             const auto sha = shaField(f.at(6));
-            if (family && name && !name->isEmpty() && kind && version && size && sha) {
-                addPlaced(Placed{*family, *name, *kind, *version, *size, *sha});
+            // The time the file got, from this version of the record on.
+            const QDateTime time = f.size() == 8
+                                       ? QDateTime::fromString(QString::fromLatin1(f.at(7)), Qt::ISODateWithMs).toUTC()
+                                       : QDateTime();
+            if (family && name && !name->isEmpty() && kind && version && size && sha &&
+                (f.size() == 7 || time.isValid())) {
+                addPlaced(Placed{*family, *name, *kind, *version, *size, *sha, time});
                 ok = true;
             }
         } else if (f.size() == 7 && f.at(0) == kKept) {
@@ -340,9 +367,12 @@ bool LibRecord::addPlaced(const Placed &placed)
     placed_.append(placed);
     placedShas_.insert(placed.sha256);
     dirty_ = true;
-    replacementLines_ += kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
-                         placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' +
-                         QByteArray::number(placed.size) + '\t' + placed.sha256.toHex() + "\r\n";
+    replacementLines_ +=
+        kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
+        placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' + QByteArray::number(placed.size) + '\t' +
+        placed.sha256.toHex() +
+        (placed.time.isValid() ? '\t' + placed.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() : QByteArray()) +
+        "\r\n";
     return true;
 }
 
@@ -352,6 +382,14 @@ QList<Placed> LibRecord::placedUnder(Family f, const QString &name) const
     for (qsizetype i : placedIndex_.value(key(f, name)))
         out.append(placed_.at(i));
     return out;
+}
+
+std::optional<Placed> LibRecord::lastPlaced(Family f, const QString &name) const
+{
+    const auto it = placedIndex_.constFind(key(f, name));
+    if (it == placedIndex_.constEnd() || it->isEmpty())
+        return std::nullopt;
+    return placed_.at(it->last());
 }
 
 std::optional<Placed> LibRecord::placedWith(Family f, const QString &name, const QByteArray &sha256) const
@@ -457,6 +495,23 @@ std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &n
 
 // ---- OwnRule
 
+std::optional<QByteArray> OwnRule::byStamp(const QString &path, const FileOps::FileFacts &facts, Family f,
+                                           const QString &name) const
+{
+    if (by_ != By::Stamps || FileOps::wholeSecond(facts.mtime))
+        return std::nullopt;
+    std::optional<QByteArray> sha;
+    if (const StockLib *saved = record_.stock(f, name);
+        saved && saved->size == facts.size && FileOps::sameMillisecond(saved->time, facts.mtime))
+        sha = saved->sha256;
+    else if (const auto last = record_.lastPlaced(f, name); last && last->time.isValid() && last->size == facts.size &&
+                                                            FileOps::sameMillisecond(last->time, facts.mtime))
+        sha = last->sha256;
+    if (sha)
+        hashes_.infer(path, *sha);
+    return sha;
+}
+
 bool OwnRule::equalsSavedStock(const QString &path, Family f, const QString &name) const
 {
     const StockLib *saved = record_.stock(f, name);
@@ -465,7 +520,9 @@ bool OwnRule::equalsSavedStock(const QString &path, Family f, const QString &nam
     const auto facts = FileOps::fileFacts(path);
     if (!facts || facts->size != saved->size)
         return false;
-    const auto sha = hashes_.sha256(path);
+    if (const auto sha = byStamp(path, *facts, f, name))
+        return *sha == saved->sha256;
+    const auto sha = hashes_.sha256(path, trust());
     return sha && *sha == saved->sha256;
 }
 
@@ -474,7 +531,7 @@ std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family
     const auto facts = FileOps::fileFacts(path);
     if (!facts || !record_.hasReplacementOfSize(facts->size))
         return std::nullopt;
-    const auto sha = hashes_.sha256(path);
+    const auto sha = hashes_.sha256(path, trust());
     if (!sha)
         return std::nullopt;
     const QList<ReplacementLib> found = record_.replacementsWith(*sha);
@@ -488,13 +545,15 @@ std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family
 
 OwnRule::Kind OwnRule::kindOf(const QString &path, Family f, const QString &name) const
 {
-    if (!FileOps::fileExists(path))
+    const auto facts = FileOps::fileFacts(path);
+    if (!facts)
         return Kind::Missing;
     if (equalsSavedStock(path, f, name))
         return Kind::SavedStock;
-    const QList<Placed> placed = record_.placedUnder(f, name);
-    if (!placed.isEmpty()) {
-        if (const auto sha = hashes_.sha256(path))
+    const auto last = record_.lastPlaced(f, name);
+    if (last) {
+        byStamp(path, *facts, f, name);
+        if (const auto sha = hashes_.sha256(path, trust()))
             if (const auto p = record_.placedWith(f, name, *sha))
                 return p->kind == Placed::Kind::Stock ? Kind::PlacedStock : Kind::Replacement;
     }
@@ -502,7 +561,7 @@ OwnRule::Kind OwnRule::kindOf(const QString &path, Family f, const QString &name
         return Kind::Replacement;
     // Bytes nobody recorded: where Tarvix last put a replacement lib, somebody else changed it since;
     // elsewhere the stock lib was in force, and the compiler (or its user) changed it.
-    if (!placed.isEmpty() && placed.last().kind == Placed::Kind::Replacement)
+    if (last && last->kind == Placed::Kind::Replacement)
         return Kind::ChangedOther;
     return Kind::ChangedStock;
 }

@@ -12,12 +12,15 @@
 //   # ...comment lines...
 //   stock<TAB>P18<TAB>__Lib_Math.mcl<TAB>40960<TAB>2024-05-02T10:11:12.345Z<TAB><SHA-256 in hex>
 //   replacement<TAB>P16enh<TAB>__Lib_Math_exc.mcl<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
-//   placed<TAB>P18<TAB>__Lib_Math.mcl<TAB>replacement<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
+//   placed<TAB>P18<TAB>__Lib_Math.mcl<TAB>replacement<TAB>1.11<TAB>38912<TAB><SHA-256 in
+//   hex><TAB>2025-01-07T08:09:10.123Z
 //   kept<TAB>P18<TAB>__Lib_Delays.mpas<TAB>changed<TAB>2410<TAB>2025-01-07T08:09:10.000Z<TAB><SHA-256 in hex>
 //
 // A placed line says which bytes Tarvix put under a name of a family library folder (the stock lib
 // brought back, or a replacement lib with its package version); every placement is kept, so the bytes
-// Tarvix ever put there are known. A kept line says that a version of a file of a family library
+// Tarvix ever put there are known; its last field, the last-write time the file got (written from
+// this version of the record on; a placed line without it is read as before), lets a look tell the
+// file from its size and time alone. A kept line says that a version of a file of a family library
 // folder or a stock backup folder went into the package's store (Layout::storeDir) before Tarvix
 // overwrote or deleted it: why it was kept (a saved mE lib replaced by a newer one, a file changed by
 // someone else, a file in force, a compiled counterpart) and its size, time and hash; the store holds
@@ -73,6 +76,7 @@ struct Placed {
     QString version; // the package version of a replacement lib; empty for a stock lib
     qint64 size = 0;
     QByteArray sha256;
+    QDateTime time; // the last-write time the file got, UTC; invalid where an older record did not say
     bool operator==(const Placed &) const = default;
 };
 
@@ -98,16 +102,25 @@ QString whyText(Kept::Why why); // "saved", "changed", "in-force", "compiled"
 // size, modification and change time).
 class HashCache {
 public:
-    std::optional<QByteArray> sha256(const QString &path);
+    // What a hash may rest on: the bytes read (or written by a copy that hashed them), or also what
+    // the record says of a file of that size and time (Record::OwnRule, for a look).
+    enum class Trust { Bytes, Stamps };
+    std::optional<QByteArray> sha256(const QString &path, Trust trust = Trust::Bytes);
     // A hash learnt while the file was written (a copy that hashed the bytes it wrote).
     void learn(const QString &path, const QByteArray &sha256);
+    // A hash taken from the record for a file whose size and time are the ones recorded: answered only
+    // to a look that trusts stamps, and replaced by the bytes' hash when those are read.
+    void infer(const QString &path, const QByteArray &sha256);
     void clear() { entries_.clear(); }
+    // Whether two files hold the same bytes: the sizes first, then the hashes (each file read once).
+    bool sameBytes(const QString &a, const QString &b);
     int reads() const { return reads_; } // how many files were read to be hashed
 
 private:
     struct Entry {
         FileOps::FileStamp stamp;
         QByteArray sha256;
+        bool inferred = false;
     };
     QHash<QString, Entry> entries_;
     int reads_ = 0;
@@ -145,6 +158,8 @@ public:
     bool addPlaced(const Placed &placed);
     // Every placement under a family's name, first first.
     QList<Placed> placedUnder(Family f, const QString &name) const;
+    // The last placement under a family's name.
+    std::optional<Placed> lastPlaced(Family f, const QString &name) const;
     // Whether Tarvix ever put these bytes in a family library folder, under any name.
     bool wasPlaced(const QByteArray &sha256) const { return placedShas_.contains(sha256); }
     bool hasPlacements() const { return !placed_.isEmpty(); }
@@ -208,9 +223,16 @@ std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &n
 // no record of replacement libs; a file whose bytes equal the saved stock lib recorded for its own
 // family and name is the compiler's own whatever else (saving it again changes nothing). Sizes are
 // compared first; a file is hashed only when some recorded lib has its size, and then once.
+//
+// By stamps (a look: status, detection, a plan, the checks before a command) a file of a family's name
+// whose size and last-write time, to the millisecond, are the ones the record gives the saved stock lib
+// or the last placement under that name is taken as those bytes without being read; a time of whole
+// seconds (a coarse file system) decides nothing. By bytes (verify) every file is read.
 class OwnRule {
 public:
-    OwnRule(const LibRecord &record, HashCache &hashes) : record_(record), hashes_(hashes) {}
+    enum class By { Stamps, Bytes };
+    OwnRule(const LibRecord &record, HashCache &hashes, By by = By::Stamps) : record_(record), hashes_(hashes), by_(by)
+    {}
 
     // What stands under a name of a family library folder.
     enum class Kind {
@@ -240,6 +262,12 @@ public:
 private:
     const LibRecord &record_;
     HashCache &hashes_;
+    By by_;
+    HashCache::Trust trust() const { return by_ == By::Stamps ? HashCache::Trust::Stamps : HashCache::Trust::Bytes; }
+    // By stamps: the bytes the record says a file of this size and time under the family's name holds
+    // (the saved stock lib, or the last placement), noted in the cache for this look.
+    std::optional<QByteArray> byStamp(const QString &path, const FileOps::FileFacts &facts, Family f,
+                                      const QString &name) const;
 };
 
 } // namespace Record

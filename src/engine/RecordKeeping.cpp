@@ -169,7 +169,7 @@ LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
         return Overwrite::Go;
     const Record::OwnRule r = rule();
     // A whole saved copy, or a file whose bytes the saved one holds: nothing can be lost.
-    if (r.wholeSavedCopy(saved, f, name) || FileOps::sameBytes(target, saved))
+    if (r.wholeSavedCopy(saved, f, name) || hashes_.sameBytes(target, saved))
         return Overwrite::Go;
     if (r.compilersOwn(target, f, name))
         return Overwrite::SaveFirst;

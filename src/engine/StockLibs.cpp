@@ -73,7 +73,7 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
         // The same stock lib with another time (a copy of the tree that lost the times): the saved one
         // keeps its time, which the restore gives back.
         const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
-        if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
+        if (a && b && !FileOps::sameMillisecond(*a, *b) && hashes_.sameBytes(lib, saved)) {
             engine_.typeLine(QStringLiteral("  ") + label + entry +
                              QStringLiteral(" is unchanged, the saved one is kept"));
             if (!r.wholeSavedCopy(saved, f, entry))
@@ -344,7 +344,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
             const bool sameTime = FileOps::sameMillisecond(a->mtime, b->mtime) && a->size == b->size;
             if (sameTime && !FileOps::wholeSecond(a->mtime))
                 continue;
-            if (FileOps::sameBytes(lib, saved))
+            if (hashes_.sameBytes(lib, saved))
                 continue;
             // A file that is not the compiler's own (a replacement lib under the stock name) is no
             // changed stock lib.
