@@ -623,11 +623,14 @@ int Runner::status()
                              others.join(QStringLiteral(", "));
         }
     }
-    // The record, as it stands on disk (read, never rebuilt here).
-    Record::LibRecord record;
+    // The record, as it stands on disk (read, never rebuilt here): the one read for the look above
+    // where it was read whole, as nothing changed it since.
+    Record::LibRecord ownRead;
     const QString recordPath = Layout::recordFile(e.InstDir);
+    const bool readWhole = e.libFiles->recordLoad() == Record::LibRecord::Load::Read && !e.libFiles->record().dirty();
+    const Record::LibRecord &record = readWhole ? e.libFiles->record() : ownRead;
     QString recordState;
-    switch (record.load(recordPath)) {
+    switch (readWhole ? Record::LibRecord::Load::Read : ownRead.load(recordPath)) {
     case Record::LibRecord::Load::Missing: recordState = QStringLiteral("missing"); break;
     case Record::LibRecord::Load::Read: recordState = QStringLiteral("whole"); break;
     case Record::LibRecord::Load::Damaged: recordState = QStringLiteral("damaged"); break;

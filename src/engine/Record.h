@@ -41,6 +41,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace Record {
 
@@ -106,11 +107,13 @@ public:
     // the record says of a file of that size and time (Record::OwnRule, for a look).
     enum class Trust { Bytes, Stamps };
     std::optional<QByteArray> sha256(const QString &path, Trust trust = Trust::Bytes);
+    // The same for a file whose stamp the caller has just taken.
+    std::optional<QByteArray> sha256(const QString &path, const FileOps::FileStamp &stamp, Trust trust);
     // A hash learnt while the file was written (a copy that hashed the bytes it wrote).
     void learn(const QString &path, const QByteArray &sha256);
     // A hash taken from the record for a file whose size and time are the ones recorded: answered only
     // to a look that trusts stamps, and replaced by the bytes' hash when those are read.
-    void infer(const QString &path, const QByteArray &sha256);
+    void infer(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256);
     void clear() { entries_.clear(); }
     // Whether two files hold the same bytes: the sizes first, then the hashes (each file read once).
     bool sameBytes(const QString &a, const QString &b);
@@ -197,7 +200,19 @@ private:
     QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
     QHash<qint64, int> replacementSizes_;
     QList<Placed> placed_;
-    QHash<QString, QList<qsizetype>> placedIndex_; // "family<TAB>name" -> indexes in placed_
+    // "family<TAB>name" -> indexes in placed_ of the placements under it, each once, the last last.
+    QHash<QString, QList<qsizetype>> placedIndex_;
+    // Placements repeated under their name (a family switched back and forth): each such line moves the
+    // placement to the end. The file holds them all until a whole write leaves each placement once.
+    std::vector<bool> placedRepeated_; // by index in placed_: a later line of the same placement
+    qsizetype repeats_ = 0;            // repeated lines the text holds
+    qsizetype tombstones_ = 0;         // placements given way to a later line of the same
+    // The added lines as a whole write gives them: replacement, kept, then placed lines, each once.
+    QByteArray compactLines() const;
+    // replacementLines_ holds the lines (after a parse they are formed when first needed).
+    bool linesBuilt_ = true;
+    bool parsing_ = false;
+    void buildLines();
     QSet<QByteArray> placedShas_;
     QList<Kept> kept_;
     QHash<QString, QList<qsizetype>> keptIndex_; // "family<TAB>name" -> indexes in kept_
@@ -251,6 +266,9 @@ public:
     bool compilersOwn(const QString &path, Family f, const QString &name) const;
     // The replacement lib whose bytes the file holds, as the record knows it (the family's own first).
     std::optional<ReplacementLib> replacementIn(const QString &path, Family f) const;
+    // The replacement lib standing under name in the family's library folder: a file there that is not
+    // the compiler's own and holds a replacement lib's bytes (one look at the file).
+    std::optional<ReplacementLib> replacementStanding(const QString &path, Family f, const QString &name) const;
     // Whether the file holds exactly the bytes of the stock lib recorded as saved for the family's name.
     bool equalsSavedStock(const QString &path, Family f, const QString &name) const;
     // Whether a stock backup file is a whole copy of what the record says was saved under its name.
@@ -264,10 +282,22 @@ private:
     HashCache &hashes_;
     By by_;
     HashCache::Trust trust() const { return by_ == By::Stamps ? HashCache::Trust::Stamps : HashCache::Trust::Bytes; }
+    // One look at a file: its stamp, and its time in milliseconds.
+    struct Look {
+        FileOps::FileStamp stamp;
+        qint64 mtimeMs = 0;
+    };
+    static std::optional<Look> look(const QString &path);
     // By stamps: the bytes the record says a file of this size and time under the family's name holds
     // (the saved stock lib, or the last placement), noted in the cache for this look.
-    std::optional<QByteArray> byStamp(const QString &path, const FileOps::FileFacts &facts, Family f,
-                                      const QString &name) const;
+    std::optional<QByteArray> byStamp(const QString &path, const Look &l, Family f, const QString &name) const;
+    std::optional<QByteArray> hashOf(const QString &path, const Look &l) const
+    {
+        return hashes_.sha256(path, l.stamp, trust());
+    }
+    Kind kindAt(const QString &path, const Look &l, Family f, const QString &name) const;
+    bool equalsSavedStockAt(const QString &path, const Look &l, Family f, const QString &name) const;
+    std::optional<ReplacementLib> replacementAt(const QString &path, const Look &l, Family f) const;
 };
 
 } // namespace Record

@@ -136,10 +136,10 @@ QStringList LibFiles::replacementLibsStanding(Family f)
     QStringList out;
     QSet<QString> named;
     for (const QString &name : std::as_const(names)) {
-        const QString path = Layout::join(libDir, name);
-        if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
+        if (!Cfg::isPlainFileName(name))
             continue;
-        if (const auto lib = r.replacementIn(path, f); lib && !named.contains(lib->name)) {
+        if (const auto lib = r.replacementStanding(Layout::join(libDir, name), f, name);
+            lib && !named.contains(lib->name)) {
             named.insert(lib->name);
             out << lib->name;
         }

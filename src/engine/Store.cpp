@@ -166,7 +166,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
                 names << s.name;
         names.removeDuplicates();
         for (const QString &name : std::as_const(names)) {
-            if (!Cfg::isPlainFileName(name) || record().placedUnder(f, name).isEmpty())
+            if (!Cfg::isPlainFileName(name) || !record().lastPlaced(f, name))
                 continue;
             if (r.kindOf(Layout::join(libDir, name), f, name) == Record::OwnRule::Kind::ChangedOther)
                 out.append({f, name});
