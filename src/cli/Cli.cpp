@@ -538,6 +538,8 @@ int Runner::run()
 int Runner::status()
 {
     Engine &e = engine_;
+    // A look: nothing is written, and each file is looked at once.
+    const Record::HashCache::Look look(e.libFiles->hashes());
     QJsonObject json;
     const QString prefix =
         e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
@@ -611,7 +613,7 @@ int Runner::status()
             // Files Tarvix put a replacement lib in and somebody changed since: their own kind.
             QStringList others;
             QJsonArray othersJson;
-            for (const LibFiles::StockLibRef &lib : e.libFiles->changedOverReplacement()) {
+            for (const LibFiles::StockLibRef &lib : found.changedOverReplacement) {
                 const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
                 others << text;
                 othersJson.append(text);
@@ -677,6 +679,8 @@ int Runner::verify()
         return Done;
     }
     e.readCfg(false);
+    // A look: nothing is written, and each file is looked at (and read) once.
+    const Record::HashCache::Look look(e.libFiles->hashes());
     Record::LibRecord &record = e.libFiles->record();
     // Every file is read: a size and a time never vouch for bytes here.
     const Record::OwnRule rule = e.libFiles->strictRule();

@@ -34,13 +34,14 @@ struct Candidate {
 // missing from the replacement folder is never in force.
 QList<qsizetype> inForceOfStem(Record::HashCache &hashes, const QString &libPath, QList<Candidate> candidates)
 {
-    const auto lib = FileOps::fileFacts(libPath);
-    if (!lib)
+    const auto libStamp = hashes.stamp(libPath);
+    if (!libStamp)
         return {};
+    const auto lib = std::optional<FileOps::FileFacts>(Record::HashCache::factsOf(*libStamp));
     QList<Candidate> present;
     for (Candidate &c : candidates)
-        if (const auto facts = FileOps::fileFacts(c.replPath)) {
-            c.repl = *facts;
+        if (const auto stamp = hashes.stamp(c.replPath)) {
+            c.repl = Record::HashCache::factsOf(*stamp);
             present.append(c);
         }
     candidates = present;
@@ -75,6 +76,8 @@ bool Engine::detected(Family f) const
 
 Engine::InForce Engine::detect()
 {
+    // Nothing is written while detection looks: each file is looked at once.
+    const Record::HashCache::Look look(libFiles->hashes());
     InForce found;
     found.p18 = replacementsInForce(Family::P18);
     found.p16enhDetected = detected(Family::P16enh);
@@ -83,7 +86,8 @@ Engine::InForce Engine::detect()
     // A file somebody changed over a replacement lib Tarvix put there is no stock lib in force either:
     // the family does not run its stock libs until they are restored.
     bool changed[2] = {false, false};
-    for (const LibFiles::StockLibRef &lib : libFiles->changedOverReplacement())
+    found.changedOverReplacement = libFiles->changedOverReplacement();
+    for (const LibFiles::StockLibRef &lib : std::as_const(found.changedOverReplacement))
         changed[lib.family == Family::P16enh ? 1 : 0] = true;
     MeLibsActiveP18 = found.p18.isEmpty() && !changed[0];
     MeLibsActiveP16e = found.p16enh.isEmpty() && !(found.p16enhDetected && changed[1]);
@@ -94,6 +98,7 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
 {
     if (gated && !detected(f))
         return {};
+    const Record::HashCache::Look look(libFiles->hashes());
     const QString replDir = Layout::familyReplDir(InstDir, f);
     const QString libDir = Layout::familyLibDir(InstDir, f);
     const QStringList names = Catalogue::replacementNames(list(f));

@@ -213,9 +213,27 @@ std::optional<Family> familyOf(const QByteArray &field)
 
 // ---- HashCache
 
+std::optional<FileOps::FileStamp> HashCache::stamp(const QString &path)
+{
+    if (looking_ == 0)
+        return FileOps::fileStamp(path);
+    if (const auto it = stamps_.constFind(path); it != stamps_.constEnd())
+        return *it;
+    const auto s = FileOps::fileStamp(path);
+    stamps_.insert(path, s);
+    return s;
+}
+
+FileOps::FileFacts HashCache::factsOf(const FileOps::FileStamp &stamp)
+{
+    const qint64 ns = stamp.mtimeNs;
+    const qint64 ms = ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000);
+    return FileOps::FileFacts{QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), stamp.size};
+}
+
 std::optional<QByteArray> HashCache::sha256(const QString &path, Trust trust)
 {
-    const auto stamp = FileOps::fileStamp(path);
+    const auto stamp = this->stamp(path);
     if (!stamp)
         return std::nullopt;
     return sha256(path, *stamp, trust);
@@ -242,12 +260,12 @@ void HashCache::learn(const QString &path, const QByteArray &sha256)
 
 bool HashCache::sameBytes(const QString &a, const QString &b)
 {
-    const auto fa = FileOps::fileFacts(a);
-    const auto fb = fa ? FileOps::fileFacts(b) : std::nullopt;
-    if (!fa || !fb || fa->size != fb->size)
+    const auto sa = stamp(a);
+    const auto sb = sa ? stamp(b) : std::nullopt;
+    if (!sa || !sb || sa->size != sb->size)
         return false;
-    const auto ha = sha256(a);
-    return ha && ha == sha256(b);
+    const auto ha = sha256(a, *sa, Trust::Bytes);
+    return ha && ha == sha256(b, *sb, Trust::Bytes);
 }
 
 void HashCache::infer(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256)
@@ -650,9 +668,9 @@ namespace {
 qint64 floorMs(qint64 ns) { return ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000); }
 } // namespace
 
-std::optional<OwnRule::Look> OwnRule::look(const QString &path)
+std::optional<OwnRule::Look> OwnRule::look(const QString &path) const
 {
-    const auto stamp = FileOps::fileStamp(path);
+    const auto stamp = hashes_.stamp(path);
     if (!stamp)
         return std::nullopt;
     return Look{*stamp, floorMs(stamp->mtimeNs)};

@@ -115,6 +115,25 @@ public:
     // to a look that trusts stamps, and replaced by the bytes' hash when those are read.
     void infer(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256);
     void clear() { entries_.clear(); }
+    // While a look runs (status, verify, detection: nothing is written), each file is looked at once:
+    // its stamp is taken at the first question and kept until the outermost look ends.
+    void beginLook() { ++looking_; }
+    void endLook()
+    {
+        if (--looking_ == 0)
+            stamps_.clear();
+    }
+    struct Look {
+        explicit Look(HashCache &hashes) : hashes(hashes) { hashes.beginLook(); }
+        ~Look() { hashes.endLook(); }
+        Look(const Look &) = delete;
+        Look &operator=(const Look &) = delete;
+        HashCache &hashes;
+    };
+    // The stamp of a regular file (nothing for none), once per look.
+    std::optional<FileOps::FileStamp> stamp(const QString &path);
+    // Its size and last-write time to the millisecond, as FileOps::fileFacts gives them.
+    static FileOps::FileFacts factsOf(const FileOps::FileStamp &stamp);
     // Whether two files hold the same bytes: the sizes first, then the hashes (each file read once).
     bool sameBytes(const QString &a, const QString &b);
     int reads() const { return reads_; } // how many files were read to be hashed
@@ -127,6 +146,8 @@ private:
     };
     QHash<QString, Entry> entries_;
     int reads_ = 0;
+    int looking_ = 0;
+    QHash<QString, std::optional<FileOps::FileStamp>> stamps_;
 };
 
 class LibRecord {
@@ -287,7 +308,7 @@ private:
         FileOps::FileStamp stamp;
         qint64 mtimeMs = 0;
     };
-    static std::optional<Look> look(const QString &path);
+    std::optional<Look> look(const QString &path) const;
     // By stamps: the bytes the record says a file of this size and time under the family's name holds
     // (the saved stock lib, or the last placement), noted in the cache for this look.
     std::optional<QByteArray> byStamp(const QString &path, const Look &l, Family f, const QString &name) const;

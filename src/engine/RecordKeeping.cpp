@@ -125,6 +125,7 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
 
 QStringList LibFiles::replacementLibsStanding(Family f)
 {
+    const Record::HashCache::Look look(hashes_);
     const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
     QStringList names = Cfg::stockEntries(engine_.list(f));
     names << Layout::kAdditionalStringLib;

@@ -322,6 +322,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
 
 QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
 {
+    const Record::HashCache::Look look(hashes_);
     QList<StockLibRef> changed;
     const Record::OwnRule r = rule();
     for (Family f : kFamilies) {
@@ -335,12 +336,19 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
             // bytes only where the times differ or are whole seconds (a coarse file system).
             const QString lib = Layout::join(libDir, entry);
             const QString saved = Layout::join(backupDir, entry);
-            const auto a = FileOps::fileFacts(lib);
-            if (!a)
+            const auto stampA = hashes_.stamp(lib);
+            if (!stampA)
                 continue;
-            const auto b = FileOps::fileFacts(saved);
-            if (!b)
+            const auto a = std::optional<FileOps::FileFacts>(Record::HashCache::factsOf(*stampA));
+            // The record's saved stock lib first: a file of its size and time is the one saved.
+            if (const Record::StockLib *s = record().stock(f, entry); s && s->size == a->size &&
+                                                                      FileOps::sameMillisecond(s->time, a->mtime) &&
+                                                                      !FileOps::wholeSecond(a->mtime))
                 continue;
+            const auto stampB = hashes_.stamp(saved);
+            if (!stampB)
+                continue;
+            const auto b = std::optional<FileOps::FileFacts>(Record::HashCache::factsOf(*stampB));
             const bool sameTime = FileOps::sameMillisecond(a->mtime, b->mtime) && a->size == b->size;
             if (sameTime && !FileOps::wholeSecond(a->mtime))
                 continue;

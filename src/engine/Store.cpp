@@ -155,6 +155,7 @@ QList<LibFiles::Version> LibFiles::versions(Family f, const QString &name)
 
 QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
 {
+    const Record::HashCache::Look look(hashes_);
     QList<StockLibRef> out;
     const Record::OwnRule r = rule();
     for (Family f : kFamilies) {
