@@ -874,6 +874,8 @@ int main(int argc, char *argv[])
             o.only = v;
         else if (k == "--e2e-libs")
             o.e2eLibs = v.toInt();
+        else if (k == "--cli-sizes")
+            continue; // bench/run's own: the command line's figures (bench/cli_scale.py)
         else
             fail("unknown option " + k);
     }

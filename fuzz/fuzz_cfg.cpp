@@ -99,6 +99,17 @@ void checkReadCfg(const QByteArray &bytes)
     Fuzz::writeFile(Layout::join(folder, QStringLiteral("Morvane_mP.cfg")), cut < 0 ? bytes : bytes.left(cut));
     Fuzz::writeFile(Layout::join(folder, QStringLiteral("MorvaneP16e_mP.cfg")),
                     cut < 0 ? QByteArray("ReplLibsVer=1.11\n") : bytes.mid(cut + 1));
+    // The reader takes the file whole, whatever its size; it refuses one only for a line no entry
+    // could be, and says so.
+    QString why;
+    const QString mainPath = Layout::join(folder, QStringLiteral("Morvane_mP.cfg"));
+    const TextContent decoded = decodeText(cut < 0 ? bytes : bytes.left(cut));
+    const bool tooLong = std::any_of(decoded.lines.cbegin(), decoded.lines.cend(),
+                                     [](const QString &line) { return line.size() > Cfg::kMaxCfgLineChars; });
+    if (const auto read = Cfg::readCfgFile(mainPath, &why))
+        check(!tooLong && *read == decoded.lines, "the reader's lines are not the file's");
+    else
+        check(tooLong && why.startsWith(mainPath + QStringLiteral(": line ")), "a refusal without its reason");
     for (bool install : {true, false}) {
         f.engine().Compiler = 0;
         f.engine().CfgDir = folder;

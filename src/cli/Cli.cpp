@@ -496,6 +496,8 @@ int Runner::run()
 int Runner::status()
 {
     Engine &e = engine_;
+    // A look: nothing is written, and each file is looked at once.
+    const Record::HashCache::Look look(e.libFiles->hashes());
     QJsonObject json;
     const QString prefix =
         e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
@@ -569,7 +571,7 @@ int Runner::status()
             // Files Tarvix put a replacement lib in and somebody changed since: their own kind.
             QStringList others;
             QJsonArray othersJson;
-            for (const LibFiles::StockLibRef &lib : e.libFiles->changedOverReplacement()) {
+            for (const LibFiles::StockLibRef &lib : found.changedOverReplacement) {
                 const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
                 others << text;
                 othersJson.append(text);
@@ -581,11 +583,14 @@ int Runner::status()
                              others.join(QStringLiteral(", "));
         }
     }
-    // The record, as it stands on disk (read, never rebuilt here).
-    Record::LibRecord record;
+    // The record, as it stands on disk (read, never rebuilt here): the one read for the look above
+    // where it was read whole, as nothing changed it since.
+    Record::LibRecord ownRead;
     const QString recordPath = Layout::recordFile(e.InstDir);
+    const bool readWhole = e.libFiles->recordLoad() == Record::LibRecord::Load::Read && !e.libFiles->record().dirty();
+    const Record::LibRecord &record = readWhole ? e.libFiles->record() : ownRead;
     QString recordState;
-    switch (record.load(recordPath)) {
+    switch (readWhole ? Record::LibRecord::Load::Read : ownRead.load(recordPath)) {
     case Record::LibRecord::Load::Missing: recordState = QStringLiteral("missing"); break;
     case Record::LibRecord::Load::Read: recordState = QStringLiteral("whole"); break;
     case Record::LibRecord::Load::Damaged: recordState = QStringLiteral("damaged"); break;
@@ -632,8 +637,11 @@ int Runner::verify()
         return Done;
     }
     e.readCfg(false);
+    // A look: nothing is written, and each file is looked at (and read) once.
+    const Record::HashCache::Look look(e.libFiles->hashes());
     Record::LibRecord &record = e.libFiles->record();
-    const Record::OwnRule rule = e.libFiles->rule();
+    // Every file is read: a size and a time never vouch for bytes here.
+    const Record::OwnRule rule = e.libFiles->strictRule();
     // Without a whole record there is nothing to check the saved libs against: said, and a failure,
     // whatever else holds. What the store keeps is checked all the same.
     const auto load = e.libFiles->recordLoad();

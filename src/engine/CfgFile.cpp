@@ -1,5 +1,8 @@
 #include "engine/CfgFile.h"
+#include "platform/FileOps.h"
 #include "platform/TextFile.h"
+
+#include <limits>
 
 namespace Cfg {
 
@@ -70,12 +73,45 @@ std::optional<qint64> versionNumber(const QString &text)
     return value;
 }
 
-std::optional<QStringList> readCfgFile(const QString &path)
+std::optional<QStringList> readCfgFile(const QString &path, QString *why)
 {
-    auto content = readTextFile(path, kMaxCfgFileBytes);
-    if (!content)
+    auto refuse = [why](const QString &reason) -> std::optional<QStringList> {
+        if (why)
+            *why = reason;
         return std::nullopt;
-    return std::move(content->lines);
+    };
+    if (why)
+        why->clear();
+    if (!FileOps::exists(path))
+        return refuse(QString());
+    if (!FileOps::fileExists(path))
+        return refuse(path + QStringLiteral(" is not a regular file"));
+    const auto bytes = readTextBytes(path, std::numeric_limits<qint64>::max() / 2);
+    if (!bytes)
+        return refuse(path + QStringLiteral(" cannot be read"));
+    // A line far longer than the bound is refused from its bytes, before anything is decoded, in one
+    // pass. No character of a line takes more than three bytes (UTF-8; two in UTF-16, one in
+    // Windows-1250), so a line of more bytes than three times the bound (and a byte-order mark) is
+    // longer than it in every encoding; the decoded lines are measured exactly below.
+    const qsizetype maxBytes = 3 * kMaxCfgLineChars + 4;
+    qsizetype run = 0;
+    qsizetype line = 1;
+    for (const char c : *bytes) {
+        if (c == '\n' || c == '\r') {
+            if (c == '\n')
+                ++line;
+            run = 0;
+        } else if (++run > maxBytes) {
+            return refuse(path +
+                          QStringLiteral(": line %1 is longer than %2 characters").arg(line).arg(kMaxCfgLineChars));
+        }
+    }
+    TextContent content = decodeText(*bytes);
+    for (qsizetype i = 0; i < content.lines.size(); ++i)
+        if (content.lines.at(i).size() > kMaxCfgLineChars)
+            return refuse(path +
+                          QStringLiteral(": line %1 is longer than %2 characters").arg(i + 1).arg(kMaxCfgLineChars));
+    return std::move(content.lines);
 }
 
 QString entryFileName(const QString &entry)

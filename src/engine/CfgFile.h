@@ -32,12 +32,14 @@ bool isBlankLine(const QString &line);
 // 32-bit range gives nothing.
 std::optional<qint64> versionNumber(const QString &text);
 
-// A configuration file lists a few dozen library names; anything larger is not one.
-inline constexpr qint64 kMaxCfgFileBytes = 1024 * 1024;
+// A line of a configuration file names one library: a line longer than this is no entry of ours, and
+// the reader refuses the file rather than hold it.
+inline constexpr qsizetype kMaxCfgLineChars = 32 * 1024;
 // The lines of a configuration file (BOM, UTF-8 or Windows-1250; CR LF or LF), every line one item,
-// empty lines included. Nothing when the file is missing, is no regular file, cannot be read or is
-// larger than kMaxCfgFileBytes.
-std::optional<QStringList> readCfgFile(const QString &path);
+// empty lines included, whatever the size of the file. Nothing when the file is missing, is no regular
+// file, cannot be read or has a line longer than kMaxCfgLineChars; why, when given, then says which
+// (empty for a file that is not there).
+std::optional<QStringList> readCfgFile(const QString &path, QString *why = nullptr);
 
 // The file-name part of a replacement entry: the text after its last backslash or colon.
 QString entryFileName(const QString &entry);

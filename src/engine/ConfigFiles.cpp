@@ -18,10 +18,13 @@ bool Engine::readCfg(bool install)
 
     // A failed load leaves LibList empty, so that the next command loads the files again instead of
     // going on with a list that was refused.
-    auto fail = [this](const QString &status) {
+    // Where the file was there and was refused, the box says why on a line of its own.
+    QString why;
+    auto fail = [this, &why](const QString &status) {
         LibList->clear();
         setStatus(status);
-        messageBox(kCfgMissingBox, MsgKind::Error, MsgButtons::Ok, kCfgBoxDx);
+        messageBox(why.isEmpty() ? kCfgMissingBox : kCfgMissingBox + QLatin1Char('\r') + why, MsgKind::Error,
+                   MsgButtons::Ok, kCfgBoxDx);
         return false;
     };
     const QString mainFailure = QStringLiteral("Failed to read libs configuration file ") + mainName;
@@ -34,7 +37,7 @@ bool Engine::readCfg(bool install)
         const QString path = Layout::join(SciezkaExe, mainName);
         if (FileOps::fileExists(path)) {
             folder = SciezkaExe;
-            mainLines = Cfg::readCfgFile(path);
+            mainLines = Cfg::readCfgFile(path, &why);
         }
     } else {
         if (!CfgDir.isEmpty() && FileOps::fileExists(Layout::join(CfgDir, mainName)))
@@ -42,7 +45,7 @@ bool Engine::readCfg(bool install)
         else if (FileOps::fileExists(Layout::join(SciezkaExe, mainName)))
             folder = SciezkaExe;
         if (!folder.isEmpty()) {
-            mainLines = Cfg::readCfgFile(Layout::join(folder, mainName));
+            mainLines = Cfg::readCfgFile(Layout::join(folder, mainName), &why);
             if (mainLines)
                 CfgDir = folder;
         } else {
@@ -60,7 +63,7 @@ bool Engine::readCfg(bool install)
                 if (info.fileName() == mainName) {
                     CfgDir = info.absolutePath();
                     folder = CfgDir;
-                    mainLines = Cfg::readCfgFile(chosen);
+                    mainLines = Cfg::readCfgFile(chosen, &why);
                 }
             }
         }
@@ -86,7 +89,7 @@ bool Engine::readCfg(bool install)
     }
 
     // 6. The P16enh file lies beside the main file.
-    std::optional<QStringList> p16Lines = Cfg::readCfgFile(Layout::join(folder, p16Name));
+    std::optional<QStringList> p16Lines = Cfg::readCfgFile(Layout::join(folder, p16Name), &why);
     if (!p16Lines || Cfg::versionLineIndex(*p16Lines) < 0) {
         if (p16Lines)
             *LibList16e = std::move(*p16Lines);

@@ -9,6 +9,8 @@
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <vector>
 
@@ -30,22 +32,23 @@ struct Candidate {
 // copy), an entry with the same bytes is in force. Bytes are read only where the sizes agree. The
 // replacement files are looked at only when the file under the stem exists; an entry whose file is
 // missing from the replacement folder is never in force.
-QList<qsizetype> inForceOfStem(const QString &libPath, QList<Candidate> candidates)
+QList<qsizetype> inForceOfStem(Record::HashCache &hashes, const QString &libPath, QList<Candidate> candidates)
 {
-    const auto lib = FileOps::fileFacts(libPath);
-    if (!lib)
+    const auto libStamp = hashes.stamp(libPath);
+    if (!libStamp)
         return {};
+    const auto lib = std::optional<FileOps::FileFacts>(Record::HashCache::factsOf(*libStamp));
     QList<Candidate> present;
     for (Candidate &c : candidates)
-        if (const auto facts = FileOps::fileFacts(c.replPath)) {
-            c.repl = *facts;
+        if (const auto stamp = hashes.stamp(c.replPath)) {
+            c.repl = Record::HashCache::factsOf(*stamp);
             present.append(c);
         }
     candidates = present;
     QList<const Candidate *> byTime;
     for (const Candidate &c : candidates)
         if (FileOps::sameMillisecond(c.repl.mtime, lib->mtime) && c.repl.size == lib->size &&
-            (!FileOps::wholeSecond(lib->mtime) || FileOps::sameBytes(c.replPath, libPath)))
+            (!FileOps::wholeSecond(lib->mtime) || hashes.sameBytes(c.replPath, libPath)))
             byTime.append(&c);
     if (byTime.size() == 1)
         return {byTime.front()->index};
@@ -55,7 +58,7 @@ QList<qsizetype> inForceOfStem(const QString &libPath, QList<Candidate> candidat
             pool.append(&c);
     QList<qsizetype> out;
     for (const Candidate *c : pool)
-        if (c->repl.size == lib->size && FileOps::sameBytes(c->replPath, libPath))
+        if (c->repl.size == lib->size && hashes.sameBytes(c->replPath, libPath))
             out.append(c->index);
     return out;
 }
@@ -73,6 +76,8 @@ bool Engine::detected(Family f) const
 
 Engine::InForce Engine::detect()
 {
+    // Nothing is written while detection looks: each file is looked at once.
+    const Record::HashCache::Look look(libFiles->hashes());
     InForce found;
     found.p18 = replacementsInForce(Family::P18);
     found.p16enhDetected = detected(Family::P16enh);
@@ -81,7 +86,8 @@ Engine::InForce Engine::detect()
     // A file somebody changed over a replacement lib Tarvix put there is no stock lib in force either:
     // the family does not run its stock libs until they are restored.
     bool changed[2] = {false, false};
-    for (const LibFiles::StockLibRef &lib : libFiles->changedOverReplacement())
+    found.changedOverReplacement = libFiles->changedOverReplacement();
+    for (const LibFiles::StockLibRef &lib : std::as_const(found.changedOverReplacement))
         changed[lib.family == Family::P16enh ? 1 : 0] = true;
     MeLibsActiveP18 = found.p18.isEmpty() && !changed[0];
     MeLibsActiveP16e = found.p16enh.isEmpty() && !(found.p16enhDetected && changed[1]);
@@ -92,6 +98,7 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
 {
     if (gated && !detected(f))
         return {};
+    const Record::HashCache::Look look(libFiles->hashes());
     const QString replDir = Layout::familyReplDir(InstDir, f);
     const QString libDir = Layout::familyLibDir(InstDir, f);
     const QStringList names = Catalogue::replacementNames(list(f));
@@ -119,19 +126,24 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
             if (std::none_of(group.cbegin(), group.cend(),
                              [&](const Candidate &c) { return c.name == next->second.name; }))
                 group.append(next->second);
-        for (qsizetype i : inForceOfStem(Layout::join(libDir, run->first), group))
+        for (qsizetype i : inForceOfStem(libFiles->hashes(), Layout::join(libDir, run->first), group))
             inForce[size_t(i)] = true;
         run = next;
     }
 
     QStringList out;
+    QSet<QString> named;
     for (qsizetype i = 0; i < names.size(); ++i)
-        if (inForce[size_t(i)])
+        if (inForce[size_t(i)]) {
             out.append(names.at(i));
+            named.insert(names.at(i));
+        }
     // What the package's record knows stands in the family folder, also where the replacement folder
     // no longer holds it (deleted by hand, or another version installed over it).
     for (const QString &name : libFiles->replacementLibsStanding(f))
-        if (!out.contains(name))
+        if (!named.contains(name)) {
             out.append(name);
+            named.insert(name);
+        }
     return out;
 }

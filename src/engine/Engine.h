@@ -185,6 +185,9 @@ public:
     struct InForce {
         QStringList p18, p16enh;
         bool p16enhDetected = false;
+        // The files somebody else changed over a replacement lib Tarvix put there (as
+        // LibFiles::changedOverReplacement finds them while detection looks).
+        QList<LibFiles::StockLibRef> changedOverReplacement;
         const QStringList &of(Family f) const { return f == Family::P16enh ? p16enh : p18; }
     };
     InForce detect();

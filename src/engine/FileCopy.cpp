@@ -82,17 +82,22 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
         // What a backup holds is a stock lib unless its bytes are a replacement lib's (a backup an
         // earlier program filled with them).
         const bool stock = backup && record().replacementsWith(staged.sha256).isEmpty();
+        // The copy gives the file the source's time: the record keeps it, so that a look knows the
+        // file by its size and time.
+        const auto sourceFacts = FileOps::fileFacts(source + sfilename);
         if ((backup || replacement) &&
             record().addPlaced(Record::Placed{f, dfilename,
                                               stock ? Record::Placed::Kind::Stock : Record::Placed::Kind::Replacement,
-                                              stock ? QString() : engine_.RLver, staged.size, staged.sha256}))
+                                              stock ? QString() : engine_.RLver, staged.size, staged.sha256,
+                                              sourceFacts ? sourceFacts->mtime.toUTC() : QDateTime()}))
             saveRecord();
     }
     ok = ok && FileOps::commitStaged(staged);
-    if (ok && sha256) {
+    // The bytes written were hashed on their way: the target is not read again in this command.
+    if (ok && (sha256 || guarded))
+        hashes_.learn(target, staged.sha256);
+    if (ok && sha256)
         *sha256 = staged.sha256;
-        hashes_.learn(dest + dfilename, staged.sha256);
-    }
     if (quiet)
         return ok;
     if (ok) {

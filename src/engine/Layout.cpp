@@ -1,17 +1,36 @@
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QHash>
+
 namespace Layout {
 
 namespace {
 // A path of the compiler tree as the compiler, running under Wine, finds it: a folder or file that
 // exists in another letter case ("packages", "uses/p18") is that one, so that nothing is made twice
 // beside it. An empty instDir gives the plain concatenation (no tree to look in).
+//
+// The commands ask for the same few folders once per library: a path found is remembered and, while
+// it is still there and no path in the exact letter case has appeared beside it, answered after one
+// look at it (one or two stats rather than a look at every part of the path).
 QString inTree(const QString &instDir, const QString &rel)
 {
     if (instDir.isEmpty())
         return instDir + QLatin1Char('/') + rel;
-    return FileOps::followCase(instDir, rel.split(QLatin1Char('/')));
+    thread_local QHash<QString, QString> found;
+    const QString exact = instDir + QLatin1Char('/') + rel;
+    if (const auto it = found.constFind(exact); it != found.constEnd()) {
+        if (*it == exact ? FileOps::exists(exact) : FileOps::exists(*it) && !FileOps::exists(exact))
+            return *it;
+        found.erase(it);
+    }
+    QString path = FileOps::followCase(instDir, rel.split(QLatin1Char('/')));
+    if (FileOps::exists(path)) {
+        if (found.size() > 256)
+            found.clear();
+        found.insert(exact, path);
+    }
+    return path;
 }
 QString inTree(const QString &instDir, const char *relative) { return inTree(instDir, QString::fromLatin1(relative)); }
 } // namespace

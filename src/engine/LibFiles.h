@@ -68,7 +68,10 @@ public:
     void lookAtRecord();
     // How the record's file was found when it was last read: missing, read whole, damaged, unreadable.
     std::optional<Record::LibRecord::Load> recordLoad() const { return recordLoad_; }
+    // The rule as a look applies it (a file of the size and time recorded is taken as the bytes
+    // recorded), and as verify applies it (every file read).
     Record::OwnRule rule() { return Record::OwnRule(record(), hashes_); }
+    Record::OwnRule strictRule() { return Record::OwnRule(record(), hashes_, Record::OwnRule::By::Bytes); }
     Record::HashCache &hashes() { return hashes_; }
     // Forgets the record read (the package is gone): the next command reads it afresh.
     void forgetRecord()
@@ -187,6 +190,13 @@ public:
 
 private:
     Engine &engine_;
+    // Whether the family's configuration list names this stock entry (a set made once per list).
+    bool stockListed(Family f, const QString &name);
+    struct StockSet {
+        QStringList list;
+        QSet<QString> names;
+    };
+    StockSet stockSets_[2];
     struct DryRun {
         QHash<QString, QString> holds; // path -> the file whose bytes it would hold (empty: removed)
         QStringList order;             // the paths, first written first

@@ -154,6 +154,10 @@ Plan Engine::takePlan(Plan::Kind kind, Family which, const std::function<bool()>
             return true;
         if (now->size != then->size || !FileOps::sameMillisecond(now->mtime, then->mtime))
             return true;
+        // The same size and time to the millisecond: the same file, as a look takes it; a time of whole
+        // seconds (a coarse file system) leaves it to the bytes.
+        if (!FileOps::wholeSecond(now->mtime))
+            return false;
         return libFiles->hashes().sha256(path) != libFiles->hashes().sha256(source);
     };
     for (Family f : kFamilies) {

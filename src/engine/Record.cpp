@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Record {
 
@@ -39,8 +40,13 @@ constexpr qint64 kMaxRecordBytes = 64 * 1024 * 1024;
 
 QByteArray escaped(const QString &text)
 {
+    QByteArray utf8 = text.toUtf8();
+    // Most names hold nothing to escape.
+    if (std::none_of(utf8.cbegin(), utf8.cend(),
+                     [](char c) { return c == '\\' || c == '\t' || c == '\r' || c == '\n'; }))
+        return utf8;
     QByteArray out;
-    for (const char c : text.toUtf8()) {
+    for (const char c : std::as_const(utf8)) {
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '\t': out += "\\t"; break;
@@ -54,6 +60,8 @@ QByteArray escaped(const QString &text)
 
 std::optional<QString> unescaped(const QByteArray &field)
 {
+    if (!field.contains('\\'))
+        return QString::fromUtf8(field);
     QByteArray out;
     for (qsizetype i = 0; i < field.size(); ++i) {
         const char c = field.at(i);
@@ -72,6 +80,77 @@ std::optional<QString> unescaped(const QByteArray &field)
         }
     }
     return QString::fromUtf8(out);
+}
+
+// Times as the record writes them, "2024-05-02T10:11:12.345Z", read and written without Qt's general
+// date parser and formatter, which took most of the time of reading a record of many thousands of
+// lines; any other form goes to Qt's, which decides as before.
+constexpr qint64 kMsPerDay = 86400000;
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+void civilFromDays(qint64 z, qint64 &y, unsigned &m, unsigned &d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = qint64(yoe) + era * 400 + (m <= 2);
+}
+
+QDateTime timeField(const QByteArray &field)
+{
+    const char *t = field.constData();
+    auto digits = [t](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    if (field.size() == 24 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' && t[16] == ':' &&
+        t[19] == '.' && t[23] == 'Z') {
+        const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2), mi = digits(14, 2),
+                  s = digits(17, 2), ms = digits(20, 3);
+        static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+        if (y > 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= (mo == 2 && !leap ? 28 : kDays[mo - 1]) && h >= 0 &&
+            h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59 && ms >= 0 && y <= 9999)
+            return QDateTime::fromMSecsSinceEpoch(daysFromCivil(y, unsigned(mo), unsigned(d)) * kMsPerDay +
+                                                      ((h * 60 + mi) * 60 + s) * 1000 + ms,
+                                                  Qt::UTC);
+    }
+    return QDateTime::fromString(QString::fromLatin1(field), Qt::ISODateWithMs).toUTC();
+}
+
+QByteArray timeText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return time.toUTC().toString(Qt::ISODateWithMs).toLatin1();
+    const qint64 msecs = time.toMSecsSinceEpoch();
+    const qint64 days = msecs >= 0 ? msecs / kMsPerDay : -((-msecs + kMsPerDay - 1) / kMsPerDay);
+    const qint64 inDay = msecs - days * kMsPerDay;
+    qint64 y;
+    unsigned m, d;
+    civilFromDays(days, y, m, d);
+    if (y < 1 || y > 9999)
+        return time.toUTC().toString(Qt::ISODateWithMs).toLatin1();
+    char out[25];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(y), m, d, int(inDay / 3600000),
+                  int(inDay / 60000 % 60), int(inDay / 1000 % 60), int(inDay % 1000));
+    return QByteArray(out, 24);
 }
 
 std::optional<qint64> sizeField(const QByteArray &field)
@@ -134,18 +213,42 @@ std::optional<Family> familyOf(const QByteArray &field)
 
 // ---- HashCache
 
-std::optional<QByteArray> HashCache::sha256(const QString &path)
+std::optional<FileOps::FileStamp> HashCache::stamp(const QString &path)
 {
-    const auto stamp = FileOps::fileStamp(path);
+    if (looking_ == 0)
+        return FileOps::fileStamp(path);
+    if (const auto it = stamps_.constFind(path); it != stamps_.constEnd())
+        return *it;
+    const auto s = FileOps::fileStamp(path);
+    stamps_.insert(path, s);
+    return s;
+}
+
+FileOps::FileFacts HashCache::factsOf(const FileOps::FileStamp &stamp)
+{
+    const qint64 ns = stamp.mtimeNs;
+    const qint64 ms = ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000);
+    return FileOps::FileFacts{QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), stamp.size};
+}
+
+std::optional<QByteArray> HashCache::sha256(const QString &path, Trust trust)
+{
+    const auto stamp = this->stamp(path);
     if (!stamp)
         return std::nullopt;
-    if (const auto it = entries_.constFind(path); it != entries_.constEnd() && it->stamp == *stamp)
+    return sha256(path, *stamp, trust);
+}
+
+std::optional<QByteArray> HashCache::sha256(const QString &path, const FileOps::FileStamp &stamp, Trust trust)
+{
+    const auto it = entries_.constFind(path);
+    if (it != entries_.constEnd() && it->stamp == stamp && (!it->inferred || trust == Trust::Stamps))
         return it->sha256;
     const auto sha = FileOps::sha256(path);
     ++reads_;
     // The stamp of before the read: a file changed while it was read gets read again next time.
     if (sha)
-        entries_.insert(path, Entry{*stamp, *sha});
+        entries_.insert(path, Entry{stamp, *sha});
     return sha;
 }
 
@@ -153,6 +256,24 @@ void HashCache::learn(const QString &path, const QByteArray &sha256)
 {
     if (const auto stamp = FileOps::fileStamp(path))
         entries_.insert(path, Entry{*stamp, sha256});
+}
+
+bool HashCache::sameBytes(const QString &a, const QString &b)
+{
+    const auto sa = stamp(a);
+    const auto sb = sa ? stamp(b) : std::nullopt;
+    if (!sa || !sb || sa->size != sb->size)
+        return false;
+    const auto ha = sha256(a, *sa, Trust::Bytes);
+    return ha && ha == sha256(b, *sb, Trust::Bytes);
+}
+
+void HashCache::infer(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256)
+{
+    // Bytes read stay: what was read is better than what is said.
+    if (const auto it = entries_.constFind(path); it != entries_.constEnd() && it->stamp == stamp)
+        return;
+    entries_.insert(path, Entry{stamp, sha256, true});
 }
 
 // ---- LibRecord
@@ -164,10 +285,15 @@ void LibRecord::clear()
     replacements_.clear();
     placed_.clear();
     placedIndex_.clear();
+    placedRepeated_.clear();
+    repeats_ = 0;
+    tombstones_ = 0;
     placedShas_.clear();
     kept_.clear();
     keptIndex_.clear();
     replacementLines_.clear();
+    linesBuilt_ = true;
+    parsing_ = false;
     bySha_.clear();
     replacementSizes_.clear();
     written_.reset();
@@ -201,6 +327,9 @@ LibRecord::Load LibRecord::load(const QString &path)
 bool LibRecord::parse(const QByteArray &text)
 {
     clear();
+    // The lines of the record are formed from what was read only when they are written: a look that
+    // reads the record writes nothing.
+    parsing_ = true;
     bool whole = true;
     const QList<QByteArray> lines = text.split('\n');
     for (qsizetype n = 0; n < lines.size(); ++n) {
@@ -221,7 +350,7 @@ bool LibRecord::parse(const QByteArray &text)
             const auto family = familyOf(f.at(1));
             const auto name = unescaped(f.at(2));
             const auto size = sizeField(f.at(3));
-            const QDateTime time = QDateTime::fromString(QString::fromLatin1(f.at(4)), Qt::ISODateWithMs);
+            const QDateTime time = timeField(f.at(4));
             const auto sha = shaField(f.at(5));
             if (family && name && !name->isEmpty() && size && time.isValid() && sha) {
                 setStock(StockLib{*family, *name, *size, time.toUTC(), *sha});
@@ -237,15 +366,18 @@ bool LibRecord::parse(const QByteArray &text)
                 addReplacement(ReplacementLib{*family, *name, *version, *size, *sha});
                 ok = true;
             }
-        } else if (f.size() == 7 && f.at(0) == kPlaced) {
+        } else if ((f.size() == 7 || f.size() == 8) && f.at(0) == kPlaced) {
             const auto family = familyOf(f.at(1));
             const auto name = unescaped(f.at(2));
             const auto kind = placedKindOf(f.at(3));
             const auto version = unescaped(f.at(4));
             const auto size = sizeField(f.at(5));
             const auto sha = shaField(f.at(6));
-            if (family && name && !name->isEmpty() && kind && version && size && sha) {
-                addPlaced(Placed{*family, *name, *kind, *version, *size, *sha});
+            // The time the file got, from this version of the record on.
+            const QDateTime time = f.size() == 8 ? timeField(f.at(7)) : QDateTime();
+            if (family && name && !name->isEmpty() && kind && version && size && sha &&
+                (f.size() == 7 || time.isValid())) {
+                addPlaced(Placed{*family, *name, *kind, *version, *size, *sha, time});
                 ok = true;
             }
         } else if (f.size() == 7 && f.at(0) == kKept) {
@@ -253,7 +385,7 @@ bool LibRecord::parse(const QByteArray &text)
             const auto name = unescaped(f.at(2));
             const auto why = whyOf(f.at(3));
             const auto size = sizeField(f.at(4));
-            const QDateTime time = QDateTime::fromString(QString::fromLatin1(f.at(5)), Qt::ISODateWithMs);
+            const QDateTime time = timeField(f.at(5));
             const auto sha = shaField(f.at(6));
             if (family && name && !name->isEmpty() && why && size && time.isValid() && sha) {
                 addKept(Kept{*family, *name, *why, *size, time.toUTC(), *sha});
@@ -262,6 +394,9 @@ bool LibRecord::parse(const QByteArray &text)
         }
         whole = whole && ok;
     }
+    parsing_ = false;
+    linesBuilt_ = false;
+    repeats_ = 0;
     return whole;
 }
 
@@ -274,13 +409,21 @@ QByteArray LibRecord::text() const
            "# replacement  family  name  package version  size  SHA-256       (a replacement lib of the package)\r\n";
     for (const StockLib &s : stock_)
         out += kStock + '\t' + escaped(familyText(s.family)) + '\t' + escaped(s.name) + '\t' +
-               QByteArray::number(s.size) + '\t' + s.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' +
-               s.sha256.toHex() + "\r\n";
-    return out + replacementLines_;
+               QByteArray::number(s.size) + '\t' + timeText(s.time) + '\t' + s.sha256.toHex() + "\r\n";
+    return out + (linesBuilt_ ? replacementLines_ : compactLines());
 }
 
 bool LibRecord::save(const QString &path)
 {
+    // A family switched back and forth adds a placed line per library each time: once the repeated
+    // lines outnumber the others, the record is written whole, each placement once (what the lines
+    // say stays the same), so that it grows with what Tarvix put where and not with how often.
+    buildLines();
+    if (repeats_ > 64 && repeats_ > placed_.size() - tombstones_ + replacements_.size() + kept_.size()) {
+        replacementLines_ = compactLines();
+        repeats_ = 0;
+        written_.reset();
+    }
     // A large installation writes the record after every batch of libraries: the lines added since the
     // last write are appended, rather than the whole record written again each time.
     if (written_ && written_->path == path && !stockChanged_) {
@@ -329,21 +472,74 @@ const StockLib *LibRecord::stock(Family f, const QString &name) const
     return it == stockIndex_.constEnd() ? nullptr : &stock_.at(*it);
 }
 
+namespace {
+QByteArray placedLine(const Placed &placed)
+{
+    return kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
+           placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' + QByteArray::number(placed.size) +
+           '\t' + placed.sha256.toHex() + (placed.time.isValid() ? '\t' + timeText(placed.time) : QByteArray()) +
+           "\r\n";
+}
+QByteArray keptLine(const Kept &kept)
+{
+    return kKept + '\t' + escaped(familyText(kept.family)) + '\t' + escaped(kept.name) + '\t' +
+           whyText(kept.why).toLatin1() + '\t' + QByteArray::number(kept.size) + '\t' + timeText(kept.time) + '\t' +
+           kept.sha256.toHex() + "\r\n";
+}
+QByteArray replacementLine(const ReplacementLib &lib)
+{
+    return kReplacement + '\t' + escaped(familyText(lib.family)) + '\t' + escaped(lib.name) + '\t' +
+           escaped(lib.version) + '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() + "\r\n";
+}
+} // namespace
+
+void LibRecord::buildLines()
+{
+    if (linesBuilt_)
+        return;
+    replacementLines_ = compactLines();
+    linesBuilt_ = true;
+}
+
 bool LibRecord::addPlaced(const Placed &placed)
 {
+    if (!parsing_)
+        buildLines();
     // A placement again of what was put there last is known; one of bytes put there before, after
-    // others, is a line again: the last line under a name says what Tarvix put there last.
+    // others, is a line again: the last line under a name says what Tarvix put there last. In memory
+    // the earlier one gives way to it, so each name holds each placement once.
     QList<qsizetype> &under = placedIndex_[key(placed.family, placed.name)];
     if (!under.isEmpty() && placed_.at(under.last()) == placed)
         return false;
+    for (qsizetype k = 0; k < under.size(); ++k)
+        if (placed_.at(under.at(k)) == placed) {
+            placedRepeated_[size_t(under.at(k))] = true;
+            under.remove(k);
+            ++repeats_;
+            ++tombstones_;
+            break;
+        }
     under.append(placed_.size());
     placed_.append(placed);
+    placedRepeated_.push_back(false);
     placedShas_.insert(placed.sha256);
     dirty_ = true;
-    replacementLines_ += kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
-                         placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' +
-                         QByteArray::number(placed.size) + '\t' + placed.sha256.toHex() + "\r\n";
+    if (!parsing_)
+        replacementLines_ += placedLine(placed);
     return true;
+}
+
+QByteArray LibRecord::compactLines() const
+{
+    QByteArray out;
+    for (const ReplacementLib &r : replacements_)
+        out += replacementLine(r);
+    for (const Kept &k : kept_)
+        out += keptLine(k);
+    for (qsizetype i = 0; i < placed_.size(); ++i)
+        if (!placedRepeated_[size_t(i)])
+            out += placedLine(placed_.at(i));
+    return out;
 }
 
 QList<Placed> LibRecord::placedUnder(Family f, const QString &name) const
@@ -352,6 +548,14 @@ QList<Placed> LibRecord::placedUnder(Family f, const QString &name) const
     for (qsizetype i : placedIndex_.value(key(f, name)))
         out.append(placed_.at(i));
     return out;
+}
+
+std::optional<Placed> LibRecord::lastPlaced(Family f, const QString &name) const
+{
+    const auto it = placedIndex_.constFind(key(f, name));
+    if (it == placedIndex_.constEnd() || it->isEmpty())
+        return std::nullopt;
+    return placed_.at(it->last());
 }
 
 std::optional<Placed> LibRecord::placedWith(Family f, const QString &name, const QByteArray &sha256) const
@@ -364,6 +568,8 @@ std::optional<Placed> LibRecord::placedWith(Family f, const QString &name, const
 
 bool LibRecord::addKept(const Kept &kept)
 {
+    if (!parsing_)
+        buildLines();
     QList<qsizetype> &under = keptIndex_[key(kept.family, kept.name)];
     for (qsizetype i : std::as_const(under))
         if (kept_.at(i).sha256 == kept.sha256 && kept_.at(i).why == kept.why)
@@ -371,9 +577,8 @@ bool LibRecord::addKept(const Kept &kept)
     under.append(kept_.size());
     kept_.append(kept);
     dirty_ = true;
-    replacementLines_ += kKept + '\t' + escaped(familyText(kept.family)) + '\t' + escaped(kept.name) + '\t' +
-                         whyText(kept.why).toLatin1() + '\t' + QByteArray::number(kept.size) + '\t' +
-                         kept.time.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\t' + kept.sha256.toHex() + "\r\n";
+    if (!parsing_)
+        replacementLines_ += keptLine(kept);
     return true;
 }
 
@@ -387,6 +592,8 @@ QList<Kept> LibRecord::keptUnder(Family f, const QString &name) const
 
 bool LibRecord::addReplacement(const ReplacementLib &lib)
 {
+    if (!parsing_)
+        buildLines();
     // The same file of the same family is known once, with the version it was first recorded with.
     for (qsizetype i : bySha_.value(lib.sha256)) {
         const ReplacementLib &r = replacements_.at(i);
@@ -398,9 +605,8 @@ bool LibRecord::addReplacement(const ReplacementLib &lib)
     dirty_ = true;
     // The lines of the replacement libs only ever grow: kept as text, so that a record written after
     // each batch of a large installation does not format thousands of lines each time.
-    replacementLines_ += kReplacement + '\t' + escaped(familyText(lib.family)) + '\t' + escaped(lib.name) + '\t' +
-                         escaped(lib.version) + '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() +
-                         "\r\n";
+    if (!parsing_)
+        replacementLines_ += replacementLine(lib);
     return true;
 }
 
@@ -457,24 +663,58 @@ std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &n
 
 // ---- OwnRule
 
-bool OwnRule::equalsSavedStock(const QString &path, Family f, const QString &name) const
+namespace {
+// A time in nanoseconds since the epoch, in whole milliseconds (rounded down, as the record keeps it).
+qint64 floorMs(qint64 ns) { return ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000); }
+} // namespace
+
+std::optional<OwnRule::Look> OwnRule::look(const QString &path) const
+{
+    const auto stamp = hashes_.stamp(path);
+    if (!stamp)
+        return std::nullopt;
+    return Look{*stamp, floorMs(stamp->mtimeNs)};
+}
+
+std::optional<QByteArray> OwnRule::byStamp(const QString &path, const Look &l, Family f, const QString &name) const
+{
+    // A time of whole seconds is what a coarse file system gives every file: it tells nothing apart.
+    if (by_ != By::Stamps || l.mtimeMs % 1000 == 0)
+        return std::nullopt;
+    std::optional<QByteArray> sha;
+    if (const StockLib *saved = record_.stock(f, name);
+        saved && saved->size == l.stamp.size && saved->time.toMSecsSinceEpoch() == l.mtimeMs)
+        sha = saved->sha256;
+    else if (const auto last = record_.lastPlaced(f, name);
+             last && last->time.isValid() && last->size == l.stamp.size && last->time.toMSecsSinceEpoch() == l.mtimeMs)
+        sha = last->sha256;
+    if (sha)
+        hashes_.infer(path, l.stamp, *sha);
+    return sha;
+}
+
+bool OwnRule::equalsSavedStockAt(const QString &path, const Look &l, Family f, const QString &name) const
 {
     const StockLib *saved = record_.stock(f, name);
-    if (!saved)
+    if (!saved || l.stamp.size != saved->size)
         return false;
-    const auto facts = FileOps::fileFacts(path);
-    if (!facts || facts->size != saved->size)
-        return false;
-    const auto sha = hashes_.sha256(path);
+    if (const auto sha = byStamp(path, l, f, name))
+        return *sha == saved->sha256;
+    const auto sha = hashOf(path, l);
     return sha && *sha == saved->sha256;
 }
 
-std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family f) const
+bool OwnRule::equalsSavedStock(const QString &path, Family f, const QString &name) const
 {
-    const auto facts = FileOps::fileFacts(path);
-    if (!facts || !record_.hasReplacementOfSize(facts->size))
+    const auto l = look(path);
+    return l && equalsSavedStockAt(path, *l, f, name);
+}
+
+std::optional<ReplacementLib> OwnRule::replacementAt(const QString &path, const Look &l, Family f) const
+{
+    if (!record_.hasReplacementOfSize(l.stamp.size))
         return std::nullopt;
-    const auto sha = hashes_.sha256(path);
+    const auto sha = hashOf(path, l);
     if (!sha)
         return std::nullopt;
     const QList<ReplacementLib> found = record_.replacementsWith(*sha);
@@ -486,31 +726,53 @@ std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family
     return std::nullopt;
 }
 
-OwnRule::Kind OwnRule::kindOf(const QString &path, Family f, const QString &name) const
+std::optional<ReplacementLib> OwnRule::replacementIn(const QString &path, Family f) const
 {
-    if (!FileOps::fileExists(path))
-        return Kind::Missing;
-    if (equalsSavedStock(path, f, name))
+    const auto l = look(path);
+    return l ? replacementAt(path, *l, f) : std::nullopt;
+}
+
+OwnRule::Kind OwnRule::kindAt(const QString &path, const Look &l, Family f, const QString &name) const
+{
+    if (equalsSavedStockAt(path, l, f, name))
         return Kind::SavedStock;
-    const QList<Placed> placed = record_.placedUnder(f, name);
-    if (!placed.isEmpty()) {
-        if (const auto sha = hashes_.sha256(path))
+    const auto last = record_.lastPlaced(f, name);
+    if (last) {
+        byStamp(path, l, f, name);
+        if (const auto sha = hashOf(path, l))
             if (const auto p = record_.placedWith(f, name, *sha))
                 return p->kind == Placed::Kind::Stock ? Kind::PlacedStock : Kind::Replacement;
     }
-    if (replacementIn(path, f))
+    if (replacementAt(path, l, f))
         return Kind::Replacement;
     // Bytes nobody recorded: where Tarvix last put a replacement lib, somebody else changed it since;
     // elsewhere the stock lib was in force, and the compiler (or its user) changed it.
-    if (!placed.isEmpty() && placed.last().kind == Placed::Kind::Replacement)
+    if (last && last->kind == Placed::Kind::Replacement)
         return Kind::ChangedOther;
     return Kind::ChangedStock;
+}
+
+OwnRule::Kind OwnRule::kindOf(const QString &path, Family f, const QString &name) const
+{
+    const auto l = look(path);
+    return l ? kindAt(path, *l, f, name) : Kind::Missing;
 }
 
 bool OwnRule::compilersOwn(const QString &path, Family f, const QString &name) const
 {
     const Kind k = kindOf(path, f, name);
     return k == Kind::SavedStock || k == Kind::PlacedStock || k == Kind::ChangedStock;
+}
+
+std::optional<ReplacementLib> OwnRule::replacementStanding(const QString &path, Family f, const QString &name) const
+{
+    const auto l = look(path);
+    if (!l)
+        return std::nullopt;
+    const Kind k = kindAt(path, *l, f, name);
+    if (k == Kind::SavedStock || k == Kind::PlacedStock || k == Kind::ChangedStock)
+        return std::nullopt;
+    return replacementAt(path, *l, f);
 }
 
 } // namespace Record

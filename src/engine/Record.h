@@ -12,12 +12,15 @@
 //   # ...comment lines...
 //   stock<TAB>P18<TAB>__Lib_Math.mcl<TAB>40960<TAB>2024-05-02T10:11:12.345Z<TAB><SHA-256 in hex>
 //   replacement<TAB>P16enh<TAB>__Lib_Math_exc.mcl<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
-//   placed<TAB>P18<TAB>__Lib_Math.mcl<TAB>replacement<TAB>1.11<TAB>38912<TAB><SHA-256 in hex>
+//   placed<TAB>P18<TAB>__Lib_Math.mcl<TAB>replacement<TAB>1.11<TAB>38912<TAB><SHA-256 in
+//   hex><TAB>2025-01-07T08:09:10.123Z
 //   kept<TAB>P18<TAB>__Lib_Delays.mpas<TAB>changed<TAB>2410<TAB>2025-01-07T08:09:10.000Z<TAB><SHA-256 in hex>
 //
 // A placed line says which bytes Tarvix put under a name of a family library folder (the stock lib
 // brought back, or a replacement lib with its package version); every placement is kept, so the bytes
-// Tarvix ever put there are known. A kept line says that a version of a file of a family library
+// Tarvix ever put there are known; its last field, the last-write time the file got (written from
+// this version of the record on; a placed line without it is read as before), lets a look tell the
+// file from its size and time alone. A kept line says that a version of a file of a family library
 // folder or a stock backup folder went into the package's store (Layout::storeDir) before Tarvix
 // overwrote or deleted it: why it was kept (a saved mE lib replaced by a newer one, a file changed by
 // someone else, a file in force, a compiled counterpart) and its size, time and hash; the store holds
@@ -38,6 +41,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace Record {
 
@@ -73,6 +77,7 @@ struct Placed {
     QString version; // the package version of a replacement lib; empty for a stock lib
     qint64 size = 0;
     QByteArray sha256;
+    QDateTime time; // the last-write time the file got, UTC; invalid where an older record did not say
     bool operator==(const Placed &) const = default;
 };
 
@@ -98,19 +103,51 @@ QString whyText(Kept::Why why); // "saved", "changed", "in-force", "compiled"
 // size, modification and change time).
 class HashCache {
 public:
-    std::optional<QByteArray> sha256(const QString &path);
+    // What a hash may rest on: the bytes read (or written by a copy that hashed them), or also what
+    // the record says of a file of that size and time (Record::OwnRule, for a look).
+    enum class Trust { Bytes, Stamps };
+    std::optional<QByteArray> sha256(const QString &path, Trust trust = Trust::Bytes);
+    // The same for a file whose stamp the caller has just taken.
+    std::optional<QByteArray> sha256(const QString &path, const FileOps::FileStamp &stamp, Trust trust);
     // A hash learnt while the file was written (a copy that hashed the bytes it wrote).
     void learn(const QString &path, const QByteArray &sha256);
+    // A hash taken from the record for a file whose size and time are the ones recorded: answered only
+    // to a look that trusts stamps, and replaced by the bytes' hash when those are read.
+    void infer(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256);
     void clear() { entries_.clear(); }
+    // While a look runs (status, verify, detection: nothing is written), each file is looked at once:
+    // its stamp is taken at the first question and kept until the outermost look ends.
+    void beginLook() { ++looking_; }
+    void endLook()
+    {
+        if (--looking_ == 0)
+            stamps_.clear();
+    }
+    struct Look {
+        explicit Look(HashCache &hashes) : hashes(hashes) { hashes.beginLook(); }
+        ~Look() { hashes.endLook(); }
+        Look(const Look &) = delete;
+        Look &operator=(const Look &) = delete;
+        HashCache &hashes;
+    };
+    // The stamp of a regular file (nothing for none), once per look.
+    std::optional<FileOps::FileStamp> stamp(const QString &path);
+    // Its size and last-write time to the millisecond, as FileOps::fileFacts gives them.
+    static FileOps::FileFacts factsOf(const FileOps::FileStamp &stamp);
+    // Whether two files hold the same bytes: the sizes first, then the hashes (each file read once).
+    bool sameBytes(const QString &a, const QString &b);
     int reads() const { return reads_; } // how many files were read to be hashed
 
 private:
     struct Entry {
         FileOps::FileStamp stamp;
         QByteArray sha256;
+        bool inferred = false;
     };
     QHash<QString, Entry> entries_;
     int reads_ = 0;
+    int looking_ = 0;
+    QHash<QString, std::optional<FileOps::FileStamp>> stamps_;
 };
 
 class LibRecord {
@@ -145,6 +182,8 @@ public:
     bool addPlaced(const Placed &placed);
     // Every placement under a family's name, first first.
     QList<Placed> placedUnder(Family f, const QString &name) const;
+    // The last placement under a family's name.
+    std::optional<Placed> lastPlaced(Family f, const QString &name) const;
     // Whether Tarvix ever put these bytes in a family library folder, under any name.
     bool wasPlaced(const QByteArray &sha256) const { return placedShas_.contains(sha256); }
     bool hasPlacements() const { return !placed_.isEmpty(); }
@@ -182,7 +221,19 @@ private:
     QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
     QHash<qint64, int> replacementSizes_;
     QList<Placed> placed_;
-    QHash<QString, QList<qsizetype>> placedIndex_; // "family<TAB>name" -> indexes in placed_
+    // "family<TAB>name" -> indexes in placed_ of the placements under it, each once, the last last.
+    QHash<QString, QList<qsizetype>> placedIndex_;
+    // Placements repeated under their name (a family switched back and forth): each such line moves the
+    // placement to the end. The file holds them all until a whole write leaves each placement once.
+    std::vector<bool> placedRepeated_; // by index in placed_: a later line of the same placement
+    qsizetype repeats_ = 0;            // repeated lines the text holds
+    qsizetype tombstones_ = 0;         // placements given way to a later line of the same
+    // The added lines as a whole write gives them: replacement, kept, then placed lines, each once.
+    QByteArray compactLines() const;
+    // replacementLines_ holds the lines (after a parse they are formed when first needed).
+    bool linesBuilt_ = true;
+    bool parsing_ = false;
+    void buildLines();
     QSet<QByteArray> placedShas_;
     QList<Kept> kept_;
     QHash<QString, QList<qsizetype>> keptIndex_; // "family<TAB>name" -> indexes in kept_
@@ -208,9 +259,16 @@ std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &n
 // no record of replacement libs; a file whose bytes equal the saved stock lib recorded for its own
 // family and name is the compiler's own whatever else (saving it again changes nothing). Sizes are
 // compared first; a file is hashed only when some recorded lib has its size, and then once.
+//
+// By stamps (a look: status, detection, a plan, the checks before a command) a file of a family's name
+// whose size and last-write time, to the millisecond, are the ones the record gives the saved stock lib
+// or the last placement under that name is taken as those bytes without being read; a time of whole
+// seconds (a coarse file system) decides nothing. By bytes (verify) every file is read.
 class OwnRule {
 public:
-    OwnRule(const LibRecord &record, HashCache &hashes) : record_(record), hashes_(hashes) {}
+    enum class By { Stamps, Bytes };
+    OwnRule(const LibRecord &record, HashCache &hashes, By by = By::Stamps) : record_(record), hashes_(hashes), by_(by)
+    {}
 
     // What stands under a name of a family library folder.
     enum class Kind {
@@ -229,6 +287,9 @@ public:
     bool compilersOwn(const QString &path, Family f, const QString &name) const;
     // The replacement lib whose bytes the file holds, as the record knows it (the family's own first).
     std::optional<ReplacementLib> replacementIn(const QString &path, Family f) const;
+    // The replacement lib standing under name in the family's library folder: a file there that is not
+    // the compiler's own and holds a replacement lib's bytes (one look at the file).
+    std::optional<ReplacementLib> replacementStanding(const QString &path, Family f, const QString &name) const;
     // Whether the file holds exactly the bytes of the stock lib recorded as saved for the family's name.
     bool equalsSavedStock(const QString &path, Family f, const QString &name) const;
     // Whether a stock backup file is a whole copy of what the record says was saved under its name.
@@ -240,6 +301,24 @@ public:
 private:
     const LibRecord &record_;
     HashCache &hashes_;
+    By by_;
+    HashCache::Trust trust() const { return by_ == By::Stamps ? HashCache::Trust::Stamps : HashCache::Trust::Bytes; }
+    // One look at a file: its stamp, and its time in milliseconds.
+    struct Look {
+        FileOps::FileStamp stamp;
+        qint64 mtimeMs = 0;
+    };
+    std::optional<Look> look(const QString &path) const;
+    // By stamps: the bytes the record says a file of this size and time under the family's name holds
+    // (the saved stock lib, or the last placement), noted in the cache for this look.
+    std::optional<QByteArray> byStamp(const QString &path, const Look &l, Family f, const QString &name) const;
+    std::optional<QByteArray> hashOf(const QString &path, const Look &l) const
+    {
+        return hashes_.sha256(path, l.stamp, trust());
+    }
+    Kind kindAt(const QString &path, const Look &l, Family f, const QString &name) const;
+    bool equalsSavedStockAt(const QString &path, const Look &l, Family f, const QString &name) const;
+    std::optional<ReplacementLib> replacementAt(const QString &path, const Look &l, Family f) const;
 };
 
 } // namespace Record

@@ -124,6 +124,7 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
 
 QStringList LibFiles::replacementLibsStanding(Family f)
 {
+    const Record::HashCache::Look look(hashes_);
     const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
     QStringList names = Cfg::stockEntries(engine_.list(f));
     names << Layout::kAdditionalStringLib;
@@ -133,14 +134,31 @@ QStringList LibFiles::replacementLibsStanding(Family f)
     names.removeDuplicates();
     const Record::OwnRule r = rule();
     QStringList out;
+    QSet<QString> named;
     for (const QString &name : std::as_const(names)) {
-        const QString path = Layout::join(libDir, name);
-        if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path) || r.compilersOwn(path, f, name))
+        if (!Cfg::isPlainFileName(name))
             continue;
-        if (const auto lib = r.replacementIn(path, f); lib && !out.contains(lib->name))
+        if (const auto lib = r.replacementStanding(Layout::join(libDir, name), f, name);
+            lib && !named.contains(lib->name)) {
+            named.insert(lib->name);
             out << lib->name;
+        }
     }
     return out;
+}
+
+bool LibFiles::stockListed(Family f, const QString &name)
+{
+    // The family's list changes only when the configuration files are read again: the set of its stock
+    // entries is made once per list, not once per file asked about.
+    StockSet &set = stockSets_[f == Family::P16enh ? 1 : 0];
+    const QStringList &list = engine_.list(f);
+    if (!set.list.isSharedWith(list)) {
+        set.list = list;
+        const QStringList entries = Cfg::stockEntries(list);
+        set.names = QSet<QString>(entries.begin(), entries.end());
+    }
+    return set.names.contains(name);
 }
 
 LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
@@ -151,13 +169,13 @@ LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
         return Overwrite::Go;
     const Record::OwnRule r = rule();
     // A whole saved copy, or a file whose bytes the saved one holds: nothing can be lost.
-    if (r.wholeSavedCopy(saved, f, name) || FileOps::sameBytes(target, saved))
+    if (r.wholeSavedCopy(saved, f, name) || hashes_.sameBytes(target, saved))
         return Overwrite::Go;
     if (r.compilersOwn(target, f, name))
         return Overwrite::SaveFirst;
     // A replacement lib where the compiler never had a file of that name (the additional string library
     // of a stock set that lacks it): nothing of the compiler's can be lost.
-    if (!record().stock(f, name) && !Cfg::stockEntries(engine_.list(f)).contains(name))
+    if (!record().stock(f, name) && !stockListed(f, name))
         return Overwrite::Go;
     return Overwrite::Refuse;
 }

@@ -73,7 +73,7 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
         // The same stock lib with another time (a copy of the tree that lost the times): the saved one
         // keeps its time, which the restore gives back.
         const auto a = FileOps::fileLastWriteTime(lib), b = FileOps::fileLastWriteTime(saved);
-        if (a && b && !FileOps::sameMillisecond(*a, *b) && FileOps::sameBytes(lib, saved)) {
+        if (a && b && !FileOps::sameMillisecond(*a, *b) && hashes_.sameBytes(lib, saved)) {
             engine_.typeLine(QStringLiteral("  ") + label + entry +
                              QStringLiteral(" is unchanged, the saved one is kept"));
             if (!r.wholeSavedCopy(saved, f, entry))
@@ -106,7 +106,7 @@ bool LibFiles::backUpOne(Family f, const QString &entry, const QString &label, b
     const auto replacement = r.replacementIn(lib, f);
     // A name the compiler never had a file of (the additional string library of a stock set that lacks
     // it) has nothing to save and nothing to ask about.
-    const bool compilerHadIt = record_.stock(f, entry) || Cfg::stockEntries(engine_.list(f)).contains(entry);
+    const bool compilerHadIt = record_.stock(f, entry) || stockListed(f, entry);
     if (setUp && replacement && compilerHadIt &&
         engine_.askWithDefault(saveAsOwnQuestion(f, entry, *replacement), MsgKind::Confirmation, MsgButtons::YesNo, 80,
                                MsgResult::No) == MsgResult::Yes) {
@@ -322,6 +322,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
 
 QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
 {
+    const Record::HashCache::Look look(hashes_);
     QList<StockLibRef> changed;
     const Record::OwnRule r = rule();
     for (Family f : kFamilies) {
@@ -335,16 +336,23 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
             // bytes only where the times differ or are whole seconds (a coarse file system).
             const QString lib = Layout::join(libDir, entry);
             const QString saved = Layout::join(backupDir, entry);
-            const auto a = FileOps::fileFacts(lib);
-            if (!a)
+            const auto stampA = hashes_.stamp(lib);
+            if (!stampA)
                 continue;
-            const auto b = FileOps::fileFacts(saved);
-            if (!b)
+            const auto a = std::optional<FileOps::FileFacts>(Record::HashCache::factsOf(*stampA));
+            // The record's saved stock lib first: a file of its size and time is the one saved.
+            if (const Record::StockLib *s = record().stock(f, entry); s && s->size == a->size &&
+                                                                      FileOps::sameMillisecond(s->time, a->mtime) &&
+                                                                      !FileOps::wholeSecond(a->mtime))
                 continue;
+            const auto stampB = hashes_.stamp(saved);
+            if (!stampB)
+                continue;
+            const auto b = std::optional<FileOps::FileFacts>(Record::HashCache::factsOf(*stampB));
             const bool sameTime = FileOps::sameMillisecond(a->mtime, b->mtime) && a->size == b->size;
             if (sameTime && !FileOps::wholeSecond(a->mtime))
                 continue;
-            if (FileOps::sameBytes(lib, saved))
+            if (hashes_.sameBytes(lib, saved))
                 continue;
             // A file that is not the compiler's own (a replacement lib under the stock name) is no
             // changed stock lib.

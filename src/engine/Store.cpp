@@ -155,6 +155,7 @@ QList<LibFiles::Version> LibFiles::versions(Family f, const QString &name)
 
 QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
 {
+    const Record::HashCache::Look look(hashes_);
     QList<StockLibRef> out;
     const Record::OwnRule r = rule();
     for (Family f : kFamilies) {
@@ -166,7 +167,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
                 names << s.name;
         names.removeDuplicates();
         for (const QString &name : std::as_const(names)) {
-            if (!Cfg::isPlainFileName(name) || record().placedUnder(f, name).isEmpty())
+            if (!Cfg::isPlainFileName(name) || !record().lastPlaced(f, name))
                 continue;
             if (r.kindOf(Layout::join(libDir, name), f, name) == Record::OwnRule::Kind::ChangedOther)
                 out.append({f, name});

@@ -198,11 +198,36 @@ TEST(CfgFile, ReadCfgFile)
         EXPECT_EQ(lines->mid(0, expected.size()), expected);
     }
 
-    // Nothing for a missing file, a folder, or a file too large to be a configuration file.
-    EXPECT_FALSE(Cfg::readCfgFile(dir.filePath(QStringLiteral("missing.cfg"))));
-    EXPECT_FALSE(Cfg::readCfgFile(dir.path()));
-    TestTree::writeFile(path, QByteArray(Cfg::kMaxCfgFileBytes, '\n'));
-    EXPECT_TRUE(Cfg::readCfgFile(path));
-    TestTree::writeFile(path, QByteArray(Cfg::kMaxCfgFileBytes + 1, '\n'));
-    EXPECT_FALSE(Cfg::readCfgFile(path));
+    // Nothing for a missing file or a folder; any size is read, and a line too long for any entry is
+    // refused; each refusal of a file that is there says why.
+    QString why = QStringLiteral("x");
+    EXPECT_FALSE(Cfg::readCfgFile(dir.filePath(QStringLiteral("missing.cfg")), &why));
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_FALSE(Cfg::readCfgFile(dir.path(), &why));
+    EXPECT_EQ(why, dir.path() + QStringLiteral(" is not a regular file"));
+    // More than a mebibyte of entries (a package of tens of thousands of libraries).
+    QByteArray big;
+    int entries = 0;
+    for (; big.size() <= 3 * 1024 * 1024; ++entries)
+        big += "Libs\\mP\\P18\\__Lib_Big" + QByteArray::number(entries) + ".mcl\r\n";
+    TestTree::writeFile(path, "ReplLibsVer=1.11\r\n" + big);
+    const auto bigLines = Cfg::readCfgFile(path, &why);
+    ASSERT_TRUE(bigLines.has_value());
+    EXPECT_EQ(Cfg::replacementEntries(*bigLines).size(), entries);
+    // A line of exactly the longest length is read, in UTF-8 and in UTF-16; one character more is not.
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xFF\xFE")}) {
+        auto encoded = [&mark](const QString &text) {
+            if (mark.isEmpty())
+                return text.toUtf8();
+            return mark + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        };
+        const QString longest(Cfg::kMaxCfgLineChars, QLatin1Char('a'));
+        TestTree::writeFile(path, encoded(QStringLiteral("ReplLibsVer=1.11\r\n") + longest + QStringLiteral("\r\n")));
+        const auto read = Cfg::readCfgFile(path, &why);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->value(1), longest);
+        TestTree::writeFile(path, encoded(QStringLiteral("ReplLibsVer=1.11\r\n") + longest + QStringLiteral("a\r\n")));
+        EXPECT_FALSE(Cfg::readCfgFile(path, &why));
+        EXPECT_EQ(why, path + QStringLiteral(": line 2 is longer than %1 characters").arg(Cfg::kMaxCfgLineChars));
+    }
 }

@@ -22,9 +22,8 @@ const QString kCheckLine = QStringLiteral("To check which replacement libs are a
 
 TEST(CheckInstall, ResultFlagsAndLog)
 {
-    QByteArray huge;
-    while (huge.size() <= 2 * 1024 * 1024)
-        huge += "ReplLibsVer=1.08\r\n";
+    // A file that is there and cannot be read as a configuration file: a line no entry could be.
+    const QByteArray huge = "ReplLibsVer=1.08" + QByteArray(2 * 1024 * 1024, '8') + "\r\n";
     const QByteArray none; // marks "no file"
     // clang-format off
     const struct {

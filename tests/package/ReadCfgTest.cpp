@@ -2,6 +2,7 @@
 // line and the P16enh gate, and what a failure reports.
 #include "package/ReplLibsCommand.h"
 #include "PackageFixture.h"
+#include "engine/CfgFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -221,7 +222,8 @@ TEST(ReadCfg, DamagedMainFiles)
     utf16Odd.append('\x41'); // half a character at the end
     QByteArray huge = good;
     while (huge.size() <= 2 * 1024 * 1024)
-        huge += "__Lib_Padding_Line_That_Makes_The_File_Too_Large.mcl\r\n";
+        huge += "Libs\\__Lib_Padding_Line_That_Makes_The_File_Large.mcl\r\n";
+    const QByteArray longLine = good + QByteArray(Cfg::kMaxCfgLineChars + 1, 'x') + "\r\n";
 
     const struct {
         const char *name;
@@ -243,7 +245,8 @@ TEST(ReadCfg, DamagedMainFiles)
          QStringLiteral("1.11"), true},
         {"UTF-16 cut in a character", utf16Odd, true, QStringLiteral("1.11"), true},
         {"UTF-16 BOM with nothing after it", QByteArray("\xFE\xFF", 2), false, QStringLiteral("old"), false},
-        {"a file too large to be a configuration file", huge, false, QStringLiteral("old"), false},
+        {"a file of more than a mebibyte is read whole", huge, true, QStringLiteral("1.11"), true},
+        {"a line longer than any entry", longLine, false, QStringLiteral("old"), false},
         {"only line ends", "\r\n\r\n\n\r", false, QStringLiteral("old"), false},
     };
     for (const auto &c : cases) {
@@ -260,5 +263,13 @@ TEST(ReadCfg, DamagedMainFiles)
         EXPECT_EQ(f->engine().LibList16e->value(0) == QStringLiteral("p16"), c.p16Loaded);
         EXPECT_EQ(f->statusText(), c.result ? QStringLiteral("before") : kFailMain);
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
+        // A file that is there and refused for its length says why, on a line after the box's text.
+        if (c.bytes == longLine) {
+            ASSERT_EQ(f.dialogs().boxes.size(), 1);
+            expectBox(*f.form, f.dialogs().boxes[0],
+                      kBox + QLatin1Char('\r') + Layout::join(f.prog, kMain) +
+                          QStringLiteral(": line 4 is longer than %1 characters").arg(Cfg::kMaxCfgLineChars),
+                      MsgKind::Error, MsgButtons::Ok, 160);
+        }
     }
 }

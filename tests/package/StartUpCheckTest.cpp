@@ -9,10 +9,8 @@ namespace {
 
 QByteArray hugeCfg()
 {
-    QByteArray bytes;
-    while (bytes.size() <= 2 * 1024 * 1024)
-        bytes += "ReplLibsVer=1.08\r\n";
-    return bytes;
+    // There, and no configuration file: a line no entry could be.
+    return "ReplLibsVer=1.08" + QByteArray(2 * 1024 * 1024, '8') + "\r\n";
 }
 
 } // namespace
