@@ -2,7 +2,6 @@
 #include "engine/LibFiles.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
-#include "engine/PackageFiles.h"
 #include "engine/CfgFile.h"
 #include "platform/FileOps.h"
 
@@ -49,17 +48,6 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     // stock lib into its backup leaves nothing behind there.
     const auto guarded = plainNames ? guardedFolder(dest.left(dest.size() - 1)) : std::nullopt;
     const QString target = dest + dfilename;
-    // A saved-stock-libs folder that a link leads to lies outside the package: nothing is written there.
-    if (guarded && guarded->backup) {
-        if (const QString link = PackageFiles::linkOnTheWay(engine_.InstDir, dest.left(dest.size() - 1));
-            !link.isEmpty()) {
-            if (!quiet)
-                engine_.typeLine(notCopiedLine(libname, sfilename));
-            engine_.typeLine(QStringLiteral("  ") + link +
-                             QStringLiteral(" is a symbolic link: nothing is written through it."));
-            return false;
-        }
-    }
     FileOps::StagedCopy staged;
     const FileOps::StageResult stage =
         plainNames ? FileOps::stageCopy(source + sfilename, target, sha256 != nullptr || guarded, staged, true)
