@@ -664,12 +664,13 @@ public:
                 fail(QStringLiteral("removed, yet the record is left"), QString(), step, QString(), trail);
         }
         // A removal, however it ended, deletes nothing it reaches only through a link: what lay in the
-        // folder a backup was moved to stays.
+        // folder a backup was moved to stays. (A saved lib there may hold a newer version after the
+        // removal's question about changed libs was answered Yes: the user's folder takes the save, and
+        // the version before is kept in the store, which the invariant checks.)
         if (store && o.removal)
             for (const auto &[rel, e] : before)
                 if (rel.startsWith(QStringLiteral("elsewhere/")) && e.kind == Entry::File &&
-                    (!QFileInfo(Layout::join(work, rel)).isFile() ||
-                     TestTree::readFile(Layout::join(work, rel)) != e.bytes))
+                    !QFileInfo(Layout::join(work, rel)).isFile())
                     fail(QStringLiteral("removal deleted through a link"), rel.section(QLatin1Char('/'), 0, 1), step,
                          rel, trail);
     }
