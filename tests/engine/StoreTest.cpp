@@ -105,7 +105,7 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
         t.face.lines.clear();
         ASSERT_TRUE(t->lockTree());
         ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
-        // The edit in force is the compiler's own now (it was saved so), changed since: the Parts'
+        // The edit in force is the compiler's own now (it was saved so), changed since: the
         // question of changed mE libs, answered No, and the restore brings the stock lib.
         t.face.expect(LibFiles::kChangedQuestion, MsgResult::No);
         EXPECT_EQ(int(t->offerChangedStockLibs(Family::P18)), int(Engine::Changed::No));
