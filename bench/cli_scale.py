@@ -147,6 +147,7 @@ def measure(n, args):
     add("cp-rm-remove", (c[0] + r[0], c[1] + r[1]))
     shutil.rmtree(root, ignore_errors=True)
     med = {k: (statistics.median(x[0] for x in v), statistics.median(x[1] for x in v)) for k, v in samples.items()}
+    med["load"] = load()  # at the end of this size's runs
     return med
 
 
@@ -174,7 +175,7 @@ def main():
             met = "met" if w / fw <= target else "**missed**"
             print("| `tarvix-cli %s` vs %s | %d | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.0f ms | %.2fx | %gx (%s) | %s |" %
                   (cmd, floor, n, w * 1e3, fw * 1e3, w / fw, c * 1e3, fc * 1e3, c / fc if fc > 0 else float("nan"),
-                   target, met, load()))
+                   target, met, m["load"]))
     print()
     print("| growth (wall, exponent k of time ~ libs^k) | " + " | ".join("%d to %d" % (a, b) for a, b in zip(sizes, sizes[1:])) + " |")
     print("|---|" + "---|" * (len(sizes) - 1))
