@@ -88,6 +88,9 @@ public:
     // The replacement libs the record knows that stand in a family library folder under the names the
     // record and the family's list know, by their names in the package ("__Lib_Math_exc.mcl").
     QStringList replacementLibsStanding(Family f);
+    // The names of a family library folder that the family's list and the record know: the stock
+    // entries, the additional string library and every stock lib saved, each once.
+    QStringList knownNames(Family f);
 
     // Before a file of a family library folder is overwritten (or deleted): Go when the compiler's own
     // version of it has a whole saved copy (or nothing would be lost); SaveFirst when it has none and

@@ -122,16 +122,22 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
     return (added == 0 && !record_.dirty()) || saveRecord();
 }
 
-QStringList LibFiles::replacementLibsStanding(Family f)
+QStringList LibFiles::knownNames(Family f)
 {
-    const Record::HashCache::Look look(hashes_);
-    const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
     QStringList names = Cfg::stockEntries(engine_.list(f));
     names << Layout::kAdditionalStringLib;
     for (const Record::StockLib &s : record().stockLibs())
         if (s.family == f)
             names << s.name;
     names.removeDuplicates();
+    return names;
+}
+
+QStringList LibFiles::replacementLibsStanding(Family f)
+{
+    const Record::HashCache::Look look(hashes_);
+    const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
+    const QStringList names = knownNames(f);
     const Record::OwnRule r = rule();
     QStringList out;
     QSet<QString> named;

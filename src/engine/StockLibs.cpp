@@ -238,14 +238,8 @@ bool LibFiles::restoreFamily(Family f)
 
     // Restored only when true: every file the record knows in the family folder holds the compiler's
     // own bytes.
-    QStringList known = entries;
-    known << extra;
-    for (const Record::StockLib &s : record().stockLibs())
-        if (s.family == f)
-            known << s.name;
-    known.removeDuplicates();
     const Record::OwnRule r = rule();
-    for (const QString &name : std::as_const(known)) {
+    for (const QString &name : knownNames(f)) {
         // The file as the restore leaves it (in a dry run, the file whose bytes it would hold).
         const QString path = holding(Layout::join(libDir, name));
         if (left.contains(name) || !Cfg::isPlainFileName(name) || path.isEmpty() || r.compilersOwn(path, f, name))

@@ -160,13 +160,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
     const Record::OwnRule r = rule();
     for (Family f : kFamilies) {
         const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
-        QStringList names = Cfg::stockEntries(engine_.list(f));
-        names << Layout::kAdditionalStringLib;
-        for (const Record::StockLib &s : record().stockLibs())
-            if (s.family == f)
-                names << s.name;
-        names.removeDuplicates();
-        for (const QString &name : std::as_const(names)) {
+        for (const QString &name : knownNames(f)) {
             if (!Cfg::isPlainFileName(name) || !record().lastPlaced(f, name))
                 continue;
             if (r.kindOf(Layout::join(libDir, name), f, name) == Record::OwnRule::Kind::ChangedOther)

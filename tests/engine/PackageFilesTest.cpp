@@ -19,51 +19,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "engine/EngineTree.h"
+
+using namespace EngineTests;
+
 namespace {
 
-const QString kInstallQuestion =
-    QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)");
-const QString kShortcutQuestion = QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?");
 const QString kUndoneLine =
     QStringLiteral("The set-up has been undone: what it had made in the compiler folder is removed again.");
 const QString kLinkWhy = QStringLiteral(" (a symbolic link: it and what it leads to are left as they are)");
 const QString kFileWhy = QStringLiteral(" (not made by the package)");
 const QString kFolderWhy = QStringLiteral(" (a folder the package did not make)");
-
-// A face that keeps what it is told and answers the questions it expects, in order.
-class Face_ : public Face {
-public:
-    QStringList lines;
-    QString statusLine;
-    std::deque<std::pair<QString, MsgResult>> script;
-    std::function<void(const QString &)> onLine;
-
-    void expect(const QString &text, MsgResult answer) { script.emplace_back(text, answer); }
-    void log(const QString &line) override
-    {
-        lines << line;
-        if (onLine)
-            onLine(line);
-    }
-    void status(const QString &text) override { statusLine = text; }
-    QString currentStatus() const override { return statusLine; }
-    MsgResult ask(const Question &q) override
-    {
-        if (script.empty()) {
-            ADD_FAILURE() << "unexpected question: " << q.text.toStdString();
-            return MsgResult::Cancel;
-        }
-        const auto e = script.front();
-        script.pop_front();
-        EXPECT_EQ(q.text.toStdString(), e.first.toStdString());
-        return e.second;
-    }
-    QString chooseFile(const OpenFileRequest &request) override
-    {
-        ADD_FAILURE() << "unexpected file choice: " << request.title.toStdString();
-        return QString();
-    }
-};
 
 // A compiler tree with a package list of another package, the distribution as the build lays it out,
 // and a folder of the user's outside the tree.
@@ -73,7 +39,7 @@ struct World {
     QString inst = dir.filePath(QStringLiteral("wine/drive_c/mikroPascal PRO for PIC"));
     QString outside = dir.filePath(QStringLiteral("users-folder"));
     QString desktop = dir.filePath(QStringLiteral("Desktop"));
-    Face_ face;
+    ScriptedFace face;
     std::unique_ptr<Engine> engine;
 
     explicit World(bool packageList = true)
