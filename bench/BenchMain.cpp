@@ -5,10 +5,10 @@
 // its own by bench/run under xvfb-run; e2e-a11y with an accessibility client listening, in a D-Bus
 // session of its own), whose package has --e2e-libs N libraries (10,000). Needs QT_QPA_PLATFORM=offscreen
 // (or a display).
-#include "config/ConfigPages.h"
-#include "app/Startup.h"
-#include "app/TMainForm.h"
-#include "engine/Layout.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/window/Startup.h"
+#include "gui/window/TMainForm.h"
+#include "engine/model/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 

@@ -7,10 +7,10 @@
 // feed (when there is one) as the P16enh file, with readCfg for set-up and for the commands.
 #include "FuzzSupport.h"
 
-#include "engine/Catalogue.h"
-#include "engine/StockLibs.h"
-#include "engine/CfgFile.h"
-#include "engine/Layout.h"
+#include "engine/model/Catalogue.h"
+#include "engine/model/StockLibs.h"
+#include "engine/model/CfgFile.h"
+#include "engine/model/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

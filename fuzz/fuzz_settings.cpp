@@ -3,7 +3,7 @@
 // bounds, and a file written from them reads back to the same values.
 #include "FuzzSupport.h"
 
-#include "engine/Layout.h"
+#include "engine/model/Layout.h"
 
 #include <QComboBox>
 

@@ -3,9 +3,9 @@
 // Invariants: the version only ever rises, and what it becomes is the text formed from the file.
 #include "FuzzSupport.h"
 
-#include "engine/Discovery.h"
-#include "discovery/InstDirPanel.h"
-#include "engine/Layout.h"
+#include "engine/model/Discovery.h"
+#include "gui/panels/InstDirPanel.h"
+#include "engine/model/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // tarvix-cli: the command line, the discovery of the compiler, and the commands on the engine.
 #include "cli/Cli.h"
 #include "cli/Commands.h"
-#include "engine/Catalogue.h"
-#include "engine/CfgFile.h"
-#include "engine/Engine.h"
-#include "engine/Groups.h"
-#include "engine/Layout.h"
-#include "engine/Plan.h"
+#include "engine/model/Catalogue.h"
+#include "engine/model/CfgFile.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Groups.h"
+#include "engine/model/Layout.h"
+#include "engine/model/Plan.h"
 #include "platform/FileOps.h"
 
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 // answered at all: the face then gives the question's escape answer and remembers that an answer was
 // needed, so the command stops and the program exits with 4.
 
-#include "engine/Face.h"
+#include "engine/model/Face.h"
 
 #include <QHash>
 #include <QStringList>

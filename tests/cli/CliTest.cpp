@@ -1,8 +1,8 @@
 // tarvix-cli as a user runs it: the built program in a program folder of its own with the distribution
 // as the build lays it out, a Wine prefix with a real system.reg and a compiler tree, no display and
 // no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal).
-#include "engine/Layout.h"
-#include "engine/TreeLock.h"
+#include "engine/model/Layout.h"
+#include "engine/state/TreeLock.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"

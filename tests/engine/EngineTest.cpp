@@ -1,9 +1,9 @@
 // The engine alone, with no window and no QApplication: set-up, activation, restore and the
 // changed-stock-libs question driven through the engine's calls, on real files, with a scripted face,
 // on the distribution exactly as the build lays it out.
-#include "engine/CfgFile.h"
-#include "engine/Engine.h"
-#include "engine/Layout.h"
+#include "engine/model/CfgFile.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "support/Fixtures.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The engine's test fixture: a scripted face and a compiler tree with the distribution as the build
 // lays it out beside the program.
-#include "engine/CfgFile.h"
-#include "engine/Engine.h"
-#include "engine/Layout.h"
+#include "engine/model/CfgFile.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"

@@ -1,7 +1,7 @@
 // The lasting log: every line the engine logs, with the time, the face and the compiler tree, in the
 // user's state folder; bounded by rotation; a log that cannot be written never stops the engine.
-#include "engine/Engine.h"
-#include "engine/LastingLog.h"
+#include "engine/state/Engine.h"
+#include "engine/state/LastingLog.h"
 #include "support/TestTree.h"
 
 #include <QFileInfo>

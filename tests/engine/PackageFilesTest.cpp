@@ -2,10 +2,10 @@
 // into the user's folders, the user's own files in the package folder, a package folder that was there
 // before the set-up, a package of an older set-up, the store; and set-ups that fail half way. Through
 // the engine, on real files, with a scripted face.
-#include "engine/Engine.h"
-#include "engine/Install.h"
-#include "engine/Layout.h"
-#include "engine/PackageFiles.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Install.h"
+#include "engine/model/Layout.h"
+#include "engine/state/PackageFiles.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"

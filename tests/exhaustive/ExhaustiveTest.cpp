@@ -18,8 +18,8 @@
 //    did not delete through the link where a backup was moved (off with TARVIX_EXPECT_STORE=0).
 //
 // TARVIX_EXHAUSTIVE_DEPTH (default 3) sets the depth; scripts/exhaustive-check runs the full one.
-#include "engine/Engine.h"
-#include "engine/Layout.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Layout.h"
 #include "life/Invariant.h"
 #include "platform/FileOps.h"
 #include "support/TestTree.h"

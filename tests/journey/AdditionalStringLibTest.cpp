@@ -1,9 +1,9 @@
 // The additional string library, which the package offers for both families and the stock set may
 // lack, on the stock libs' backup and restore: a restore leaves the family folder with the backup's
 // copy or with none, so that detection sees the family on its stock libs again.
-#include "config/ConfigPages.h"
-#include "app/TMainForm.h"
-#include "engine/Layout.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/window/TMainForm.h"
+#include "engine/model/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

@@ -3,11 +3,11 @@
 // distribution beside the program (which can be replaced by a newer one), one or two windows on the
 // tree, and a model of what must hold: the latest stock libs of both families (bytes and times), the
 // stock libs changed and not saved yet, and the set of replacement libs in force per family.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
-#include "app/TMainForm.h"
-#include "config/ConfigPage.h"
-#include "engine/Layout.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
+#include "gui/window/TMainForm.h"
+#include "gui/pages/ConfigPage.h"
+#include "engine/model/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "platform/FileOps.h"

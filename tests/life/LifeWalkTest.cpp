@@ -16,12 +16,12 @@
 //
 // TARVIX_WALK_STEPS (steps per seed, default 40), TARVIX_WALK_SEED (first seed, default 1) and
 // TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
 #include "Invariant.h"
 #include "LifeFixture.h"
 
-#include "core/Widgets.h"
+#include "gui/widgets/Widgets.h"
 
 #include <QLabel>
 

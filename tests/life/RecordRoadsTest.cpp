@@ -5,8 +5,8 @@
 // (with the installed copy started), a saved stock lib deleted by hand, a restore that cannot bring
 // the compiler's own bytes back, the 1.07 package, the compiler's Uses folder gone, the compiler's own
 // file equal to a replacement lib at the first set-up, and the temporary files of a killed program.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
 #include "LifeFixture.h"
 
 using namespace Life;

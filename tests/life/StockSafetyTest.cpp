@@ -2,8 +2,8 @@
 // in force, a second window on stale state, a tree copied without its times, stock libs that change
 // while a replacement of another group is in force, file times in whole seconds, the "save them"
 // answer after a package change, and a set-up over the leftovers of an earlier installation.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
 #include "LifeFixture.h"
 
 using namespace Life;

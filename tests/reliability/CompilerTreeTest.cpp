@@ -1,8 +1,8 @@
 // A compiler tree that resists: library folders whose write permission is cleared, and a file system
 // that fills up in the middle of an activation. What the user gets is the command's own failure
 // report; every library file stays whole and no temporary file is left behind.
-#include "config/ConfigPages.h"
-#include "config/ConfigFixture.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigFixture.h"
 #include "support/Texts.h"
 
 #include <sys/mount.h>

@@ -8,12 +8,12 @@
 //
 // Number of kills per command: TARVIX_CRASH_ROUNDS (default 3); size of each library file in KB:
 // TARVIX_CRASH_KB (default 192). scripts/crash-test runs many rounds with larger files.
-#include "package/ReplLibsCommand.h"
-#include "config/ConfigPages.h"
-#include "config/ConfigFixture.h"
+#include "gui/window/ReplLibsCommand.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigFixture.h"
 #include "support/ScriptedDialogs.h"
-#include "engine/Record.h"
-#include "engine/Layout.h"
+#include "engine/model/Record.h"
+#include "engine/model/Layout.h"
 #include <QCryptographicHash>
 
 #include <QCoreApplication>

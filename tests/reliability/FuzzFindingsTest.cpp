@@ -1,5 +1,5 @@
 // Inputs the fuzz targets found, kept as regression cases of the readers they broke.
-#include "engine/Layout.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"

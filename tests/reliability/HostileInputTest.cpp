@@ -3,9 +3,9 @@
 // text. (The help file's own cases are the help view's and the RTF reader's tests.) One file content per row, the
 // answer of every reader in it. Cases the subsystem tests already hold (names with "..", "/" and "\", package-list
 // counts, registry value types, read-only targets, a full file system below FileOps) are not repeated here.
-#include "discovery/InstDirPanel.h"
-#include "engine/Install.h"
-#include "libfiles/LibFixture.h"
+#include "gui/panels/InstDirPanel.h"
+#include "engine/model/Install.h"
+#include "gui/libfiles/LibFixture.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"

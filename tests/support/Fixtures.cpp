@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
 
-#include "engine/Layout.h"
-#include "engine/ProgramState.h"
+#include "engine/model/Layout.h"
+#include "engine/model/ProgramState.h"
 #include "platform/FileOps.h"
 
 #include <QDir>

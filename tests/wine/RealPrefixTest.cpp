@@ -4,11 +4,11 @@
 // files hard-linked, its registry files copied), so the run stays short.
 //
 // Without wine the tests are skipped; scripts/setup installs it.
-#include "discovery/InstDirPanel.h"
-#include "engine/Layout.h"
+#include "gui/panels/InstDirPanel.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/WineRegistry.h"
-#include "discovery/ShellTreeView.h"
+#include "gui/panels/ShellTreeView.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"

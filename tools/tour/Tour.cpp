@@ -17,15 +17,15 @@
 //       (versions-panel.png), the dialog after Put back (versions-put-back.png) and the window after
 //       Close (versions-done.png)
 
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
-#include "discovery/InstDirPanel.h"
-#include "app/Startup.h"
-#include "app/TMainForm.h"
-#include "config/ConfigPage.h"
-#include "discovery/ShellTreeView.h"
-#include "engine/Layout.h"
-#include "libfiles/VersionsDialog.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
+#include "gui/panels/InstDirPanel.h"
+#include "gui/window/Startup.h"
+#include "gui/window/TMainForm.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/panels/ShellTreeView.h"
+#include "engine/model/Layout.h"
+#include "gui/panels/VersionsDialog.h"
 #include "platform/Environment.h"
 
 #include <QAbstractButton>

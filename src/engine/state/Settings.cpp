@@ -1,0 +1,134 @@
+// The settings file "Tarvix.ini" beside the program: window position, compiler, installation path,
+// compiler and package versions and the folder of the configuration files. Read once at start-up,
+// written when the window is destroyed.
+#include "engine/state/Engine.h"
+#include "engine/state/SettingsPlace.h"
+#include "engine/model/Layout.h"
+#include "platform/FileOps.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+bool lengthWithin(const QString &text, qsizetype min, qsizetype max)
+{
+    return text.size() >= min && text.size() <= max;
+}
+
+// A "Name=value" line, or nothing when the value would not read back whole: a line break in it would
+// end the line early (and the rest would read as a line of its own), and a character UTF-8 cannot hold
+// (a lone surrogate) would come back as another. Such a value is not stored at all, so the next start
+// falls back as it does for a setting never stored, rather than taking a shortened path.
+std::optional<QString> settingLine(const QString &name, const QString &value)
+{
+    const QString line = name + QLatin1Char('=') + value;
+    const QStringList back = decodeText(encodeText({line}, TextEncoding::Utf8)).lines;
+    if (back.size() != 1 || back.first() != line)
+        return std::nullopt;
+    return line;
+}
+
+} // namespace
+
+bool Engine::jest(const QString &nazwa, QString &wart) const
+{
+    // A value the writer would not store counts as absent: a lone surrogate of a UTF-16 file would
+    // reach the file system as another character, naming another path, and be lost at the next save.
+    const auto value = keyValue(IniLines, nazwa);
+    if (!value || !settingLine(nazwa, *value))
+        return false;
+    wart = *value;
+    return true;
+}
+
+bool Engine::liczba(const QString &nazwa, int32_t &iparam) const
+{
+    QString text;
+    if (!jest(nazwa, text))
+        return false;
+    const auto number = parseInteger(text);
+    if (!number)
+        return false;
+    iparam = *number;
+    return true;
+}
+
+bool Engine::readIni()
+{
+    SciezkaExe = Env.programFolder;
+    CfgDir = SciezkaExe;
+    int32_t left = MainLeft;
+    int32_t top = MainTop;
+    IniLines.clear();
+    iniFileRead = false;
+
+    // Beside the program, or the user's own file when the program folder cannot take it.
+    const QString path = Settings::place(SciezkaExe, Env.configFolder, Env.installed).readPath;
+    if (path.isEmpty() || !FileOps::exists(path))
+        return false;
+    // A settings file that cannot be read (a folder, no permission, too large) is no settings file.
+    const auto content = readTextFile(path);
+    if (!content)
+        return false;
+    IniLines = content->lines;
+    iniFileRead = true;
+
+    // The numbers, each only when the one before it was read.
+    int32_t compiler = 0;
+    const bool numbers = liczba(QStringLiteral("MainLeft"), left) && liczba(QStringLiteral("MainTop"), top) &&
+                         liczba(QStringLiteral("Compiler"), compiler);
+    if (numbers)
+        Compiler = uint8_t(uint32_t(compiler) & 0xFF);
+    if (Compiler > 2)
+        Compiler = 0;
+
+    QString text;
+    if (jest(QStringLiteral("CfgDir"), text) && lengthWithin(text, 2, 255))
+        CfgDir = text;
+    if (jest(QStringLiteral("InstDir"), text) && lengthWithin(text, 2, 255))
+        InstDir = text;
+    if (jest(QStringLiteral("Ver"), text) && lengthWithin(text, 1, 6))
+        Ver = text;
+    if (jest(QStringLiteral("RLver"), text) && lengthWithin(text, 1, 4))
+        RLver = text;
+
+    if (numbers) {
+        // A position is taken only strictly inside the desktop that spans all monitors.
+        const QRect &desk = Env.virtualDesktop;
+        if (desk.left() < left && left < desk.width() - 100)
+            MainLeft = left;
+        if (desk.top() < top && top < desk.height() - 100)
+            MainTop = top;
+    }
+    return numbers;
+}
+
+void Engine::saveIni()
+{
+    // Without a program folder there is no place for the file.
+    if (SciezkaExe.isEmpty())
+        return;
+    QStringList lines = {
+        QStringLiteral("Tarvix parameters:"),
+        QString(),
+        QStringLiteral("MainLeft=") + QString::number(MainLeft),
+        QStringLiteral("MainTop=") + QString::number(MainTop),
+        QString(),
+    };
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("CfgDir"), CfgDir},
+        {QStringLiteral("InstDir"), InstDir},
+        {QStringLiteral("Compiler"), QString::number(Compiler)},
+        {QStringLiteral("Ver"), Ver},
+        {QStringLiteral("RLver"), RLver},
+    };
+    for (const auto &[name, value] : values)
+        if (const auto line = settingLine(name, value))
+            lines << *line;
+    // Written whole or not at all: a file that cannot be written keeps its old contents.
+    const SettingsPlace place = Settings::place(SciezkaExe, Env.configFolder, Env.installed);
+    // No place at all (no home folder) was said at start-up.
+    if (place.writePath.isEmpty())
+        return;
+    if (!Settings::write(place, lines))
+        Settings::reportNotWritten(place);
+}

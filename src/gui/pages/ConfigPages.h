@@ -1,0 +1,100 @@
+#pragma once
+// The two configuration pages (P18, P16enh) on their tab control: which replacement libraries are in
+// force (detection), and Accept, which activates the chosen ones.
+
+#include "engine/state/Engine.h"
+#include "engine/model/Family.h"
+
+#include <QStringList>
+#include <QTabWidget>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class Shell;
+class TConfigPage;
+
+class ConfigPages : public QTabWidget {
+    Q_OBJECT
+
+public:
+    // Builds the pages, hidden, inside parent; the controls keep their names as object names.
+    ConfigPages(Shell &shell, QWidget *parent);
+    Shell &shell() const { return shell_; }
+    Engine &engine() const { return engine_; }
+
+    TConfigPage *PageP18 = nullptr; // TabSheetP18
+    TConfigPage *PageEnh = nullptr; // TabSheetEnh
+    QWidget *TabSheetP18 = nullptr;
+    QWidget *TabSheetEnh = nullptr;
+    // P18 page
+    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr, *ConfigCBsysmE = nullptr,
+              *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr, *ConfigCBfpmath = nullptr;
+    QGroupBox *ConfigRG = nullptr;
+    QRadioButton *ConfigRB1 = nullptr, *ConfigRB2 = nullptr;
+    QPushButton *ConfigButtAll = nullptr, *ConfigButtNone = nullptr, *ConfigButtAccept = nullptr,
+                *ConfigButtCancel = nullptr;
+    // P16enh page
+    QCheckBox *ConfigCBdelaysEnh = nullptr, *ConfigCBEEPROMEnh = nullptr, *ConfigCBsystemEnh = nullptr,
+              *ConfigCBstringsEnh = nullptr, *ConfigCBmathEnh = nullptr, *ConfigCBfpmathEnh = nullptr;
+    QGroupBox *ConfigRGEnh = nullptr;
+    QRadioButton *ConfigRB1Enh = nullptr, *ConfigRB2Enh = nullptr;
+    QPushButton *ConfigButtAllEnh = nullptr, *ConfigButtNoneEnh = nullptr, *ConfigButtAcceptEnh = nullptr,
+                *ConfigButtCancelEnh = nullptr;
+    // Beside the tabs, for both pages: the removal of the package (the pages close first, as Cancel
+    // closes them).
+    QPushButton *ConfigButtRemove = nullptr;
+
+    // The page of a family.
+    TConfigPage *page(Family f) const;
+    // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
+    std::optional<Family> familyOfSelector(QObject *Sender) const;
+
+    // Detection: sets the pages to the replacement libs the engine finds in force (and the engine
+    // records the family flags); true when a family runs replacement libs.
+    bool ReplLibsActive(const QString &lext, QObject *Sender);
+    // Sets the pages of the families detected to what detection found in force.
+    void showDetected(const Engine::InForce &found);
+    // The set in force before an upgrade, shown once more on the pages after it (the engine's library
+    // check keeps it only for the families that still run stock libs).
+    void showCarriedOverSet();
+
+    // While the pages are shown, the status line says what Accept on the page shown would do with its
+    // boxes as they are now, on a line after the text the pages opened on (or the text a command set
+    // while they stay shown). Run when a box or the page changes.
+    void showPreview();
+    // The status text the preview stands after, and the whole text it last showed.
+    QString previewBase() const { return previewBase_; }
+
+    // Whether a page holds a choice of the user's that Accept on another page asks about: the user
+    // changed its marks since the pages were shown, or it shows the set carried over an upgrade. The
+    // marks a page was shown with (what detection found, or the form's own marks where the family's
+    // libraries are below their detection gate) are nobody's choice.
+    bool holdsUsersChoice(Family f) const;
+
+    void ConfigButtAllClick(QObject *Sender);
+    void ConfigButtAllEnhClick(QObject *Sender);
+    void ConfigButtNoneClick(QObject *Sender);
+    void ConfigButtNoneEnhClick(QObject *Sender);
+    void ConfigButtCancelClick(QObject *Sender);
+    void ConfigButtCancelEnhClick(QObject *Sender);
+    void ConfigButtRemoveClick(QObject *Sender);
+    void PageControl1Change(QObject *Sender);
+    void ConfigButtAcceptClick(QObject *Sender);
+    void ConfigButtAcceptEnhClick(QObject *Sender);
+    bool MorvaneCopy(QObject *Sender);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Shell &shell_;
+    Engine &engine_;
+    QString previewBase_, previewShown_;
+    // The choice of each page as the pages were last shown (P18, P16enh).
+    Catalogue::PageChoice shownP18_, shownEnh_;
+    void noteShownChoices();
+};

@@ -1,0 +1,270 @@
+// The mE Libs command: restores the stock libs of the family or families that run replacement libs,
+// with the small panel that asks which when both do; and the versions the package keeps.
+#include "gui/panels/MeLibsPanel.h"
+#include "gui/widgets/Fonts.h"
+#include "gui/widgets/Shell.h"
+#include "engine/state/Engine.h"
+#include "gui/widgets/Widgets.h"
+#include "gui/panels/VersionsDialog.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <utility>
+
+namespace {
+
+QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
+
+} // namespace
+
+MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
+    : PanelWithControlsOnDemand(parent), shell_(shell), engine_(shell.engine())
+{
+    setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245, 98));
+    setLineWidth(2);
+
+    // The same removal as a command of the window, whatever runs in the families.
+    if (QWidget *window = parent ? parent->window() : nullptr) {
+        RemovePackage = new QAction(QStringLiteral("Remove Package..."), window);
+        RemovePackage->setObjectName(QStringLiteral("RemovePackage"));
+        RemovePackage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+        RemovePackage->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(RemovePackage);
+        connect(RemovePackage, &QAction::triggered, this, [this] {
+            shell_.noticeOutsideChanges();
+            RemovePackageExecute(RemovePackage);
+        });
+        // The versions the package keeps, whatever runs in the families.
+        LibVersions = new QAction(QStringLiteral("Library Versions..."), window);
+        LibVersions->setObjectName(QStringLiteral("LibVersions"));
+        LibVersions->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+        LibVersions->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(LibVersions);
+        connect(LibVersions, &QAction::triggered, this, [this] {
+            shell_.noticeOutsideChanges();
+            VersionsExecute(LibVersions);
+        });
+    }
+}
+
+void MeLibsPanel::buildControls()
+{
+    label1_ = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setGeometry(12, 14, 221, 19);
+    label1_->setAlignment(Qt::AlignCenter);
+    label1_->setFont(tahomaFont(16));
+    label1_->setStyleSheet(QStringLiteral("color: black;"));
+
+    closeMark_ = new TClickLabel(QStringLiteral("x"), this);
+    closeMark_->setObjectName(QStringLiteral("mELibsLab"));
+    closeMark_->setAccessibleName(QStringLiteral("Close"));
+    closeMark_->setGeometry(232, 2, 7, 16);
+    closeMark_->setFont(tahomaFont(13));
+    closeMark_->setCursor(Qt::PointingHandCursor);
+    connect(closeMark_, &TClickLabel::clicked, this, [this] { mELibsLabClick(closeMark_); });
+
+    auto makeButton = [this](const char *name, const QString &caption, int left) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 48, 58, 30);
+        b->setFont(tahomaFont(12));
+        return b;
+    };
+    p18Button_ = makeButton("mElibsButtP18", QStringLiteral("P18"), 19);
+    p16Button_ = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
+    allButton_ = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
+    // Below the three, in the panel's free strip: the removal of the whole package.
+    removeButton_ = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
+    removeButton_->setGeometry(104, 80, 121, 15);
+    connect(removeButton_, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(removeButton_); });
+    // Beside it, under the P18 button: the versions the package keeps.
+    versionsButton_ = new QPushButton(QStringLiteral("Versions..."), this);
+    versionsButton_->setObjectName(QStringLiteral("mElibsButtVersions"));
+    versionsButton_->setAccessibleName(QStringLiteral("Versions"));
+    versionsButton_->setToolTip(QStringLiteral("The versions of each library that the package keeps: put one back as "
+                                               "the saved mE lib (Ctrl+Shift+V)"));
+    versionsButton_->setFlat(true);
+    versionsButton_->setFont(tahomaFont(11));
+    versionsButton_->setCursor(Qt::PointingHandCursor);
+    versionsButton_->setGeometry(19, 80, 80, 15);
+    connect(versionsButton_, &QPushButton::clicked, this, [this] { mElibsButtVersionsClick(versionsButton_); });
+    // Escape closes the panel as its close mark does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { mELibsLabClick(closeMark_); });
+    connect(p18Button_, &QPushButton::clicked, this, [this] { mElibsButtP18Click(p18Button_); });
+    connect(p16Button_, &QPushButton::clicked, this, [this] { mElibsButtP16eClick(p16Button_); });
+    connect(allButton_, &QPushButton::clicked, this, [this] { mElibsButtAllClick(allButton_); });
+    // The keyboard walks the buttons as they stand: the three, then the small ones from the left.
+    setTabOrder(p18Button_, p16Button_);
+    setTabOrder(p16Button_, allButton_);
+    setTabOrder(allButton_, versionsButton_);
+    setTabOrder(versionsButton_, removeButton_);
+}
+
+void MeLibsPanel::mELibsExecute(QObject *Sender)
+{
+    std::optional<Family> which;
+    if (Sender == p18Button_)
+        which = Family::P18;
+    else if (Sender == p16Button_)
+        which = Family::P16enh;
+    else if (Sender == allButton_)
+        which = Family::Both;
+    mELibsExecuteFor(which);
+}
+
+void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
+{
+    QObject *command = shell_.command(Shell::Command::MeLibs);
+    if (shell_.helpShown())
+        shell_.closeHelp(command);
+    // The library check always runs for the mE Libs command, whoever asked for the restore.
+    if (!shell_.checkLibs(command))
+        return;
+
+    if (!which) {
+        if (!engine_.MeLibsActiveP18 && !engine_.MeLibsActiveP16e) {
+            // Replacement libs in both families: the user chooses; the commands stay disabled. Each
+            // button says what its restore would change.
+            const std::pair<QPushButton *, Family> buttons[] = {
+                {mElibsButtP18(), Family::P18}, {mElibsButtP16e(), Family::P16enh}, {mElibsButtAll(), Family::Both}};
+            for (const auto &[button, family] : buttons)
+                button->setToolTip(engine_.planRestore(family).summary());
+            show();
+            raise();
+            mElibsButtP18()->setFocus();
+            return;
+        }
+        if (!engine_.MeLibsActiveP18)
+            which = Family::P18;
+        else if (!engine_.MeLibsActiveP16e)
+            which = Family::P16enh;
+        else
+            which = Family::Both;
+    }
+
+    if (engine_.restoreStockLibs(*which))
+        shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
+    else
+        shell_.setCommandsEnabled(true, true, true, true, true);
+    engine_.unlockTree();
+    shell_.focusLog();
+}
+
+void MeLibsPanel::mElibsButtP18Click(QObject *)
+{
+    hide();
+    mELibsExecuteFor(Family::P18);
+}
+
+void MeLibsPanel::mElibsButtP16eClick(QObject *)
+{
+    hide();
+    mELibsExecuteFor(Family::P16enh);
+}
+
+void MeLibsPanel::mElibsButtAllClick(QObject *)
+{
+    hide();
+    mELibsExecuteFor(Family::Both);
+}
+
+QPushButton *MeLibsPanel::makeRemoveButton(const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("Remove package..."), parent);
+    b->setObjectName(name);
+    b->setToolTip(QStringLiteral("Restore the mE libs of both families and remove the replacement libs package "
+                                 "from this compiler (Ctrl+Shift+Del)"));
+    b->setFlat(true);
+    b->setFont(tahomaFont(11));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void MeLibsPanel::mElibsButtRemoveClick(QObject *Sender)
+{
+    hide();
+    RemovePackageExecute(Sender);
+}
+
+void MeLibsPanel::RemovePackageExecute(QObject *Sender)
+{
+    // The window's command waits while another command of this window runs (the pages or a panel
+    // open, the commands disabled); the panel's button is part of the mE Libs command.
+    QObject *command = shell_.command(Shell::Command::InstPath);
+    if (auto *action = qobject_cast<QAction *>(command); Sender == RemovePackage && action && !action->isEnabled())
+        return;
+    if (shell_.helpShown())
+        shell_.closeHelp(command);
+    shell_.setCommandsEnabled(false, false, false, false, false);
+    engine_.removePackage();
+    const bool installed = engine_.PackageInstalled && !engine_.UpgradeAvailable;
+    shell_.setCommandsEnabled(true, true, installed && engine_.restoreRuleAllows(), true, true);
+    shell_.focusLog();
+}
+
+void MeLibsPanel::mELibsLabClick(QObject *)
+{
+    hide();
+    shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
+    engine_.unlockTree();
+    shell_.focusLog();
+}
+
+void MeLibsPanel::mElibsButtVersionsClick(QObject *Sender)
+{
+    // The question of the panel gives way to the versions; the command goes on holding the tree.
+    hide();
+    VersionsExecute(Sender);
+}
+
+void MeLibsPanel::VersionsExecute(QObject *Sender)
+{
+    // The window's command waits while another command of this window runs; the panel's button is
+    // part of the mE Libs command, whose guard the dialog takes over.
+    QObject *command = shell_.command(Shell::Command::InstPath);
+    auto *action = qobject_cast<QAction *>(command);
+    if (Sender == LibVersions && action && !action->isEnabled())
+        return;
+    auto *meLibs = qobject_cast<QAction *>(shell_.command(Shell::Command::MeLibs));
+    // mE Libs afterwards: as the window's command found it, or as the panel's close mark leaves it;
+    // after a version was put back, offered in any case: its restore puts that version in force.
+    bool meLibsAfter = Sender == LibVersions ? meLibs && meLibs->isEnabled() : engine_.restoreRuleAllows();
+    if (shell_.helpShown())
+        shell_.closeHelp(command);
+    shell_.setCommandsEnabled(false, false, false, false, false);
+    if (engine_.lockTree() && engine_.startCommand()) {
+        VersionsDialog dialog(engine_, shell_.dialogParent());
+        dialog.onPutBack = [this, &dialog, &meLibsAfter](Family f, const QString &name, const QByteArray &sha256) {
+            bool held = true;
+            if (putBackVersion(f, name, sha256, held))
+                meLibsAfter = true;
+            if (!held)
+                dialog.reject();
+        };
+        dialog.placeOver(shell_.dialogParent());
+        shell_.showLogNow();
+        engine_.env().dialogs->runDialog(dialog);
+    }
+    engine_.unlockTree();
+    shell_.setCommandsEnabled(true, true, meLibsAfter && engine_.PackageInstalled, true, true);
+    shell_.focusLog();
+}
+
+bool MeLibsPanel::putBackVersion(Family f, const QString &name, const QByteArray &sha256, bool &held)
+{
+    // The engine's put back runs under the guard this command holds and lets it go at its end; the
+    // dialog still shows the tree, so the guard is taken again at once (a refusal is said, and the
+    // dialog closes).
+    const bool done = engine_.putBackVersion(f, name, sha256);
+    shell_.showLogNow();
+    held = engine_.lockTree();
+    return done;
+}
