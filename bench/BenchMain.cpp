@@ -359,8 +359,8 @@ void benchInstall(const Options &o)
         sync();
         if (!shown)
             form->hide();
-        *form->engine().LibList = list;
-        *form->engine().LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        form->engine().list(Family::P18) = list;
+        form->engine().list(Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
         form->engine().InstDir = inst;
         form->engine().CfgDir = dist;
         form->engine().Compiler = 0;
@@ -535,7 +535,7 @@ void benchDetect(const Options &o)
     form->engine().InstDir = inst;
     form->engine().Compiler = 0;
     form->engine().RLver = QStringLiteral("1.11");
-    *form->engine().LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+    form->engine().list(Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
 
     auto statAll = [](const std::vector<std::string> &paths) {
         const double t0 = now();
@@ -549,16 +549,16 @@ void benchDetect(const Options &o)
         return s;
     };
     auto detect = [&] {
-        *form->engine().LibList = replList;
+        form->engine().list(Family::P18) = replList;
         const double t0 = now();
         const bool any = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
-        if (!any || form->engine().MeLibsActiveP18)
+        if (!any || form->engine().stockActive(Family::P18))
             fail("detection found nothing in force");
         return s;
     };
     auto changed = [&] {
-        *form->engine().LibList = stockList;
+        form->engine().list(Family::P18) = stockList;
         const double t0 = now();
         const bool ch = form->engine().libFiles->mELibsChanged();
         const double s = now() - t0;

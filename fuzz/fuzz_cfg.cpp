@@ -114,23 +114,24 @@ void checkReadCfg(const QByteArray &bytes)
         f.engine().Compiler = 0;
         f.engine().CfgDir = folder;
         f.engine().RLver.clear();
-        f.engine().LibList->clear();
-        f.engine().LibList16e->clear();
+        f.engine().list(Family::P18).clear();
+        f.engine().list(Family::P16enh).clear();
         const int boxesBefore = Fuzz::boxCount();
         const bool ok = f.engine().readCfg(install);
         check(f.engine().CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
         if (ok) {
             check(Fuzz::boxCount() == boxesBefore, "a box on success");
-            check(Cfg::versionText(*f.engine().LibList) == std::optional<QString>(f.engine().RLver),
+            check(Cfg::versionText(f.engine().list(Family::P18)) == std::optional<QString>(f.engine().RLver),
                   "RLver is not the version line");
             const auto n = Cfg::versionNumber(f.engine().RLver);
             if (n && *n >= 1008)
-                check(Cfg::versionLineIndex(*f.engine().LibList16e) >= 0, "P16enh list without a version line");
+                check(Cfg::versionLineIndex(f.engine().list(Family::P16enh)) >= 0,
+                      "P16enh list without a version line");
             else
-                check(f.engine().LibList16e->isEmpty(), "P16enh list loaded for an older package");
+                check(f.engine().list(Family::P16enh).isEmpty(), "P16enh list loaded for an older package");
         } else {
             check(Fuzz::boxCount() == boxesBefore + 1, "a refusal without exactly one box");
-            check(f.engine().LibList->isEmpty(), "a refused main list stays loaded");
+            check(f.engine().list(Family::P18).isEmpty(), "a refused main list stays loaded");
         }
     }
 }

@@ -94,16 +94,24 @@ std::optional<uint8_t> compilerOf(const QString &name)
     return std::nullopt;
 }
 
-std::optional<Family> familyOf(const QString &word, bool allowAll)
+// One family by its name; with allowAll "all" (or "both") names every family.
+std::optional<FamilySet> familiesOf(const QString &word, bool allowAll)
 {
-    if (word.compare(QLatin1String("P18"), Qt::CaseInsensitive) == 0)
-        return Family::P18;
-    if (word.compare(QLatin1String("P16enh"), Qt::CaseInsensitive) == 0)
-        return Family::P16enh;
+    for (Family f : families())
+        if (word.compare(familyRow(f).name, Qt::CaseInsensitive) == 0)
+            return FamilySet(f);
     if (allowAll && (word.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ||
                      word.compare(QLatin1String("both"), Qt::CaseInsensitive) == 0))
-        return Family::Both;
+        return FamilySet::all();
     return std::nullopt;
+}
+
+std::optional<Family> familyOf(const QString &word)
+{
+    const auto set = familiesOf(word, false);
+    if (!set)
+        return std::nullopt;
+    return set->families().first();
 }
 
 // The page's choice from the words of the command line, with the page's rules: strings takes math in,
@@ -112,7 +120,7 @@ std::optional<Catalogue::PageChoice> choiceOf(Family f, const QStringList &words
                                               uint8_t compiler, QString *problem)
 {
     Catalogue::PageChoice c;
-    c.stringsEnabled = compiler != 2;
+    c.stringsEnabled = compilerRow(compiler).stringsGroup;
     for (const QString &w : words) {
         const QString g = w.toLower();
         if (g == QLatin1String("delays"))
@@ -280,7 +288,7 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
     // The arguments are checked before anything is looked up: a family or group that does not exist is a
     // usage error whatever the compiler.
     if (o.command == QLatin1String("activate")) {
-        const auto family = familyOf(o.args.first(), false);
+        const auto family = familyOf(o.args.first());
         if (!family) {
             *problem = QStringLiteral("unknown family '") + o.args.first() + QStringLiteral("' (P18 or P16enh)");
             return std::nullopt;
@@ -288,7 +296,7 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
         if (!choiceOf(*family, o.args.mid(1), o.exceptions, 0, problem))
             return std::nullopt;
     }
-    if (o.command == QLatin1String("restore") && !o.args.isEmpty() && !familyOf(o.args.first(), true)) {
+    if (o.command == QLatin1String("restore") && !o.args.isEmpty() && !familiesOf(o.args.first(), true)) {
         *problem = QStringLiteral("unknown family '") + o.args.first() + QStringLiteral("' (P18, P16enh or all)");
         return std::nullopt;
     }
@@ -394,35 +402,27 @@ int Runner::unanswered(const QString &question, const QString &recommended)
 
 bool Runner::findCompiler()
 {
-    engine_.readIni();
-    engine_.InstDir = FileOps::canonicalPath(engine_.InstDir);
-    engine_.CfgDir = FileOps::canonicalPath(engine_.CfgDir);
+    engine_.readSettings();
     const uint8_t saved = engine_.Compiler;
     if (o_.compiler)
-        engine_.Compiler = *o_.compiler;
+        engine_.useCompiler(*o_.compiler);
     if (!o_.path.isEmpty()) {
         const QString dir = FileOps::canonicalPath(o_.path);
         if (!FileOps::dirExists(dir)) {
             face_.error(QStringLiteral("no such folder: ") + o_.path);
             return false;
         }
-        engine_.InstDir = dir;
-        engine_.Ver.clear();
-        engine_.UpdateVer();
+        engine_.useFolder(dir);
         return true;
     }
     // The folder the window would open on: the one saved for this compiler, unless it lies outside the
     // Wine prefix WINEPREFIX names; else the registry's.
     bool useSaved = engine_.iniFileRead && !engine_.InstDir.isEmpty() && engine_.Compiler == saved;
-    if (useSaved && !engine_.env().winePrefix.isEmpty()) {
-        const QString chosen = FileOps::canonicalPath(engine_.env().winePrefix);
-        if (engine_.InstDir != chosen && !engine_.InstDir.startsWith(chosen + QLatin1Char('/'))) {
-            notes_ << QStringLiteral("--- Saved installation path ") + engine_.InstDir +
-                          QStringLiteral(" lies outside WINEPREFIX ") + chosen +
-                          QStringLiteral(" and has been left aside.");
+    if (useSaved)
+        if (const auto note = engine_.leaveAsideOutsidePrefix()) {
+            notes_ << *note;
             useSaved = false;
         }
-    }
     if (useSaved) {
         engine_.UpdateVer();
         return true;
@@ -523,15 +523,15 @@ int Runner::status()
     if (!e.PackageInstalled) {
         lines << QStringLiteral("Package:   not installed");
         // Without the package every family runs the compiler's own libraries.
-        QJsonObject families;
-        for (Family f : kFamilies) {
+        QJsonObject byFamily;
+        for (Family f : families()) {
             QJsonObject fam;
             fam[QStringLiteral("stock")] = true;
             fam[QStringLiteral("inForce")] = QJsonArray();
             fam[QStringLiteral("replacementLibs")] = QJsonArray();
-            families[familyRow(f).name] = fam;
+            byFamily[familyRow(f).name] = fam;
         }
-        json[QStringLiteral("families")] = families;
+        json[QStringLiteral("families")] = byFamily;
     } else {
         lines << QStringLiteral("Package:   installed, version ") +
                      (e.RLver.isEmpty() ? QStringLiteral("?") : e.RLver) +
@@ -540,8 +540,8 @@ int Runner::status()
                                          : QString());
         if (e.readCfg(false)) {
             const Engine::InForce found = e.detect();
-            QJsonObject families;
-            for (Family f : kFamilies) {
+            QJsonObject byFamily;
+            for (Family f : families()) {
                 const QStringList groups = groupsInForce(found.of(f));
                 QJsonArray arr;
                 for (const QString &g : groups)
@@ -553,11 +553,11 @@ int Runner::status()
                 for (const QString &n : found.of(f))
                     files.append(n);
                 fam[QStringLiteral("replacementLibs")] = files;
-                families[familyRow(f).name] = fam;
+                byFamily[familyRow(f).name] = fam;
                 lines << (familyRow(f).name + QStringLiteral(":")).leftJustified(11) +
                              (groups.isEmpty() ? QStringLiteral("stock") : groups.join(QLatin1Char(' ')));
             }
-            json[QStringLiteral("families")] = families;
+            json[QStringLiteral("families")] = byFamily;
             QStringList changed;
             QJsonArray changedJson;
             for (const LibFiles::StockLibRef &lib : e.libFiles->changedStockLibs()) {
@@ -668,7 +668,7 @@ int Runner::verify()
     }
     if (!o_.json)
         say(QStringLiteral("Libraries in force:"));
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         QStringList names = Cfg::stockEntries(e.list(f));
         for (const Record::StockLib &s : record.stockLibs())
             if (s.family == f)
@@ -732,7 +732,7 @@ int Runner::verify()
 int Runner::versions()
 {
     Engine &e = engine_;
-    const Family f = *familyOf(o_.args.at(0), false);
+    const Family f = *familyOf(o_.args.at(0));
     const QString &name = o_.args.at(1);
     const QList<LibFiles::Version> list = e.libFiles->versions(f, name);
     if (o_.json) {
@@ -770,7 +770,7 @@ int Runner::versions()
 int Runner::putBack()
 {
     Engine &e = engine_;
-    const Family f = *familyOf(o_.args.at(0), false);
+    const Family f = *familyOf(o_.args.at(0));
     const QString &name = o_.args.at(1);
     const QString &prefix = o_.args.at(2);
     if (!lock())
@@ -815,13 +815,13 @@ int Runner::setup()
             dry(QStringLiteral("upgrade replacement libs from ") + e.RLver + QStringLiteral(" to ") + offeredVersion() +
                 QStringLiteral(" in ") + Layout::packageRoot(e.InstDir));
             if (e.readCfg(false))
-                for (Family f : kFamilies)
+                for (Family f : families())
                     if (!e.replacementsInForce(f, false).isEmpty())
                         dry(QStringLiteral("first restore the mE libs of ") + familyRow(f).name);
         } else {
             dry(QStringLiteral("install replacement libs ") + offeredVersion() + QStringLiteral(" from ") +
                 e.SciezkaExe + QStringLiteral(" into ") + Layout::packageRoot(e.InstDir));
-            for (Family f : kFamilies)
+            for (Family f : families())
                 dry(QStringLiteral("save the mE libs of ") + familyRow(f).name + QStringLiteral(" into ") +
                     Layout::familyBackupDir(e.InstDir, f));
             dry(QStringLiteral("enter the package in ") + Layout::packagesIni(e.InstDir));
@@ -839,7 +839,7 @@ int Runner::setup()
     const bool ok = e.checkDirs(Engine::LibCommand::ReplLibs);
     if (ok && upgrade) {
         // The window's pages would show the set in force before the upgrade: here it is said.
-        for (Family f : kFamilies) {
+        for (Family f : families()) {
             const QStringList groups = groupsInForce(e.carriedOver(f));
             if (!groups.isEmpty())
                 say(QStringLiteral("In force in ") + familyRow(f).name + QStringLiteral(" before the upgrade: ") +
@@ -853,7 +853,7 @@ int Runner::setup()
 int Runner::activate()
 {
     Engine &e = engine_;
-    const auto family = familyOf(o_.args.first(), false);
+    const auto family = familyOf(o_.args.first());
     if (!family) {
         face_.error(QStringLiteral("unknown family '") + o_.args.first() + QStringLiteral("' (P18 or P16enh)"));
         return Usage;
@@ -921,9 +921,9 @@ int Runner::activate()
 int Runner::restore()
 {
     Engine &e = engine_;
-    std::optional<Family> asked;
+    std::optional<FamilySet> asked;
     if (!o_.args.isEmpty()) {
-        asked = familyOf(o_.args.first(), true);
+        asked = familiesOf(o_.args.first(), true);
         if (!asked) {
             face_.error(QStringLiteral("unknown family '") + o_.args.first() +
                         QStringLiteral("' (P18, P16enh or all)"));
@@ -940,14 +940,15 @@ int Runner::restore()
         return finish(false);
     e.detect();
     // The families asked for that run replacement libs; one that runs its mE libs is left as it is.
-    bool p18 = !e.MeLibsActiveP18 && (!asked || covers(*asked, Family::P18));
-    bool p16 = !e.MeLibsActiveP16e && (!asked || covers(*asked, Family::P16enh));
-    if (!p18 && !p16) {
-        say(QStringLiteral("mE libs are in force in ") + familiesText(asked.value_or(Family::Both)) +
+    FamilySet which;
+    for (Family f : families())
+        if (!e.stockActive(f) && (!asked || asked->has(f)))
+            which |= f;
+    if (which.isEmpty()) {
+        say(QStringLiteral("mE libs are in force in ") + familiesText(asked.value_or(FamilySet::all())) +
             QStringLiteral(": nothing to restore."));
         return Done;
     }
-    const Family which = p18 && p16 ? Family::Both : (p18 ? Family::P18 : Family::P16enh);
     if (o_.dryRun) {
         const Plan plan = e.planRestore(which);
         say(terminalText(plan.summary()));

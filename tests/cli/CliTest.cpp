@@ -369,7 +369,7 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
     CliWorld w;
     const auto untouched = w.tree();
     QMap<QString, QByteArray> stock; // family folder path -> the compiler's bytes
-    for (Family f : kFamilies)
+    for (Family f : families())
         for (const QString &name : TestTree::listFiles(Layout::familyLibDir(w.inst, f)))
             if (!name.endsWith(QStringLiteral("__Lib_Delays.mcl")))
                 stock.insert(Layout::join(Layout::familyLibDir(w.inst, f), name),

@@ -43,16 +43,16 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
     EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
               QStringLiteral("Replacement libs have been successfully installed."));
     // Every stock lib was saved whole.
-    for (Family f : kFamilies)
+    for (Family f : families())
         for (auto it = t.stock[int(f)].cbegin(); it != t.stock[int(f)].cend(); ++it)
             if (it.key() != QStringLiteral("__Lib_Delays.mcl"))
                 EXPECT_EQ(TestTree::readFile(t.saved(f, it.key())), it.value()) << it.key().toStdString();
 
     // Nothing in force yet.
     Engine::InForce before = t->detect();
-    EXPECT_TRUE(before.p18.isEmpty());
-    EXPECT_TRUE(before.p16enh.isEmpty());
-    EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);
+    EXPECT_TRUE(before.of(Family::P18).isEmpty());
+    EXPECT_TRUE(before.of(Family::P16enh).isEmpty());
+    EXPECT_TRUE(t->stockActive(Family::P18) && t->stockActive(Family::P16enh));
 
     // Accept on the P18 page with Delays and Math (no exceptions).
     ASSERT_TRUE(t->lockTree());
@@ -70,10 +70,10 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
               TestTree::readFile(t.distLib(QStringLiteral("__Lib_Math_no_exc.mcl"))));
     EXPECT_FALSE(QFile::exists(t.lib(Family::P18, QStringLiteral("__Lib_Delays.mcl")))) << "the compiler rebuilds it";
     const Engine::InForce after = t->detect();
-    EXPECT_TRUE(after.p18.contains(QStringLiteral("__Lib_Delays_math.mpas")));
-    EXPECT_TRUE(after.p18.contains(QStringLiteral("__Lib_Math_no_exc.mcl")));
-    EXPECT_FALSE(t->MeLibsActiveP18);
-    EXPECT_TRUE(t->MeLibsActiveP16e);
+    EXPECT_TRUE(after.of(Family::P18).contains(QStringLiteral("__Lib_Delays_math.mpas")));
+    EXPECT_TRUE(after.of(Family::P18).contains(QStringLiteral("__Lib_Math_no_exc.mcl")));
+    EXPECT_FALSE(t->stockActive(Family::P18));
+    EXPECT_TRUE(t->stockActive(Family::P16enh));
     EXPECT_TRUE(t->restoreRuleAllows());
 
     // mE Libs, as the command runs it: the check at its start, then the family that runs replacement libs.
@@ -86,8 +86,8 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
                                                 "If compiler is running then click Refresh in Library Manager."));
     EXPECT_EQ(t.face.lines.last(), QStringLiteral("All files copied successfully."));
     t.expectStockInForce(Family::P18);
-    EXPECT_TRUE(t->MeLibsActiveP18);
-    EXPECT_TRUE(t->detect().p18.isEmpty());
+    EXPECT_TRUE(t->stockActive(Family::P18));
+    EXPECT_TRUE(t->detect().of(Family::P18).isEmpty());
     EXPECT_TRUE(t.face.asked.size() == 2) << "only the set-up asked";
 }
 
@@ -199,19 +199,19 @@ TEST(Engine, RestoreOfBothFamilies)
     EngineTree t;
     t.setUp();
     ASSERT_TRUE(t->lockTree());
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         ASSERT_EQ(int(t->beginAccept(f, delaysAndMath())), int(Engine::Accept::Go)) << int(f);
         ASSERT_TRUE(t->finishAccept(f, delaysAndMath())) << int(f);
     }
     const Engine::InForce found = t->detect();
-    EXPECT_FALSE(found.p16enh.isEmpty());
-    EXPECT_FALSE(t->MeLibsActiveP18 || t->MeLibsActiveP16e);
-    EXPECT_TRUE(t->restoreStockLibs(Family::Both));
+    EXPECT_FALSE(found.of(Family::P16enh).isEmpty());
+    EXPECT_FALSE(t->stockActive(Family::P18) || t->stockActive(Family::P16enh));
+    EXPECT_TRUE(t->restoreStockLibs(FamilySet::all()));
     EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
               QStringLiteral("mE libs for P18 and P16enh have been restored."));
-    for (Family f : kFamilies)
+    for (Family f : families())
         t.expectStockInForce(f);
-    EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);
+    EXPECT_TRUE(t->stockActive(Family::P18) && t->stockActive(Family::P16enh));
 }
 
 // A stock lib of the compiler that changed since it was saved (a new compiler version): the question,
@@ -240,7 +240,7 @@ TEST(Engine, ChangedStockLibsQuestion)
         EXPECT_TRUE(t.face.asked.size() == 2);
 
         t.face.expect(LibFiles::kChangedQuestion, c.answer);
-        EXPECT_EQ(int(t->offerChangedStockLibs(Family::Both)), int(c.outcome));
+        EXPECT_EQ(int(t->offerChangedStockLibs(FamilySet::all())), int(c.outcome));
         const Question &q = t.face.asked.last();
         EXPECT_EQ(int(q.buttons), int(MsgButtons::YesNoCancel));
         EXPECT_EQ(int(q.recommended), int(MsgResult::Yes));
@@ -268,7 +268,7 @@ TEST(Engine, ChangedStockLibAtAcceptStopsOnNo)
     EXPECT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Stopped));
     EXPECT_EQ(t.face.statusLine, LibFiles::kChangedCanceledStatus);
     EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), QByteArray("stock P18 delays of a newer compiler\n"));
-    EXPECT_TRUE(t->detect().p18.isEmpty());
+    EXPECT_TRUE(t->detect().of(Family::P18).isEmpty());
 }
 
 namespace {
@@ -311,7 +311,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
         ASSERT_TRUE(QFile::exists(Layout::join(t.desktop, QStringLiteral("Tarvix.desktop"))));
         ASSERT_TRUE(t->lockTree());
         if (state != Stock)
-            for (Family f : kFamilies)
+            for (Family f : families())
                 if (f == Family::P18 || state == BothInForce) {
                     ASSERT_EQ(int(t->beginAccept(f, delaysAndMath())), int(Engine::Accept::Go));
                     ASSERT_TRUE(t->finishAccept(f, delaysAndMath()));
@@ -562,7 +562,7 @@ TEST(Engine, PlansWriteNothingToTheLastingLog)
     ASSERT_TRUE(before.contains("] Chosen files copied successfully.\n"));
     t.face.lines.clear();
     const Plan accept = t->planAccept(Family::P16enh, delaysAndMath());
-    const Plan restore = t->planRestore(Family::Both);
+    const Plan restore = t->planRestore(FamilySet::all());
     t->flushLastingLog();
     EXPECT_FALSE(accept.details().isEmpty());
     EXPECT_FALSE(restore.details().isEmpty());
@@ -585,7 +585,7 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
     // package's files, the saved copies, the record and the mark gone.
     ASSERT_TRUE(t->lockTree());
     ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
-    ASSERT_TRUE(t->restoreStockLibs(Family::Both));
+    ASSERT_TRUE(t->restoreStockLibs(FamilySet::all()));
     t->unlockTree();
     const QString root = Layout::packageRoot(t.inst);
     const QByteArray note = TestTree::readFile(Layout::createdNote(t.inst));
@@ -593,14 +593,14 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
     TestTree::mkdirs(Layout::join(root, QStringLiteral("Uses/Enh")));
     TestTree::writeFile(Layout::createdNote(t.inst), note);
     QFile::remove(Layout::packagesIni(t.inst));
-    for (Family f : kFamilies)
+    for (Family f : families())
         QFile::remove(t.lib(f, Layout::kMarkerFile));
     t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
     // The package folder went with the store, which held the compiled counterparts of library sources
     // the set-up deleted: those alone cannot come back (a removal puts them back before it deletes).
     auto withoutCompiled = before;
-    for (Family f : kFamilies)
+    for (Family f : families())
         withoutCompiled.remove(QDir(t.inst).relativeFilePath(t.lib(f, QStringLiteral("__Lib_Delays.mcl"))));
     EXPECT_EQ(TestTree::snapshotDiff(withoutCompiled, TestTree::snapshot(t.inst)), QStringList());
 }

@@ -82,7 +82,7 @@ struct EngineTree {
     {
         Fixtures::copyBuiltDistribution(prog);
         Fixtures::makeCompilerTree(inst, 0);
-        for (Family f : kFamilies)
+        for (Family f : families())
             for (const QString &name : QDir(Layout::familyLibDir(inst, f)).entryList(QDir::Files))
                 stock[int(f)].insert(name, TestTree::readFile(Layout::join(Layout::familyLibDir(inst, f), name)));
         Environment env;
@@ -120,8 +120,7 @@ struct EngineTree {
     // Every file of the compiler's own that a family's list names holds its own bytes again.
     void expectStockInForce(Family f)
     {
-        for (const QString &name : Fixtures::distStockEntries(
-                 familyRow(f).cfgKind == 2 ? QStringLiteral("Morvane_mP.cfg") : QStringLiteral("MorvaneP16e_mP.cfg")))
+        for (const QString &name : Fixtures::distStockEntries(cfgFileNameOf(f, 0)))
             EXPECT_EQ(TestTree::readFile(lib(f, name)), stock[int(f)].value(name)) << name.toStdString();
     }
 };

@@ -64,9 +64,9 @@ Figures measure(int n)
     const QList<LibFiles::StockLibRef> changed = t->libFiles->changedStockLibs();
     out.lookMs = timer.elapsed();
     out.lookReads = hashes.reads() - before;
-    EXPECT_TRUE(found.p18.isEmpty()) << "the stock libs are in force after the set-up";
+    EXPECT_TRUE(found.of(Family::P18).isEmpty()) << "the stock libs are in force after the set-up";
     EXPECT_TRUE(changed.isEmpty());
-    EXPECT_TRUE(t->MeLibsActiveP18);
+    EXPECT_TRUE(t->stockActive(Family::P18));
 
     hashes.clear();
     const int strictBefore = hashes.reads();

@@ -158,7 +158,7 @@ TEST(Store, KeepsOnlyWhatTheTreeDoesNotHold)
         EXPECT_EQ(QString::fromLatin1(sha(bytes).toHex()), name);
     }
     // What the set-up deleted: the compiled counterpart of the delays source, of each family.
-    for (Family f : kFamilies)
+    for (Family f : families())
         EXPECT_TRUE(afterSetUp.contains(
             QString::fromLatin1(sha(t.stock[int(f)].value(QStringLiteral("__Lib_Delays.mcl"))).toHex())));
 }

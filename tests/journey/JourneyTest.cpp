@@ -523,8 +523,8 @@ void JourneyTest::stage2SetUp()
     EXPECT_TRUE(f()->PageControl1()->isVisible());
     EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
     EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
     EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
 
@@ -634,8 +634,8 @@ void JourneyTest::stage3ActivateP18()
     EXPECT_EQ(f()->statusText(), QStringLiteral("Chosen replacement libs for P18 have been activated.\r") + kRefresh);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(f()->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
     expectBoxes({});
 
     const Family P18 = Family::P18;
@@ -695,8 +695,8 @@ void JourneyTest::stage4ActivateP16()
     EXPECT_EQ(f()->statusText(),
               QStringLiteral("Chosen replacement libs for P16enh have been activated.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(f()->engine().stockActive(Family::P18));
+    EXPECT_FALSE(f()->engine().stockActive(Family::P16enh));
 
     const Family P16 = Family::P16enh;
     setFamilyFolder(
@@ -791,8 +791,8 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().stockActive(Family::P18));
+    EXPECT_FALSE(f()->engine().stockActive(Family::P16enh));
     // The stock files and their marker; the additional string library the stock set lacks is gone,
     // and so is the package's button library.
     setFamilyStock(Family::P18);
@@ -818,7 +818,7 @@ void JourneyTest::stage6Restore()
                QStringLiteral("  replacement lib __Lib_Trigonometry.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_MathDouble_no_exc.mcl has been copied"), kChosenCopied});
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
+    EXPECT_FALSE(f()->engine().stockActive(Family::P18));
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
@@ -831,8 +831,8 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), QStringLiteral("mE libs for P18 and P16enh have been restored.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAllButStockLibs);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
     // Both library folders hold the stock libs again, as the compiler shipped them; the additional
     // string library of the P16enh choice is gone as well, so nothing counts as in force any more.
     setFamilyStock(Family::P18);
@@ -925,7 +925,7 @@ void JourneyTest::stage9SwitchCompiler()
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroBasic"), QStringLiteral("7.00"), instB));
     // As at start-up: no package in this tree, so no stock libs to restore.
     EXPECT_EQ(enabled(), kAllButStockLibs);
-    EXPECT_TRUE(f()->engine().LibList->isEmpty());
+    EXPECT_TRUE(f()->engine().list(Family::P18).isEmpty());
     expectBoxes({});
     EXPECT_TREE(instB, stock0B);
 

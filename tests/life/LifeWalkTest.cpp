@@ -664,7 +664,7 @@ private:
         }
         if (!applied)
             return;
-        for (Family f : kFamilies) {
+        for (Family f : families()) {
             SCOPED_TRACE("preview of Accept " + famName(fam).toStdString() + ", family " + famName(f).toStdString() +
                          ":\n" + plan.details().join(QLatin1Char('\n')).toStdString());
             const auto now = libState(Layout::familyLibDir(t.inst, f));

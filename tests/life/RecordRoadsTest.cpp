@@ -362,7 +362,7 @@ TEST(RecordRoads, RestoredOnlyWhenItIsTrue)
         QStringLiteral(
             "Fatal error - could not restore all mE libs!\rStill replacement libs (see the log): "
             "Uses\\P16_Enh\\__Lib_Delays.mpas, Uses\\P16_Enh\\__Lib_Math.mcl, Uses\\P16_Enh\\__Lib_CStdlib.mcl."));
-    EXPECT_FALSE(t.f()->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(t.f()->engine().stockActive(Family::P16enh));
 }
 
 // Issue 25: a 1.07 package, which has no P16enh configuration file and needs none, is set up, and the

@@ -121,7 +121,7 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     // The P16enh page as detection shows a family on its stock libs: Accept has nothing to ask of it.
     form->PageControl1()->PageEnh->clearAll(false);
     ConfigTest::disableCommands(*form);
-    form->engine().MeLibsActiveP18 = true;
+    form->engine().stockActive(Family::P18) = true;
     form->PageControl1()->ConfigButtAcceptClick(form->PageControl1()->ConfigButtAccept);
 
     const QStringList log = form->logLines();
@@ -137,6 +137,6 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
               TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl"))), stockString);
-    EXPECT_TRUE(form->engine().MeLibsActiveP18); // the flag of a stopped walk stays as it was
+    EXPECT_TRUE(form->engine().stockActive(Family::P18)); // the flag of a stopped walk stays as it was
     EXPECT_TRUE(noTempFiles(inst));
 }

@@ -292,8 +292,8 @@ TEST(CrashChild, DISABLED_Loop)
     if (mode == "activate") {
         form->engine().InstDir = inst;
         form->engine().Compiler = 0;
-        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
-        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
     }
     ASSERT_TRUE(FileOps::writeFileAtomically(started, "0"));
     for (qint64 loop = 1;; ++loop) {

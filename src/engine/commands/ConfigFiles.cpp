@@ -1,4 +1,5 @@
-// Loading the two library configuration files of the selected compiler into LibList and LibList16e.
+// Loading the library configuration files of the selected compiler into the families' lists: the first
+// family's file (the main file, which carries the package version) and beside it those of the others.
 #include "engine/state/Engine.h"
 #include "engine/model/Layout.h"
 #include "engine/model/CfgFile.h"
@@ -13,15 +14,15 @@ constexpr int kCfgBoxDx = 160;
 
 bool Engine::readCfg(bool install)
 {
-    const QString mainName = CfgFileName(2);
-    const QString p16Name = CfgFileName(1);
+    const Family mainFamily = families().first();
+    const QString mainName = cfgFileName(mainFamily);
 
     // A failed load leaves LibList empty, so that the next command loads the files again instead of
     // going on with a list that was refused.
     // Where the file was there and was refused, the box says why on a line of its own.
     QString why;
-    auto fail = [this, &why](const QString &status) {
-        LibList->clear();
+    auto fail = [this, &why, mainFamily](const QString &status) {
+        lists_[mainFamily].clear();
         setStatus(status);
         messageBox(why.isEmpty() ? kCfgMissingBox : kCfgMissingBox + QLatin1Char('\r') + why, MsgKind::Error,
                    MsgButtons::Ok, kCfgBoxDx);
@@ -72,29 +73,35 @@ bool Engine::readCfg(bool install)
         return fail(mainFailure);
 
     // 2. The main file must carry the version line.
-    *LibList = std::move(*mainLines);
-    const std::optional<QString> version = Cfg::versionText(*LibList);
+    lists_[mainFamily] = std::move(*mainLines);
+    const std::optional<QString> version = Cfg::versionText(lists_[mainFamily]);
     if (!version)
         return fail(mainFailure);
 
     // 4. The package version.
     RLver = *version;
 
-    // 5. Older packages have no P16enh file; the P16enh list then holds nothing that belongs to
-    //    another file.
+    // 5. The other families' files lie beside the main file. Older packages have none for a family
+    //    newer than they are; its list then holds nothing that belongs to another file.
     const std::optional<qint64> number = Cfg::versionNumber(RLver);
-    if (!number || *number < Cfg::kFirstP16Version) {
-        LibList16e->clear();
-        return true;
+    for (Family f : families()) {
+        if (f == mainFamily)
+            continue;
+        const FamilyRow &row = familyRow(f);
+        if (!number || *number < row.firstVersion) {
+            lists_[f].clear();
+            continue;
+        }
+        const QString name = cfgFileName(f);
+        std::optional<QStringList> lines = Cfg::readCfgFile(Layout::join(folder, name), &why);
+        if (!lines || Cfg::versionLineIndex(*lines) < 0) {
+            if (lines)
+                lists_[f] = std::move(*lines);
+            const QString folderName = row.libFolder.section(QLatin1Char('/'), -1);
+            return fail(QStringLiteral("Failed to read ") + folderName + QStringLiteral(" libs configuration file ") +
+                        name);
+        }
+        lists_[f] = std::move(*lines);
     }
-
-    // 6. The P16enh file lies beside the main file.
-    std::optional<QStringList> p16Lines = Cfg::readCfgFile(Layout::join(folder, p16Name), &why);
-    if (!p16Lines || Cfg::versionLineIndex(*p16Lines) < 0) {
-        if (p16Lines)
-            *LibList16e = std::move(*p16Lines);
-        return fail(QStringLiteral("Failed to read P16_Enh libs configuration file ") + p16Name);
-    }
-    *LibList16e = std::move(*p16Lines);
     return true;
 }

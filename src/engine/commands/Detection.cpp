@@ -79,18 +79,19 @@ Engine::InForce Engine::detect()
     // Nothing is written while detection looks: each file is looked at once.
     const Record::HashCache::Look look(libFiles->hashes());
     InForce found;
-    found.p18 = replacementsInForce(Family::P18);
-    found.p16enhDetected = detected(Family::P16enh);
-    if (found.p16enhDetected)
-        found.p16enh = replacementsInForce(Family::P16enh);
+    for (Family f : families())
+        if (detected(f)) {
+            found.detected |= f;
+            found.inForce[f] = replacementsInForce(f);
+        }
     // A file somebody changed over a replacement lib Tarvix put there is no stock lib in force either:
     // the family does not run its stock libs until they are restored.
-    bool changed[2] = {false, false};
+    FamilySet changed;
     found.changedOverReplacement = libFiles->changedOverReplacement();
     for (const LibFiles::StockLibRef &lib : std::as_const(found.changedOverReplacement))
-        changed[lib.family == Family::P16enh ? 1 : 0] = true;
-    MeLibsActiveP18 = found.p18.isEmpty() && !changed[0];
-    MeLibsActiveP16e = found.p16enh.isEmpty() && !(found.p16enhDetected && changed[1]);
+        changed |= lib.family;
+    for (Family f : families())
+        MeLibsActive[f] = found.inForce[f].isEmpty() && !(found.detected.has(f) && changed.has(f));
     return found;
 }
 

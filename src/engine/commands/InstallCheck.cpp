@@ -34,7 +34,7 @@ bool Engine::CheckInstall()
             typeLine(Layout::usesDir(InstDir) + QStringLiteral(" path has not been found!"));
         return false;
     }
-    if (Compiler == 2) {
+    if (!compiler().served) {
         typeLine(QStringLiteral("---mC PRO for PIC installation path: ") + compilerFolderText(InstDir));
         typeLine(QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
         return false;
@@ -108,7 +108,6 @@ void Engine::refreshInstallState()
     quietCheck_ = false;
     // The lists loaded before belong to another state of the package: the next step loads them again.
     if (installed != PackageInstalled || upgrade != UpgradeAvailable || version != RLver || cfgDir != CfgDir) {
-        LibList->clear();
-        LibList16e->clear();
+        clearLists();
     }
 }

@@ -29,12 +29,12 @@ Engine::LibCheck Engine::checkLibs(LibCommand command, const std::function<void(
         // accepted, the pages are cancelled or the family's stock libs are restored. A family that runs
         // replacement libs again (switched since, here or in another window) shows those instead.
         if (replLibs)
-            for (Family f : kFamilies)
+            for (Family f : families())
                 if (!stockActive(f))
                     carriedOver(f).clear();
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
-        switch (offerChangedStockLibs(Family::Both)) {
+        switch (offerChangedStockLibs(FamilySet::all())) {
         case Changed::Saved:
             if (replLibs || replacementsActive) {
                 check.goOn = true;

@@ -28,12 +28,12 @@ Plan Engine::planAccept(Family f, const Catalogue::PageChoice &choice)
     });
 }
 
-Plan Engine::planRestore(Family which)
+Plan Engine::planRestore(FamilySet which)
 {
     return takePlan(Plan::Kind::Restore, which, [&] { return libFiles->mELibscopy(true, which); });
 }
 
-Plan Engine::takePlan(Plan::Kind kind, Family which, const std::function<bool()> &command)
+Plan Engine::takePlan(Plan::Kind kind, FamilySet which, const std::function<bool()> &command)
 {
     Plan plan;
     plan.kind = kind;
@@ -63,8 +63,8 @@ Plan Engine::takePlan(Plan::Kind kind, Family which, const std::function<bool()>
             return false;
         return libFiles->hashes().sha256(path) != libFiles->hashes().sha256(source);
     };
-    for (Family f : kFamilies) {
-        if (!covers(which, f))
+    for (Family f : families()) {
+        if (!which.has(f))
             continue;
         Plan::FamilyChanges c;
         c.family = f;

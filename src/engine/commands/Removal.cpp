@@ -80,7 +80,7 @@ Engine::RemovalState Engine::removalState()
                   !FileOps::fileExists(Layout::recordFile(InstDir)));
     if (const auto content = readTextFile(Layout::packagesIni(InstDir)))
         s.listed = Install::removePackage(content->lines, Layout::kPackageName).has_value();
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         const QString marker = Layout::join(Layout::familyLibDir(InstDir, f), Layout::kMarkerFile);
         if (FileOps::fileExists(marker))
             s.markers << marker;
@@ -102,7 +102,7 @@ QStringList Engine::removalPlan()
     if (!s.anything())
         return out;
     if (!s.resuming && s.packageFolder) {
-        for (Family f : kFamilies) {
+        for (Family f : families()) {
             const int saved =
                 countFiles(Layout::familyBackupDir(InstDir, f)) -
                 (FileOps::fileExists(Layout::join(Layout::familyBackupDir(InstDir, f), Layout::kMarkerFile)) ? 1 : 0);
@@ -180,7 +180,7 @@ Engine::Removal Engine::removePackage()
                                      "Nothing has been changed."));
             return Removal::Failed;
         }
-        switch (offerChangedStockLibs(Family::Both)) {
+        switch (offerChangedStockLibs(FamilySet::all())) {
         case Changed::Cancel:
             typeLine(QStringLiteral("Operation canceled"));
             setStatus(QStringLiteral("Action abandoned."));
@@ -190,11 +190,12 @@ Engine::Removal Engine::removePackage()
         case Changed::Saved:
         case Changed::No: break;
         }
-        if (!copyStockBack(Family::Both)) {
+        if (!copyStockBack(FamilySet::all())) {
             setStatus(statusText() + QStringLiteral("\rThe package was not removed."));
             return Removal::Failed;
         }
-        MeLibsActiveP18 = MeLibsActiveP16e = true;
+        for (Family f : families())
+            MeLibsActive[f] = true;
     }
     if (!stockLibsWhole()) {
         setStatus(QStringLiteral("The package was not removed: some mE libs are not whole (see the log).\r"
@@ -314,7 +315,7 @@ Engine::Removal Engine::removePackage()
         rootReached = sweep.reached();
         if (sweep.reached()) {
             QStringList backups;
-            for (Family f : kFamilies)
+            for (Family f : families())
                 backups << rel(Layout::familyBackupDir(InstDir, f));
             auto inBackup = [&backups](const QString &path) {
                 for (const QString &b : std::as_const(backups))
@@ -389,15 +390,14 @@ Engine::Removal Engine::removePackage()
     libFiles->forgetRecord();
 
     typeLine(QStringLiteral("Replacement libs package has been removed."));
-    LibList->clear();
-    LibList16e->clear();
-    carriedOverP18.clear();
-    carriedOverP16e.clear();
+    clearLists();
+    clearCarriedOver();
     PackageInstalled = false;
     UpgradeAvailable = false;
     RLver.clear();
     CfgDir = SciezkaExe;
-    MeLibsActiveP18 = MeLibsActiveP16e = true;
+    for (Family f : families())
+        MeLibsActive[f] = true;
     noteOwnInstallState();
     setStatus(QStringLiteral("Replacement libs package has been removed from ") + folder +
               QStringLiteral(".\rmE libs are in force in P18 and P16enh. To install the package again click on "

@@ -59,7 +59,7 @@ bool Engine::checkDirs(LibCommand command)
 
     // 3. Replacement Libs on an installed, current package.
     if (PackageInstalled && !UpgradeAvailable) {
-        if (!LibList->isEmpty() || readCfg(false)) {
+        if (listsLoaded() || readCfg(false)) {
             setStatus(kChooseStatus);
             return true;
         }
@@ -187,7 +187,7 @@ bool Engine::checkDirs(LibCommand command)
 
     // The stock libs' saved copies and the markers the backup may write, noted first.
     QStringList backups;
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         const QString libDir = Layout::familyLibDir(inst, f), backupDir = Layout::familyBackupDir(inst, f);
         QStringList names = Cfg::stockEntries(list(f));
         if (FileOps::fileExists(Layout::join(libDir, Layout::kAdditionalStringLib)))
@@ -202,7 +202,7 @@ bool Engine::checkDirs(LibCommand command)
     if (!backups.isEmpty() && !libFiles->noteCreated(backups))
         return failed(kWarningStatus, noteFailed);
     typeLine(QStringLiteral("Copying mE libs..."));
-    if (!libFiles->mELibscopy(false, Family::Both)) {
+    if (!libFiles->mELibscopy(false, FamilySet::all())) {
         typeLine(QStringLiteral("Failed to copy all of specified files!"));
         QString status = kWarningStatus;
         // A replacement lib with no mE lib of its name saved: the file, and the way out.
@@ -274,18 +274,20 @@ bool Engine::restoreStockForUpgrade()
         return false;
     // A family whose folder holds a replacement lib of the package, by detection or by the record,
     // gets its stock libs back, whatever the version of the package and its P16enh detection say.
-    const QStringList inForceP18 = replacementsInForce(Family::P18, false);
-    const QStringList inForceP16e = replacementsInForce(Family::P16enh, false);
-    const bool p18 = !inForceP18.isEmpty(), p16 = !inForceP16e.isEmpty();
+    FamilyMap<QStringList> inForce;
+    FamilySet restored;
+    for (Family f : families()) {
+        inForce[f] = replacementsInForce(f, false);
+        if (!inForce[f].isEmpty())
+            restored |= f;
+    }
     // What an upgrade that stops before its restore would offer stays as it was.
-    if (!p18 && !p16) {
-        carriedOverP18.clear();
-        carriedOverP16e.clear();
+    if (restored.isEmpty()) {
+        clearCarriedOver();
         return true;
     }
 
     // A changed stock lib of a family about to be restored is offered for saving first.
-    const Family restored = p18 && p16 ? Family::Both : (p18 ? Family::P18 : Family::P16enh);
     switch (offerChangedStockLibs(restored)) {
     case Changed::Cancel:
         typeLine(QStringLiteral("Operation canceled"));
@@ -299,8 +301,7 @@ bool Engine::restoreStockForUpgrade()
 
     if (!copyStockBack(restored))
         return false;
-    carriedOverP18 = inForceP18;
-    carriedOverP16e = inForceP16e;
+    carriedOver_ = inForce;
     return true;
 }
 

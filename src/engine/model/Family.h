@@ -1,13 +1,16 @@
 #pragma once
-// The device families the package serves, and the one table that tells them apart. A family is a value;
-// Both names the two together (a restore of every family's stock libs). Code that treats the families
-// alike loops over kFamilies and reads the family's row; a third family is a new row here (with its
-// folders) and its page.
+// The device families the package serves, and the one table that tells them apart. A family is the
+// index of its row; a FamilySet names several (a restore of every family's stock libs). Code that
+// treats the families alike walks families() and reads the family's row, and what it keeps per family
+// it keeps in a FamilyMap: a new family is a new row of the table (with its folders and configuration
+// file), and its page and its button on the stock-libs panel follow from the row.
 
+#include <QList>
 #include <QString>
 #include <array>
+#include <cstddef>
 
-enum class Family { P18, P16enh, Both };
+enum class Family : quint8 { P18 = 0, P16enh = 1 };
 
 struct FamilyRow {
     Family family;
@@ -19,7 +22,9 @@ struct FamilyRow {
     QString libFolder;
     QString backupFolder;
     QString replFolder;
-    int cfgKind; // the configuration file that lists the family (cfgFileNameOf: 2 main, 1 P16enh)
+    // The configuration file that lists the family: this name before the compiler's ending
+    // ("Morvane" gives Morvane_mP.cfg for mikroPascal).
+    QString cfgPrefix;
     // The package version number from which the family has a configuration file of its own (0: always).
     qint64 firstVersion;
     // Replacement libs of the family are detected only above this package version number (0: always).
@@ -33,12 +38,63 @@ struct FamilyRow {
     bool libDocs;
 };
 
-// The families one at a time, in the order every walk takes them.
-inline constexpr std::array<Family, 2> kFamilies{Family::P18, Family::P16enh};
+// The most families a table may hold.
+inline constexpr std::size_t kMaxFamilies = 8;
 
-// The row of one family (P18 or P16enh).
+// The families of the table, in the order every walk takes them.
+const QList<Family> &families();
+// The row of one family of the table.
 const FamilyRow &familyRow(Family f);
-// Whether a choice of families (one, or Both) takes in family f.
-inline bool covers(Family which, Family f) { return which == Family::Both || which == f; }
-// "P18", "P16enh", or "P18 and P16enh" for Both.
-QString familiesText(Family which);
+
+// The table in force is the program's own. A test may put another in its place for as long as the
+// scope lives (the rows' families numbered 0, 1, ... in order); nothing else changes it.
+class ScopedFamilyTable {
+public:
+    explicit ScopedFamilyTable(QList<FamilyRow> rows);
+    ~ScopedFamilyTable();
+    ScopedFamilyTable(const ScopedFamilyTable &) = delete;
+    ScopedFamilyTable &operator=(const ScopedFamilyTable &) = delete;
+    // The program's own rows, for a test that adds one.
+    static QList<FamilyRow> programRows();
+
+private:
+    QList<FamilyRow> before_;
+};
+
+// A choice of families: one, several, or every family of the table.
+class FamilySet {
+public:
+    FamilySet() = default;
+    FamilySet(Family f) : bits_(1u << unsigned(f)) {} // a family is a set of one
+    static FamilySet all();
+    bool has(Family f) const { return bits_ & (1u << unsigned(f)); }
+    bool isEmpty() const { return bits_ == 0; }
+    bool isAll() const { return *this == all(); }
+    // The one family of a set of one.
+    bool isSingle() const { return bits_ != 0 && (bits_ & (bits_ - 1)) == 0; }
+    FamilySet &operator|=(FamilySet other)
+    {
+        bits_ |= other.bits_;
+        return *this;
+    }
+    // The families of the set in the table's order.
+    QList<Family> families() const;
+    bool operator==(const FamilySet &) const = default;
+
+private:
+    quint32 bits_ = 0;
+};
+
+// A value for each family of the table.
+template <class T> class FamilyMap {
+public:
+    T &operator[](Family f) { return values_[std::size_t(f)]; }
+    const T &operator[](Family f) const { return values_[std::size_t(f)]; }
+    bool operator==(const FamilyMap &) const = default;
+
+private:
+    std::array<T, kMaxFamilies> values_{};
+};
+
+// "P18", "P16enh", "P18 and P16enh" (the names in the table's order, the last two joined by "and").
+QString familiesText(FamilySet which);

@@ -1,4 +1,5 @@
 #include "engine/model/Layout.h"
+#include "engine/model/ProgramState.h"
 #include "platform/FileOps.h"
 
 #include <QHash>
@@ -85,35 +86,14 @@ QString familyReplDir(const QString &instDir, Family f)
     return inTree(instDir, QStringLiteral("Packages/Morvane/Uses/") + familyRow(f).replFolder);
 }
 
-QString sourceExt(uint8_t compiler)
-{
-    switch (compiler) {
-    case 1: return QStringLiteral(".mbas");
-    case 2: return QStringLiteral(".c");
-    default: return QStringLiteral(".mpas");
-    }
-}
+QString sourceExt(uint8_t compiler) { return compilerRow(compiler).sourceExt; }
 QString compilerMarker(uint8_t compiler) { return QStringLiteral("__Lib_Delays") + sourceExt(compiler); }
 QString compilerMarkerPath(const QString &instDir, uint8_t compiler)
 {
     return join(p18Dir(instDir), compilerMarker(compiler));
 }
-QString docSuffix(uint8_t compiler)
-{
-    switch (compiler) {
-    case 1: return QStringLiteral("_mB");
-    case 2: return QStringLiteral("_mC");
-    default: return QString();
-    }
-}
-QString examplesLangFolder(uint8_t compiler)
-{
-    switch (compiler) {
-    case 1: return QStringLiteral("mB");
-    case 2: return QStringLiteral("mC");
-    default: return QStringLiteral("mP");
-    }
-}
+QString docSuffix(uint8_t compiler) { return compilerRow(compiler).docSuffix; }
+QString examplesLangFolder(uint8_t compiler) { return compilerRow(compiler).examplesFolder; }
 QString examplesDir(const QString &cfgDir, uint8_t compiler)
 {
     return cfgDir + QStringLiteral("/Examples/") + examplesLangFolder(compiler);

@@ -197,7 +197,7 @@ QString whyText(Kept::Why why)
 
 std::optional<Family> familyFromText(const QString &text)
 {
-    for (Family f : kFamilies)
+    for (Family f : families())
         if (text == familyRow(f).name)
             return f;
     return std::nullopt;

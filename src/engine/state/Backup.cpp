@@ -226,7 +226,7 @@ bool LibFiles::restoreFamily(Family f)
     return ok;
 }
 
-bool LibFiles::mELibscopy(bool restore, Family which)
+bool LibFiles::mELibscopy(bool restore, FamilySet which)
 {
     bool result = true;
     // The distribution's libraries are looked at once for this backup, and not kept past it.
@@ -240,7 +240,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
     } forget{*this};
     backupRunning_ = true;
     if (!restore)
-        which = Family::Both;
+        which = FamilySet::all();
     const QString ext = Layout::sourceExt(engine_.Compiler);
     const QString label = QStringLiteral("mE lib ");
     if (!restore)
@@ -248,8 +248,8 @@ bool LibFiles::mELibscopy(bool restore, Family which)
     engine_.leftAsTheyWere.clear();
     engine_.stillReplaced.clear();
 
-    for (Family f : kFamilies) {
-        if (!covers(which, f))
+    for (Family f : families()) {
+        if (!which.has(f))
             continue;
         const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
         const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
@@ -291,7 +291,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedStockLibs()
     const Record::HashCache::Look look(hashes_);
     QList<StockLibRef> changed;
     const Record::OwnRule r = rule();
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
         const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);
         for (const QString &entry : Cfg::stockEntries(engine_.list(f))) {
@@ -336,7 +336,7 @@ bool LibFiles::saveStockLibs(const QList<StockLibRef> &libs)
 {
     bool result = true;
     const QString ext = Layout::sourceExt(engine_.Compiler);
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         bool headed = false;
         const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
         for (const StockLibRef &lib : libs) {

@@ -6,12 +6,33 @@
 
 Engine::Engine(Face &face, Environment env) : Env(std::move(env)), face_(face)
 {
-    LibList = std::make_unique<QStringList>();
-    LibList16e = std::make_unique<QStringList>();
     libFiles = std::make_unique<LibFiles>(*this);
 }
 
 Engine::~Engine() = default;
+
+void Engine::clearLists() { lists_ = {}; }
+
+FamilySet Engine::stockFamilies() const
+{
+    FamilySet set;
+    for (Family f : families())
+        if (MeLibsActive[f])
+            set |= f;
+    return set;
+}
+
+FamilySet Engine::replacedFamilies() const
+{
+    FamilySet set;
+    for (Family f : families())
+        if (!MeLibsActive[f])
+            set |= f;
+    return set;
+}
+
+// mE Libs is available exactly when not every family runs its stock libs.
+bool Engine::restoreRuleAllows() const { return !stockFamilies().isAll(); }
 
 void Engine::typeLine(const QString &st)
 {
@@ -152,13 +173,13 @@ void Engine::unlockTree()
     unguardedTree_.clear();
 }
 
-Engine::Changed Engine::offerChangedStockLibs(Family which)
+Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
 {
     // Files that are neither the saved mE lib nor the replacement lib Tarvix put there: kept first,
     // named, and saved as the compiler's new mE libs only when the user says so.
     QList<LibFiles::StockLibRef> other;
     for (const LibFiles::StockLibRef &lib : libFiles->changedOverReplacement())
-        if (covers(which, lib.family))
+        if (which.has(lib.family))
             other.append(lib);
     bool otherSaved = false;
     if (!other.isEmpty()) {
@@ -192,7 +213,7 @@ Engine::Changed Engine::offerChangedStockLibs(Family which)
 
     QList<LibFiles::StockLibRef> changed;
     for (const LibFiles::StockLibRef &lib : libFiles->changedStockLibs())
-        if (covers(which, lib.family))
+        if (which.has(lib.family))
             changed.append(lib);
     if (changed.isEmpty())
         return otherSaved ? Changed::Saved : Changed::None;
@@ -210,7 +231,7 @@ Engine::Changed Engine::offerChangedStockLibs(Family which)
     return Changed::Saved;
 }
 
-bool Engine::copyStockBack(Family which)
+bool Engine::copyStockBack(FamilySet which)
 {
     typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
     if (!libFiles->mELibscopy(true, which)) {
@@ -222,7 +243,7 @@ bool Engine::copyStockBack(Family which)
     return true;
 }
 
-bool Engine::restoreStockLibs(Family which)
+bool Engine::restoreStockLibs(FamilySet which)
 {
     if (!copyStockBack(which))
         return false;

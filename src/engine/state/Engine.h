@@ -91,19 +91,49 @@ public:
     // ---- program values beside the state
     QString CompilerName() const { return compilerNameOf(Compiler); }
     QString CfgFileName(int kind) const { return cfgFileNameOf(kind, Compiler); }
+    QString cfgFileName(Family f) const { return cfgFileNameOf(f, Compiler); }
+    const CompilerRow &compiler() const { return compilerRow(Compiler); }
     // The restore rule: mE Libs is available exactly when not both families run stock libs.
-    bool restoreRuleAllows() const { return !(MeLibsActiveP18 && MeLibsActiveP16e); }
+    bool restoreRuleAllows() const;
+    // The families that run their stock libs, and those that run replacement libs.
+    FamilySet stockFamilies() const;
+    FamilySet replacedFamilies() const;
 
-    QString SciezkaExe;                      // the program folder
-    std::unique_ptr<QStringList> LibList;    // main configuration file (P18)
-    std::unique_ptr<QStringList> LibList16e; // P16enh configuration file
-    // The set in force before an upgrade, per family, shown once more on the pages after it.
-    QStringList carriedOverP18, carriedOverP16e;
+    QString SciezkaExe; // the program folder
     // The state of a family: its configuration list, whether it runs stock libs, the set carried over.
-    QStringList &list(Family f) { return f == Family::P16enh ? *LibList16e : *LibList; }
-    const QStringList &list(Family f) const { return f == Family::P16enh ? *LibList16e : *LibList; }
-    bool &stockActive(Family f) { return f == Family::P16enh ? MeLibsActiveP16e : MeLibsActiveP18; }
-    QStringList &carriedOver(Family f) { return f == Family::P16enh ? carriedOverP16e : carriedOverP18; }
+    QStringList &list(Family f) { return lists_[f]; }
+    const QStringList &list(Family f) const { return lists_[f]; }
+    // The configuration lists are loaded: the first family's list (the main file) is not empty.
+    bool listsLoaded() const { return !lists_[families().first()].isEmpty(); }
+    void clearLists();
+    bool &stockActive(Family f) { return MeLibsActive[f]; }
+    bool stockActive(Family f) const { return MeLibsActive[f]; }
+    // The set in force before an upgrade, per family, shown once more on the pages after it.
+    QStringList &carriedOver(Family f) { return carriedOver_[f]; }
+    void clearCarriedOver() { carriedOver_ = {}; }
+
+    // ---- the start, as every face takes it
+    // The program-wide values as they are before the settings are read (the window position keeps its
+    // value).
+    void resetForStart();
+    // The settings file read (readIni), its paths in their one canonical form; true when it held the
+    // numbers a start takes its values from.
+    bool readSettings();
+    // Paths are kept in their one canonical form, whatever form the settings file holds.
+    void keepCanonicalPaths();
+    // A saved installation path outside the Wine prefix that $WINEPREFIX names gives way to the
+    // discovery in that prefix: the path is left aside and the log line that says so returned.
+    std::optional<QString> leaveAsideOutsidePrefix();
+    // The compiler chosen (the compiler selector's item, or the command line's); the installation path
+    // and version are the caller's next step.
+    void useCompiler(uint8_t compiler) { Compiler = compiler; }
+    // A compiler folder chosen by hand (the folder panel, --path): the installation path, and the
+    // version from the compiler's own UpdateVersion.ini (none known otherwise).
+    void useFolder(const QString &dir, std::optional<uint8_t> compiler = std::nullopt);
+    // Looks at the tree again where another window or program may have changed it (the installation
+    // state, and what is in force where the lists are loaded), writing nothing. True when what the
+    // window offers may have changed.
+    bool lookAgain();
 
     // ---- the settings file
     bool readIni();
@@ -136,7 +166,7 @@ public:
     // ---- the installation check and the configuration files
     // What is installed in the compiler tree; false when the tree cannot take the package.
     bool CheckInstall();
-    // Loads the two configuration files of the selected compiler into LibList and LibList16e: for a
+    // Loads the configuration files of the selected compiler into the families' lists: for a
     // set-up (install) those beside the program, else those of CfgDir, the program folder, or a file
     // the user points at.
     bool readCfg(bool install);
@@ -170,7 +200,7 @@ public:
     // Stock libs of the families chosen (one, or Both) that changed since they were saved are offered
     // for saving (kChangedQuestion, Yes, No or Cancel): on Yes they are saved, with the log's lines.
     enum class Changed { None, Saved, SaveFailed, No, Cancel };
-    Changed offerChangedStockLibs(Family which);
+    Changed offerChangedStockLibs(FamilySet which);
 
     // ---- detection
     // The replacement entries of a family in force, by time first and by bytes where time cannot
@@ -183,12 +213,12 @@ public:
     // counts as running stock libs), recorded in the family flags. True when a family runs replacement
     // libs.
     struct InForce {
-        QStringList p18, p16enh;
-        bool p16enhDetected = false;
+        FamilyMap<QStringList> inForce;
+        FamilySet detected; // the families whose replacement libs detection reads (engine/Family.h gates)
         // The files somebody else changed over a replacement lib Tarvix put there (as
         // LibFiles::changedOverReplacement finds them while detection looks).
         QList<LibFiles::StockLibRef> changedOverReplacement;
-        const QStringList &of(Family f) const { return f == Family::P16enh ? p16enh : p18; }
+        const QStringList &of(Family f) const { return inForce[f]; }
     };
     InForce detect();
 
@@ -228,14 +258,14 @@ public:
     bool finishAccept(Family f, const Catalogue::PageChoice &choice);
     // The mE Libs copy: the stock libs of a family, or Both, back into the compiler's library folders,
     // with the log's lines and the status. True when every one was restored.
-    bool restoreStockLibs(Family which);
+    bool restoreStockLibs(FamilySet which);
 
     // ---- plans: what a command would change, taken by running it with its writes switched off
     // Accept on a family's page with this choice: the activation, or with nothing chosen while the
     // family runs replacement libs the restore of its stock libs the user is then offered.
     Plan planAccept(Family f, const Catalogue::PageChoice &choice);
     // The mE Libs restore of a family, or of Both.
-    Plan planRestore(Family which);
+    Plan planRestore(FamilySet which);
 
     // ---- the versions the package keeps (Store.cpp)
     // Makes a version of a family's library that the package holds (LibFiles::versions) the saved mE
@@ -280,6 +310,8 @@ public:
 
 protected:
     Environment Env;
+    FamilyMap<QStringList> lists_;       // each family's configuration file
+    FamilyMap<QStringList> carriedOver_; // each family's set in force before an upgrade
 
 private:
     Face &face_;
@@ -294,10 +326,10 @@ private:
     std::optional<QString> installStamp_;
     QString installStamp() const;
     // The stock libs of a family, or Both, copied back with the log's lines; a failure sets the status.
-    bool copyStockBack(Family which);
+    bool copyStockBack(FamilySet which);
     // The desktop shortcut the set-up of this tree made (it starts the copy in the package folder);
     // empty when there is none.
     QString ownShortcut() const;
     // Runs a command with the writes switched off and says what it would change in the families.
-    Plan takePlan(Plan::Kind kind, Family which, const std::function<bool()> &command);
+    Plan takePlan(Plan::Kind kind, FamilySet which, const std::function<bool()> &command);
 };

@@ -33,7 +33,7 @@ public:
     static QString notCopiedLine(const QString &libname, const QString &name);
     // Backs the stock libs up (restore false: both families, whatever is asked) or restores them (the
     // family asked for, or Both).
-    bool mELibscopy(bool restore, Family which);
+    bool mELibscopy(bool restore, FamilySet which);
     // Whether a stock lib changed since it was saved (changedStockLibs).
     bool mELibsChanged();
     bool MorvaneInstall();

@@ -133,7 +133,7 @@ bool packageThere(const QString &instDir)
          {Layout::recordFile(instDir), Layout::createdNote(instDir), Layout::removalMark(instDir)})
         if (root.kindOf(nameIn(file)) == Kind::File)
             return true;
-    for (Family f : kFamilies)
+    for (Family f : families())
         for (const QString &folder : {Layout::familyBackupDir(instDir, f), Layout::familyReplDir(instDir, f)})
             if (kindBelow(instDir, folder) == Kind::Folder)
                 return true;
@@ -146,7 +146,7 @@ void removeTempFiles(const QString &instDir)
         return;
     QStringList folders = Layout::packageFolders(instDir);
     folders << Layout::storeDir(instDir);
-    for (Family f : kFamilies)
+    for (Family f : families())
         folders << Layout::familyLibDir(instDir, f);
     for (const QString &folder : std::as_const(folders)) {
         const FileOps::FolderBelow f = reachFolder(instDir, folder);
@@ -232,7 +232,7 @@ Rule ruleFor(Engine &engine, const QStringList &created)
     for (const QString &file :
          {Layout::recordFile(inst), Layout::createdNote(inst), Layout::removalMark(inst), Layout::shortcutNote(inst)})
         r.addName(root, nameIn(file));
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         const QString repl = rel(Layout::familyReplDir(inst, f)), backup = rel(Layout::familyBackupDir(inst, f));
         r.addName(repl, Layout::kMarkerFile);
         if (familyRow(f).buttonLib)
@@ -242,7 +242,7 @@ Rule ruleFor(Engine &engine, const QStringList &created)
     // Each family's folders are formed once: a record of thousands of libraries names them thousands
     // of times.
     QHash<int, QString> replOf, backupOf;
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         replOf.insert(int(f), rel(Layout::familyReplDir(inst, f)));
         backupOf.insert(int(f), rel(Layout::familyBackupDir(inst, f)));
     }

@@ -72,7 +72,7 @@ bool LibFiles::MorvaneInstall()
                 PackageFiles::kindBelow(inst, path) == FileOps::FolderBelow::Kind::Missing)
                 planned << PackageFiles::relativePath(inst, path);
         };
-        for (Family f : kFamilies) {
+        for (Family f : families()) {
             const FamilyRow &row = familyRow(f);
             if (row.libDocs) {
                 QStringList folders;
@@ -88,7 +88,7 @@ bool LibFiles::MorvaneInstall()
                 }
             }
             if (row.firstVersion != 0)
-                plan(root, engine_.CfgFileName(row.cfgKind));
+                plan(root, engine_.cfgFileName(row.family));
         }
         if (FileOps::dirExists(examples))
             for (const QString &name : FileOps::listEntries(examples, QStringLiteral("*"), true))
@@ -100,7 +100,7 @@ bool LibFiles::MorvaneInstall()
             plan(root, name);
         if (!chm.isEmpty())
             plan(packageHelp, chm);
-        for (Family f : kFamilies)
+        for (Family f : families())
             for (const QString &folder :
                  {Layout::familyBackupDir(inst, f), Layout::familyLibDir(inst, f), Layout::familyReplDir(inst, f)})
                 plan(folder, Layout::kMarkerFile);
@@ -117,7 +117,7 @@ bool LibFiles::MorvaneInstall()
     // main one, which comes with the package's files below) may be missing from older packages.
     const auto version = Cfg::versionNumber(engine_.RLver);
     QSet<QString> currentDocs;
-    for (auto family = kFamilies.rbegin(); family != kFamilies.rend(); ++family) {
+    for (auto family = families().rbegin(); family != families().rend(); ++family) {
         const Family f = *family;
         const FamilyRow &row = familyRow(f);
         const bool copied = installReplacementLibs(f, [&](const QString &entry) {
@@ -149,7 +149,7 @@ bool LibFiles::MorvaneInstall()
         if (row.firstVersion == 0)
             continue;
         const bool cfgRequired = version && *version >= row.firstVersion;
-        const QString cfg = engine_.CfgFileName(row.cfgKind);
+        const QString cfg = engine_.cfgFileName(row.family);
         if ((cfgRequired || FileOps::fileExists(Layout::join(source, cfg))) &&
             !fileCopy(source, root, cfg, cfg, cfgLabel) && cfgRequired)
             return false;
@@ -223,13 +223,13 @@ bool LibFiles::MorvaneInstall()
         QString line;
     };
     QList<Marker> markers;
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         markers.append(
             {Layout::join(Layout::familyBackupDir(engine_.InstDir, f), Layout::kMarkerFile), Layout::kMarkerOriginal});
         markers.append(
             {Layout::join(Layout::familyLibDir(engine_.InstDir, f), Layout::kMarkerFile), Layout::kMarkerOriginal});
     }
-    for (Family f : kFamilies)
+    for (Family f : families())
         markers.append(
             {Layout::join(Layout::familyReplDir(engine_.InstDir, f), Layout::kMarkerFile), Layout::kMarkerReplaced});
     for (const auto &m : markers) {

@@ -37,11 +37,11 @@ void LibFiles::readRecord(bool rebuild, bool persist)
     int learnt = 0;
     const auto installedLines = Cfg::readCfgFile(Layout::join(Layout::packageRoot(inst), engine_.CfgFileName(2)));
     const QString installed = installedLines ? Cfg::versionText(*installedLines).value_or(QString()) : QString();
-    for (Family f : kFamilies)
+    for (Family f : families())
         learnt += record_.learnReplacementFolder(hashes_, f, Layout::familyReplDir(inst, f), installed);
     for (const DistLib &lib : distributionLibs())
         learnt += record_.learnReplacementFile(hashes_, lib.family, lib.path, lib.version);
-    for (Family f : kFamilies)
+    for (Family f : families())
         learnt += record_.learnSavedStock(hashes_, f, Layout::familyBackupDir(inst, f));
     if (state == Load::Missing && learnt == 0)
         return;
@@ -61,9 +61,8 @@ void LibFiles::readRecord(bool rebuild, bool persist)
 QList<LibFiles::DistLib> LibFiles::distributionLibs() const
 {
     QList<DistLib> out;
-    for (Family f : kFamilies) {
-        const auto lines =
-            Cfg::readCfgFile(Layout::join(engine_.SciezkaExe, engine_.CfgFileName(familyRow(f).cfgKind)));
+    for (Family f : families()) {
+        const auto lines = Cfg::readCfgFile(Layout::join(engine_.SciezkaExe, engine_.cfgFileName(f)));
         if (!lines)
             continue;
         const QString version = Cfg::versionText(*lines).value_or(QString());

@@ -132,3 +132,70 @@ void Engine::saveIni()
     if (!Settings::write(place, lines))
         Settings::reportNotWritten(place);
 }
+
+void Engine::resetForStart()
+{
+    InstDir.clear();
+    Ver.clear();
+    RLver.clear();
+    CfgDir.clear();
+    MeLibsActive = {};
+    Compiler = 0;
+}
+
+bool Engine::readSettings()
+{
+    const bool numbers = readIni();
+    keepCanonicalPaths();
+    return numbers;
+}
+
+void Engine::keepCanonicalPaths()
+{
+    InstDir = FileOps::canonicalPath(InstDir);
+    CfgDir = FileOps::canonicalPath(CfgDir);
+}
+
+std::optional<QString> Engine::leaveAsideOutsidePrefix()
+{
+    if (InstDir.isEmpty() || Env.winePrefix.isEmpty())
+        return std::nullopt;
+    const QString chosen = FileOps::canonicalPath(Env.winePrefix);
+    if (InstDir == chosen || InstDir.startsWith(chosen + QLatin1Char('/')))
+        return std::nullopt;
+    const QString note = QStringLiteral("--- Saved installation path ") + InstDir +
+                         QStringLiteral(" lies outside WINEPREFIX ") + chosen +
+                         QStringLiteral(" and has been left aside.");
+    InstDir.clear();
+    return note;
+}
+
+void Engine::useFolder(const QString &dir, std::optional<uint8_t> compiler)
+{
+    if (compiler)
+        Compiler = *compiler;
+    InstDir = dir;
+    Ver.clear();
+    UpdateVer();
+}
+
+bool Engine::lookAgain()
+{
+    auto offered = [this] { return PackageInstalled && !UpgradeAvailable; };
+    const bool wasOffered = offered();
+    const FamilySet stockBefore = stockFamilies();
+    const bool listsWereLoaded = listsLoaded();
+    // The installation state, read again only where the package's files changed since this engine
+    // read them; a package changed so drops the configuration lists.
+    refreshInstallState();
+    if (offered() && listsLoaded()) {
+        // The lists of the package in force are loaded (a command ran on it): what is in force in the
+        // families is looked at again, as detection reads it, writing nothing.
+        detect();
+    } else if (listsWereLoaded && !listsLoaded()) {
+        // The package changed under the lists: what runs in the families is not known until a command
+        // looks, as at start-up.
+        MeLibsActive = {};
+    }
+    return offered() != wasOffered || stockFamilies() != stockBefore;
+}

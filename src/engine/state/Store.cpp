@@ -22,7 +22,7 @@ std::optional<LibFiles::Guarded> LibFiles::guardedFolder(const QString &folder) 
     const QString inst = engine_.InstDir;
     if (inst.isEmpty())
         return std::nullopt;
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         if (folder == Layout::familyLibDir(inst, f))
             return Guarded{f, false};
         if (folder == Layout::familyBackupDir(inst, f))
@@ -158,7 +158,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
     const Record::HashCache::Look look(hashes_);
     QList<StockLibRef> out;
     const Record::OwnRule r = rule();
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
         for (const QString &name : knownNames(f)) {
             if (!Cfg::isPlainFileName(name) || !record().lastPlaced(f, name))
@@ -173,7 +173,7 @@ QList<LibFiles::StockLibRef> LibFiles::changedOverReplacement()
 bool LibFiles::saveAsStock(const QList<StockLibRef> &libs)
 {
     bool result = true;
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         bool headed = false;
         const QString libDir = Layout::familyLibDir(engine_.InstDir, f);
         const QString backupDir = Layout::familyBackupDir(engine_.InstDir, f);

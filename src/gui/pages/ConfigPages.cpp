@@ -165,15 +165,11 @@ void ConfigPages::ConfigButtCancelClick(QObject *)
     hide();
     engine_.unlockTree();
     // The set in force before an upgrade is not offered again once the pages are cancelled.
-    engine_.carriedOverP18.clear();
-    engine_.carriedOverP16e.clear();
+    engine_.clearCarriedOver();
     shell_.setCommandsEnabled(true, true, engine_.restoreRuleAllows(), true, true);
-    if (engine_.MeLibsActiveP18 || engine_.MeLibsActiveP16e) {
-        const Family families = engine_.MeLibsActiveP18 && engine_.MeLibsActiveP16e ? Family::Both
-                                : engine_.MeLibsActiveP18                           ? Family::P18
-                                                                                    : Family::P16enh;
+    if (const FamilySet stock = engine_.stockFamilies(); !stock.isEmpty()) {
         engine_.setStatus(QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for ") +
-                          familiesText(families) + QStringLiteral(" are active"));
+                          familiesText(stock) + QStringLiteral(" are active"));
     } else {
         engine_.setStatus(QStringLiteral("No change to active replacement libraries configuration."));
     }

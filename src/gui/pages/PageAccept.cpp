@@ -51,7 +51,7 @@ void acceptPage(ConfigPages &form, Family family)
     // The other pages that hold a choice of the user's which would change their family: the user says
     // whether they go too.
     QList<std::pair<Family, Catalogue::PageChoice>> alsoApply;
-    for (Family other : kFamilies) {
+    for (Family other : families()) {
         if (other == family || !form.page(other) || !form.holdsUsersChoice(other))
             continue;
         const Catalogue::PageChoice otherChoice = form.page(other)->choice();

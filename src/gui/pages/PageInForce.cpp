@@ -37,7 +37,7 @@ bool ConfigPages::ReplLibsActive(const QString &, QObject *)
 
 void ConfigPages::showDetected(const Engine::InForce &found)
 {
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         if (!engine_.detected(f))
             continue;
         page(f)->clearAll(!isHidden());
@@ -48,7 +48,7 @@ void ConfigPages::showDetected(const Engine::InForce &found)
 
 void ConfigPages::showCarriedOverSet()
 {
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         // Where the family's libraries are not detected, the page was not cleared by detection: the
         // set carried over is shown alone.
         if (!engine_.carriedOver(f).isEmpty() && !engine_.detected(f))

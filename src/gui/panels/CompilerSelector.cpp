@@ -39,7 +39,7 @@ void InstDirPanel::CompilerCBChange(QObject *Sender)
     const bool found = FindInstDir(Sender);
     const bool fits = found && engine_.CheckInstall();
     if (fits)
-        engine_.LibList->clear();
+        engine_.clearLists();
     // The commands follow the rules of the start-up: mE Libs only where the package is installed and no
     // upgrade waits. A tree without the package has no stock libs to bring back.
     if (found)

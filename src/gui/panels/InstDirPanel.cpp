@@ -226,7 +226,7 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
                                   engine_.compilerFolderText(engine_.InstDir));
                 // The next command loads the configuration files of the new tree.
                 if (engine_.CheckInstall())
-                    engine_.LibList->clear();
+                    engine_.clearLists();
             }
         }
         if (!accepted && engine_.PackageInstalled)

@@ -110,17 +110,17 @@ void MeLibsPanel::buildControls()
 
 void MeLibsPanel::mELibsExecute(QObject *Sender)
 {
-    std::optional<Family> which;
+    std::optional<FamilySet> which;
     if (Sender == p18Button_)
         which = Family::P18;
     else if (Sender == p16Button_)
         which = Family::P16enh;
     else if (Sender == allButton_)
-        which = Family::Both;
+        which = FamilySet::all();
     mELibsExecuteFor(which);
 }
 
-void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
+void MeLibsPanel::mELibsExecuteFor(std::optional<FamilySet> which)
 {
     QObject *command = shell_.command(Shell::Command::MeLibs);
     if (shell_.helpShown())
@@ -130,11 +130,13 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
         return;
 
     if (!which) {
-        if (!engine_.MeLibsActiveP18 && !engine_.MeLibsActiveP16e) {
+        const FamilySet replaced = engine_.replacedFamilies();
+        if (!replaced.isEmpty() && !replaced.isSingle()) {
             // Replacement libs in both families: the user chooses; the commands stay disabled. Each
             // button says what its restore would change.
-            const std::pair<QPushButton *, Family> buttons[] = {
-                {mElibsButtP18(), Family::P18}, {mElibsButtP16e(), Family::P16enh}, {mElibsButtAll(), Family::Both}};
+            const std::pair<QPushButton *, FamilySet> buttons[] = {{mElibsButtP18(), Family::P18},
+                                                                   {mElibsButtP16e(), Family::P16enh},
+                                                                   {mElibsButtAll(), FamilySet::all()}};
             for (const auto &[button, family] : buttons)
                 button->setToolTip(engine_.planRestore(family).summary());
             show();
@@ -142,12 +144,7 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<Family> which)
             mElibsButtP18()->setFocus();
             return;
         }
-        if (!engine_.MeLibsActiveP18)
-            which = Family::P18;
-        else if (!engine_.MeLibsActiveP16e)
-            which = Family::P16enh;
-        else
-            which = Family::Both;
+        which = replaced.isEmpty() ? FamilySet::all() : replaced;
     }
 
     if (engine_.restoreStockLibs(*which))
@@ -173,7 +170,7 @@ void MeLibsPanel::mElibsButtP16eClick(QObject *)
 void MeLibsPanel::mElibsButtAllClick(QObject *)
 {
     hide();
-    mELibsExecuteFor(Family::Both);
+    mELibsExecuteFor(FamilySet::all());
 }
 
 QPushButton *MeLibsPanel::makeRemoveButton(const QString &name, QWidget *parent)

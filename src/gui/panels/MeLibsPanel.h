@@ -42,7 +42,7 @@ public:
     void mELibsExecute(QObject *Sender);
     // The mE Libs command for a family, or Both; nothing: the command itself, which restores the family
     // that runs replacement libs, or asks which when both do.
-    void mELibsExecuteFor(std::optional<Family> which);
+    void mELibsExecuteFor(std::optional<FamilySet> which);
     void mElibsButtP18Click(QObject *Sender);
     void mElibsButtP16eClick(QObject *Sender);
     void mElibsButtAllClick(QObject *Sender);

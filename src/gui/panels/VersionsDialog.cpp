@@ -101,7 +101,7 @@ VersionsDialog::VersionsDialog(Engine &engine, QWidget *parent) : QDialog(parent
     family_->setObjectName(QStringLiteral("VersionsFamilyCB"));
     family_->setAccessibleName(QStringLiteral("Family"));
     family_->setToolTip(QStringLiteral("The device family whose libraries are listed"));
-    for (Family f : kFamilies)
+    for (Family f : families())
         family_->addItem(familyRow(f).name, int(f));
     familyLabel->setBuddy(family_);
 
@@ -190,8 +190,8 @@ VersionsDialog::VersionsDialog(Engine &engine, QWidget *parent) : QDialog(parent
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
     // The first family with something to put back.
-    Family first = kFamilies.front();
-    for (Family f : kFamilies)
+    Family first = families().front();
+    for (Family f : families())
         if (!librariesWithKeptVersions(engine_, f).isEmpty()) {
             first = f;
             break;

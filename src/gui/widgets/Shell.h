@@ -53,7 +53,7 @@ public:
     // The library check at the start of Replacement Libs or mE Libs (Sender: the command's action).
     virtual bool checkLibs(QObject *Sender) = 0;
     // The mE Libs command for a family, or Both (Accept with nothing chosen while replacement libs run).
-    virtual void runMeLibsFor(Family which) = 0;
+    virtual void runMeLibsFor(FamilySet which) = 0;
     // The removal of the package (Sender: the control that asked for it); the commands are available
     // again afterwards as the removal leaves them.
     virtual void removePackage(QObject *Sender) = 0;

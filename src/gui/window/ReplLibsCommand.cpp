@@ -25,7 +25,7 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
     pages.show();
     // mikroC has no String and Conversions replacements.
     if (pages.ConfigCBstrings)
-        pages.ConfigCBstrings->setEnabled(engine_.Compiler != 2);
+        pages.ConfigCBstrings->setEnabled(engine_.compiler().stringsGroup);
     // What Accept would do with String and Conversions as it takes part now.
     pages.showPreview();
     // The keyboard starts on the page's first box.

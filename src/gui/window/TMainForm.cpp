@@ -513,27 +513,10 @@ void TMainForm::noticeOutsideChanges()
 {
     if (!idle())
         return;
-    auto offered = [this] { return engine_.PackageInstalled && !engine_.UpgradeAvailable; };
-    const bool wasOffered = offered();
-    const bool p18 = engine_.MeLibsActiveP18, p16 = engine_.MeLibsActiveP16e;
-    const bool listsLoaded = !engine_.LibList->isEmpty();
-    // The installation state, read again only where the package's files changed since this window
-    // read them; a package changed so drops the configuration lists.
-    engine_.refreshInstallState();
-    if (offered() && !engine_.LibList->isEmpty()) {
-        // The lists of the package in force are loaded (a command of this window ran on it): what is in
-        // force in the families is looked at again, as detection reads it, writing nothing.
-        engine_.detect();
-    } else if (listsLoaded && engine_.LibList->isEmpty()) {
-        // The package changed under the lists: what runs in the families is not known until a command
-        // looks, as at start-up.
-        engine_.MeLibsActiveP18 = false;
-        engine_.MeLibsActiveP16e = false;
-    }
-    // What the window offers changes only with what it found changed: a command's own ending (mE Libs
-    // left enabled to save changed stock libs, say) stays as the command left it.
-    if (offered() != wasOffered || engine_.MeLibsActiveP18 != p18 || engine_.MeLibsActiveP16e != p16)
-        mELibs->setEnabled(offered() && engine_.restoreRuleAllows());
+    // What the window offers changes only with what the engine found changed: a command's own ending
+    // (mE Libs left enabled to save changed stock libs, say) stays as the command left it.
+    if (engine_.lookAgain())
+        mELibs->setEnabled(engine_.PackageInstalled && !engine_.UpgradeAvailable && engine_.restoreRuleAllows());
 }
 
 void TMainForm::FormCreate(QObject *Sender)
@@ -541,33 +524,19 @@ void TMainForm::FormCreate(QObject *Sender)
     // 1. Caption.
     setWindowTitle(kCaption);
     // 2. Reset the program-wide values; the window position keeps its initial value.
-    engine_.InstDir.clear();
-    engine_.Ver.clear();
-    engine_.RLver.clear();
-    engine_.CfgDir.clear();
-    engine_.MeLibsActiveP18 = false;
-    engine_.MeLibsActiveP16e = false;
-    engine_.Compiler = 0;
+    engine_.resetForStart();
     // 3. Settings.
     const bool fromSettings = readIni();
-    // Paths are kept in their one canonical form, whatever form the settings file holds.
-    engine_.InstDir = FileOps::canonicalPath(engine_.InstDir);
-    engine_.CfgDir = FileOps::canonicalPath(engine_.CfgDir);
+    engine_.keepCanonicalPaths();
     // Lines of the discovery that stay in the log after start-up: which Wine prefix held the compiler,
     // and a saved path set aside for the prefix the user chose.
     QStringList notes;
     // 4. The installation path: from the settings, or from the registry. A saved path outside the
     // Wine prefix that $WINEPREFIX names gives way to the discovery in that prefix.
     bool pathKnown = false;
-    if (fromSettings && !engine_.InstDir.isEmpty() && !engine_.env().winePrefix.isEmpty()) {
-        const QString chosen = FileOps::canonicalPath(engine_.env().winePrefix);
-        if (engine_.InstDir != chosen && !engine_.InstDir.startsWith(chosen + QLatin1Char('/'))) {
-            notes.append(QStringLiteral("--- Saved installation path ") + engine_.InstDir +
-                         QStringLiteral(" lies outside WINEPREFIX ") + chosen +
-                         QStringLiteral(" and has been left aside."));
-            engine_.InstDir.clear();
-        }
-    }
+    if (fromSettings)
+        if (const auto note = engine_.leaveAsideOutsidePrefix())
+            notes.append(*note);
     if (fromSettings && !engine_.InstDir.isEmpty()) {
         InstDirPanel->UpdateVer();
         clearLog();
@@ -605,8 +574,7 @@ void TMainForm::FormCreate(QObject *Sender)
             mELibs->setEnabled(true);
     }
     // 11. The configuration lists start empty.
-    engine_.LibList->clear();
-    engine_.LibList16e->clear();
+    engine_.clearLists();
     // A settings file that cannot be written is said now: at close the log pane is gone.
     const SettingsPlace settings =
         Settings::place(engine_.SciezkaExe, engine_.env().configFolder, engine_.env().installed);
@@ -655,8 +623,7 @@ void TMainForm::FormDestroy(QObject *)
     if (destroyed_)
         return;
     destroyed_ = true;
-    engine_.LibList->clear();
-    engine_.LibList16e->clear();
+    engine_.clearLists();
     engine_.saveIni();
 }
 
@@ -775,7 +742,7 @@ QString TMainForm::chooseFile(const OpenFileRequest &request) { return engine_.e
 
 bool TMainForm::checkLibs(QObject *Sender) { return replLibsCommand->CheckLibs(Sender); }
 
-void TMainForm::runMeLibsFor(Family which) { Panel_mELibs->mELibsExecuteFor(which); }
+void TMainForm::runMeLibsFor(FamilySet which) { Panel_mELibs->mELibsExecuteFor(which); }
 
 void TMainForm::removePackage(QObject *Sender) { Panel_mELibs->RemovePackageExecute(Sender); }
 

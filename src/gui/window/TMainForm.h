@@ -115,7 +115,7 @@ public:
     void selectCompilerItem(int index) override;
     void noticeOutsideChanges() override;
     bool checkLibs(QObject *Sender) override;
-    void runMeLibsFor(Family which) override;
+    void runMeLibsFor(FamilySet which) override;
     void removePackage(QObject *Sender) override;
 
 protected:

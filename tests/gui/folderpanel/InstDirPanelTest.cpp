@@ -221,7 +221,7 @@ TEST(InstDirPanel, RefusedFolders)
             chosen = p.libFolder(QStringLiteral("Candidate"), c.entries);
         }
         f.engine().PackageInstalled = c.packageInstalled;
-        f.engine().LibList->append(QStringLiteral("loaded line"));
+        f.engine().list(Family::P18).append(QStringLiteral("loaded line"));
         const QString statusBefore = f.statusText();
         f.clearLog();
         p.chooseWithOk(chosen);
@@ -241,7 +241,7 @@ TEST(InstDirPanel, RefusedFolders)
         EXPECT_EQ(int(f.engine().Compiler), 0) << c.name;
         EXPECT_EQ(f.CompilerCB->currentIndex(), 0) << c.name;
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(chosen)) << c.name;
-        EXPECT_EQ(f.engine().LibList->size(), 1) << c.name;
+        EXPECT_EQ(f.engine().list(Family::P18).size(), 1) << c.name;
         EXPECT_FALSE(p.panelOpen()) << c.name;
         EXPECT_TRUE(f.ReplLibs->isEnabled()) << c.name;
         EXPECT_EQ(f.mELibs->isEnabled(), c.packageInstalled) << c.name;
@@ -394,7 +394,7 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
         f.engine().PackageInstalled = installed; // as the check left it for mikroPascal
         f.ReplLibs->setEnabled(true);
         f.mELibs->setEnabled(true);
-        f.engine().LibList->append(QStringLiteral("loaded line"));
+        f.engine().list(Family::P18).append(QStringLiteral("loaded line"));
         f.clearLog();
         QTest::keyClick(f.CompilerCB, Qt::Key_Down); // mikroBasic
         EXPECT_EQ(int(f.engine().Compiler), 1);
@@ -406,7 +406,7 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
         EXPECT_FALSE(f.ReplLibs->isEnabled());
         EXPECT_FALSE(f.mELibs->isEnabled());
         EXPECT_EQ(s(f.InstPath->toolTip()), "Find installation path");
-        EXPECT_EQ(f.engine().LibList->size(), 1);
+        EXPECT_EQ(f.engine().list(Family::P18).size(), 1);
         EXPECT_EQ(f.engine().PackageInstalled, installed);
 
         f.InstDirPanel->InstPathExecute(f.InstPath);

@@ -64,7 +64,7 @@ struct Flow {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         EXPECT_EQ(f->engine().PackageInstalled, pascalPackage);
         // A command has loaded the configuration lists of the mikroPascal tree.
-        *f->engine().LibList = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
+        f->engine().list(Family::P18) = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
     }
     ~Flow() { EXPECT_TRUE(fe.dialogs->allAnswersUsed()); }
 
@@ -112,7 +112,7 @@ TEST(PathPanelFlow, AcceptedFolderIsChecked)
             v(f.logLines()),
             v(QStringList{QStringLiteral("---mikroBasic PRO for PIC installation path: ") + chosen} + c.checkLines));
         EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + chosen));
-        EXPECT_TRUE(f.engine().LibList->isEmpty());
+        EXPECT_TRUE(f.engine().list(Family::P18).isEmpty());
         EXPECT_EQ(f.engine().PackageInstalled, c.chosenPackage);
         if (c.chosenPackage)
             EXPECT_EQ(s(f.engine().CfgDir), s(Layout::packageRoot(chosen)));
@@ -168,7 +168,7 @@ TEST(PathPanelFlow, RefusedFolderKeepsThePreviousPath)
         EXPECT_EQ(s(f.engine().InstDir), s(fl.pascalTree));
         EXPECT_EQ(int(f.engine().Compiler), 0);
         EXPECT_EQ(f.engine().PackageInstalled, c.previousPackage); // no check ran for a refused folder
-        EXPECT_EQ(f.engine().LibList->size(), 2);
+        EXPECT_EQ(f.engine().list(Family::P18).size(), 2);
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), c.previousPackage);
     }
@@ -199,7 +199,7 @@ TEST(PathPanelFlow, CompilerChangeDropsTheListsOnlyForAUsableTree)
                                     fl.prefix.shown(fl.basicTree),
                                 fl.prefix.prefixLine()} +
                     c.checkLines));
-        EXPECT_EQ(f.engine().LibList->isEmpty(), c.emptied);
+        EXPECT_EQ(f.engine().list(Family::P18).isEmpty(), c.emptied);
         // The check ran for the new tree, which has no package.
         EXPECT_FALSE(f.engine().PackageInstalled);
         EXPECT_TRUE(f.ReplLibs->isEnabled());
@@ -223,7 +223,7 @@ TEST(PathPanelFlow, UnknownCompilerThenCancel)
         EXPECT_EQ(s(f.statusText()), s(kNotFound));
         EXPECT_FALSE(f.ReplLibs->isEnabled());
         EXPECT_FALSE(f.mELibs->isEnabled());
-        EXPECT_EQ(f.engine().LibList->size(), 2);
+        EXPECT_EQ(f.engine().list(Family::P18).size(), 2);
         EXPECT_EQ(f.engine().PackageInstalled, previousPackage); // the check did not run
 
         f.InstDirPanel->InstPathExecute(f.InstPath);

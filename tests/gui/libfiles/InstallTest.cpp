@@ -196,8 +196,8 @@ struct InstallTest : LibFixture {
             setMTime(prog + "/" + f, kT.addSecs(60 * n++).addMSecs(n));
         root = Layout::packageRoot(inst);
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         form->engine().CfgDir = prog;
         form->engine().Ver = "7.10";
         form->engine().RLver = "1.11";
@@ -217,12 +217,12 @@ struct InstallTest : LibFixture {
     {
         const QString l = compiler == 1 ? "_mB" : "_mP";
         QStringList out{"   Enhanced family"};
-        for (const QString &n : replacementNames(*form->engine().LibList16e))
+        for (const QString &n : replacementNames(form->engine().list(Family::P16enh)))
             out << "  replacement lib " + n + " has been copied";
         out << "  configuration file MorvaneP16e" + l + ".cfg has been copied"
             << "   P18 family";
         bool first = true;
-        for (const QString &n : replacementNames(*form->engine().LibList)) {
+        for (const QString &n : replacementNames(form->engine().list(Family::P18))) {
             out << "  replacement lib " + n + " has been copied";
             if (first)
                 out << (compiler == 1 ? "  document Morvane_Libs_mB.pdf has been copied"
@@ -266,13 +266,13 @@ TEST_F(InstallTest, FreshInstallationPerLanguage)
 
         const QString lang = compiler == 1 ? "mB" : "mP";
         // Replacement libs under their bare names, with their times.
-        for (const QString &e : Cfg::replacementEntries(*form->engine().LibList)) {
+        for (const QString &e : Cfg::replacementEntries(form->engine().list(Family::P18))) {
             const QString src = *Cfg::entrySourceFolder(prog, e) + "/" + Cfg::entryFileName(e);
             const QString dst = Layout::join(Layout::replP18(inst), Cfg::entryFileName(e));
             EXPECT_EQ(readFile(dst), readFile(src)) << e.toStdString();
             EXPECT_EQ(mtime(dst), mtime(src)) << e.toStdString();
         }
-        for (const QString &e : Cfg::replacementEntries(*form->engine().LibList16e))
+        for (const QString &e : Cfg::replacementEntries(form->engine().list(Family::P16enh)))
             EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), Cfg::entryFileName(e))),
                       readFile(*Cfg::entrySourceFolder(prog, e) + "/" + Cfg::entryFileName(e)));
         EXPECT_EQ(readFile(Layout::join(Layout::replP18(inst), "__Lib_Button.mcl")),
@@ -427,7 +427,7 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
     prepareInstall(0);
     QFile::remove(prog + "/MorvaneP16e_mP.cfg");
     EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
-    for (const QString &n : replacementNames(*form->engine().LibList16e))
+    for (const QString &n : replacementNames(form->engine().list(Family::P16enh)))
         EXPECT_TRUE(QFile::exists(Layout::join(Layout::replP16(inst), n))) << n.toStdString();
     EXPECT_FALSE(form->logText().contains("P18 family"));
 }
@@ -530,7 +530,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
         prepareInstall(0);
         writeFile(fx.path("outside/evil.mcl"), "evil");
         writeFile(fx.path("program/outside/evil.mcl"), "inside, but not where the entry points");
-        form->engine().LibList16e->append(QString::fromUtf8(c.entry));
+        form->engine().list(Family::P16enh).append(QString::fromUtf8(c.entry));
         EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.line);
         QStringList distNames = replacementNames(Fixtures::distConfigLines("MorvaneP16e_mP.cfg"));
@@ -541,7 +541,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
     // A replacement entry without a folder part is read from the distribution folder itself.
     prepareInstall(0);
     writeFile(prog + "/Extra.mcl", "extra");
-    form->engine().LibList16e->append("Extra.mcl");
+    form->engine().list(Family::P16enh).append("Extra.mcl");
     EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
     EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), "Extra.mcl")), QByteArray("extra"));
 }
@@ -747,7 +747,7 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
     writeFile(help + "/Morvane_Libs.pdf", "an older document");
     ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0444);
     form->engine().libFiles->MorvaneInstall();
-    const int libs = int(replacementNames(*form->engine().LibList).size());
+    const int libs = int(replacementNames(form->engine().list(Family::P18)).size());
     ASSERT_GT(libs, 1);
     EXPECT_EQ(form->logLines().count("  Could not copy document Morvane_Libs.pdf !"), libs);
     EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), QByteArray("an older document"));
@@ -766,7 +766,7 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
 TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
 {
     prepareInstall(0);
-    const QStringList names = replacementNames(*form->engine().LibList);
+    const QStringList names = replacementNames(form->engine().list(Family::P18));
     ASSERT_GE(names.size(), 3);
     const QString stuck = names.at(names.size() / 2);
     const QString repl = Layout::replP18(inst);
@@ -802,7 +802,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
         return recorded;
     };
     QStringList expected;
-    for (const QString &n : replacementNames(*form->engine().LibList16e))
+    for (const QString &n : replacementNames(form->engine().list(Family::P16enh)))
         expected << "P16enh/" + n;
     for (qsizetype i = 0; i < names.indexOf(stuck); ++i)
         expected << "P18/" + names.at(i);

@@ -35,10 +35,10 @@ struct LibFixture : ::testing::Test {
         form->engine().InstDir = inst;
         form->engine().Compiler = compiler;
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         if (compiler == 2) {
-            for (QStringList *list : {form->engine().LibList.get(), form->engine().LibList16e.get()})
+            for (QStringList *list : {&form->engine().list(Family::P18), &form->engine().list(Family::P16enh)})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         // The selector buttons are made by the configuration pages; stand-ins until they exist.
@@ -55,7 +55,8 @@ struct LibFixture : ::testing::Test {
     QString backup(Family f, const QString &name) const { return Layout::join(Layout::familyBackupDir(inst, f), name); }
     QStringList stock(Family f) const
     {
-        return Cfg::stockEntries(f == Family::P18 ? *form->engine().LibList : *form->engine().LibList16e);
+        return Cfg::stockEntries(f == Family::P18 ? form->engine().list(Family::P18)
+                                                  : form->engine().list(Family::P16enh));
     }
     // Every file and folder of a folder, temporary files included.
     static QStringList entries(const QString &folder)

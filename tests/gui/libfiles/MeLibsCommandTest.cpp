@@ -148,8 +148,8 @@ TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
         form->show();
         form->typeLine("before");
         form->setStatus("status before");
-        form->engine().MeLibsActiveP18 = c.p18;
-        form->engine().MeLibsActiveP16e = c.p16;
+        form->engine().stockActive(Family::P18) = c.p18;
+        form->engine().stockActive(Family::P16enh) = c.p16;
         for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
             a->setEnabled(false);
         form->CompilerCB->setEnabled(false);

@@ -232,8 +232,8 @@ TEST_F(Restore, OneFamilyWithReplacementsIsRestoredWithoutThePanel)
         EXPECT_EQ(v(f->logLines()), v(QStringList{kCopying} + familyLines(c.family) + QStringList{kAllCopied}));
         EXPECT_EQ(f->statusText().toStdString(), restoredStatus(c.words).toStdString());
         expectStockInForce(c.family);
-        EXPECT_TRUE(f->engine().MeLibsActiveP18);
-        EXPECT_TRUE(f->engine().MeLibsActiveP16e);
+        EXPECT_TRUE(f->engine().stockActive(Family::P18));
+        EXPECT_TRUE(f->engine().stockActive(Family::P16enh));
         // Stock libs in both families now: nothing left to restore.
         EXPECT_EQ(enabled(*f), "11011");
         EXPECT_TRUE(f->RichEdit->hasFocus());
@@ -290,16 +290,16 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
                   QStringLiteral("Replacement libs run in both families: choose whose mE libs to restore "
                                  "(P18, P16enh or All).\rThe x or Escape closes the panel without a change."));
         EXPECT_TRUE(snapshot() == before);
-        EXPECT_FALSE(f->engine().MeLibsActiveP18);
-        EXPECT_FALSE(f->engine().MeLibsActiveP16e);
+        EXPECT_FALSE(f->engine().stockActive(Family::P18));
+        EXPECT_FALSE(f->engine().stockActive(Family::P16enh));
 
         // What the first check found is not used again: a button loads the lists and takes the flags
         // anew. (The close mark runs no check and goes by the flags as they are.)
         if (c.button != Close) {
-            f->engine().LibList->clear();
-            f->engine().LibList16e->clear();
-            f->engine().MeLibsActiveP18 = true;
-            f->engine().MeLibsActiveP16e = true;
+            f->engine().list(Family::P18).clear();
+            f->engine().list(Family::P16enh).clear();
+            f->engine().stockActive(Family::P18) = true;
+            f->engine().stockActive(Family::P16enh) = true;
         }
         QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18())
                           : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e())
@@ -329,7 +329,9 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
                 expectStockInForce(fam);
             else
                 EXPECT_EQ(replaced(fam), QStringList({delays(), eeprom(fam)}));
-            EXPECT_EQ(fam == Family::P18 ? f->engine().MeLibsActiveP18 : f->engine().MeLibsActiveP16e, restored);
+            EXPECT_EQ(fam == Family::P18 ? f->engine().stockActive(Family::P18)
+                                         : f->engine().stockActive(Family::P16enh),
+                      restored);
         }
     }
 }
@@ -408,7 +410,7 @@ TEST_F(Restore, StockLibsActiveInBothFamilies)
         EXPECT_EQ(f->statusText().toStdString(),
                   (r.status.isEmpty() ? QStringLiteral("before") : r.status).toStdString());
         EXPECT_EQ(enabled(*f), r.enabledAfter);
-        EXPECT_TRUE(f->engine().MeLibsActiveP18 && f->engine().MeLibsActiveP16e);
+        EXPECT_TRUE(f->engine().stockActive(Family::P18) && f->engine().stockActive(Family::P16enh));
         for (Family fam : {Family::P18, Family::P16enh}) {
             const QByteArray math = TestTree::readFile(lib(fam, QStringLiteral("__Lib_Math.mcl")));
             if (r.restored) {
@@ -485,8 +487,8 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
                         QStringLiteral("\rLeft as they were, with no saved copy of the compiler's own: Uses\\P18\\") +
                         c.file + QLatin1Char('.')
                   : kFatal + kWriteAdvice));
-        EXPECT_FALSE(f->engine().MeLibsActiveP18);
-        EXPECT_TRUE(f->engine().MeLibsActiveP16e);
+        EXPECT_FALSE(f->engine().stockActive(Family::P18));
+        EXPECT_TRUE(f->engine().stockActive(Family::P16enh));
         EXPECT_EQ(enabled(*f), "11111");
         EXPECT_TRUE(f->Panel_mELibs->isHidden());
         // The replacement that could not be replaced stays; every other stock lib is back.

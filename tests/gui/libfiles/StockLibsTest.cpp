@@ -112,10 +112,10 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         writeFile(lib(Family::P18, kAddl), "additional", Fixtures::stockTime(90));
         writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
         writeFile(lib(Family::P18, kMarker), crlf({"__Libs_Replaced"}));
-        form->engine().MeLibsActiveP18 = false;
-        form->engine().MeLibsActiveP16e = true;
+        form->engine().stockActive(Family::P18) = false;
+        form->engine().stockActive(Family::P16enh) = true;
 
-        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
 
         QStringList expected{"   P18 family"};
         expected << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
@@ -132,8 +132,8 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         }
         EXPECT_EQ(readFile(backup(Family::P18, kAddl)), QByteArray("additional"));
         EXPECT_FALSE(QFile::exists(Layout::join(Layout::packageUses(inst), Layout::kButtonLib)));
-        EXPECT_FALSE(form->engine().MeLibsActiveP18);
-        EXPECT_TRUE(form->engine().MeLibsActiveP16e);
+        EXPECT_FALSE(form->engine().stockActive(Family::P18));
+        EXPECT_TRUE(form->engine().stockActive(Family::P16enh));
         EXPECT_TRUE(noTempFiles());
     }
 }
@@ -141,7 +141,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 {
     prepare(0);
-    EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+    EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
     EXPECT_FALSE(QFile::exists(backup(Family::P18, kAddl)));
 }
@@ -150,13 +150,13 @@ TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 TEST_F(StockLibsTest, RestorePerSelector)
 {
     const struct {
-        Family sel;
+        FamilySet sel;
         bool p18, p16;
-    } cases[] = {{Family::P18, true, false}, {Family::P16enh, false, true}, {Family::Both, true, true}};
+    } cases[] = {{Family::P18, true, false}, {Family::P16enh, false, true}, {FamilySet::all(), true, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.sel));
+        SCOPED_TRACE(familiesText(c.sel).toStdString());
         prepare(0);
-        ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+        ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
         writeBackupMarkers();
         writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
         // Replacement files in the library folders, as after an activation.
@@ -167,8 +167,8 @@ TEST_F(StockLibsTest, RestorePerSelector)
             writeFile(lib(f, kMarker), crlf({"__Libs_Replaced"}));
         }
         writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
-        form->engine().MeLibsActiveP18 = false;
-        form->engine().MeLibsActiveP16e = false;
+        form->engine().stockActive(Family::P18) = false;
+        form->engine().stockActive(Family::P16enh) = false;
         form->clearLog();
 
         EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, c.sel));
@@ -179,8 +179,8 @@ TEST_F(StockLibsTest, RestorePerSelector)
         if (c.p16)
             expected << "   Enhanced family" << copiedLines(stock(Family::P16enh));
         EXPECT_EQ(form->logLines(), expected);
-        EXPECT_EQ(form->engine().MeLibsActiveP18, c.p18);
-        EXPECT_EQ(form->engine().MeLibsActiveP16e, c.p16);
+        EXPECT_EQ(form->engine().stockActive(Family::P18), c.p18);
+        EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.p16);
         for (Family f : {Family::P18, Family::P16enh}) {
             const bool handled = f == Family::P18 ? c.p18 : c.p16;
             for (const QString &e : stock(f)) {
@@ -202,7 +202,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
 TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 {
     prepare(0);
-    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
     // The package's own, placed by an activation: the record knows it.
     const QString placed = Layout::join(Layout::replP18(inst), kAddl);
     writeFile(placed, "replacement additional");
@@ -228,7 +228,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
     ASSERT_NE(form->Panel_mELibs->mElibsButtAll(), nullptr);
-    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
     const QString gone = stock(Family::P18).at(2);
     // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's
     // own file is saved again before the restore; see the tests of the record.)
@@ -236,26 +236,26 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     ASSERT_TRUE(QFile::remove(lib(Family::P18, gone)));
     form->clearLog();
 
-    EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, Family::Both));
+    EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, FamilySet::all()));
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.
     EXPECT_EQ(lines.filter(" has been copied").size(), stock(Family::P18).size() - 1 + stock(Family::P16enh).size());
     EXPECT_TRUE(lines.contains("   Enhanced family"));
-    EXPECT_FALSE(form->engine().MeLibsActiveP18);
-    EXPECT_FALSE(form->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(form->engine().stockActive(Family::P18));
+    EXPECT_FALSE(form->engine().stockActive(Family::P16enh));
 
     // The P16enh family alone succeeds and gets its flag.
     form->clearLog();
     EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P16enh));
-    EXPECT_FALSE(form->engine().MeLibsActiveP18);
-    EXPECT_TRUE(form->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(form->engine().stockActive(Family::P18));
+    EXPECT_TRUE(form->engine().stockActive(Family::P16enh));
 }
 
 TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
 {
     prepare(0);
-    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
     const QString locked = stock(Family::P16enh).at(1);
     writeFile(lib(Family::P16enh, locked), "replacement");
     ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
@@ -263,7 +263,7 @@ TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
     EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, Family::P16enh));
     EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
     EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
-    EXPECT_FALSE(form->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(form->engine().stockActive(Family::P16enh));
     EXPECT_TRUE(noTempFiles());
 }
 
@@ -281,7 +281,7 @@ TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
         writeFile(lib(Family::P18, "__Lib_System.mcl.keep"), "keep");
         ASSERT_TRUE(stock(Family::P18).contains(QString::fromUtf8(c.source)));
         ASSERT_TRUE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl")));
-        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
         EXPECT_FALSE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_FALSE(QFile::exists(lib(Family::P16enh, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl")));
@@ -300,10 +300,10 @@ TEST_F(StockLibsTest, HostileStockEntries)
     const QStringList hostile{"../../../outside.mpas", "..", ".", "", "/etc/passwd", "..\\up.mpas", "sub/x.mpas"};
     QStringList list = hostile;
     list << "ReplLibsVer=1.11";
-    *form->engine().LibList = list;
-    *form->engine().LibList16e = QStringList{"ReplLibsVer=1.11"};
+    form->engine().list(Family::P18) = list;
+    form->engine().list(Family::P16enh) = QStringList{"ReplLibsVer=1.11"};
     form->clearLog();
-    EXPECT_FALSE(form->engine().libFiles->mELibscopy(false, Family::Both));
+    EXPECT_FALSE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
         if (!h.isEmpty()) // a blank line names no library: nothing to report
@@ -361,7 +361,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         SCOPED_TRACE(c.what);
         prepare(0);
         if (c.edit != EmptyBackup)
-            ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, Family::Both));
+            ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
         const QString e = stock(Family::P18).at(3);
         const QString inLib = lib(Family::P18, e);
         const QString inBackup = backup(Family::P18, e);
@@ -392,8 +392,8 @@ TEST_F(StockLibsTest, ChangeDetection)
             setMTime(inBackup, t.addSecs(5));
             break;
         case NoVersionLine:
-            *form->engine().LibList = stock(Family::P18);
-            *form->engine().LibList16e = stock(Family::P16enh);
+            form->engine().list(Family::P18) = stock(Family::P18);
+            form->engine().list(Family::P16enh) = stock(Family::P16enh);
             setMTime(inLib, t.addSecs(5));
             break;
         case SubMillisecond:
@@ -412,10 +412,11 @@ TEST_F(StockLibsTest, ChangeDetection)
         }
         }
         form->clearLog();
-        const bool before18 = form->engine().MeLibsActiveP18, before16 = form->engine().MeLibsActiveP16e;
+        const bool before18 = form->engine().stockActive(Family::P18),
+                   before16 = form->engine().stockActive(Family::P16enh);
         EXPECT_EQ(form->engine().libFiles->mELibsChanged(), c.changed);
         EXPECT_TRUE(form->logLines().isEmpty());
-        EXPECT_EQ(form->engine().MeLibsActiveP18, before18);
-        EXPECT_EQ(form->engine().MeLibsActiveP16e, before16);
+        EXPECT_EQ(form->engine().stockActive(Family::P18), before18);
+        EXPECT_EQ(form->engine().stockActive(Family::P16enh), before16);
     }
 }

@@ -220,8 +220,8 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         prepare(c.compiler);
         const Family other = c.family == Family::P18 ? Family::P16enh : Family::P18;
         makeOld(c.family);
-        form->engine().MeLibsActiveP18 = true;
-        form->engine().MeLibsActiveP16e = true;
+        form->engine().stockActive(Family::P18) = true;
+        form->engine().stockActive(Family::P16enh) = true;
         const QStringList packageBefore = packageSnapshot();
         const QStringList otherBefore = familySnapshot(other);
         showPages(c.family);
@@ -258,8 +258,8 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
             EXPECT_EQ(TestTree::readFile(buttonLib()), TestTree::readFile(repl(Family::P18, Layout::kButtonLib)));
         }
         // Flags, page control, commands, focus.
-        EXPECT_EQ(form->engine().MeLibsActiveP18, c.family != Family::P18);
-        EXPECT_EQ(form->engine().MeLibsActiveP16e, c.family != Family::P16enh);
+        EXPECT_EQ(form->engine().stockActive(Family::P18), c.family != Family::P18);
+        EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.family != Family::P16enh);
         EXPECT_TRUE(form->PageControl1()->isHidden());
         EXPECT_TRUE(form->InstPath->isEnabled() && form->ReplLibs->isEnabled() && form->mELibs->isEnabled() &&
                     form->Help->isEnabled() && form->CompilerCB->isEnabled());
@@ -268,8 +268,8 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         // Detection afterwards finds exactly the chosen libraries in force.
         form->PageControl1()->ReplLibsActive(Catalogue::sourceExt(c.compiler), form->ReplLibs);
         EXPECT_EQ(stateOf(page(c.family)), c.detected ? std::string(c.detected) : chosen);
-        EXPECT_EQ(form->engine().MeLibsActiveP18, c.family != Family::P18);
-        EXPECT_EQ(form->engine().MeLibsActiveP16e, c.family != Family::P16enh);
+        EXPECT_EQ(form->engine().stockActive(Family::P18), c.family != Family::P18);
+        EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.family != Family::P16enh);
     }
 }
 
@@ -277,8 +277,8 @@ TEST_F(ActivationTest, LogOfOneWalk)
 {
     prepare();
     makeOld(Family::P18);
-    form->engine().MeLibsActiveP18 = true;
-    form->engine().MeLibsActiveP16e = true;
+    form->engine().stockActive(Family::P18) = true;
+    form->engine().stockActive(Family::P16enh) = true;
     showPages(Family::P18);
     run(form->PageControl1()->PageP18, "C +E +M x");
     form->typeLine(QStringLiteral("before"));
@@ -345,9 +345,10 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         // A name from the list that is no plain file name is handled like a missing file.
         {"name with a path", Family::P18, "C +E",
          [](ActivationTest &t) {
-             t.form->engine().LibList->insert(
-                 t.form->engine().LibList->indexOf(QStringLiteral("Libs\\mP\\P18\\__Lib_System.mcl")),
-                 QStringLiteral("Libs\\mP\\P18\\..\\x/../__Lib_EEPROM_18.mcl"));
+             t.form->engine()
+                 .list(Family::P18)
+                 .insert(t.form->engine().list(Family::P18).indexOf(QStringLiteral("Libs\\mP\\P18\\__Lib_System.mcl")),
+                         QStringLiteral("Libs\\mP\\P18\\..\\x/../__Lib_EEPROM_18.mcl"));
          },
          "  replacement lib x/../__Lib_EEPROM_18.mcl not found!",
          "__Lib_Delays.mpas=S __Lib_Delays.mcl=- __Lib_EEPROM_18.mcl=R:__Lib_EEPROM_18.mcl __Lib_System.mcl=O "
@@ -359,8 +360,8 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         prepare();
         makeOld(c.family);
         c.breakTree(*this);
-        form->engine().MeLibsActiveP18 = true;
-        form->engine().MeLibsActiveP16e = true;
+        form->engine().stockActive(Family::P18) = true;
+        form->engine().stockActive(Family::P16enh) = true;
         showPages(c.family);
         resetPage(page(c.family));
         run(page(c.family), c.ops);
@@ -387,8 +388,8 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         expectFolder(c.family, c.files);
         EXPECT_FALSE(QFileInfo::exists(buttonLib()));
         // The flags keep their values, and with them the mE Libs command stays unavailable.
-        EXPECT_TRUE(form->engine().MeLibsActiveP18);
-        EXPECT_TRUE(form->engine().MeLibsActiveP16e);
+        EXPECT_TRUE(form->engine().stockActive(Family::P18));
+        EXPECT_TRUE(form->engine().stockActive(Family::P16enh));
         EXPECT_FALSE(form->mELibs->isEnabled());
         EXPECT_TRUE(form->ReplLibs->isEnabled());
         EXPECT_TRUE(form->PageControl1()->isHidden());
@@ -403,8 +404,8 @@ TEST_F(ActivationTest, NoChoiceWhileStockLibsAreActive)
             if (f == Family::P16enh && std::string(ops) == "C +L")
                 continue; // the P16enh page has no mE-like box
             prepare();
-            form->engine().MeLibsActiveP18 = f == Family::P18;
-            form->engine().MeLibsActiveP16e = f == Family::P16enh;
+            form->engine().stockActive(Family::P18) = f == Family::P18;
+            form->engine().stockActive(Family::P16enh) = f == Family::P16enh;
             showPages(f);
             resetPage(page(f));
             run(page(f), ops);
@@ -419,8 +420,8 @@ TEST_F(ActivationTest, NoChoiceWhileStockLibsAreActive)
             EXPECT_EQ(snapshot(), before);
             EXPECT_TRUE(form->PageControl1()->isHidden());
             EXPECT_TRUE(form->ReplLibs->isEnabled() && form->mELibs->isEnabled());
-            EXPECT_EQ(form->engine().MeLibsActiveP18, f == Family::P18);
-            EXPECT_EQ(form->engine().MeLibsActiveP16e, f == Family::P16enh);
+            EXPECT_EQ(form->engine().stockActive(Family::P18), f == Family::P18);
+            EXPECT_EQ(form->engine().stockActive(Family::P16enh), f == Family::P16enh);
         }
     }
 }
@@ -433,8 +434,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         form->engine().MainTop = 50;
         // A replacement in force in the family, as its flag says.
         putInForce(f, QStringLiteral("__Lib_Trigonometry.mcl"), QStringLiteral("__Lib_Trigonometry.mcl"));
-        form->engine().MeLibsActiveP18 = f != Family::P18;
-        form->engine().MeLibsActiveP16e = f != Family::P16enh;
+        form->engine().stockActive(Family::P18) = f != Family::P18;
+        form->engine().stockActive(Family::P16enh) = f != Family::P16enh;
         showPages(f);
         run(page(f), f == Family::P18 ? "C +L" : "C");
         const QStringList before = snapshot();
@@ -482,8 +483,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     form->engine().CfgDir = Layout::packageRoot(inst);
     form->engine().PackageInstalled = true;
     putInForce(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"), QStringLiteral("__Lib_EEPROM_18.mcl"));
-    form->engine().MeLibsActiveP18 = false;
-    form->engine().MeLibsActiveP16e = true;
+    form->engine().stockActive(Family::P18) = false;
+    form->engine().stockActive(Family::P16enh) = true;
     showPages(Family::P18);
     run(form->PageControl1()->PageP18, "C");
     fe.dialogs->answerNext(MsgResult::Ok);
@@ -498,7 +499,7 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     EXPECT_EQ(log.last(), QStringLiteral("All files copied successfully."));
     EXPECT_EQ(form->statusText(), QStringLiteral("mE libs for P18 have been restored.\r"
                                                  "If compiler is running then click Refresh in Library Manager."));
-    EXPECT_TRUE(form->engine().MeLibsActiveP18);
+    EXPECT_TRUE(form->engine().stockActive(Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
               TestTree::readFile(backup(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
     EXPECT_FALSE(form->mELibs->isEnabled());
@@ -508,13 +509,13 @@ TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
 {
     prepare();
     makeOld(Family::P18);
-    *form->engine().LibList = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
+    form->engine().list(Family::P18) = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
     QFile::remove(repl(Family::P18, Layout::kButtonLib));
-    form->engine().MeLibsActiveP18 = true;
+    form->engine().stockActive(Family::P18) = true;
     run(form->PageControl1()->PageP18, "A");
     EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAccept));
     EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")});
-    EXPECT_FALSE(form->engine().MeLibsActiveP18);
+    EXPECT_FALSE(form->engine().stockActive(Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, Layout::kMarkerFile)),
               TestTree::readFile(repl(Family::P18, Layout::kMarkerFile)));
     EXPECT_FALSE(QFileInfo::exists(buttonLib()));
@@ -525,8 +526,8 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
 {
     prepare();
     const QStringList before = snapshot();
-    form->engine().MeLibsActiveP18 = true;
-    form->engine().MeLibsActiveP16e = true;
+    form->engine().stockActive(Family::P18) = true;
+    form->engine().stockActive(Family::P16enh) = true;
     for (QObject *sender :
          {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll()), static_cast<QObject *>(form->ReplLibs),
           static_cast<QObject *>(form->PageControl1()->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
@@ -534,7 +535,7 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     }
     EXPECT_TRUE(form->logLines().join(QString()).isEmpty());
     EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(form->engine().MeLibsActiveP18 && form->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(form->engine().stockActive(Family::P18) && form->engine().stockActive(Family::P16enh));
 }
 
 TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
@@ -544,7 +545,8 @@ TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
     prepare(2);
     const QString name = QStringLiteral("__Lib_EEPROM.c.mcl");
     TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
-    *form->engine().LibList16e = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\mC\\P16e\\") + name};
+    form->engine().list(Family::P16enh) = {QStringLiteral("ReplLibsVer=1.11"),
+                                           QStringLiteral("Libs\\mC\\P16e\\") + name};
     run(form->PageControl1()->PageEnh, "C +E");
     EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAcceptEnh));
     EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");

@@ -141,21 +141,22 @@ public:
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         if (compiler == 2) {
-            for (QStringList *list : {form->engine().LibList.get(), form->engine().LibList16e.get()})
+            for (QStringList *list : {&form->engine().list(Family::P18), &form->engine().list(Family::P16enh)})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         form->engine().InstDir = inst;
         form->engine().Compiler = compiler;
         form->engine().RLver = version;
-        form->engine().MeLibsActiveP18 = false;
-        form->engine().MeLibsActiveP16e = false;
+        form->engine().stockActive(Family::P18) = false;
+        form->engine().stockActive(Family::P16enh) = false;
 
         int n = 0;
         for (Family f : {Family::P18, Family::P16enh}) {
-            const QStringList &list = f == Family::P18 ? *form->engine().LibList : *form->engine().LibList16e;
+            const QStringList &list =
+                f == Family::P18 ? form->engine().list(Family::P18) : form->engine().list(Family::P16enh);
             const QString lib = Layout::familyLibDir(inst, f);
             const QString backup = Layout::familyBackupDir(inst, f);
             const QString repl = Layout::familyReplDir(inst, f);

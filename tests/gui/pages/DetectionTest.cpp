@@ -99,16 +99,16 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
         resetPage(form->PageControl1()->PageEnh);
         run(form->PageControl1()->PageP18, "x");
         run(form->PageControl1()->PageEnh, "x");
-        form->engine().MeLibsActiveP18 = !c.stockP18; // detection sets both flags whatever they were
-        form->engine().MeLibsActiveP16e = !c.stockP16;
+        form->engine().stockActive(Family::P18) = !c.stockP18; // detection sets both flags whatever they were
+        form->engine().stockActive(Family::P16enh) = !c.stockP16;
         const QStringList before = snapshot();
 
         const bool result = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
 
         EXPECT_EQ(stateOf(form->PageControl1()->PageP18), c.p18State);
         EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), c.p16State);
-        EXPECT_EQ(form->engine().MeLibsActiveP18, c.stockP18);
-        EXPECT_EQ(form->engine().MeLibsActiveP16e, c.stockP16);
+        EXPECT_EQ(form->engine().stockActive(Family::P18), c.stockP18);
+        EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.stockP16);
         EXPECT_EQ(result, !(c.stockP18 && c.stockP16));
         // Detection reports nothing and changes no file.
         EXPECT_TRUE(form->logLines().join(QString()).isEmpty()) << form->logLines().join('|').toStdString();
@@ -137,7 +137,7 @@ TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
         TestTree::setMTime(lib(Family::P18, name), t);
         form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         EXPECT_EQ(form->PageControl1()->ConfigCBEEPROM->isChecked(), c.inForce);
-        EXPECT_EQ(form->engine().MeLibsActiveP18, !c.inForce);
+        EXPECT_EQ(form->engine().stockActive(Family::P18), !c.inForce);
     }
 }
 
@@ -158,8 +158,8 @@ TEST_F(DetectionTest, MissingReplacementFileIsIgnored)
     // A record made anew from what is left knows them no more: they are ignored.
     recordAnew();
     EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
-    EXPECT_TRUE(form->engine().MeLibsActiveP18);
-    EXPECT_TRUE(form->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(form->engine().stockActive(Family::P18));
+    EXPECT_TRUE(form->engine().stockActive(Family::P16enh));
     EXPECT_FALSE(form->PageControl1()->ConfigCBmath->isChecked());
     EXPECT_FALSE(form->PageControl1()->ConfigCBEEPROMEnh->isChecked());
 }
@@ -172,12 +172,12 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
     putInForce(Family::P18, name, name);
     TestTree::mkdirs(repl(Family::P18, QStringLiteral("sub")));
     TestTree::mkdirs(lib(Family::P18, QStringLiteral("sub")));
-    *form->engine().LibList = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
-                               QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
+    form->engine().list(Family::P18) = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
+                                        QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
     // Nothing recorded: only the names of the list could find the file.
     form->engine().libFiles->record().clear();
     EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
-    EXPECT_TRUE(form->engine().MeLibsActiveP18);
+    EXPECT_TRUE(form->engine().stockActive(Family::P18));
     EXPECT_FALSE(form->PageControl1()->ConfigCBEEPROM->isChecked());
 }
 

@@ -349,8 +349,8 @@ TEST_F(PagesTest, CancelTextsAndCommands)
     for (bool enhButton : {false, true}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(enhButton ? "P16enh " : "P18 ") + c.status);
-            form->engine().MeLibsActiveP18 = c.p18;
-            form->engine().MeLibsActiveP16e = c.p16;
+            form->engine().stockActive(Family::P18) = c.p18;
+            form->engine().stockActive(Family::P16enh) = c.p16;
             form->PageControl1()->show();
             disableCommands(*form);
             run(form->PageControl1()->PageP18, "x -D");
@@ -369,8 +369,8 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
             // No log line, no flag change, the marks stay.
             EXPECT_EQ(form->logLines(), logBefore);
-            EXPECT_EQ(form->engine().MeLibsActiveP18, c.p18);
-            EXPECT_EQ(form->engine().MeLibsActiveP16e, c.p16);
+            EXPECT_EQ(form->engine().stockActive(Family::P18), c.p18);
+            EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.p16);
             EXPECT_EQ(stateOf(form->PageControl1()->PageP18), pageBefore);
         }
     }
@@ -398,8 +398,8 @@ TEST_F(PagesTest, SwitchingPagesFocusesTheOptionsFrame)
 TEST_F(PagesTest, EnterPressesAcceptOfThePageShown)
 {
     showPages();
-    form->engine().MeLibsActiveP18 = true;
-    form->engine().MeLibsActiveP16e = true;
+    form->engine().stockActive(Family::P18) = true;
+    form->engine().stockActive(Family::P16enh) = true;
     run(form->PageControl1()->PageP18, "C");
     form->PageControl1()->ConfigCBdelays->setFocus();
     QTest::keyClick(form->PageControl1()->ConfigCBdelays, Qt::Key_Return);

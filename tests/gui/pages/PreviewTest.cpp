@@ -72,7 +72,7 @@ Diff diff(const Folder &before, const Folder &after)
 // The plan of each family against what happened in its library folder.
 void expectPlanDone(const Plan &plan, const QString &inst, const std::map<Family, Folder> &before)
 {
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         SCOPED_TRACE(familyRow(f).name.toStdString());
         const Diff d = diff(before.at(f), snapshot(Layout::familyLibDir(inst, f)));
         const Plan::FamilyChanges *c = plan.of(f);
@@ -97,7 +97,7 @@ void expectPlanDone(const Plan &plan, const QString &inst, const std::map<Family
 std::map<Family, Folder> snapshots(const QString &inst)
 {
     std::map<Family, Folder> out;
-    for (Family f : kFamilies)
+    for (Family f : families())
         out[f] = snapshot(Layout::familyLibDir(inst, f));
     return out;
 }
@@ -193,7 +193,7 @@ TEST_F(ShippedPreview, PlanIsWhatAcceptAndRestoreDo)
 
     // Both families on replacement libs: the stock-libs panel's buttons say what each restore changes,
     // and the restore changes exactly that.
-    for (Family button : {Family::P16enh, Family::Both}) {
+    for (FamilySet button : {FamilySet(Family::P16enh), FamilySet::all()}) {
         SCOPED_TRACE(familiesText(button).toStdString());
         for (Family f : {Family::P18, Family::P16enh}) {
             if (!form->engine().stockActive(f))
@@ -217,7 +217,7 @@ TEST_F(ShippedPreview, PlanIsWhatAcceptAndRestoreDo)
         expectPlanDone(plan, inst, before);
     }
     // On stock libs a restore changes nothing, and says so.
-    const Plan none = form->engine().planRestore(Family::Both);
+    const Plan none = form->engine().planRestore(FamilySet::all());
     EXPECT_TRUE(none.changesNothing()) << none.details().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(none.summary(), QStringLiteral("mE Libs changes nothing in P18.\rmE Libs changes nothing in P16enh."));
 }
@@ -240,7 +240,7 @@ TEST_F(ShippedPreview, TakingAPlanWritesNothing)
     for (const Catalogue::PageChoice &c : {Catalogue::PageChoice{}, page(Family::P18)->choice()})
         for (Family f : {Family::P18, Family::P16enh})
             form->engine().planAccept(f, c);
-    for (Family f : {Family::P18, Family::P16enh, Family::Both})
+    for (FamilySet f : {FamilySet(Family::P18), FamilySet(Family::P16enh), FamilySet::all()})
         form->engine().planRestore(f);
     EXPECT_EQ(TestTree::listFiles(inst), tree);
     for (const auto &[dir, state] : folders)
@@ -273,7 +273,7 @@ TEST_F(ShippedPreview, StatusLineShowsThePreviewAsTheBoxesChange)
     // Cancel leaves its own status, not a preview.
     QTest::mouseClick(page(Family::P16enh)->cancelButton, Qt::LeftButton);
     EXPECT_EQ(form->statusText().toStdString(), ("Replacement libs activation has been cancelled.\rmE libraries for " +
-                                                 familiesText(Family::Both) + " are active")
+                                                 familiesText(FamilySet::all()) + " are active")
                                                     .toStdString());
 
     // With replacement libs in force, unchecking a group brings its stock lib back.

@@ -94,7 +94,7 @@ TEST(CheckDirs, MeLibsBranch)
         }
         EXPECT_EQ(f->replLibsCommand->CheckDirs(f->mELibs), c.result);
         // The lists are loaded in every case that found the files.
-        EXPECT_EQ(f->engine().LibList->isEmpty(), !c.cfgPresent);
+        EXPECT_EQ(f->engine().list(Family::P18).isEmpty(), !c.cfgPresent);
         if (c.infoBox) {
             ASSERT_EQ(f.dialogs().boxes.size(), 1);
             expectBox(*f.form, f.dialogs().boxes[0],
@@ -119,7 +119,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         PackageForm f;
         Fixtures::makeCompilerTree(f.inst, 0);
         f->engine().PackageInstalled = true;
-        *f->engine().LibList = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        f->engine().list(Family::P18) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());
@@ -134,7 +134,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         ASSERT_TRUE(f->engine().PackageInstalled);
         f->clearLog();
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
-        EXPECT_EQ(f->engine().LibList->value(0), QStringLiteral("__Lib_Delays.mbas"));
+        EXPECT_EQ(f->engine().list(Family::P18).value(0), QStringLiteral("__Lib_Delays.mbas"));
         EXPECT_EQ(f->engine().CfgDir, Layout::packageRoot(f.inst));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f->logLines().isEmpty());
@@ -200,7 +200,7 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
                       c.boxes[i].second);
         EXPECT_EQ(f->engine().PackageInstalled, c.installed);
         EXPECT_EQ(f->engine().UpgradeAvailable, c.upgrade);
-        EXPECT_TRUE(f->engine().LibList->isEmpty());
+        EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
         EXPECT_TRUE(f->logLines().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(f.inst)));
     }

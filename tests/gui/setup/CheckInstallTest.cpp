@@ -119,7 +119,7 @@ TEST(CheckInstall, ResultFlagsAndLog)
                    QStringLiteral("Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(")};
         EXPECT_EQ(stdLines(f->logLines()), stdLines(log));
         // The check never touches the configuration lists.
-        EXPECT_TRUE(f->engine().LibList->isEmpty());
+        EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
     }
 }
 

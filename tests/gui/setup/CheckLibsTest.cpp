@@ -36,7 +36,7 @@ void installedPackage(PackageForm &f)
     for (const QString &folder : Layout::packageFolders(f.inst))
         QDir().mkpath(folder);
     ASSERT_TRUE(f->engine().readCfg(true));
-    ASSERT_TRUE(f->engine().libFiles->mELibscopy(false, Family::Both));
+    ASSERT_TRUE(f->engine().libFiles->mELibscopy(false, FamilySet::all()));
     const QString lang = Layout::examplesLangFolder(f->engine().Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
         const QString src =
@@ -192,7 +192,7 @@ TEST(CheckLibs, OutcomeTable)
             expectBox(*f.form, f.dialogs().boxes[int(i)], r.boxes[i].text, MsgKind::Confirmation, r.boxes[i].buttons,
                       r.boxes[i].dx);
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
-        EXPECT_EQ(f->engine().MeLibsActiveP18, !r.active);
+        EXPECT_EQ(f->engine().stockActive(Family::P18), !r.active);
         // The pages are opened by the command, never by the check.
         EXPECT_FALSE(f->PageControl1()->isVisibleTo(f.form.get()));
     }

@@ -116,8 +116,8 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
         const QString cfgDir = *c.cfgDir ? f.path(QString::fromUtf8(c.cfgDir)) : QString();
         f->engine().CfgDir = cfgDir;
         f->engine().RLver = QStringLiteral("old");
-        *f->engine().LibList = QStringList{QStringLiteral("previous")};
-        *f->engine().LibList16e = QStringList{QStringLiteral("stale")};
+        f->engine().list(Family::P18) = QStringList{QStringLiteral("previous")};
+        f->engine().list(Family::P16enh) = QStringList{QStringLiteral("stale")};
         f->setStatus(QStringLiteral("before"));
         if (c.choose)
             f.dialogs().chooseFileNext(*c.choose ? f.path(QString::fromUtf8(c.choose)) : QString());
@@ -129,10 +129,10 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
         EXPECT_EQ(f->engine().CfgDir.toStdString(),
                   (*c.cfgDirAfter ? f.path(QString::fromUtf8(c.cfgDirAfter)) : QString()).toStdString());
         EXPECT_EQ(f->engine().RLver.toStdString(), c.rlver);
-        EXPECT_EQ(f->engine().LibList->value(0).toStdString(), c.mainFirst ? c.mainFirst : "");
-        EXPECT_EQ(f->engine().LibList->isEmpty(), c.mainFirst == nullptr);
-        EXPECT_EQ(f->engine().LibList16e->value(0).toStdString(), c.p16First ? c.p16First : "");
-        EXPECT_EQ(f->engine().LibList16e->isEmpty(), c.p16First == nullptr);
+        EXPECT_EQ(f->engine().list(Family::P18).value(0).toStdString(), c.mainFirst ? c.mainFirst : "");
+        EXPECT_EQ(f->engine().list(Family::P18).isEmpty(), c.mainFirst == nullptr);
+        EXPECT_EQ(f->engine().list(Family::P16enh).value(0).toStdString(), c.p16First ? c.p16First : "");
+        EXPECT_EQ(f->engine().list(Family::P16enh).isEmpty(), c.p16First == nullptr);
         EXPECT_EQ(f->statusText().toStdString(), c.status.toStdString());
         EXPECT_EQ(f.dialogs().fileDialogs.size(), c.choose ? 1 : 0);
         ASSERT_EQ(f.dialogs().boxes.size(), c.result ? 0 : 1);
@@ -187,9 +187,10 @@ TEST(ReadCfg, ListsHoldEveryLineAsWritten)
                                   QStringLiteral("Libs\\mP\\P18\\a.mcl"),
                                   QString(),
                                   QStringLiteral("ReplLibsVer=9.99")};
-    EXPECT_EQ(*f->engine().LibList, expected);
+    EXPECT_EQ(f->engine().list(Family::P18), expected);
     EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(*f->engine().LibList16e, (QStringList{QStringLiteral("x.mcl"), QStringLiteral("ReplLibsVer=1.11")}));
+    EXPECT_EQ(f->engine().list(Family::P16enh),
+              (QStringList{QStringLiteral("x.mcl"), QStringLiteral("ReplLibsVer=1.11")}));
 }
 
 // A file named like the main file that is a folder is no configuration file: the dialog is offered.
@@ -260,7 +261,7 @@ TEST(ReadCfg, DamagedMainFiles)
             f.dialogs().answerNext(MsgResult::Ok);
         EXPECT_EQ(f->engine().readCfg(true), c.result);
         EXPECT_EQ(f->engine().RLver, c.rlver);
-        EXPECT_EQ(f->engine().LibList16e->value(0) == QStringLiteral("p16"), c.p16Loaded);
+        EXPECT_EQ(f->engine().list(Family::P16enh).value(0) == QStringLiteral("p16"), c.p16Loaded);
         EXPECT_EQ(f->statusText(), c.result ? QStringLiteral("before") : kFailMain);
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
         // A file that is there and refused for its length says why, on a line after the box's text.

@@ -270,8 +270,8 @@ TEST(SetUpFlow, FirstReplacementLibsCommandOpensThePages)
     f->ReplLibs->trigger();
     EXPECT_TRUE(f->PageControl1()->isVisible());
     EXPECT_EQ(f.dialogs().boxes.size(), 2);
-    EXPECT_TRUE(f->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(f->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f->engine().stockActive(Family::P16enh));
     EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f->statusText().startsWith(kInstalledStatus + QStringLiteral("\rAccept ")))

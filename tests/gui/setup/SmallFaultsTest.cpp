@@ -201,7 +201,7 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             f->ReplLibs->trigger();
             ASSERT_TRUE(f->PageControl1()->isVisible()) << f->logText().toStdString();
             EXPECT_FALSE(f->PageControl1()->ConfigCBEEPROM->isChecked());
-            EXPECT_TRUE(f->engine().MeLibsActiveP18);
+            EXPECT_TRUE(f->engine().stockActive(Family::P18));
             QTest::mouseClick(f->PageControl1()->ConfigButtCancel, Qt::LeftButton);
             continue;
         }

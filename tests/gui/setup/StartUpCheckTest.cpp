@@ -59,7 +59,7 @@ TEST(StartUpCheck, UnreadableConfigurationFilesStillCompleteStartUp)
         EXPECT_EQ(stdLines(form->logLines()), stdLines(c.log));
         EXPECT_TRUE(form->ReplLibs->isEnabled());
         EXPECT_TRUE(form->mELibs->isEnabled());
-        EXPECT_TRUE(form->engine().LibList->isEmpty());
+        EXPECT_TRUE(form->engine().list(Family::P18).isEmpty());
         EXPECT_TRUE(fe.dialogs->boxes.isEmpty());
     }
 }

@@ -235,7 +235,7 @@ TEST(OutsideChange, NothingChangedOutsideKeepsWhatTheWindowOffers)
         }
         TMainForm *w = t.f();
         ASSERT_EQ(commands(w), "11111");
-        ASSERT_TRUE(w->engine().MeLibsActiveP18 || !changedStock);
+        ASSERT_TRUE(w->engine().stockActive(Family::P18) || !changedStock);
         leaveAndComeBack(w, [] {});
         EXPECT_EQ(commands(w), "11111");
         w->Help->trigger();

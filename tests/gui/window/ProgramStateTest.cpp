@@ -31,5 +31,6 @@ TEST(ProgramState, InitialValues)
     EXPECT_EQ(st.MainLeft, 189);
     EXPECT_EQ(st.MainTop, 107);
     EXPECT_EQ(st.Compiler, 0);
-    EXPECT_FALSE(st.PackageInstalled || st.UpgradeAvailable || st.MeLibsActiveP18 || st.MeLibsActiveP16e);
+    EXPECT_FALSE(st.PackageInstalled || st.UpgradeAvailable || st.MeLibsActive[Family::P18] ||
+                 st.MeLibsActive[Family::P16enh]);
 }

@@ -98,9 +98,8 @@ TEST(StartupFlow, FirstStartWithoutSettingsSearchesTheRegistry)
     EXPECT_TRUE(f->InstPath->isEnabled());
     EXPECT_TRUE(f->Help->isEnabled());
     EXPECT_FALSE(f->engine().PackageInstalled);
-    ASSERT_TRUE(f->engine().LibList && f->engine().LibList16e);
-    EXPECT_TRUE(f->engine().LibList->isEmpty());
-    EXPECT_TRUE(f->engine().LibList16e->isEmpty());
+    EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
+    EXPECT_TRUE(f->engine().list(Family::P16enh).isEmpty());
     EXPECT_TRUE(st.fe.dialogs->boxes.isEmpty());
 }
 
@@ -204,8 +203,8 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
             EXPECT_EQ(s(f->engine().RLver), c.installed);
         }
         // The check reads into a list of its own: the configuration lists start empty.
-        EXPECT_TRUE(f->engine().LibList->isEmpty());
-        EXPECT_TRUE(f->engine().LibList16e->isEmpty());
+        EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
+        EXPECT_TRUE(f->engine().list(Family::P16enh).isEmpty());
         EXPECT_TRUE(st.fe.dialogs->boxes.isEmpty());
     }
 }
