@@ -75,9 +75,10 @@ Engine::RemovalState Engine::removalState()
     // A removal went past its check of the stock libs: its mark says so, and once it has deleted the
     // saved copies (the mark goes after them) there is nothing left to restore from.
     s.resuming = FileOps::fileExists(Layout::removalMark(InstDir)) ||
-                 (s.packageFolder && !FileOps::dirExists(Layout::familyBackupDir(InstDir, Family::P18)) &&
-                  !FileOps::dirExists(Layout::familyBackupDir(InstDir, Family::P16enh)) &&
-                  !FileOps::fileExists(Layout::recordFile(InstDir)));
+                 (s.packageFolder && !FileOps::fileExists(Layout::recordFile(InstDir)) &&
+                  std::none_of(families().begin(), families().end(), [this](Family f) {
+                      return FileOps::dirExists(Layout::familyBackupDir(InstDir, f));
+                  }));
     if (const auto content = readTextFile(Layout::packagesIni(InstDir)))
         s.listed = Install::removePackage(content->lines, Layout::kPackageName).has_value();
     for (Family f : families()) {

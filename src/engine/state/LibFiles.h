@@ -199,7 +199,7 @@ private:
         QStringList list;
         QSet<QString> names;
     };
-    StockSet stockSets_[2];
+    FamilyMap<StockSet> stockSets_;
     struct DryRun {
         QHash<QString, QString> holds; // path -> the file whose bytes it would hold (empty: removed)
         QStringList order;             // the paths, first written first

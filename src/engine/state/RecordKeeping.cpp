@@ -23,11 +23,11 @@ void LibFiles::readRecord(bool rebuild, bool persist)
         return;
     // Only folders of the tree itself count: one reached through a link is not the package's.
     using Kind = FileOps::FolderBelow::Kind;
-    const bool packageThere =
-        !inst.isEmpty() && (PackageFiles::kindBelow(inst, Layout::backupP18(inst)) == Kind::Folder ||
-                            PackageFiles::kindBelow(inst, Layout::backupP16(inst)) == Kind::Folder ||
-                            PackageFiles::kindBelow(inst, Layout::replP18(inst)) == Kind::Folder ||
-                            PackageFiles::kindBelow(inst, Layout::replP16(inst)) == Kind::Folder);
+    bool packageThere = false;
+    if (!inst.isEmpty())
+        for (Family f : families())
+            packageThere = packageThere || PackageFiles::kindBelow(inst, Layout::familyBackupDir(inst, f)) == Kind::Folder ||
+                           PackageFiles::kindBelow(inst, Layout::familyReplDir(inst, f)) == Kind::Folder;
     if (state == Load::Missing && !packageThere)
         return; // nothing was ever recorded here, and there is nothing to learn from
 
@@ -156,7 +156,7 @@ bool LibFiles::stockListed(Family f, const QString &name)
 {
     // The family's list changes only when the configuration files are read again: the set of its stock
     // entries is made once per list, not once per file asked about.
-    StockSet &set = stockSets_[f == Family::P16enh ? 1 : 0];
+    StockSet &set = stockSets_[f];
     const QStringList &list = engine_.list(f);
     if (!set.list.isSharedWith(list)) {
         set.list = list;
