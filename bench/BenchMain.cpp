@@ -360,8 +360,8 @@ void benchInstall(const Options &o)
         sync();
         if (!shown)
             form->hide();
-        form->engine().list(Family::P18) = list;
-        form->engine().list(Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        EngineTesting::list(form->engine(), Family::P18) = list;
+        EngineTesting::list(form->engine(), Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
         EngineTesting::state(form->engine()).InstDir = inst;
         EngineTesting::state(form->engine()).CfgDir = dist;
         EngineTesting::state(form->engine()).Compiler = 0;
@@ -536,7 +536,7 @@ void benchDetect(const Options &o)
     EngineTesting::state(form->engine()).InstDir = inst;
     EngineTesting::state(form->engine()).Compiler = 0;
     EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
-    form->engine().list(Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+    EngineTesting::list(form->engine(), Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
 
     auto statAll = [](const std::vector<std::string> &paths) {
         const double t0 = now();
@@ -550,7 +550,7 @@ void benchDetect(const Options &o)
         return s;
     };
     auto detect = [&] {
-        form->engine().list(Family::P18) = replList;
+        EngineTesting::list(form->engine(), Family::P18) = replList;
         const double t0 = now();
         const bool any = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
@@ -559,7 +559,7 @@ void benchDetect(const Options &o)
         return s;
     };
     auto changed = [&] {
-        form->engine().list(Family::P18) = stockList;
+        EngineTesting::list(form->engine(), Family::P18) = stockList;
         const double t0 = now();
         const bool ch = form->engine().libFiles().mELibsChanged();
         const double s = now() - t0;

@@ -115,8 +115,8 @@ void checkReadCfg(const QByteArray &bytes)
         EngineTesting::state(f.engine()).Compiler = 0;
         EngineTesting::state(f.engine()).CfgDir = folder;
         EngineTesting::state(f.engine()).RLver.clear();
-        f.engine().list(Family::P18).clear();
-        f.engine().list(Family::P16enh).clear();
+        EngineTesting::list(f.engine(), Family::P18).clear();
+        EngineTesting::list(f.engine(), Family::P16enh).clear();
         const int boxesBefore = Fuzz::boxCount();
         const bool ok = f.engine().readCfg(install);
         check(f.engine().state().CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");

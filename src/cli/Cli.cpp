@@ -351,8 +351,8 @@ public:
         : o_(o), io_(io), face_(io, o.yes), engine_(face_, std::move(env))
     {
         // A desktop shortcut only when asked for: a build machine or a session over ssh has no use of one.
-        face_.decide(Engine::kShortcutTopic, o.shortcut ? MsgResult::Yes : MsgResult::No,
-                     o.shortcut ? QStringLiteral("--shortcut") : QStringLiteral("without --shortcut"));
+        engine_.answerInAdvance(Engine::kShortcutTopic, o.shortcut ? MsgResult::Yes : MsgResult::No,
+                                o.shortcut ? QStringLiteral("--shortcut") : QStringLiteral("without --shortcut"));
     }
     int run();
 
@@ -882,10 +882,10 @@ int Runner::activate()
     if (!e.readCfg(false))
         return finish(false);
     const QString name = familyRow(*family).name;
-    e.stockActive(*family) = e.replacementsInForce(*family).isEmpty();
+    const bool stock = e.replacementsInForce(*family).isEmpty();
     const bool chosen = Catalogue::hasChoice(*choice);
     if (o_.dryRun) {
-        if (!chosen && e.stockActive(*family)) {
+        if (!chosen && stock) {
             say(QStringLiteral("Nothing would change: mE libs are in force in ") + name + QLatin1Char('.'));
             return Done;
         }
@@ -903,7 +903,7 @@ int Runner::activate()
             return unanswered(terminalText(LibFiles::changedOverReplacementQuestion(changedTexts())),
                               QStringLiteral("No"));
         const bool changed = !e.libFiles().changedStockLibs().isEmpty();
-        if (changed || (!chosen && !e.stockActive(*family)))
+        if (changed || (!chosen && !stock))
             return unanswered(changed ? terminalText(LibFiles::kChangedQuestion)
                                       : QStringLiteral("No replacement lib for ") + name +
                                             QStringLiteral(" was chosen. Do you wish to activate mE libs?"),

@@ -63,6 +63,12 @@ void CliFace::printStatus() const
         put(io_.err, terminalText(status_) + QLatin1Char('\n'));
 }
 
+void CliFace::answered(const Question &q)
+{
+    put(io_.err, terminalText(q.text) + QStringLiteral("\n") + q.decidedBy + QStringLiteral(": ") +
+                     buttonText(q.decided.value_or(q.recommended)) + QLatin1Char('\n'));
+}
+
 MsgResult CliFace::ask(const Question &q)
 {
     const QString text = terminalText(q.text);
@@ -71,11 +77,6 @@ MsgResult CliFace::ask(const Question &q)
     if (q.buttons == MsgButtons::Ok) {
         put(io_.err, text + QLatin1Char('\n'));
         return MsgResult::Ok;
-    }
-    if (const auto it = decided_.constFind(q.topic); !q.topic.isEmpty() && it != decided_.constEnd()) {
-        put(io_.err,
-            text + QStringLiteral("\n") + it->why + QStringLiteral(": ") + buttonText(it->answer) + QLatin1Char('\n'));
-        return it->answer;
     }
     if (yes_) {
         put(io_.err, text + QStringLiteral("\n--yes: ") + buttonText(q.recommended) + QLatin1Char('\n'));

@@ -26,6 +26,8 @@ public:
     void status(const QString &text) override { status_ = text; }
     QString currentStatus() const override { return status_; }
     MsgResult ask(const Question &question) override;
+    // A question the command line's own options answered: said with the answer and what gave it.
+    void answered(const Question &question) override;
     QString chooseFile(const OpenFileRequest &request) override;
     QString faceName() const override { return QStringLiteral("tarvix-cli"); }
     void notice(const QString &text) override;
@@ -42,19 +44,11 @@ public:
     // the terminal decides or nobody can.
     bool answersAlone() const { return yes_; }
     bool canAsk() const { return yes_ || io_.interactive; }
-    // The answer to the questions about a topic, given in advance (the command line's own options):
-    // said with the question, and taken without asking.
-    void decide(const QString &topic, MsgResult answer, const QString &why) { decided_.insert(topic, {answer, why}); }
 
 private:
     CliStreams io_;
     bool yes_ = false;
     bool needsAnswer_ = false;
-    struct Decision {
-        MsgResult answer;
-        QString why;
-    };
-    QHash<QString, Decision> decided_;
     QString status_;
 };
 

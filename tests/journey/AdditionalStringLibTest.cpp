@@ -32,8 +32,9 @@ struct Tree {
         EngineTesting::state(form->engine()).InstDir = inst;
         EngineTesting::state(form->engine()).Compiler = 0;
         EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
-        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
-        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        EngineTesting::list(form->engine(), Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        EngineTesting::list(form->engine(), Family::P16enh) =
+            Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
         // The stock libs saved, as the set-up leaves them.
         EXPECT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
         form->clearLog();

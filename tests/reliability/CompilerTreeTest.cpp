@@ -2,6 +2,7 @@
 // that fills up in the middle of an activation. What the user gets is the command's own failure
 // report; every library file stays whole and no temporary file is left behind.
 #include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigFixture.h"
 #include "support/Texts.h"
 
@@ -121,7 +122,7 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     // The P16enh page as detection shows a family on its stock libs: Accept has nothing to ask of it.
     form->PageControl1()->PageEnh->clearAll(false);
     ConfigTest::disableCommands(*form);
-    form->engine().stockActive(Family::P18) = true;
+    EngineTesting::stockActive(form->engine(), Family::P18) = true;
     form->PageControl1()->ConfigButtAcceptClick(form->PageControl1()->ConfigButtAccept);
 
     const QStringList log = form->logLines();

@@ -293,8 +293,9 @@ TEST(CrashChild, DISABLED_Loop)
     if (mode == "activate") {
         EngineTesting::state(form->engine()).InstDir = inst;
         EngineTesting::state(form->engine()).Compiler = 0;
-        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
-        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        EngineTesting::list(form->engine(), Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        EngineTesting::list(form->engine(), Family::P16enh) =
+            Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
     }
     ASSERT_TRUE(FileOps::writeFileAtomically(started, "0"));
     for (qint64 loop = 1;; ++loop) {

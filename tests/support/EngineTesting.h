@@ -9,4 +9,7 @@ struct EngineTesting {
     static TProgramState &state(Engine &e) { return e; }
     static QStringList &leftAsTheyWere(Engine &e) { return e.leftAsTheyWere; }
     static QStringList &stillReplaced(Engine &e) { return e.stillReplaced; }
+    static QStringList &list(Engine &e, Family f) { return e.lists_[f]; }
+    static bool &stockActive(Engine &e, Family f) { return e.MeLibsActive[f]; }
+    static QStringList &carriedOver(Engine &e, Family f) { return e.carriedOver_[f]; }
 };

@@ -98,7 +98,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
         libFiles_->fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
     libFiles_->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
     if (!libFiles_->dryRun())
-        stockActive(f) = false;
+        stockRef(f) = false;
     return true;
 }
 
@@ -106,16 +106,16 @@ Engine::Accept Engine::beginAccept(Family f, const Catalogue::PageChoice &pageCh
 {
     const QString &name = familyRow(f).name;
     const bool choice = Catalogue::hasChoice(pageChoice);
-    carriedOver(f).clear();
+    carriedOver_[f].clear();
 
     // The pages were filled from the state of the package when they opened; another window may have
     // switched it since.
-    stockActive(f) = replacementsInForce(f).isEmpty();
+    stockRef(f) = replacementsInForce(f).isEmpty();
 
     if (!choice && !stockActive(f)) {
         const MsgResult answer = messageBox(QStringLiteral("No replacement lib for ") + name +
                                                 QStringLiteral(" was chosen. Do you wish to activate mE libs?"),
-                                            MsgKind::Confirmation, MsgButtons::OkCancel, 116);
+                                            MsgKind::Confirmation, MsgButtons::OkCancel, 116, kNothingChosenTopic);
         if (answer != MsgResult::Ok) {
             // The pages stay shown and the commands disabled: the user may choose again.
             typeLine(QStringLiteral("Operation canceled."));

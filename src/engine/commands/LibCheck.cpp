@@ -31,7 +31,7 @@ Engine::LibCheck Engine::checkLibs(LibCommand command, const std::function<void(
         if (replLibs)
             for (Family f : families())
                 if (!stockActive(f))
-                    carriedOver(f).clear();
+                    carriedOver_[f].clear();
         // Changed stock libs are looked for whatever is in force: a restore or an activation would
         // overwrite them.
         switch (offerChangedStockLibs(FamilySet::all())) {
@@ -53,7 +53,7 @@ Engine::LibCheck Engine::checkLibs(LibCommand command, const std::function<void(
         case Changed::No:
             if (!replLibs) {
                 if (messageBox(QStringLiteral("Are you sure you want to overwrite current mE libs?"),
-                               MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes)
+                               MsgKind::Confirmation, MsgButtons::YesNo, 130, kOverwriteStockTopic) == MsgResult::Yes)
                     check.goOn = true;
                 else
                     next.meLibs = true;
@@ -71,7 +71,8 @@ Engine::LibCheck Engine::checkLibs(LibCommand command, const std::function<void(
             if (replacementsActive || replLibs) {
                 check.goOn = true;
             } else if (messageBox(QStringLiteral("mE libs are active. Do you want to overwrite them?"),
-                                  MsgKind::Confirmation, MsgButtons::YesNo, 130) == MsgResult::Yes) {
+                                  MsgKind::Confirmation, MsgButtons::YesNo, 130,
+                                  kOverwriteStockTopic) == MsgResult::Yes) {
                 check.goOn = true;
             } else {
                 typeLine(QStringLiteral("Operation canceled"));

@@ -164,8 +164,8 @@ Engine::Removal Engine::removePackage()
 
     if (askWithDefault(QStringLiteral("Remove the replacement libs package from\r") + folder +
                            QStringLiteral(" ?\rThe mE libs of both families are restored first."),
-                       MsgKind::Confirmation, MsgButtons::YesNo, 130, MsgResult::No,
-                       MsgResult::Yes) != MsgResult::Yes) {
+                       MsgKind::Confirmation, MsgButtons::YesNo, 130, MsgResult::No, MsgResult::Yes,
+                       kRemovalTopic) != MsgResult::Yes) {
         typeLine(QStringLiteral("Operation canceled"));
         setStatus(QStringLiteral("Action abandoned."));
         return Removal::Canceled;

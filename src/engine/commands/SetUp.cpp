@@ -86,12 +86,13 @@ bool Engine::checkDirs(LibCommand command)
     }
     if (!PackageInstalled &&
         messageBox(QStringLiteral("Replacement libs are to be installed. Proceed?\r(Head the warning below!)"),
-                   MsgKind::Confirmation, MsgButtons::YesNo, 170) != MsgResult::Yes) {
+                   MsgKind::Confirmation, MsgButtons::YesNo, 170, kSetUpTopic) != MsgResult::Yes) {
         setStatus(kAbandoned);
         return false;
     }
-    if (UpgradeAvailable && messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"),
-                                       MsgKind::Confirmation, MsgButtons::YesNo, 150) != MsgResult::Yes) {
+    if (UpgradeAvailable &&
+        messageBox(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgKind::Confirmation,
+                   MsgButtons::YesNo, 150, kUpgradeTopic) != MsgResult::Yes) {
         setStatus(kAbandoned);
         return false;
     }

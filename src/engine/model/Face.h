@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // One question of the engine.
 struct Question {
@@ -18,8 +19,12 @@ struct Question {
     MsgResult recommended = MsgResult::Yes;
     // Where the window puts the box: this far right of the window's left edge (and 100 below its top).
     int dx = 0;
-    // What the question is about, for a face that was given the answer in advance (empty: no such name).
+    // What the question is about, for a request that gives the answer in advance (empty: no such name).
     QString topic;
+    // The answer a command's request gave in advance, and what gave it ("--shortcut"): such a question
+    // is not asked; the face is told of it (Face::answered).
+    std::optional<MsgResult> decided;
+    QString decidedBy;
 };
 
 class Face {
@@ -31,6 +36,9 @@ public:
     virtual void status(const QString &text) = 0;
     virtual QString currentStatus() const = 0;
     virtual MsgResult ask(const Question &question) = 0;
+    // A question the request answered in advance (question.decided): a face that shows questions may
+    // show it with its answer; nobody is asked.
+    virtual void answered(const Question &) {}
     // A file the engine cannot find and the user may point at (a configuration file); empty: none.
     virtual QString chooseFile(const OpenFileRequest &request) = 0;
     // The picture of the desktop shortcut as PNG bytes; empty: the shortcut shows none.

@@ -279,8 +279,8 @@ bool LibFiles::mELibscopy(bool restore, FamilySet which)
         }
 
         if (restore && result && !dry_) {
-            engine_.stockActive(f) = true;
-            engine_.carriedOver(f).clear();
+            engine_.stockRef(f) = true;
+            engine_.carriedOver_[f].clear();
         }
     }
     return result;

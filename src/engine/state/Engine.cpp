@@ -76,9 +76,14 @@ void Engine::reportLastingLogProblem()
                  QStringLiteral("): the lines of this session are not kept."));
 }
 
-MsgResult Engine::messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx)
+MsgResult Engine::messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx, const QString &topic)
 {
-    return askWithDefault(text, kind, buttons, dx, msgDefaultButton(buttons));
+    return askWithDefault(text, kind, buttons, dx, msgDefaultButton(buttons), std::nullopt, topic);
+}
+
+void Engine::answerInAdvance(const QString &topic, MsgResult answer, const QString &by)
+{
+    advance_.insert(topic, {answer, by});
 }
 
 MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton,
@@ -94,6 +99,13 @@ MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons b
     q.dx = dx;
     if (planning())
         return q.recommended;
+    if (const auto it = advance_.constFind(topic); !topic.isEmpty() && it != advance_.constEnd()) {
+        q.decided = it->answer;
+        q.decidedBy = it->by;
+        flushLastingLog();
+        face_.answered(q);
+        return it->answer;
+    }
     // Every line said before the question is kept before the user is asked.
     flushLastingLog();
     return face_.ask(q);
@@ -194,8 +206,9 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
                      QStringLiteral(" is neither the saved mE lib nor the replacement lib put there: kept in ") +
                      Layout::storeDir(InstDir));
         }
-        const MsgResult answer = askWithDefault(LibFiles::changedOverReplacementQuestion(names), MsgKind::Confirmation,
-                                                MsgButtons::YesNoCancel, 80, MsgResult::No);
+        const MsgResult answer =
+            askWithDefault(LibFiles::changedOverReplacementQuestion(names), MsgKind::Confirmation,
+                           MsgButtons::YesNoCancel, 80, MsgResult::No, std::nullopt, kChangedOverReplacementTopic);
         if (answer == MsgResult::Cancel)
             return Changed::Cancel;
         if (answer == MsgResult::Yes) {
@@ -217,7 +230,8 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
             changed.append(lib);
     if (changed.isEmpty())
         return otherSaved ? Changed::Saved : Changed::None;
-    const MsgResult reply = messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80);
+    const MsgResult reply =
+        messageBox(LibFiles::kChangedQuestion, MsgKind::Confirmation, MsgButtons::YesNoCancel, 80, kChangedStockTopic);
     if (reply == MsgResult::Cancel)
         return Changed::Cancel;
     if (reply != MsgResult::Yes)

@@ -65,15 +65,26 @@ public:
     bool planning() const { return libFiles_ && libFiles_->dryRun(); }
     QString statusText() const { return face_.currentStatus(); }
     // A question whose recommended answer is the default button of its set.
-    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
+    MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx, const QString &topic = {});
     // The same question with another default (and recommended) button: a question whose safe answer is
     // not Yes.
     // recommended: the answer a face that answers for the user gives, where it is not the default (the
     // removal's question: Enter keeps the package, --yes removes it as asked).
     MsgResult askWithDefault(const QString &text, MsgKind kind, MsgButtons buttons, int dx, MsgResult defaultButton,
                              std::optional<MsgResult> recommended = std::nullopt, const QString &topic = QString());
-    // The topics of the questions a face may answer in advance.
+    // The topics of the questions a request may answer in advance (engine/commands/Commands.h).
     static inline const QString kShortcutTopic = QStringLiteral("desktop-shortcut");
+    static inline const QString kSetUpTopic = QStringLiteral("set-up");
+    static inline const QString kUpgradeTopic = QStringLiteral("upgrade");
+    static inline const QString kChangedStockTopic = QStringLiteral("changed-stock-libs");
+    static inline const QString kChangedOverReplacementTopic = QStringLiteral("changed-over-replacement");
+    static inline const QString kOverwriteStockTopic = QStringLiteral("overwrite-stock-libs");
+    static inline const QString kNothingChosenTopic = QStringLiteral("nothing-chosen");
+    static inline const QString kRemovalTopic = QStringLiteral("remove-package");
+    // Answers given in advance for the questions of a topic, until they are forgotten: such a question
+    // reaches the face with its answer decided (Question::decided), and nobody is asked.
+    void answerInAdvance(const QString &topic, MsgResult answer, const QString &by);
+    void forgetAdvanceAnswers() { advance_.clear(); }
     // Where the system refused a write: one log line naming the file or folder and the system's
     // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
     // forStatus, the next withWriteAdvice adds what the user can do.
@@ -101,15 +112,13 @@ public:
     FamilySet replacedFamilies() const;
 
     // The state of a family: its configuration list, whether it runs stock libs, the set carried over.
-    QStringList &list(Family f) { return lists_[f]; }
     const QStringList &list(Family f) const { return lists_[f]; }
     // The configuration lists are loaded: the first family's list (the main file) is not empty.
     bool listsLoaded() const { return !lists_[families().first()].isEmpty(); }
     void clearLists();
-    bool &stockActive(Family f) { return MeLibsActive[f]; }
     bool stockActive(Family f) const { return MeLibsActive[f]; }
     // The set in force before an upgrade, per family, shown once more on the pages after it.
-    QStringList &carriedOver(Family f) { return carriedOver_[f]; }
+    const QStringList &carriedOver(Family f) const { return carriedOver_[f]; }
     void clearCarriedOver() { carriedOver_ = {}; }
 
     // ---- the start, as every face takes it
@@ -322,9 +331,16 @@ public:
 
 private:
     friend class LibFiles;
+    QStringList &listRef(Family f) { return lists_[f]; }
+    bool &stockRef(Family f) { return MeLibsActive[f]; }
     friend struct EngineTesting; // the tests' seam (tests/support/EngineTesting.h)
     Environment Env;
     std::unique_ptr<LibFiles> libFiles_;
+    struct AdvanceAnswer {
+        MsgResult answer;
+        QString by;
+    };
+    QHash<QString, AdvanceAnswer> advance_;
     bool libraryRootMissing_ = false;
     // What a restore or an activation left short of what it was asked (withShortfall).
     QStringList leftAsTheyWere, stillReplaced;

@@ -222,7 +222,7 @@ TEST(InstDirPanel, RefusedFolders)
             chosen = p.libFolder(QStringLiteral("Candidate"), c.entries);
         }
         EngineTesting::state(f.engine()).PackageInstalled = c.packageInstalled;
-        f.engine().list(Family::P18).append(QStringLiteral("loaded line"));
+        EngineTesting::list(f.engine(), Family::P18).append(QStringLiteral("loaded line"));
         const QString statusBefore = f.statusText();
         f.clearLog();
         p.chooseWithOk(chosen);
@@ -395,7 +395,7 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
         EngineTesting::state(f.engine()).PackageInstalled = installed; // as the check left it for mikroPascal
         f.ReplLibs->setEnabled(true);
         f.mELibs->setEnabled(true);
-        f.engine().list(Family::P18).append(QStringLiteral("loaded line"));
+        EngineTesting::list(f.engine(), Family::P18).append(QStringLiteral("loaded line"));
         f.clearLog();
         QTest::keyClick(f.CompilerCB, Qt::Key_Down); // mikroBasic
         EXPECT_EQ(int(f.engine().state().Compiler), 1);

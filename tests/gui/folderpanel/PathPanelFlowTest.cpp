@@ -2,6 +2,7 @@
 // package state of each tree decides what the log shows, whether the configuration lists are dropped
 // and which library commands come back when the folder panel closes.
 #include "gui/panels/InstDirPanel.h"
+#include "support/EngineTesting.h"
 #include "gui/window/TMainForm.h"
 #include "engine/model/Layout.h"
 #include "platform/WineRegistry.h"
@@ -64,7 +65,8 @@ struct Flow {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         EXPECT_EQ(f->engine().state().PackageInstalled, pascalPackage);
         // A command has loaded the configuration lists of the mikroPascal tree.
-        f->engine().list(Family::P18) = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
+        EngineTesting::list(f->engine(), Family::P18) = {QStringLiteral("__Lib_Delays.mpas"),
+                                                         QStringLiteral("ReplLibsVer=1.11")};
     }
     ~Flow() { EXPECT_TRUE(fe.dialogs->allAnswersUsed()); }
 

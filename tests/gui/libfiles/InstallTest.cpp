@@ -197,8 +197,9 @@ struct InstallTest : LibFixture {
             setMTime(prog + "/" + f, kT.addSecs(60 * n++).addMSecs(n));
         root = Layout::packageRoot(inst);
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        EngineTesting::list(form->engine(), Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        EngineTesting::list(form->engine(), Family::P16enh) =
+            Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         EngineTesting::state(form->engine()).CfgDir = prog;
         EngineTesting::state(form->engine()).Ver = "7.10";
         EngineTesting::state(form->engine()).RLver = "1.11";
@@ -531,7 +532,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
         prepareInstall(0);
         writeFile(fx.path("outside/evil.mcl"), "evil");
         writeFile(fx.path("program/outside/evil.mcl"), "inside, but not where the entry points");
-        form->engine().list(Family::P16enh).append(QString::fromUtf8(c.entry));
+        EngineTesting::list(form->engine(), Family::P16enh).append(QString::fromUtf8(c.entry));
         EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.line);
         QStringList distNames = replacementNames(Fixtures::distConfigLines("MorvaneP16e_mP.cfg"));
@@ -542,7 +543,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
     // A replacement entry without a folder part is read from the distribution folder itself.
     prepareInstall(0);
     writeFile(prog + "/Extra.mcl", "extra");
-    form->engine().list(Family::P16enh).append("Extra.mcl");
+    EngineTesting::list(form->engine(), Family::P16enh).append("Extra.mcl");
     EXPECT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), "Extra.mcl")), QByteArray("extra"));
 }

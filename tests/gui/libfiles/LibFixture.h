@@ -36,10 +36,12 @@ struct LibFixture : ::testing::Test {
         EngineTesting::state(form->engine()).InstDir = inst;
         EngineTesting::state(form->engine()).Compiler = compiler;
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        EngineTesting::list(form->engine(), Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        EngineTesting::list(form->engine(), Family::P16enh) =
+            Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         if (compiler == 2) {
-            for (QStringList *list : {&form->engine().list(Family::P18), &form->engine().list(Family::P16enh)})
+            for (QStringList *list : {&EngineTesting::list(form->engine(), Family::P18),
+                                      &EngineTesting::list(form->engine(), Family::P16enh)})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         // The selector buttons are made by the configuration pages; stand-ins until they exist.

@@ -1,5 +1,6 @@
 // The mE Libs command's panel: its controls as laid out, and its close mark.
 #include "gui/panels/MeLibsPanel.h"
+#include "support/EngineTesting.h"
 #include "LibFixture.h"
 #include "gui/widgets/Widgets.h"
 
@@ -148,8 +149,8 @@ TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)
         form->show();
         form->typeLine("before");
         form->setStatus("status before");
-        form->engine().stockActive(Family::P18) = c.p18;
-        form->engine().stockActive(Family::P16enh) = c.p16;
+        EngineTesting::stockActive(form->engine(), Family::P18) = c.p18;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = c.p16;
         for (QAction *a : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
             a->setEnabled(false);
         form->CompilerCB->setEnabled(false);

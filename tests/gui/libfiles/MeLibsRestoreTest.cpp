@@ -1,6 +1,7 @@
 // The mE Libs command end to end: a package set up by the program itself in a compiler tree, replacement
 // libs activated through the configuration pages, and the stock libs brought back family by family.
 #include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "gui/window/TMainForm.h"
 #include "gui/widgets/Widgets.h"
@@ -296,10 +297,10 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
         // What the first check found is not used again: a button loads the lists and takes the flags
         // anew. (The close mark runs no check and goes by the flags as they are.)
         if (c.button != Close) {
-            f->engine().list(Family::P18).clear();
-            f->engine().list(Family::P16enh).clear();
-            f->engine().stockActive(Family::P18) = true;
-            f->engine().stockActive(Family::P16enh) = true;
+            EngineTesting::list(f->engine(), Family::P18).clear();
+            EngineTesting::list(f->engine(), Family::P16enh).clear();
+            EngineTesting::stockActive(f->engine(), Family::P18) = true;
+            EngineTesting::stockActive(f->engine(), Family::P16enh) = true;
         }
         QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18())
                           : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e())

@@ -1,5 +1,6 @@
 // Backup and restore of the stock libs, and the detection of changed stock libs, on real trees.
 #include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "LibFixture.h"
 #include "engine/model/StockLibs.h"
@@ -112,8 +113,8 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         writeFile(lib(Family::P18, kAddl), "additional", Fixtures::stockTime(90));
         writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
         writeFile(lib(Family::P18, kMarker), crlf({"__Libs_Replaced"}));
-        form->engine().stockActive(Family::P18) = false;
-        form->engine().stockActive(Family::P16enh) = true;
+        EngineTesting::stockActive(form->engine(), Family::P18) = false;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
 
         EXPECT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
 
@@ -167,8 +168,8 @@ TEST_F(StockLibsTest, RestorePerSelector)
             writeFile(lib(f, kMarker), crlf({"__Libs_Replaced"}));
         }
         writeFile(Layout::join(Layout::packageUses(inst), Layout::kButtonLib), "button");
-        form->engine().stockActive(Family::P18) = false;
-        form->engine().stockActive(Family::P16enh) = false;
+        EngineTesting::stockActive(form->engine(), Family::P18) = false;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = false;
         form->clearLog();
 
         EXPECT_TRUE(form->engine().libFiles().mELibscopy(true, c.sel));
@@ -300,8 +301,8 @@ TEST_F(StockLibsTest, HostileStockEntries)
     const QStringList hostile{"../../../outside.mpas", "..", ".", "", "/etc/passwd", "..\\up.mpas", "sub/x.mpas"};
     QStringList list = hostile;
     list << "ReplLibsVer=1.11";
-    form->engine().list(Family::P18) = list;
-    form->engine().list(Family::P16enh) = QStringList{"ReplLibsVer=1.11"};
+    EngineTesting::list(form->engine(), Family::P18) = list;
+    EngineTesting::list(form->engine(), Family::P16enh) = QStringList{"ReplLibsVer=1.11"};
     form->clearLog();
     EXPECT_FALSE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
     QStringList expected{"   P18 family"};
@@ -392,8 +393,8 @@ TEST_F(StockLibsTest, ChangeDetection)
             setMTime(inBackup, t.addSecs(5));
             break;
         case NoVersionLine:
-            form->engine().list(Family::P18) = stock(Family::P18);
-            form->engine().list(Family::P16enh) = stock(Family::P16enh);
+            EngineTesting::list(form->engine(), Family::P18) = stock(Family::P18);
+            EngineTesting::list(form->engine(), Family::P16enh) = stock(Family::P16enh);
             setMTime(inLib, t.addSecs(5));
             break;
         case SubMillisecond:

@@ -221,8 +221,8 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         prepare(c.compiler);
         const Family other = c.family == Family::P18 ? Family::P16enh : Family::P18;
         makeOld(c.family);
-        form->engine().stockActive(Family::P18) = true;
-        form->engine().stockActive(Family::P16enh) = true;
+        EngineTesting::stockActive(form->engine(), Family::P18) = true;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
         const QStringList packageBefore = packageSnapshot();
         const QStringList otherBefore = familySnapshot(other);
         showPages(c.family);
@@ -278,8 +278,8 @@ TEST_F(ActivationTest, LogOfOneWalk)
 {
     prepare();
     makeOld(Family::P18);
-    form->engine().stockActive(Family::P18) = true;
-    form->engine().stockActive(Family::P16enh) = true;
+    EngineTesting::stockActive(form->engine(), Family::P18) = true;
+    EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     showPages(Family::P18);
     run(form->PageControl1()->PageP18, "C +E +M x");
     form->typeLine(QStringLiteral("before"));
@@ -346,9 +346,9 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         // A name from the list that is no plain file name is handled like a missing file.
         {"name with a path", Family::P18, "C +E",
          [](ActivationTest &t) {
-             t.form->engine()
-                 .list(Family::P18)
-                 .insert(t.form->engine().list(Family::P18).indexOf(QStringLiteral("Libs\\mP\\P18\\__Lib_System.mcl")),
+             EngineTesting::list(t.form->engine(), Family::P18)
+                 .insert(EngineTesting::list(t.form->engine(), Family::P18)
+                             .indexOf(QStringLiteral("Libs\\mP\\P18\\__Lib_System.mcl")),
                          QStringLiteral("Libs\\mP\\P18\\..\\x/../__Lib_EEPROM_18.mcl"));
          },
          "  replacement lib x/../__Lib_EEPROM_18.mcl not found!",
@@ -361,8 +361,8 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
         prepare();
         makeOld(c.family);
         c.breakTree(*this);
-        form->engine().stockActive(Family::P18) = true;
-        form->engine().stockActive(Family::P16enh) = true;
+        EngineTesting::stockActive(form->engine(), Family::P18) = true;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
         showPages(c.family);
         resetPage(page(c.family));
         run(page(c.family), c.ops);
@@ -405,8 +405,8 @@ TEST_F(ActivationTest, NoChoiceWhileStockLibsAreActive)
             if (f == Family::P16enh && std::string(ops) == "C +L")
                 continue; // the P16enh page has no mE-like box
             prepare();
-            form->engine().stockActive(Family::P18) = f == Family::P18;
-            form->engine().stockActive(Family::P16enh) = f == Family::P16enh;
+            EngineTesting::stockActive(form->engine(), Family::P18) = f == Family::P18;
+            EngineTesting::stockActive(form->engine(), Family::P16enh) = f == Family::P16enh;
             showPages(f);
             resetPage(page(f));
             run(page(f), ops);
@@ -435,8 +435,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
         EngineTesting::state(form->engine()).MainTop = 50;
         // A replacement in force in the family, as its flag says.
         putInForce(f, QStringLiteral("__Lib_Trigonometry.mcl"), QStringLiteral("__Lib_Trigonometry.mcl"));
-        form->engine().stockActive(Family::P18) = f != Family::P18;
-        form->engine().stockActive(Family::P16enh) = f != Family::P16enh;
+        EngineTesting::stockActive(form->engine(), Family::P18) = f != Family::P18;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = f != Family::P16enh;
         showPages(f);
         run(page(f), f == Family::P18 ? "C +L" : "C");
         const QStringList before = snapshot();
@@ -484,8 +484,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     EngineTesting::state(form->engine()).CfgDir = Layout::packageRoot(inst);
     EngineTesting::state(form->engine()).PackageInstalled = true;
     putInForce(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"), QStringLiteral("__Lib_EEPROM_18.mcl"));
-    form->engine().stockActive(Family::P18) = false;
-    form->engine().stockActive(Family::P16enh) = true;
+    EngineTesting::stockActive(form->engine(), Family::P18) = false;
+    EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     showPages(Family::P18);
     run(form->PageControl1()->PageP18, "C");
     fe.dialogs->answerNext(MsgResult::Ok);
@@ -510,9 +510,10 @@ TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
 {
     prepare();
     makeOld(Family::P18);
-    form->engine().list(Family::P18) = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
+    EngineTesting::list(form->engine(), Family::P18) = {QStringLiteral("__Lib_Delays.mpas"),
+                                                        QStringLiteral("ReplLibsVer=1.11")};
     QFile::remove(repl(Family::P18, Layout::kButtonLib));
-    form->engine().stockActive(Family::P18) = true;
+    EngineTesting::stockActive(form->engine(), Family::P18) = true;
     run(form->PageControl1()->PageP18, "A");
     EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAccept));
     EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")});
@@ -527,8 +528,8 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
 {
     prepare();
     const QStringList before = snapshot();
-    form->engine().stockActive(Family::P18) = true;
-    form->engine().stockActive(Family::P16enh) = true;
+    EngineTesting::stockActive(form->engine(), Family::P18) = true;
+    EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     for (QObject *sender :
          {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll()), static_cast<QObject *>(form->ReplLibs),
           static_cast<QObject *>(form->PageControl1()->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
@@ -546,8 +547,8 @@ TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
     prepare(2);
     const QString name = QStringLiteral("__Lib_EEPROM.c.mcl");
     TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
-    form->engine().list(Family::P16enh) = {QStringLiteral("ReplLibsVer=1.11"),
-                                           QStringLiteral("Libs\\mC\\P16e\\") + name};
+    EngineTesting::list(form->engine(), Family::P16enh) = {QStringLiteral("ReplLibsVer=1.11"),
+                                                           QStringLiteral("Libs\\mC\\P16e\\") + name};
     run(form->PageControl1()->PageEnh, "C +E");
     EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAcceptEnh));
     EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");

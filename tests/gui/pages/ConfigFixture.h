@@ -142,17 +142,19 @@ public:
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
-        form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
-        form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
+        EngineTesting::list(form->engine(), Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
+        EngineTesting::list(form->engine(), Family::P16enh) =
+            Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
         if (compiler == 2) {
-            for (QStringList *list : {&form->engine().list(Family::P18), &form->engine().list(Family::P16enh)})
+            for (QStringList *list : {&EngineTesting::list(form->engine(), Family::P18),
+                                      &EngineTesting::list(form->engine(), Family::P16enh)})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
         EngineTesting::state(form->engine()).InstDir = inst;
         EngineTesting::state(form->engine()).Compiler = compiler;
         EngineTesting::state(form->engine()).RLver = version;
-        form->engine().stockActive(Family::P18) = false;
-        form->engine().stockActive(Family::P16enh) = false;
+        EngineTesting::stockActive(form->engine(), Family::P18) = false;
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = false;
 
         int n = 0;
         for (Family f : {Family::P18, Family::P16enh}) {

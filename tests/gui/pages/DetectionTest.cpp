@@ -1,5 +1,6 @@
 // Detection of the replacement libs in force, on real trees whose file times differ by milliseconds.
 #include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
 #include "ConfigFixture.h"
 
 #include <QApplication>
@@ -99,8 +100,9 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
         resetPage(form->PageControl1()->PageEnh);
         run(form->PageControl1()->PageP18, "x");
         run(form->PageControl1()->PageEnh, "x");
-        form->engine().stockActive(Family::P18) = !c.stockP18; // detection sets both flags whatever they were
-        form->engine().stockActive(Family::P16enh) = !c.stockP16;
+        EngineTesting::stockActive(form->engine(), Family::P18) =
+            !c.stockP18; // detection sets both flags whatever they were
+        EngineTesting::stockActive(form->engine(), Family::P16enh) = !c.stockP16;
         const QStringList before = snapshot();
 
         const bool result = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
@@ -172,7 +174,8 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
     putInForce(Family::P18, name, name);
     TestTree::mkdirs(repl(Family::P18, QStringLiteral("sub")));
     TestTree::mkdirs(lib(Family::P18, QStringLiteral("sub")));
-    form->engine().list(Family::P18) = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
+    EngineTesting::list(form->engine(),
+                        Family::P18) = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
                                         QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
     // Nothing recorded: only the names of the list could find the file.
     form->engine().libFiles().record().clear();

@@ -1,6 +1,7 @@
 // The configuration pages on the real window: controls, box rules, Select All, Clear All, Cancel,
 // focus and the default button.
 #include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
 #include "ConfigFixture.h"
 
 #include <QAction>
@@ -349,8 +350,8 @@ TEST_F(PagesTest, CancelTextsAndCommands)
     for (bool enhButton : {false, true}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(enhButton ? "P16enh " : "P18 ") + c.status);
-            form->engine().stockActive(Family::P18) = c.p18;
-            form->engine().stockActive(Family::P16enh) = c.p16;
+            EngineTesting::stockActive(form->engine(), Family::P18) = c.p18;
+            EngineTesting::stockActive(form->engine(), Family::P16enh) = c.p16;
             form->PageControl1()->show();
             disableCommands(*form);
             run(form->PageControl1()->PageP18, "x -D");
@@ -398,8 +399,8 @@ TEST_F(PagesTest, SwitchingPagesFocusesTheOptionsFrame)
 TEST_F(PagesTest, EnterPressesAcceptOfThePageShown)
 {
     showPages();
-    form->engine().stockActive(Family::P18) = true;
-    form->engine().stockActive(Family::P16enh) = true;
+    EngineTesting::stockActive(form->engine(), Family::P18) = true;
+    EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     run(form->PageControl1()->PageP18, "C");
     form->PageControl1()->ConfigCBdelays->setFocus();
     QTest::keyClick(form->PageControl1()->ConfigCBdelays, Qt::Key_Return);

@@ -120,7 +120,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         PackageForm f;
         Fixtures::makeCompilerTree(f.inst, 0);
         EngineTesting::state(f->engine()).PackageInstalled = true;
-        f->engine().list(Family::P18) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        EngineTesting::list(f->engine(), Family::P18) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());

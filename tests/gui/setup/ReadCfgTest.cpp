@@ -117,8 +117,8 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
         const QString cfgDir = *c.cfgDir ? f.path(QString::fromUtf8(c.cfgDir)) : QString();
         EngineTesting::state(f->engine()).CfgDir = cfgDir;
         EngineTesting::state(f->engine()).RLver = QStringLiteral("old");
-        f->engine().list(Family::P18) = QStringList{QStringLiteral("previous")};
-        f->engine().list(Family::P16enh) = QStringList{QStringLiteral("stale")};
+        EngineTesting::list(f->engine(), Family::P18) = QStringList{QStringLiteral("previous")};
+        EngineTesting::list(f->engine(), Family::P16enh) = QStringList{QStringLiteral("stale")};
         f->setStatus(QStringLiteral("before"));
         if (c.choose)
             f.dialogs().chooseFileNext(*c.choose ? f.path(QString::fromUtf8(c.choose)) : QString());
