@@ -40,6 +40,8 @@ void Engine::typeLine(const QString &st)
     // log, which is not made for them either.
     if (planning())
         return;
+    if (collected_)
+        collected_->append(st);
     face_.log(st);
     // The face is asked for its name only now: it is not called while the engine is being made.
     if (!lastingLogMade_) {

@@ -84,7 +84,17 @@ public:
     // Answers given in advance for the questions of a topic, until they are forgotten: such a question
     // reaches the face with its answer decided (Question::decided), and nobody is asked.
     void answerInAdvance(const QString &topic, MsgResult answer, const QString &by);
-    void forgetAdvanceAnswers() { advance_.clear(); }
+    void forgetAdvanceAnswer(const QString &topic) { advance_.remove(topic); }
+    // The answer given in advance for a topic, and what gave it.
+    std::optional<std::pair<MsgResult, QString>> advanceAnswer(const QString &topic) const
+    {
+        const auto it = advance_.constFind(topic);
+        if (it == advance_.constEnd())
+            return std::nullopt;
+        return std::pair{it->answer, it->by};
+    }
+    // Every log line is also appended here while it is set (a command's result keeps its lines).
+    void collectLines(QStringList *into) { collected_ = into; }
     // Where the system refused a write: one log line naming the file or folder and the system's
     // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
     // forStatus, the next withWriteAdvice adds what the user can do.
@@ -341,6 +351,7 @@ private:
         QString by;
     };
     QHash<QString, AdvanceAnswer> advance_;
+    QStringList *collected_ = nullptr;
     bool libraryRootMissing_ = false;
     // What a restore or an activation left short of what it was asked (withShortfall).
     QStringList leftAsTheyWere, stillReplaced;
