@@ -257,7 +257,7 @@ public:
 
     TConfigPage *page(Family fam) const
     {
-        return fam == Family::P18 ? f()->PageControl1()->PageP18 : f()->PageControl1()->PageEnh;
+        return fam == Family::P18 ? f()->PageControl1()->page(Family::P18) : f()->PageControl1()->page(Family::P16enh);
     }
     bool pagesShown() const { return f()->PageControl1()->isVisible(); }
     bool panelShown() const { return f()->Panel_mELibs->isVisible(); }
@@ -287,15 +287,15 @@ public:
     }
     void showTab(Family fam)
     {
-        f()->PageControl1()->setCurrentWidget(fam == Family::P18 ? f()->PageControl1()->TabSheetP18
-                                                                 : f()->PageControl1()->TabSheetEnh);
+        f()->PageControl1()->setCurrentWidget(fam == Family::P18 ? f()->PageControl1()->page(Family::P18)
+                                                                 : f()->PageControl1()->page(Family::P16enh));
     }
     // Cancel on the page shown.
     void cancelPages()
     {
-        click(f()->PageControl1()->currentWidget() == f()->PageControl1()->TabSheetEnh
-                  ? f()->PageControl1()->ConfigButtCancelEnh
-                  : f()->PageControl1()->ConfigButtCancel);
+        click(f()->PageControl1()->currentWidget() == f()->PageControl1()->page(Family::P16enh)
+                  ? f()->PageControl1()->page(Family::P16enh)->cancelButton
+                  : f()->PageControl1()->page(Family::P18)->cancelButton);
     }
     void click(QPushButton *b)
     {
@@ -474,7 +474,8 @@ inline void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
     if (!t.f()->engine().carriedOver(other).isEmpty() &&
         !t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing())
         t.dialogs().answerNext(MsgResult::No);
-    t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept : t.f()->PageControl1()->ConfigButtAcceptEnh);
+    t.click(fam == Family::P18 ? t.f()->PageControl1()->page(Family::P18)->acceptButton
+                               : t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
     ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
     t.inForce[Tree::idx(fam)] = choiceText(c, fam);
 }
