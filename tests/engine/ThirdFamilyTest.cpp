@@ -18,30 +18,6 @@ namespace {
 
 constexpr Family kP16 = Family(2);
 
-FamilyRow p16Row()
-{
-    return {kP16,
-            QStringLiteral("P16"),
-            QStringLiteral("   P16 family"),
-            QStringLiteral("Uses\\P16"),
-            QStringLiteral("Uses/P16"),
-            QStringLiteral("P16/mELibs"),
-            QStringLiteral("P16/Morvane"),
-            QStringLiteral("MorvaneP16"),
-            0,
-            0,
-            false,
-            false,
-            false};
-}
-
-QList<FamilyRow> threeRows()
-{
-    QList<FamilyRow> rows = ScopedFamilyTable::programRows();
-    rows << p16Row();
-    return rows;
-}
-
 Catalogue::PageChoice delaysAndMath()
 {
     Catalogue::PageChoice c;
@@ -61,7 +37,7 @@ QString removalQuestion(const QString &folder)
 
 // The engine on a tree and a distribution with the third family beside the two of the program.
 struct ThreeFamilies {
-    ScopedFamilyTable table{threeRows()};
+    ScopedFamilyTable table{Fixtures::threeFamilyRows()};
     EngineTree t;
     ThreeFamilies()
     {
@@ -92,7 +68,7 @@ struct ThreeFamilies {
 TEST(ThirdFamily, TheTableHoldsItsRowForTheScopeAlone)
 {
     {
-        ScopedFamilyTable table(threeRows());
+        ScopedFamilyTable table(Fixtures::threeFamilyRows());
         EXPECT_EQ(families(), (QList<Family>{Family::P18, Family::P16enh, kP16}));
         EXPECT_EQ(familyRow(kP16).libFolder, QStringLiteral("Uses/P16"));
         EXPECT_EQ(cfgFileNameOf(kP16, 0), QStringLiteral("MorvaneP16_mP.cfg"));

@@ -314,8 +314,7 @@ private:
         const std::map<Family, std::map<QString, QByteArray>> before{
             {Family::P18, libState(Layout::p18Dir(t.inst))}, {Family::P16enh, libState(Layout::p16Dir(t.inst))}};
         const qsizetype boxMark = boxesSeen_.size();
-        t.click(fam == Family::P18 ? t.f()->PageControl1()->page(Family::P18)->acceptButton
-                                   : t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
+        t.click(t.f()->PageControl1()->page(fam)->acceptButton);
         const QStringList after = t.f()->logLines().mid(acceptMark);
         expectPreviewDone(fam, plan, before, boxesSeen_.mid(boxMark));
         carried_[t.current][Tree::idx(fam)].clear();

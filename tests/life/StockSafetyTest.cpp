@@ -107,8 +107,7 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
             const bool asks = !t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing();
             if (asks)
                 t.dialogs().answerNext(MsgResult::No);
-            t.click(fam == Family::P18 ? t.f()->PageControl1()->page(Family::P18)->acceptButton
-                                       : t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
+            t.click(t.f()->PageControl1()->page(fam)->acceptButton);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         }
         const QByteArray newMath =

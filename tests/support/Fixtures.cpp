@@ -127,6 +127,30 @@ void copyBuiltDistribution(const QString &programFolder)
                                                                                       "ELF test program\n"));
 }
 
+FamilyRow testFamilyRow()
+{
+    return {Family(2),
+            QStringLiteral("P16"),
+            QStringLiteral("   P16 family"),
+            QStringLiteral("Uses\\P16"),
+            QStringLiteral("Uses/P16"),
+            QStringLiteral("P16/mELibs"),
+            QStringLiteral("P16/Morvane"),
+            QStringLiteral("MorvaneP16"),
+            0,
+            0,
+            false,
+            false,
+            false};
+}
+
+QList<FamilyRow> threeFamilyRows()
+{
+    QList<FamilyRow> rows = ScopedFamilyTable::programRows();
+    rows << testFamilyRow();
+    return rows;
+}
+
 QStringList stockEntriesIn(const QString &programFolder, const QString &cfgName)
 {
     const std::optional<QStringList> lines = Cfg::readCfgFile(Layout::join(programFolder, cfgName));

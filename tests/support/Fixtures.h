@@ -41,6 +41,13 @@ void copyDistribution(const QString &programFolder);
 // folder, with a small stand-in for the program file.
 void copyBuiltDistribution(const QString &programFolder);
 
+// The row of a family of the tests' own, third in a table after the program's two rows: P16, whose
+// library folder is Uses/P16, with backup and replacement folders and a configuration file
+// (MorvaneP16_mP.cfg) of its own, no version gates, no mE-like System variant.
+FamilyRow testFamilyRow();
+// The program's rows with it: the table of three rows.
+QList<FamilyRow> threeFamilyRows();
+
 // A family of a test's own table, beside the families of the distribution in a program folder and of a
 // compiler tree (its row in the table in force): its configuration file for the compiler in the
 // program folder, with the stock entries and the version line of the file of the family it is like,

@@ -53,23 +53,15 @@ public:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1()->setCurrentWidget(f == Family::P18 ? form->PageControl1()->page(Family::P18)
-                                                                : form->PageControl1()->page(Family::P16enh));
+        form->PageControl1()->setCurrentWidget(form->PageControl1()->page(f));
         // The other page as detection shows a family on its stock libs: Accept has nothing to ask of it.
         page(f == Family::P18 ? Family::P16enh : Family::P18)->clearAll(false);
         form->PageControl1()->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(Family f)
-    {
-        return f == Family::P18 ? form->PageControl1()->page(Family::P18) : form->PageControl1()->page(Family::P16enh);
-    }
-    QPushButton *accept(Family f)
-    {
-        return f == Family::P18 ? form->PageControl1()->page(Family::P18)->acceptButton
-                                : form->PageControl1()->page(Family::P16enh)->acceptButton;
-    }
+    TConfigPage *page(Family f) { return form->PageControl1()->page(f); }
+    QPushButton *accept(Family f) { return form->PageControl1()->page(f)->acceptButton; }
 
     // Checks a family library folder against "name=origin" items separated by blanks: R:<file> a copy
     // of that replacement file, S a copy of the stock backup of the same name, O the old file, - absent.

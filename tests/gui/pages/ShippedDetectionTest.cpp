@@ -75,8 +75,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         ASSERT_TRUE(fe.dialogs->allAnswersUsed());
 
         for (Family family : {Family::P18, Family::P16enh}) {
-            TConfigPage *page = family == Family::P18 ? form->PageControl1()->page(Family::P18)
-                                                      : form->PageControl1()->page(Family::P16enh);
+            TConfigPage *page = form->PageControl1()->page(family);
             for (const VariantCase &c : kCases) {
                 if (c.p18Only && family != Family::P18)
                     continue;
@@ -84,9 +83,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
                     continue;
                 SCOPED_TRACE(std::string(family == Family::P18 ? "P18 " : "P16enh ") + c.name);
                 ASSERT_TRUE(form->PageControl1()->isVisible());
-                form->PageControl1()->setCurrentWidget(family == Family::P18
-                                                           ? form->PageControl1()->page(Family::P18)
-                                                           : form->PageControl1()->page(Family::P16enh));
+                form->PageControl1()->setCurrentWidget(form->PageControl1()->page(family));
                 run(page, std::string("C ") + c.ops);
                 const std::string chosen = stateOf(page);
                 QTest::mouseClick(page->acceptButton, Qt::LeftButton);
