@@ -7,6 +7,7 @@
 // (or a display).
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
+#include "support/EngineTesting.h"
 #include "gui/window/Startup.h"
 #include "gui/window/TMainForm.h"
 #include "engine/model/Layout.h"
@@ -298,7 +299,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->engine().libFiles->fileCopy(src, dst, n, n, label))
+                 if (!form->engine().libFiles().fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              return now() - t0;
          }},
@@ -308,7 +309,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->engine().libFiles->fileCopy(src, dst, n, n, label))
+                 if (!form->engine().libFiles().fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              const double s = now() - t0;
              form->show();
@@ -362,14 +363,14 @@ void benchInstall(const Options &o)
             form->hide();
         form->engine().list(Family::P18) = list;
         form->engine().list(Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
-        form->engine().InstDir = inst;
-        form->engine().CfgDir = dist;
-        form->engine().Compiler = 0;
-        form->engine().Ver = QStringLiteral("7.10");
-        form->engine().RLver = QStringLiteral("1.11");
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).CfgDir = dist;
+        EngineTesting::state(form->engine()).Compiler = 0;
+        EngineTesting::state(form->engine()).Ver = QStringLiteral("7.10");
+        EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
         form->clearLog();
         const double t0 = now();
-        if (!form->engine().libFiles->MorvaneInstall())
+        if (!form->engine().libFiles().MorvaneInstall())
             fail("MorvaneInstall failed: " + str(form->logText()));
         const double s = now() - t0;
         if (!shown) {
@@ -533,9 +534,9 @@ void benchDetect(const Options &o)
 
     auto dialogs = std::make_shared<BenchDialogs>();
     auto form = makeForm(o, dialogs, true);
-    form->engine().InstDir = inst;
-    form->engine().Compiler = 0;
-    form->engine().RLver = QStringLiteral("1.11");
+    EngineTesting::state(form->engine()).InstDir = inst;
+    EngineTesting::state(form->engine()).Compiler = 0;
+    EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
     form->engine().list(Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
 
     auto statAll = [](const std::vector<std::string> &paths) {
@@ -561,7 +562,7 @@ void benchDetect(const Options &o)
     auto changed = [&] {
         form->engine().list(Family::P18) = stockList;
         const double t0 = now();
-        const bool ch = form->engine().libFiles->mELibsChanged();
+        const bool ch = form->engine().libFiles().mELibsChanged();
         const double s = now() - t0;
         if (ch)
             fail("change detection found a change");

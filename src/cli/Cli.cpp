@@ -382,7 +382,7 @@ private:
     QStringList changedTexts()
     {
         QStringList out;
-        for (const LibFiles::StockLibRef &lib : engine_.libFiles->changedOverReplacement())
+        for (const LibFiles::StockLibRef &lib : engine_.libFiles().changedOverReplacement())
             out << LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
         return out;
     }
@@ -403,7 +403,7 @@ int Runner::unanswered(const QString &question, const QString &recommended)
 bool Runner::findCompiler()
 {
     engine_.readSettings();
-    const uint8_t saved = engine_.Compiler;
+    const uint8_t saved = engine_.state().Compiler;
     if (o_.compiler)
         engine_.useCompiler(*o_.compiler);
     if (!o_.path.isEmpty()) {
@@ -417,7 +417,8 @@ bool Runner::findCompiler()
     }
     // The folder the window would open on: the one saved for this compiler, unless it lies outside the
     // Wine prefix WINEPREFIX names; else the registry's.
-    bool useSaved = engine_.iniFileRead && !engine_.InstDir.isEmpty() && engine_.Compiler == saved;
+    bool useSaved =
+        engine_.state().iniFileRead && !engine_.state().InstDir.isEmpty() && engine_.state().Compiler == saved;
     if (useSaved)
         if (const auto note = engine_.leaveAsideOutsidePrefix()) {
             notes_ << *note;
@@ -450,7 +451,7 @@ int Runner::finish(bool ok)
 
 QString Runner::offeredVersion() const
 {
-    const auto lines = Cfg::readCfgFile(Layout::join(engine_.SciezkaExe, engine_.CfgFileName(2)));
+    const auto lines = Cfg::readCfgFile(Layout::join(engine_.state().SciezkaExe, engine_.CfgFileName(2)));
     return lines ? Cfg::versionText(*lines).value_or(QString()) : QString();
 }
 
@@ -469,13 +470,13 @@ int Runner::run()
     // What the commands look at before they start (status, verify, plans, the questions they would
     // ask) is the record the command would rebuild where it is missing or damaged.
     if (usable)
-        engine_.libFiles->lookAtRecord();
+        engine_.libFiles().lookAtRecord();
     face_.quiet = false;
     if (o_.command == QLatin1String("status"))
         return status();
     if (!usable) {
         face_.error(QStringLiteral("no compiler tree that can take the package in ") +
-                    engine_.compilerFolderText(engine_.InstDir));
+                    engine_.compilerFolderText(engine_.state().InstDir));
         return Failed;
     }
     if (o_.command == QLatin1String("verify"))
@@ -497,30 +498,30 @@ int Runner::status()
 {
     Engine &e = engine_;
     // A look: nothing is written, and each file is looked at once.
-    const Record::HashCache::Look look(e.libFiles->hashes());
+    const Record::HashCache::Look look(e.libFiles().hashes());
     QJsonObject json;
     const QString prefix =
         e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
-    const QString windows = e.env().registry ? e.env().registry->windowsPath(e.InstDir) : QString();
+    const QString windows = e.env().registry ? e.env().registry->windowsPath(e.state().InstDir) : QString();
     json[QStringLiteral("compiler")] = e.CompilerName() + QStringLiteral(" PRO for PIC");
-    json[QStringLiteral("version")] = e.Ver;
+    json[QStringLiteral("version")] = e.state().Ver;
     json[QStringLiteral("prefix")] = prefix;
-    json[QStringLiteral("folder")] = e.InstDir;
+    json[QStringLiteral("folder")] = e.state().InstDir;
     json[QStringLiteral("windowsFolder")] = windows;
-    const bool tree = FileOps::dirExists(Layout::p18Dir(e.InstDir));
+    const bool tree = FileOps::dirExists(Layout::p18Dir(e.state().InstDir));
     json[QStringLiteral("compilerTree")] = tree;
-    json[QStringLiteral("packageInstalled")] = e.PackageInstalled;
-    json[QStringLiteral("packageVersion")] = e.RLver;
-    if (e.UpgradeAvailable)
+    json[QStringLiteral("packageInstalled")] = e.state().PackageInstalled;
+    json[QStringLiteral("packageVersion")] = e.state().RLver;
+    if (e.state().UpgradeAvailable)
         json[QStringLiteral("upgradeTo")] = offeredVersion();
 
     QStringList lines;
     lines << QStringLiteral("Compiler:  ") + e.CompilerName() + QStringLiteral(" PRO for PIC") +
-                 (e.Ver.isEmpty() ? QString() : QStringLiteral(" ") + e.Ver);
+                 (e.state().Ver.isEmpty() ? QString() : QStringLiteral(" ") + e.state().Ver);
     lines << QStringLiteral("Prefix:    ") + (prefix.isEmpty() ? QStringLiteral("-") : prefix);
-    lines << QStringLiteral("Folder:    ") + e.compilerFolderText(e.InstDir) +
+    lines << QStringLiteral("Folder:    ") + e.compilerFolderText(e.state().InstDir) +
                  (tree ? QString() : QStringLiteral(" (no compiler library folder)"));
-    if (!e.PackageInstalled) {
+    if (!e.state().PackageInstalled) {
         lines << QStringLiteral("Package:   not installed");
         // Without the package every family runs the compiler's own libraries.
         QJsonObject byFamily;
@@ -534,10 +535,10 @@ int Runner::status()
         json[QStringLiteral("families")] = byFamily;
     } else {
         lines << QStringLiteral("Package:   installed, version ") +
-                     (e.RLver.isEmpty() ? QStringLiteral("?") : e.RLver) +
-                     (e.UpgradeAvailable ? QStringLiteral(" (upgrade to ") + offeredVersion() +
-                                               QStringLiteral(" available: tarvix-cli setup)")
-                                         : QString());
+                     (e.state().RLver.isEmpty() ? QStringLiteral("?") : e.state().RLver) +
+                     (e.state().UpgradeAvailable ? QStringLiteral(" (upgrade to ") + offeredVersion() +
+                                                       QStringLiteral(" available: tarvix-cli setup)")
+                                                 : QString());
         if (e.readCfg(false)) {
             const Engine::InForce found = e.detect();
             QJsonObject byFamily;
@@ -560,7 +561,7 @@ int Runner::status()
             json[QStringLiteral("families")] = byFamily;
             QStringList changed;
             QJsonArray changedJson;
-            for (const LibFiles::StockLibRef &lib : e.libFiles->changedStockLibs()) {
+            for (const LibFiles::StockLibRef &lib : e.libFiles().changedStockLibs()) {
                 const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
                 changed << text;
                 changedJson.append(text);
@@ -586,9 +587,9 @@ int Runner::status()
     // The record, as it stands on disk (read, never rebuilt here): the one read for the look above
     // where it was read whole, as nothing changed it since.
     Record::LibRecord ownRead;
-    const QString recordPath = Layout::recordFile(e.InstDir);
-    const bool readWhole = e.libFiles->recordLoad() == Record::LibRecord::Load::Read && !e.libFiles->record().dirty();
-    const Record::LibRecord &record = readWhole ? e.libFiles->record() : ownRead;
+    const QString recordPath = Layout::recordFile(e.state().InstDir);
+    const bool readWhole = e.libFiles().recordLoad() == Record::LibRecord::Load::Read && !e.libFiles().record().dirty();
+    const Record::LibRecord &record = readWhole ? e.libFiles().record() : ownRead;
     QString recordState;
     switch (readWhole ? Record::LibRecord::Load::Read : ownRead.load(recordPath)) {
     case Record::LibRecord::Load::Missing: recordState = QStringLiteral("missing"); break;
@@ -602,7 +603,7 @@ int Runner::status()
     rec[QStringLiteral("stockLibs")] = int(record.stockLibs().size());
     rec[QStringLiteral("replacementLibs")] = int(record.replacementLibs().size());
     json[QStringLiteral("record")] = rec;
-    if (e.PackageInstalled || recordState != QLatin1String("missing"))
+    if (e.state().PackageInstalled || recordState != QLatin1String("missing"))
         lines << QStringLiteral("Record:    ") + recordState + QStringLiteral(" (") +
                      QString::number(record.stockLibs().size()) + QStringLiteral(" mE libs saved, ") +
                      QString::number(record.replacementLibs().size()) + QStringLiteral(" replacement libs known)");
@@ -630,7 +631,7 @@ int Runner::verify()
             say(QStringLiteral("  ") + LibFiles::familyFolderText(f) + QLatin1Char('\\') + name + QStringLiteral(": ") +
                 what);
     };
-    if (!e.PackageInstalled) {
+    if (!e.state().PackageInstalled) {
         face_.error(QStringLiteral("replacement libs are not installed: nothing to verify"));
         if (o_.json)
             say(QStringLiteral("{\"ok\": true, \"checked\": 0, \"problems\": []}"));
@@ -638,16 +639,16 @@ int Runner::verify()
     }
     e.readCfg(false);
     // A look: nothing is written, and each file is looked at (and read) once.
-    const Record::HashCache::Look look(e.libFiles->hashes());
-    Record::LibRecord &record = e.libFiles->record();
+    const Record::HashCache::Look look(e.libFiles().hashes());
+    Record::LibRecord &record = e.libFiles().record();
     // Every file is read: a size and a time never vouch for bytes here.
-    const Record::OwnRule rule = e.libFiles->strictRule();
+    const Record::OwnRule rule = e.libFiles().strictRule();
     // Without a whole record there is nothing to check the saved libs against: said, and a failure,
     // whatever else holds. What the store keeps is checked all the same.
-    const auto load = e.libFiles->recordLoad();
+    const auto load = e.libFiles().recordLoad();
     QString recordProblem;
     if (load != Record::LibRecord::Load::Read) {
-        recordProblem = QStringLiteral("the package's record ") + Layout::recordFile(e.InstDir) +
+        recordProblem = QStringLiteral("the package's record ") + Layout::recordFile(e.state().InstDir) +
                         (load == Record::LibRecord::Load::Missing   ? QStringLiteral(" is missing")
                          : load == Record::LibRecord::Load::Damaged ? QStringLiteral(" is damaged")
                                                                     : QStringLiteral(" cannot be read")) +
@@ -659,7 +660,7 @@ int Runner::verify()
         say(QStringLiteral("Saved mE libs against the package's record:"));
     for (const Record::StockLib &s : recordProblem.isEmpty() ? record.stockLibs() : QList<Record::StockLib>()) {
         ++checked;
-        const QString saved = Layout::join(Layout::familyBackupDir(e.InstDir, s.family), s.name);
+        const QString saved = Layout::join(Layout::familyBackupDir(e.state().InstDir, s.family), s.name);
         if (!FileOps::fileExists(saved))
             problem(QStringLiteral("saved"), s.family, s.name, QStringLiteral("the saved copy is missing"));
         else if (!rule.wholeSavedCopy(saved, s.family, s.name))
@@ -674,7 +675,7 @@ int Runner::verify()
             if (s.family == f)
                 names << s.name;
         names.removeDuplicates();
-        const QString libDir = Layout::familyLibDir(e.InstDir, f);
+        const QString libDir = Layout::familyLibDir(e.state().InstDir, f);
         for (const QString &name : std::as_const(names)) {
             const QString path = Layout::join(libDir, name);
             if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path))
@@ -693,9 +694,10 @@ int Runner::verify()
                 continue;
             }
             const auto lib = rule.replacementIn(path, f);
-            const QString packaged = lib ? Layout::join(Layout::familyReplDir(e.InstDir, f), lib->name) : QString();
-            const auto sha = e.libFiles->hashes().sha256(path);
-            if (!lib || !FileOps::fileExists(packaged) || e.libFiles->hashes().sha256(packaged) != sha)
+            const QString packaged =
+                lib ? Layout::join(Layout::familyReplDir(e.state().InstDir, f), lib->name) : QString();
+            const auto sha = e.libFiles().hashes().sha256(path);
+            if (!lib || !FileOps::fileExists(packaged) || e.libFiles().hashes().sha256(packaged) != sha)
                 problem(QStringLiteral("inForce"), f, name,
                         QStringLiteral("a replacement lib whose bytes the installed package does not hold"));
         }
@@ -704,7 +706,7 @@ int Runner::verify()
     int stored = 0;
     for (const Record::Kept &k : record.keptVersions()) {
         ++stored;
-        if (e.libFiles->storedVersion(k.sha256).isEmpty())
+        if (e.libFiles().storedVersion(k.sha256).isEmpty())
             problem(QStringLiteral("kept"), k.family, k.name,
                     QStringLiteral("the version kept in the package's store is missing or damaged (") +
                         QString::fromLatin1(k.sha256.toHex().left(12)) + QLatin1Char(')'));
@@ -734,7 +736,7 @@ int Runner::versions()
     Engine &e = engine_;
     const Family f = *familyOf(o_.args.at(0));
     const QString &name = o_.args.at(1);
-    const QList<LibFiles::Version> list = e.libFiles->versions(f, name);
+    const QList<LibFiles::Version> list = e.libFiles().versions(f, name);
     if (o_.json) {
         QJsonArray arr;
         for (const LibFiles::Version &v : list) {
@@ -777,7 +779,7 @@ int Runner::putBack()
         return Refused;
     std::optional<LibFiles::Version> found;
     int matches = 0;
-    for (const LibFiles::Version &v : e.libFiles->versions(f, name))
+    for (const LibFiles::Version &v : e.libFiles().versions(f, name))
         if (QString::fromLatin1(v.sha256.toHex()).startsWith(prefix)) {
             found = v;
             ++matches;
@@ -806,25 +808,26 @@ int Runner::setup()
     Engine &e = engine_;
     if (!lock())
         return Refused;
-    if (e.PackageInstalled && !e.UpgradeAvailable) {
-        say(QStringLiteral("Nothing to set up: replacement libs ") + e.RLver + QStringLiteral(" are installed."));
+    if (e.state().PackageInstalled && !e.state().UpgradeAvailable) {
+        say(QStringLiteral("Nothing to set up: replacement libs ") + e.state().RLver +
+            QStringLiteral(" are installed."));
         return Done;
     }
     if (o_.dryRun) {
-        if (e.UpgradeAvailable) {
-            dry(QStringLiteral("upgrade replacement libs from ") + e.RLver + QStringLiteral(" to ") + offeredVersion() +
-                QStringLiteral(" in ") + Layout::packageRoot(e.InstDir));
+        if (e.state().UpgradeAvailable) {
+            dry(QStringLiteral("upgrade replacement libs from ") + e.state().RLver + QStringLiteral(" to ") +
+                offeredVersion() + QStringLiteral(" in ") + Layout::packageRoot(e.state().InstDir));
             if (e.readCfg(false))
                 for (Family f : families())
                     if (!e.replacementsInForce(f, false).isEmpty())
                         dry(QStringLiteral("first restore the mE libs of ") + familyRow(f).name);
         } else {
             dry(QStringLiteral("install replacement libs ") + offeredVersion() + QStringLiteral(" from ") +
-                e.SciezkaExe + QStringLiteral(" into ") + Layout::packageRoot(e.InstDir));
+                e.state().SciezkaExe + QStringLiteral(" into ") + Layout::packageRoot(e.state().InstDir));
             for (Family f : families())
                 dry(QStringLiteral("save the mE libs of ") + familyRow(f).name + QStringLiteral(" into ") +
-                    Layout::familyBackupDir(e.InstDir, f));
-            dry(QStringLiteral("enter the package in ") + Layout::packagesIni(e.InstDir));
+                    Layout::familyBackupDir(e.state().InstDir, f));
+            dry(QStringLiteral("enter the package in ") + Layout::packagesIni(e.state().InstDir));
             if (o_.shortcut)
                 dry(QStringLiteral("make a desktop shortcut"));
         }
@@ -832,10 +835,11 @@ int Runner::setup()
     }
     // Every set-up asks first whether to proceed: with nobody to answer, nothing is touched.
     if (!face_.canAsk())
-        return unanswered(e.UpgradeAvailable ? QStringLiteral("Replacement libs are about to be updated. Proceed?")
-                                             : QStringLiteral("Replacement libs are to be installed. Proceed?"),
+        return unanswered(e.state().UpgradeAvailable
+                              ? QStringLiteral("Replacement libs are about to be updated. Proceed?")
+                              : QStringLiteral("Replacement libs are to be installed. Proceed?"),
                           QStringLiteral("Yes"));
-    const bool upgrade = e.UpgradeAvailable;
+    const bool upgrade = e.state().UpgradeAvailable;
     const bool ok = e.checkDirs(Engine::LibCommand::ReplLibs);
     if (ok && upgrade) {
         // The window's pages would show the set in force before the upgrade: here it is said.
@@ -859,16 +863,16 @@ int Runner::activate()
         return Usage;
     }
     QString problem;
-    const auto choice = choiceOf(*family, o_.args.mid(1), o_.exceptions, e.Compiler, &problem);
+    const auto choice = choiceOf(*family, o_.args.mid(1), o_.exceptions, e.state().Compiler, &problem);
     if (!choice) {
         face_.error(problem);
         return Usage;
     }
-    if (!e.PackageInstalled) {
+    if (!e.state().PackageInstalled) {
         face_.error(QStringLiteral("replacement libs are not installed: run tarvix-cli setup first"));
         return Failed;
     }
-    if (e.UpgradeAvailable) {
+    if (e.state().UpgradeAvailable) {
         face_.error(QStringLiteral("replacement libs ") + offeredVersion() +
                     QStringLiteral(" are offered: run tarvix-cli setup first, as Replacement Libs would"));
         return Failed;
@@ -895,10 +899,10 @@ int Runner::activate()
     // The questions the window asks before anything changes: with nobody to answer them, nothing is
     // touched.
     if (!face_.canAsk()) {
-        if (!e.libFiles->changedOverReplacement().isEmpty())
+        if (!e.libFiles().changedOverReplacement().isEmpty())
             return unanswered(terminalText(LibFiles::changedOverReplacementQuestion(changedTexts())),
                               QStringLiteral("No"));
-        const bool changed = !e.libFiles->changedStockLibs().isEmpty();
+        const bool changed = !e.libFiles().changedStockLibs().isEmpty();
         if (changed || (!chosen && !e.stockActive(*family)))
             return unanswered(changed ? terminalText(LibFiles::kChangedQuestion)
                                       : QStringLiteral("No replacement lib for ") + name +
@@ -930,7 +934,7 @@ int Runner::restore()
             return Usage;
         }
     }
-    if (!e.PackageInstalled) {
+    if (!e.state().PackageInstalled) {
         say(QStringLiteral("Replacement libs are not installed: the mE libs are in force."));
         return Done;
     }
@@ -956,9 +960,9 @@ int Runner::restore()
             say(QStringLiteral("  ") + line);
         return Done;
     }
-    if (!face_.canAsk() && !e.libFiles->changedOverReplacement().isEmpty())
+    if (!face_.canAsk() && !e.libFiles().changedOverReplacement().isEmpty())
         return unanswered(terminalText(LibFiles::changedOverReplacementQuestion(changedTexts())), QStringLiteral("No"));
-    if (!face_.canAsk() && !e.libFiles->changedStockLibs().isEmpty())
+    if (!face_.canAsk() && !e.libFiles().changedStockLibs().isEmpty())
         return unanswered(terminalText(LibFiles::kChangedQuestion), QStringLiteral("Yes"));
     // The mE Libs command's check: changed mE libs are offered for saving before they are overwritten.
     if (!e.checkLibs(Engine::LibCommand::MeLibs).goOn)
@@ -975,14 +979,14 @@ int Runner::remove()
         const QStringList plan = e.removalPlan();
         if (plan.isEmpty())
             say(QStringLiteral("Nothing to remove: replacement libs are not installed in ") +
-                e.compilerFolderText(e.InstDir) + QLatin1Char('.'));
+                e.compilerFolderText(e.state().InstDir) + QLatin1Char('.'));
         for (const QString &step : plan)
             dry(step);
         return Done;
     }
     if (!face_.canAsk() && !e.removalPlan().isEmpty())
         return unanswered(QStringLiteral("Remove the replacement libs package from ") +
-                              e.compilerFolderText(e.InstDir) + QStringLiteral(" ?"),
+                              e.compilerFolderText(e.state().InstDir) + QStringLiteral(" ?"),
                           QStringLiteral("Yes"));
     switch (e.removePackage()) {
     case Engine::Removal::Removed:

@@ -38,8 +38,8 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
 {
     EngineTree t;
     t.setUp();
-    EXPECT_TRUE(t->PackageInstalled);
-    EXPECT_EQ(t->RLver, QStringLiteral("1.11"));
+    EXPECT_TRUE(t->state().PackageInstalled);
+    EXPECT_EQ(t->state().RLver, QStringLiteral("1.11"));
     EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
               QStringLiteral("Replacement libs have been successfully installed."));
     // Every stock lib was saved whole.
@@ -322,7 +322,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
             const QByteArray inForce = TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl")));
             offerUpgrade(t.prog);
             ASSERT_TRUE(t->CheckInstall());
-            ASSERT_TRUE(t->UpgradeAvailable);
+            ASSERT_TRUE(t->state().UpgradeAvailable);
             ASSERT_TRUE(t->lockTree());
             t.face.expect(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgResult::Yes);
             ASSERT_TRUE(t->checkDirs(Engine::LibCommand::ReplLibs));
@@ -349,7 +349,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
         EXPECT_EQ(t.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
         EXPECT_TRUE(t.face.statusLine.startsWith(QStringLiteral("Replacement libs package has been removed from ") +
                                                  t.inst + QStringLiteral(".\r")));
-        EXPECT_FALSE(t->PackageInstalled);
+        EXPECT_FALSE(t->state().PackageInstalled);
         EXPECT_FALSE(t->holdsTreeLock());
         // Nothing is left to remove, and a second removal says so without asking.
         EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::NothingThere));
@@ -529,7 +529,7 @@ TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
             const qsizetype at = t.face.lines.indexOf(refusal);
             ASSERT_GE(at, 0) << t.face.lines.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(t.face.lines.value(at + 1), QStringLiteral("Failed to install replacement libs!"));
-            EXPECT_FALSE(t->PackageInstalled);
+            EXPECT_FALSE(t->state().PackageInstalled);
         } else {
             EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.setUp.toHex().toStdString());
         }

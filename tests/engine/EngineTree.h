@@ -2,6 +2,7 @@
 // The engine's test fixture: a scripted face and a compiler tree with the distribution as the build
 // lays it out beside the program.
 #include "engine/model/CfgFile.h"
+#include "support/EngineTesting.h"
 #include "engine/state/Engine.h"
 #include "engine/model/Layout.h"
 #include "platform/FileOps.h"
@@ -92,10 +93,10 @@ struct EngineTree {
             env.stateFolder = state;
         TestTree::mkdirs(desktop);
         engine = std::make_unique<Engine>(face, env);
-        engine->SciezkaExe = prog;
-        engine->CfgDir = prog;
-        engine->InstDir = inst;
-        engine->Compiler = 0;
+        EngineTesting::state(*engine).SciezkaExe = prog;
+        EngineTesting::state(*engine).CfgDir = prog;
+        EngineTesting::state(*engine).InstDir = inst;
+        EngineTesting::state(*engine).Compiler = 0;
     }
     Engine &operator*() { return *engine; }
     Engine *operator->() { return engine.get(); }
@@ -107,7 +108,7 @@ struct EngineTree {
     void setUp(bool shortcut = false)
     {
         ASSERT_TRUE(engine->CheckInstall());
-        ASSERT_FALSE(engine->PackageInstalled);
+        ASSERT_FALSE(engine->state().PackageInstalled);
         ASSERT_TRUE(engine->lockTree());
         face.expect(kInstallQuestion, MsgResult::Yes);
         face.expect(kShortcutQuestion, shortcut ? MsgResult::Yes : MsgResult::No);

@@ -1,6 +1,7 @@
 // The lasting log: every line the engine logs, with the time, the face and the compiler tree, in the
 // user's state folder; bounded by rotation; a log that cannot be written never stops the engine.
 #include "engine/state/Engine.h"
+#include "support/EngineTesting.h"
 #include "engine/state/LastingLog.h"
 #include "support/TestTree.h"
 
@@ -57,7 +58,7 @@ TEST(LastingLog, EveryEngineLineWithTimeFaceAndTree)
         env.stateFolder = folder;
         Engine engine(face, env);
         engine.typeLine(QStringLiteral("before a tree"));
-        engine.InstDir = QStringLiteral("/home/u/.wine/drive_c/mP");
+        EngineTesting::state(engine).InstDir = QStringLiteral("/home/u/.wine/drive_c/mP");
         engine.typeLine(QStringLiteral("Chosen files copied successfully."));
         engine.typeLine(QStringLiteral("two\rlines"));
         EXPECT_EQ(face.lines.size(), 3) << "the face gets every line as before";
@@ -103,7 +104,7 @@ TEST(LastingLog, EveryFieldIsEscapedAndReadsBack)
     {
         Engine engine(face, env);
         for (const auto &s : said) {
-            engine.InstDir = s.tree;
+            EngineTesting::state(engine).InstDir = s.tree;
             engine.typeLine(s.text);
         }
     }

@@ -3,6 +3,7 @@
 // before the set-up, a package of an older set-up, the store; and set-ups that fail half way. Through
 // the engine, on real files, with a scripted face.
 #include "engine/state/Engine.h"
+#include "support/EngineTesting.h"
 #include "engine/model/Install.h"
 #include "engine/model/Layout.h"
 #include "engine/state/PackageFiles.h"
@@ -58,10 +59,10 @@ struct World {
         env.configFolder = dir.filePath(QStringLiteral("config"));
         env.desktopFolder = desktop;
         engine = std::make_unique<Engine>(face, env);
-        engine->SciezkaExe = prog;
-        engine->CfgDir = prog;
-        engine->InstDir = inst;
-        engine->Compiler = 0;
+        EngineTesting::state(*engine).SciezkaExe = prog;
+        EngineTesting::state(*engine).CfgDir = prog;
+        EngineTesting::state(*engine).InstDir = inst;
+        EngineTesting::state(*engine).Compiler = 0;
     }
     Engine *operator->() { return engine.get(); }
     QString root() const { return Layout::packageRoot(inst); }
@@ -270,7 +271,7 @@ TEST(PackageFiles, SetUpRefusesALinkAtAPackageFolder)
                 "Restore original libs if altered.\rThe package was not set up: ") +
             w.at(rel) + QStringLiteral(" is a symbolic link.")))
             << w.face.statusLine.toStdString();
-        EXPECT_FALSE(w->PackageInstalled);
+        EXPECT_FALSE(w->state().PackageInstalled);
         EXPECT_EQ(TestTree::snapshotDiff(tree, TestTree::snapshot(w.dir.path())), QStringList());
         EXPECT_EQ(int(w.remove()), int(Engine::Removal::NothingThere));
         EXPECT_EQ(TestTree::snapshotDiff(tree, TestTree::snapshot(w.dir.path())), QStringList());
@@ -383,7 +384,7 @@ TEST(PackageFiles, AFailedSetUpUndoesItself)
         EXPECT_EQ(w.face.lines.last(), kUndoneLine) << w.log().toStdString();
         EXPECT_TRUE(w.face.statusLine.endsWith(row.status)) << w.face.statusLine.toStdString();
         EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(w.inst)), QStringList()) << w.log().toStdString();
-        EXPECT_FALSE(w->PackageInstalled);
+        EXPECT_FALSE(w->state().PackageInstalled);
         // Nothing is left to remove.
         EXPECT_EQ(int(w.remove()), int(Engine::Removal::NothingThere)) << w.log().toStdString();
     }

@@ -65,9 +65,9 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
         const QByteArray edited = TestTree::readFile(t.lib(Family::P18, kDelays)) + "// a local fix\n";
         TestTree::writeFile(t.lib(Family::P18, kDelays), edited);
 
-        EXPECT_EQ(int(t->libFiles->rule().kindOf(t.lib(Family::P18, kDelays), Family::P18, kDelays)),
+        EXPECT_EQ(int(t->libFiles().rule().kindOf(t.lib(Family::P18, kDelays), Family::P18, kDelays)),
                   int(Record::OwnRule::Kind::ChangedOther));
-        EXPECT_TRUE(t->libFiles->changedStockLibs().isEmpty()) << "an edited replacement lib is no changed mE lib";
+        EXPECT_TRUE(t->libFiles().changedStockLibs().isEmpty()) << "an edited replacement lib is no changed mE lib";
 
         t.face.expect(LibFiles::changedOverReplacementQuestion({QStringLiteral("Uses\\P18\\__Lib_Delays.mpas")}),
                       answer);
@@ -90,7 +90,7 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
 
         // The stock lib the answer replaced is kept, listed, and put back as the saved mE lib.
         EXPECT_EQ(TestTree::readFile(stored(t, stock)), stock);
-        const QList<LibFiles::Version> versions = t->libFiles->versions(Family::P18, kDelays);
+        const QList<LibFiles::Version> versions = t->libFiles().versions(Family::P18, kDelays);
         ASSERT_EQ(versions.size(), 2);
         EXPECT_TRUE(versions.at(0).current);
         EXPECT_EQ(versions.at(0).sha256, sha(edited));
@@ -129,7 +129,7 @@ TEST(Store, ARecordLineNeverMakesAFileLessProtected)
     record.write("replacement\tP18\t" + math.toUtf8() + "\t1.11\t" + QByteArray::number(update.size()) + "\t" +
                  sha(update).toHex() + "\r\n");
     record.close();
-    t->libFiles->forgetRecord();
+    t->libFiles().forgetRecord();
 
     ASSERT_TRUE(t->lockTree());
     ASSERT_TRUE(t->checkDirs(Engine::LibCommand::ReplLibs));

@@ -94,7 +94,7 @@ TEST(ThirdFamily, SetUpActivationRestoreAndRemoval)
     ASSERT_FALSE(t.stock[int(kP16)].isEmpty());
     const auto before = TestTree::snapshot(t.inst);
     t.setUp();
-    EXPECT_TRUE(t->PackageInstalled);
+    EXPECT_TRUE(t->state().PackageInstalled);
     EXPECT_EQ(t->list(kP16), Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"))
                                  .replaceInStrings(QStringLiteral("\\P16e\\"), QStringLiteral("\\P16\\")));
     // Every stock lib of the family was saved whole, and every replacement lib of it installed.
@@ -170,5 +170,5 @@ TEST(ThirdFamily, SetUpActivationRestoreAndRemoval)
     EXPECT_TRUE(t.face.script.empty());
     EXPECT_EQ(t.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
-    EXPECT_FALSE(t->PackageInstalled);
+    EXPECT_FALSE(t->state().PackageInstalled);
 }

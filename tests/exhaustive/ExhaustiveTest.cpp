@@ -19,6 +19,7 @@
 //
 // TARVIX_EXHAUSTIVE_DEPTH (default 3) sets the depth; scripts/exhaustive-check runs the full one.
 #include "engine/state/Engine.h"
+#include "support/EngineTesting.h"
 #include "engine/model/Layout.h"
 #include "life/Invariant.h"
 #include "platform/FileOps.h"
@@ -529,10 +530,10 @@ public:
         env.desktopFolder = desktop;
         env.configFolder = root.filePath(QStringLiteral("config"));
         Engine e(face, env);
-        e.SciezkaExe = prog;
-        e.CfgDir = prog;
-        e.InstDir = inst;
-        e.Compiler = 0;
+        EngineTesting::state(e).SciezkaExe = prog;
+        EngineTesting::state(e).CfgDir = prog;
+        EngineTesting::state(e).InstDir = inst;
+        EngineTesting::state(e).Compiler = 0;
         e.CheckInstall();
         auto accept = [&](Family f, bool eeprom) {
             Catalogue::PageChoice c;

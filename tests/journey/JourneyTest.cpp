@@ -342,7 +342,7 @@ protected:
             EXPECT_EQ(r.text.toStdString(), e.text.toStdString());
             EXPECT_EQ(int(r.kind), int(e.kind)) << e.text.toStdString();
             EXPECT_EQ(int(r.buttons), int(e.buttons)) << e.text.toStdString();
-            EXPECT_EQ(r.position, QPoint(f()->engine().MainLeft + e.dx, f()->engine().MainTop + 100))
+            EXPECT_EQ(r.position, QPoint(f()->engine().state().MainLeft + e.dx, f()->engine().state().MainTop + 100))
                 << e.text.toStdString();
         }
     }
@@ -459,13 +459,13 @@ public:
 void JourneyTest::stage1FirstStart()
 {
     openWindow();
-    EXPECT_EQ(f()->engine().InstDir, instP);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
-    EXPECT_EQ(f()->engine().Compiler, 0);
+    EXPECT_EQ(f()->engine().state().InstDir, instP);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.10"));
+    EXPECT_EQ(f()->engine().state().Compiler, 0);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(f()->engine().MainLeft, 189);
-    EXPECT_EQ(f()->engine().MainTop, 107);
-    EXPECT_FALSE(f()->engine().PackageInstalled);
+    EXPECT_EQ(f()->engine().state().MainLeft, 189);
+    EXPECT_EQ(f()->engine().state().MainTop, 107);
+    EXPECT_FALSE(f()->engine().state().PackageInstalled);
     // The prefix that held the compiler stays named in the log.
     expectLog({prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
@@ -490,7 +490,7 @@ void JourneyTest::stage2SetUp()
     EXPECT_EQ(f()->statusText(), kWarning + QStringLiteral("\rThe set-up failed: not every file of the package could "
                                                            "be installed (the log names it).\rIt has been undone: the "
                                                            "compiler folder is as it was before."));
-    EXPECT_FALSE(f()->engine().PackageInstalled);
+    EXPECT_FALSE(f()->engine().state().PackageInstalled);
     // The failed set-up took away what it had made: the tree is as before it.
     EXPECT_TREE(instP, stock0P);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
@@ -516,10 +516,10 @@ void JourneyTest::stage2SetUp()
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f()->statusText().startsWith(kInstalledStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
-    EXPECT_TRUE(f()->engine().PackageInstalled);
-    EXPECT_FALSE(f()->engine().UpgradeAvailable);
-    EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f()->engine().CfgDir, prog);
+    EXPECT_TRUE(f()->engine().state().PackageInstalled);
+    EXPECT_FALSE(f()->engine().state().UpgradeAvailable);
+    EXPECT_EQ(f()->engine().state().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f()->engine().state().CfgDir, prog);
     EXPECT_TRUE(f()->PageControl1()->isVisible());
     EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
     EXPECT_EQ(enabled(), kNone);
@@ -894,12 +894,12 @@ void JourneyTest::stage8Restart()
 
     writeRegistry(false);
     openWindow();
-    EXPECT_EQ(f()->engine().InstDir, instP);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
-    EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f()->engine().CfgDir, Layout::packageRoot(instP));
-    EXPECT_TRUE(f()->engine().PackageInstalled);
-    EXPECT_FALSE(f()->engine().UpgradeAvailable);
+    EXPECT_EQ(f()->engine().state().InstDir, instP);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.10"));
+    EXPECT_EQ(f()->engine().state().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f()->engine().state().CfgDir, Layout::packageRoot(instP));
+    EXPECT_TRUE(f()->engine().state().PackageInstalled);
+    EXPECT_FALSE(f()->engine().state().UpgradeAvailable);
     expectLog({kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
     EXPECT_EQ(enabled(), kAll);
@@ -916,10 +916,10 @@ void JourneyTest::stage9SwitchCompiler()
     f()->CompilerCB->setFocus();
     QTest::keyClick(f()->CompilerCB, Qt::Key_Down);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 1);
-    EXPECT_EQ(f()->engine().Compiler, 1);
-    EXPECT_EQ(f()->engine().InstDir, instB);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.00"));
-    EXPECT_FALSE(f()->engine().PackageInstalled);
+    EXPECT_EQ(f()->engine().state().Compiler, 1);
+    EXPECT_EQ(f()->engine().state().InstDir, instB);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.00"));
+    EXPECT_FALSE(f()->engine().state().PackageInstalled);
     expectLog({QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.00) installation path: ") + prefix.shown(instB),
                prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroBasic"), QStringLiteral("7.00"), instB));
@@ -931,10 +931,10 @@ void JourneyTest::stage9SwitchCompiler()
 
     QTest::keyClick(f()->CompilerCB, Qt::Key_Up);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(f()->engine().Compiler, 0);
-    EXPECT_EQ(f()->engine().InstDir, instP);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
-    EXPECT_TRUE(f()->engine().PackageInstalled);
+    EXPECT_EQ(f()->engine().state().Compiler, 0);
+    EXPECT_EQ(f()->engine().state().InstDir, instP);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.10"));
+    EXPECT_TRUE(f()->engine().state().PackageInstalled);
     expectLog({QStringLiteral("--- Found mikroPascal PRO for PIC (ver 7.10) installation path: ") + prefix.shown(instP),
                prefix.prefixLine(), kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));

@@ -288,7 +288,7 @@ private:
             if (!t.inForce[i].empty())
                 carried_[t.current][i].clear();
         {
-            SCOPED_TRACE("pages opened, package version " + t.f()->engine().RLver.toStdString() +
+            SCOPED_TRACE("pages opened, package version " + t.f()->engine().state().RLver.toStdString() +
                          " as the window knows it; log:\n" + log.join(QLatin1Char('\n')).toStdString());
             t.expectPages(expectedPage(Family::P18), expectedPage(Family::P16enh));
         }

@@ -92,7 +92,7 @@ TEST(Removal, ThroughTheWindowFromEachState)
         EXPECT_FALSE(t.f()->engine().holdsTreeLock());
         // And it does.
         setUp(t);
-        EXPECT_TRUE(t.f()->engine().PackageInstalled);
+        EXPECT_TRUE(t.f()->engine().state().PackageInstalled);
     }
 }
 
@@ -132,5 +132,5 @@ TEST(Removal, FromThePagesAnsweredNoKeepsThePackage)
     EXPECT_TRUE(t.f()->ReplLibs->isEnabled());
     EXPECT_TRUE(t.f()->mELibs->isEnabled());
     EXPECT_FALSE(t.f()->engine().holdsTreeLock());
-    EXPECT_TRUE(t.f()->engine().PackageInstalled);
+    EXPECT_TRUE(t.f()->engine().state().PackageInstalled);
 }

@@ -152,7 +152,7 @@ TEST(StockSafety, SecondWindowOnStaleState)
     EXPECT_EQ(t.inForce[0], "DEYLSMF/no");
 
     t.switchWindow();
-    EXPECT_FALSE(t.f()->engine().PackageInstalled); // what it knew at its start
+    EXPECT_FALSE(t.f()->engine().state().PackageInstalled); // what it knew at its start
     const qsizetype mark = t.f()->logLines().size();
     expectPagesInForce(t);
     EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("Copying mE libs")));

@@ -9,6 +9,7 @@
 // Number of kills per command: TARVIX_CRASH_ROUNDS (default 3); size of each library file in KB:
 // TARVIX_CRASH_KB (default 192). scripts/crash-test runs many rounds with larger files.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
 #include "gui/pages/ConfigFixture.h"
@@ -197,11 +198,11 @@ std::unique_ptr<TMainForm> formOn(const QString &programFolder, const QString &d
 // Replacement Libs command does it (folders, stock-lib backup, installation, registration, shortcut).
 bool installFrom(TMainForm &f, const QString &inst)
 {
-    f.engine().InstDir = inst;
-    f.engine().Compiler = 0;
-    f.engine().Ver = QStringLiteral("7.10");
-    f.engine().PackageInstalled = false;
-    f.engine().UpgradeAvailable = false;
+    EngineTesting::state(f.engine()).InstDir = inst;
+    EngineTesting::state(f.engine()).Compiler = 0;
+    EngineTesting::state(f.engine()).Ver = QStringLiteral("7.10");
+    EngineTesting::state(f.engine()).PackageInstalled = false;
+    EngineTesting::state(f.engine()).UpgradeAvailable = false;
     return f.replLibsCommand->CheckDirs(f.ReplLibs);
 }
 
@@ -291,8 +292,8 @@ TEST(CrashChild, DISABLED_Loop)
     if (mode == "install")
         formB = formOn(distB, qEnvironmentVariable("TARVIX_CRASH_DESKTOP"));
     if (mode == "activate") {
-        form->engine().InstDir = inst;
-        form->engine().Compiler = 0;
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).Compiler = 0;
         form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
         form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
     }
@@ -303,7 +304,7 @@ TEST(CrashChild, DISABLED_Loop)
         if (mode == "remove") {
             // A removal (which finishes one a kill stopped), then a set-up again.
             if (loop % 2 == 1) {
-                f.engine().InstDir = inst;
+                EngineTesting::state(f.engine()).InstDir = inst;
                 const Engine::Removal r = f.engine().removePackage();
                 ok = r == Engine::Removal::Removed || r == Engine::Removal::NothingThere;
             } else {

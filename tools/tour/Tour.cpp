@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
         form.InstPath->trigger();
         TShellTreeView *tree = form.InstDirPanel->StShellTreeView1();
         tree->collapseAll();
-        tree->selectPath(form.engine().InstDir);
+        tree->selectPath(form.engine().state().InstDir);
         tree->scrollToTop();
         shot(QStringLiteral("folder-panel-prefixes"));
         form.InstDirPanel->InstDirButtonCancel()->click();
@@ -200,7 +200,8 @@ int main(int argc, char *argv[])
         form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
         form.PageControl1()->page(Family::P16enh)->acceptButton->click();
         step("The delays library in force edited by hand; mE Libs asks about it, answered Yes");
-        const QString delays = Layout::join(Layout::p18Dir(form.engine().InstDir), QStringLiteral("__Lib_Delays.mpas"));
+        const QString delays =
+            Layout::join(Layout::p18Dir(form.engine().state().InstDir), QStringLiteral("__Lib_Delays.mpas"));
         QFile edit(delays);
         if (!edit.open(QIODevice::Append) || edit.write("// a local fix\n") < 0)
             return 1;

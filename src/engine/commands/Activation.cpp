@@ -49,7 +49,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
         s.group = StockLibs::libraryGroup(name, lext);
         s.touched = s.d.copy || s.d.restore ? s.d.target : name;
         if (s.plain && (s.d.copy || s.d.restore || s.d.remove)) {
-            s.verdict = libFiles->overwriteVerdict(f, s.touched);
+            s.verdict = libFiles_->overwriteVerdict(f, s.touched);
             if (s.verdict == LibFiles::Overwrite::Refuse)
                 refusedGroups.insert(s.group);
         }
@@ -59,7 +59,7 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
     for (const Step &s : std::as_const(steps))
         if (s.plain && s.d.copy && !refusedGroups.contains(s.group))
             toRecord << Layout::join(replDir, s.name);
-    if (!libFiles->recordReplacements(f, toRecord, RLver))
+    if (!libFiles_->recordReplacements(f, toRecord, RLver))
         return false;
 
     bool refused = false;
@@ -72,32 +72,32 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
             refused = true;
             continue;
         }
-        if (s.verdict == LibFiles::Overwrite::SaveFirst && !libFiles->saveFirst(f, s.touched))
+        if (s.verdict == LibFiles::Overwrite::SaveFirst && !libFiles_->saveFirst(f, s.touched))
             return false;
         if (s.d.remove && s.plain)
-            libFiles->removeFile(Layout::join(libDir, s.name));
+            libFiles_->removeFile(Layout::join(libDir, s.name));
 
         bool placed = true;
         if (s.d.copy)
-            placed = libFiles->fileCopy(replDir, libDir, s.name, s.d.target, kReplacementLabel);
+            placed = libFiles_->fileCopy(replDir, libDir, s.name, s.d.target, kReplacementLabel);
         else if (s.d.restore)
-            placed = libFiles->fileCopy(backupDir, libDir, s.d.target, s.d.target, kStockLabel);
+            placed = libFiles_->fileCopy(backupDir, libDir, s.d.target, s.d.target, kStockLabel);
         if (!placed)
             return false;
 
         // The compiler rebuilds a library source only when its compiled counterpart is gone.
         if (s.plain)
             if (const auto counterpart = StockLibs::compiledCounterpart(s.d.target, lext))
-                libFiles->removeFile(Layout::join(libDir, *counterpart), Record::Kept::Why::Compiled);
+                libFiles_->removeFile(Layout::join(libDir, *counterpart), Record::Kept::Why::Compiled);
     }
     // A group left as it is leaves the family between two sets: no marker, the flag as it was.
     if (refused)
         return false;
 
     if (familyRow(f).buttonLib)
-        libFiles->fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
-    libFiles->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
-    if (!libFiles->dryRun())
+        libFiles_->fileCopy(replDir, Layout::packageUses(InstDir), Layout::kButtonLib, Layout::kButtonLib, QString());
+    libFiles_->fileCopy(replDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
+    if (!libFiles_->dryRun())
         stockActive(f) = false;
     return true;
 }

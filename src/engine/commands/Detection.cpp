@@ -77,7 +77,7 @@ bool Engine::detected(Family f) const
 Engine::InForce Engine::detect()
 {
     // Nothing is written while detection looks: each file is looked at once.
-    const Record::HashCache::Look look(libFiles->hashes());
+    const Record::HashCache::Look look(libFiles_->hashes());
     InForce found;
     for (Family f : families())
         if (detected(f)) {
@@ -87,7 +87,7 @@ Engine::InForce Engine::detect()
     // A file somebody changed over a replacement lib Tarvix put there is no stock lib in force either:
     // the family does not run its stock libs until they are restored.
     FamilySet changed;
-    found.changedOverReplacement = libFiles->changedOverReplacement();
+    found.changedOverReplacement = libFiles_->changedOverReplacement();
     for (const LibFiles::StockLibRef &lib : std::as_const(found.changedOverReplacement))
         changed |= lib.family;
     for (Family f : families())
@@ -99,7 +99,7 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
 {
     if (gated && !detected(f))
         return {};
-    const Record::HashCache::Look look(libFiles->hashes());
+    const Record::HashCache::Look look(libFiles_->hashes());
     const QString replDir = Layout::familyReplDir(InstDir, f);
     const QString libDir = Layout::familyLibDir(InstDir, f);
     const QStringList names = Catalogue::replacementNames(list(f));
@@ -127,7 +127,7 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
             if (std::none_of(group.cbegin(), group.cend(),
                              [&](const Candidate &c) { return c.name == next->second.name; }))
                 group.append(next->second);
-        for (qsizetype i : inForceOfStem(libFiles->hashes(), Layout::join(libDir, run->first), group))
+        for (qsizetype i : inForceOfStem(libFiles_->hashes(), Layout::join(libDir, run->first), group))
             inForce[size_t(i)] = true;
         run = next;
     }
@@ -141,7 +141,7 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
         }
     // What the package's record knows stands in the family folder, also where the replacement folder
     // no longer holds it (deleted by hand, or another version installed over it).
-    for (const QString &name : libFiles->replacementLibsStanding(f))
+    for (const QString &name : libFiles_->replacementLibsStanding(f))
         if (!named.contains(name)) {
             out.append(name);
             named.insert(name);

@@ -16,7 +16,7 @@ Engine::LibCheck Engine::checkLibs(LibCommand command, const std::function<void(
         refreshInstallState();
         ready = checkDirs(command);
         // Without the compiler's library root neither library command can do anything.
-        if (libraryRootMissing)
+        if (libraryRootMissing_)
             next.replLibs = next.meLibs = false;
     }
     if (ready) {

@@ -23,28 +23,28 @@ Plan Engine::planAccept(Family f, const Catalogue::PageChoice &choice)
         // Nothing chosen: while the family runs replacement libs, Accept restores its stock libs (once
         // the user agrees); otherwise it changes nothing.
         if (!replacementsInForce(f).isEmpty())
-            return libFiles->mELibscopy(true, f);
+            return libFiles_->mELibscopy(true, f);
         return true;
     });
 }
 
 Plan Engine::planRestore(FamilySet which)
 {
-    return takePlan(Plan::Kind::Restore, which, [&] { return libFiles->mELibscopy(true, which); });
+    return takePlan(Plan::Kind::Restore, which, [&] { return libFiles_->mELibscopy(true, which); });
 }
 
 Plan Engine::takePlan(Plan::Kind kind, FamilySet which, const std::function<bool()> &command)
 {
     Plan plan;
     plan.kind = kind;
-    if (libFiles->dryRun())
+    if (libFiles_->dryRun())
         return plan;
     // What the command keeps of its own run; the real command's lists stay as they were.
     const QStringList left = leftAsTheyWere, still = stillReplaced;
-    libFiles->lookAtRecord();
-    libFiles->beginDryRun();
+    libFiles_->lookAtRecord();
+    libFiles_->beginDryRun();
     plan.completes = command();
-    const LibFiles::DryWrites writes = libFiles->endDryRun();
+    const LibFiles::DryWrites writes = libFiles_->endDryRun();
     const QStringList planLeft = leftAsTheyWere, planStill = stillReplaced;
     leftAsTheyWere = left;
     stillReplaced = still;
@@ -61,7 +61,7 @@ Plan Engine::takePlan(Plan::Kind kind, FamilySet which, const std::function<bool
         // seconds (a coarse file system) leaves it to the bytes.
         if (!FileOps::wholeSecond(now->mtime))
             return false;
-        return libFiles->hashes().sha256(path) != libFiles->hashes().sha256(source);
+        return libFiles_->hashes().sha256(path) != libFiles_->hashes().sha256(source);
     };
     for (Family f : families()) {
         if (!which.has(f))

@@ -76,9 +76,8 @@ Engine::RemovalState Engine::removalState()
     // saved copies (the mark goes after them) there is nothing left to restore from.
     s.resuming = FileOps::fileExists(Layout::removalMark(InstDir)) ||
                  (s.packageFolder && !FileOps::fileExists(Layout::recordFile(InstDir)) &&
-                  std::none_of(families().begin(), families().end(), [this](Family f) {
-                      return FileOps::dirExists(Layout::familyBackupDir(InstDir, f));
-                  }));
+                  std::none_of(families().begin(), families().end(),
+                               [this](Family f) { return FileOps::dirExists(Layout::familyBackupDir(InstDir, f)); }));
     if (const auto content = readTextFile(Layout::packagesIni(InstDir)))
         s.listed = Install::removePackage(content->lines, Layout::kPackageName).has_value();
     for (Family f : families()) {
@@ -132,8 +131,8 @@ QStringList Engine::removalPlan()
 bool Engine::stockLibsWhole()
 {
     bool whole = true;
-    const Record::OwnRule r = libFiles->rule();
-    for (const Record::StockLib &s : libFiles->record().stockLibs()) {
+    const Record::OwnRule r = libFiles_->rule();
+    for (const Record::StockLib &s : libFiles_->record().stockLibs()) {
         const QString path = Layout::join(Layout::familyLibDir(InstDir, s.family), s.name);
         if (!FileOps::fileExists(path) || !r.equalsSavedStock(path, s.family, s.name)) {
             typeLine(QStringLiteral("  mE lib ") + LibFiles::familyFolderText(s.family) + QLatin1Char('\\') + s.name +
@@ -205,7 +204,7 @@ Engine::Removal Engine::removePackage()
     }
     if (state.packageFolder) {
         // A check against a record that names no saved mE lib checked nothing: it is not claimed.
-        if (libFiles->record().stockLibs().isEmpty())
+        if (libFiles_->record().stockLibs().isEmpty())
             typeLine(QStringLiteral("The package's record names no saved mE lib: the mE libs in force could not be "
                                     "checked against it."));
         else
@@ -388,7 +387,7 @@ Engine::Removal Engine::removePackage()
                                              : QStringLiteral("the package did not make it")));
     if (packagesGo)
         typeLine(QStringLiteral("  folder ") + packages + QStringLiteral(" removed"));
-    libFiles->forgetRecord();
+    libFiles_->forgetRecord();
 
     typeLine(QStringLiteral("Replacement libs package has been removed."));
     clearLists();

@@ -25,19 +25,19 @@ const QString kAbandoned = QStringLiteral("Action abandoned.");
 bool Engine::startCommand()
 {
     // 1. Nothing can be done in a compiler tree without its library root.
-    libraryRootMissing = false;
+    libraryRootMissing_ = false;
     const QString uses = Layout::usesDir(InstDir);
     if (InstDir.isEmpty() || !FileOps::dirExists(uses)) {
         typeLine(uses + QStringLiteral(" path has not been found!"));
         setStatus(QStringLiteral("It is not possible to proceed!"));
         PackageInstalled = false;
-        libraryRootMissing = true;
+        libraryRootMissing_ = true;
         return false;
     }
 
     // The command holds the tree: the record is read (an installation made before the record existed
     // gets one now, before anything changes) and temporary files a killed program left are removed.
-    libFiles->beginCommand();
+    libFiles_->beginCommand();
     return true;
 }
 
@@ -114,20 +114,20 @@ bool Engine::checkDirs(LibCommand command)
         if (start->recordThere)
             start.reset();
         else
-            libFiles->beginSetUpRun();
+            libFiles_->beginSetUpRun();
     }
     const bool first = start.has_value();
     struct EndRun {
         LibFiles &files;
         ~EndRun() { files.endSetUpRun(false); }
-    } endRun{*libFiles};
+    } endRun{*libFiles_};
     auto failed = [&](const QString &status, const QString &why) {
         const QString said = withWriteAdvice(status);
         if (!start) {
             setStatus(said);
             return false;
         }
-        const PackageFiles::SetUpUndone undone = PackageFiles::undoSetUp(*this, libFiles->setUpRunNoted(), *start);
+        const PackageFiles::SetUpUndone undone = PackageFiles::undoSetUp(*this, libFiles_->setUpRunNoted(), *start);
         // Nothing made yet: nothing to undo, and nothing more to say.
         if (undone.removed == 0 && undone.failed == 0) {
             setStatus(said);
@@ -166,7 +166,7 @@ bool Engine::checkDirs(LibCommand command)
             if (nothingAt(folder))
                 missingRel << rel(folder);
         }
-    libFiles->rememberCreated(missingRel);
+    libFiles_->rememberCreated(missingRel);
     const QString folderFailed = QStringLiteral("a folder of the package could not be created.");
     for (const QString &folder : std::as_const(missing)) {
         if ((folder == packagesFolder || folder == root) && !FileOps::makeDir(folder)) {
@@ -175,7 +175,7 @@ bool Engine::checkDirs(LibCommand command)
         }
     }
     const QString noteFailed = QStringLiteral("its note of what it creates could not be written.");
-    if (!missingRel.isEmpty() && !libFiles->noteCreated(missingRel))
+    if (!missingRel.isEmpty() && !libFiles_->noteCreated(missingRel))
         return failed(kWarningStatus, noteFailed);
     for (const QString &folder : std::as_const(missing)) {
         if (folder != packagesFolder && folder != root && !FileOps::makeDir(folder)) {
@@ -199,16 +199,16 @@ bool Engine::checkDirs(LibCommand command)
             backups << rel(Layout::join(libDir, Layout::kMarkerFile));
     }
     backups.removeDuplicates();
-    if (!backups.isEmpty() && !libFiles->noteCreated(backups))
+    if (!backups.isEmpty() && !libFiles_->noteCreated(backups))
         return failed(kWarningStatus, noteFailed);
     typeLine(QStringLiteral("Copying mE libs..."));
-    if (!libFiles->mELibscopy(false, FamilySet::all())) {
+    if (!libFiles_->mELibscopy(false, FamilySet::all())) {
         typeLine(QStringLiteral("Failed to copy all of specified files!"));
         QString status = kWarningStatus;
         // A replacement lib with no mE lib of its name saved: the file, and the way out.
-        if (!libFiles->unsavedFiles().isEmpty())
+        if (!libFiles_->unsavedFiles().isEmpty())
             status += QStringLiteral("\rNot saved, as replacement libs: ") +
-                      libFiles->unsavedFiles().join(QStringLiteral(", ")) +
+                      libFiles_->unsavedFiles().join(QStringLiteral(", ")) +
                       QStringLiteral(". Put the compiler's own files there (reinstall the compiler), then try again.");
         QString why = QStringLiteral("not every mE lib could be saved (the log names each one).");
         // The lists of another compiler name files this tree does not have.
@@ -221,7 +221,7 @@ bool Engine::checkDirs(LibCommand command)
 
     typeLine(QStringLiteral("Copying replacement libs files..."));
     CfgDir = SciezkaExe;
-    if (!libFiles->MorvaneInstall()) {
+    if (!libFiles_->MorvaneInstall()) {
         typeLine(QStringLiteral("Failed to install replacement libs!"));
         // The installed copy has no distribution beside it to set the package up from.
         if (FileOps::canonicalPath(SciezkaExe) == FileOps::canonicalPath(root))
@@ -231,7 +231,7 @@ bool Engine::checkDirs(LibCommand command)
                                                      "names it)."));
     }
     typeLine(QStringLiteral("All files copied successfully."));
-    libFiles->endSetUpRun(true);
+    libFiles_->endSetUpRun(true);
 
     if (UpgradeAvailable) {
         setStatus(QStringLiteral("New replacement libs have been successfully installed.\r"
@@ -244,7 +244,7 @@ bool Engine::checkDirs(LibCommand command)
         auto notePicture = [&] {
             const QString picture = Layout::installedIcon(inst);
             if (nothingAt(picture))
-                libFiles->noteCreated(rel(picture));
+                libFiles_->noteCreated(rel(picture));
             return true;
         };
         if (askWithDefault(QStringLiteral("Do you wish to create a desktop shortcut\rto Tarvix program?"),

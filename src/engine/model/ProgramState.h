@@ -1,10 +1,12 @@
 #pragma once
-// The program-wide values. The engine (engine/Engine.h) derives from this struct, so every piece that
-// holds the engine reads and writes them by their plain names.
+// The program-wide values. The engine (engine/state/Engine.h) holds them: its own code reads and writes
+// them by their plain names, a face reads them through Engine::state() and changes them only through
+// the engine's commands.
 
 #include "engine/model/Family.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 struct TProgramState {
@@ -17,6 +19,9 @@ struct TProgramState {
     bool UpgradeAvailable = false;
     // Per family: whether it runs its stock libs (the mE libs).
     FamilyMap<bool> MeLibsActive;
+    QString SciezkaExe;       // the program folder
+    QStringList IniLines;     // the lines of the settings file read by readIni
+    bool iniFileRead = false; // readIni found a settings file and read it
     int32_t MainLeft = 189;
     int32_t MainTop = 107;
 };

@@ -6,7 +6,7 @@
 
 Engine::Engine(Face &face, Environment env) : Env(std::move(env)), face_(face)
 {
-    libFiles = std::make_unique<LibFiles>(*this);
+    libFiles_ = std::make_unique<LibFiles>(*this);
 }
 
 Engine::~Engine() = default;
@@ -178,7 +178,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
     // Files that are neither the saved mE lib nor the replacement lib Tarvix put there: kept first,
     // named, and saved as the compiler's new mE libs only when the user says so.
     QList<LibFiles::StockLibRef> other;
-    for (const LibFiles::StockLibRef &lib : libFiles->changedOverReplacement())
+    for (const LibFiles::StockLibRef &lib : libFiles_->changedOverReplacement())
         if (which.has(lib.family))
             other.append(lib);
     bool otherSaved = false;
@@ -188,7 +188,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
             const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
             names << text;
             const QString path = Layout::join(Layout::familyLibDir(InstDir, lib.family), lib.entry);
-            if (!planning() && !libFiles->keep(path, Record::Kept::Why::Changed))
+            if (!planning() && !libFiles_->keep(path, Record::Kept::Why::Changed))
                 return Changed::SaveFailed;
             typeLine(QStringLiteral("  ") + text +
                      QStringLiteral(" is neither the saved mE lib nor the replacement lib put there: kept in ") +
@@ -200,7 +200,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
             return Changed::Cancel;
         if (answer == MsgResult::Yes) {
             typeLine(QStringLiteral("Saving mE libs..."));
-            if (!libFiles->saveAsStock(other)) {
+            if (!libFiles_->saveAsStock(other)) {
                 typeLine(QStringLiteral("Failed to copy all mE libs!"));
                 return Changed::SaveFailed;
             }
@@ -212,7 +212,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
     }
 
     QList<LibFiles::StockLibRef> changed;
-    for (const LibFiles::StockLibRef &lib : libFiles->changedStockLibs())
+    for (const LibFiles::StockLibRef &lib : libFiles_->changedStockLibs())
         if (which.has(lib.family))
             changed.append(lib);
     if (changed.isEmpty())
@@ -223,7 +223,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
     if (reply != MsgResult::Yes)
         return Changed::No;
     typeLine(QStringLiteral("Saving mE libs..."));
-    if (!libFiles->saveStockLibs(changed)) {
+    if (!libFiles_->saveStockLibs(changed)) {
         typeLine(QStringLiteral("Failed to copy all mE libs!"));
         return Changed::SaveFailed;
     }
@@ -234,7 +234,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
 bool Engine::copyStockBack(FamilySet which)
 {
     typeLine(QStringLiteral("Copying mE libs to compiler \"Uses\" directory..."));
-    if (!libFiles->mELibscopy(true, which)) {
+    if (!libFiles_->mELibscopy(true, which)) {
         typeLine(QStringLiteral("Failure!"));
         setStatus(withWriteAdvice(withShortfall(QStringLiteral("Fatal error - could not restore all mE libs!"))));
         return false;

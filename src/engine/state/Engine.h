@@ -33,7 +33,7 @@
 #include <memory>
 #include <optional>
 
-class Engine : public TProgramState {
+class Engine : private TProgramState {
 public:
     // The face must outlive the engine; it is not called while the engine is being made.
     Engine(Face &face, Environment env);
@@ -42,6 +42,8 @@ public:
     Engine &operator=(const Engine &) = delete;
 
     Engine &engine() { return *this; }
+    // The program-wide values, as the engine's commands left them.
+    const TProgramState &state() const { return *this; }
     const Environment &env() const { return Env; }
     Face &face() const { return face_; }
 
@@ -60,7 +62,7 @@ public:
         if (!planning())
             face_.status(text);
     }
-    bool planning() const { return libFiles && libFiles->dryRun(); }
+    bool planning() const { return libFiles_ && libFiles_->dryRun(); }
     QString statusText() const { return face_.currentStatus(); }
     // A question whose recommended answer is the default button of its set.
     MsgResult messageBox(const QString &text, MsgKind kind, MsgButtons buttons, int dx);
@@ -82,7 +84,6 @@ public:
     // What a restore or an activation left short of what it was asked (files left as they were for want
     // of a saved copy, files still holding replacement libs), said after the status of its failure.
     // withShortfall adds it to a status and forgets it.
-    QStringList leftAsTheyWere, stillReplaced;
     QString withShortfall(const QString &status);
     // A compiler folder as the log and the status line name it: the path, and its Windows form in
     // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
@@ -99,7 +100,6 @@ public:
     FamilySet stockFamilies() const;
     FamilySet replacedFamilies() const;
 
-    QString SciezkaExe; // the program folder
     // The state of a family: its configuration list, whether it runs stock libs, the set carried over.
     QStringList &list(Family f) { return lists_[f]; }
     const QStringList &list(Family f) const { return lists_[f]; }
@@ -127,9 +127,22 @@ public:
     // The compiler chosen (the compiler selector's item, or the command line's); the installation path
     // and version are the caller's next step.
     void useCompiler(uint8_t compiler) { Compiler = compiler; }
+    // Where the window stands (the settings keep it, the boxes stand beside it).
+    void keepWindowPlace(int32_t left, int32_t top)
+    {
+        MainLeft = left;
+        MainTop = top;
+    }
     // A compiler folder chosen by hand (the folder panel, --path): the installation path, and the
     // version from the compiler's own UpdateVersion.ini (none known otherwise).
     void useFolder(const QString &dir, std::optional<uint8_t> compiler = std::nullopt);
+    // The installation path and its compiler as the folder panel told them from the folder (the
+    // version stays as it was).
+    void useInstallPath(const QString &dir, uint8_t compiler)
+    {
+        Compiler = compiler;
+        InstDir = dir;
+    }
     // Looks at the tree again where another window or program may have changed it (the installation
     // state, and what is in force where the lists are loaded), writing nothing. True when what the
     // window offers may have changed.
@@ -140,8 +153,6 @@ public:
     void saveIni();
     bool jest(const QString &nazwa, QString &wart) const;
     bool liczba(const QString &nazwa, int32_t &iparam) const;
-    QStringList IniLines;     // the lines of the settings file read by readIni
-    bool iniFileRead = false; // readIni found a settings file and read it
 
     // ---- the compiler tree's guard, held by a library command from its start until it ends
     // lockTree answers false, having told the user, while another window's command holds it.
@@ -154,7 +165,8 @@ public:
         "Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out.");
 
     // ---- the library files of the tree
-    std::unique_ptr<LibFiles> libFiles;
+    LibFiles &libFiles() { return *libFiles_; }
+    const LibFiles &libFiles() const { return *libFiles_; }
 
     // ---- discovery
     // The installation path and version of the selected compiler from the registry, said in the log and
@@ -181,13 +193,13 @@ public:
     enum class LibCommand { ReplLibs, MeLibs };
     // The check at the start of a library command: the compiler's library root, the configuration
     // files, and for Replacement Libs the set-up of the package (first installation or upgrade) when
-    // needed. False when the command must not go on; libraryRootMissing then says whether it was for
+    // needed. False when the command must not go on; libraryRootMissing() then says whether it was for
     // want of the compiler's library root.
     bool checkDirs(LibCommand command);
     // The start every library command shares: the compiler's library root must be there (else false,
-    // said, with libraryRootMissing), and the record is read and left temporary files removed.
+    // said, with libraryRootMissing()), and the record is read and left temporary files removed.
     bool startCommand();
-    bool libraryRootMissing = false;
+    bool libraryRootMissing() const { return libraryRootMissing_; }
     // Before an upgrade replaces the package: the families that run replacement libs of the installed
     // package get their stock libs back (after the question about changed stock libs, when there are
     // any), and the set in force is remembered for the pages. False when the upgrade must not go on.
@@ -308,8 +320,14 @@ public:
     // that does not is logged.
     bool stockLibsWhole();
 
-protected:
+private:
+    friend class LibFiles;
+    friend struct EngineTesting; // the tests' seam (tests/support/EngineTesting.h)
     Environment Env;
+    std::unique_ptr<LibFiles> libFiles_;
+    bool libraryRootMissing_ = false;
+    // What a restore or an activation left short of what it was asked (withShortfall).
+    QStringList leftAsTheyWere, stillReplaced;
     FamilyMap<QStringList> lists_;       // each family's configuration file
     FamilyMap<QStringList> carriedOver_; // each family's set in force before an upgrade
 

@@ -215,7 +215,7 @@ QStringList createdLines(const QString &notePath)
 Rule ruleFor(Engine &engine, const QStringList &created)
 {
     Rule r;
-    const QString inst = engine.InstDir;
+    const QString inst = engine.state().InstDir;
     auto rel = [&inst](const QString &path) { return relativePath(inst, path); };
 
     // What the set-up noted as it created it.
@@ -246,7 +246,7 @@ Rule ruleFor(Engine &engine, const QStringList &created)
         replOf.insert(int(f), rel(Layout::familyReplDir(inst, f)));
         backupOf.insert(int(f), rel(Layout::familyBackupDir(inst, f)));
     }
-    const Record::LibRecord &record = engine.libFiles->record();
+    const Record::LibRecord &record = engine.libFiles().record();
     for (const Record::ReplacementLib &lib : record.replacementLibs())
         r.addName(replOf.value(int(lib.family)), lib.name);
     for (const Record::StockLib &lib : record.stockLibs())
@@ -278,18 +278,18 @@ Rule ruleFor(Engine &engine, const QStringList &created)
             r.addName(root, name);
             cfgFiles << Layout::join(Layout::packageRoot(inst), name);
         }
-    const QString dist = engine.SciezkaExe;
+    const QString dist = engine.state().SciezkaExe;
     if (dist.isEmpty() || insideTree(inst, dist))
         return r;
     for (const QString &name : regularFilesIn(dist))
         r.addName(root, name);
     for (const QString &name : regularFilesIn(Layout::helpSourceDir(dist)))
         r.addName(help, name);
-    for (const QString &name : regularFilesIn(Layout::examplesDir(dist, engine.Compiler)))
+    for (const QString &name : regularFilesIn(Layout::examplesDir(dist, engine.state().Compiler)))
         r.addName(examples, name);
     // The documents of the libraries' folders, which the set-up copies into the help folder.
     for (Family f : families())
-        cfgFiles << Layout::join(dist, cfgFileNameOf(f, engine.Compiler));
+        cfgFiles << Layout::join(dist, cfgFileNameOf(f, engine.state().Compiler));
     QSet<QString> libFolders;
     for (const QString &cfg : std::as_const(cfgFiles))
         if (const auto lines = Cfg::readCfgFile(cfg))
@@ -436,7 +436,7 @@ SetUpStart setUpStart(const QString &instDir)
 SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart &start)
 {
     SetUpUndone out;
-    const QString inst = engine.InstDir;
+    const QString inst = engine.state().InstDir;
     auto couldNot = [&engine, &out](const QString &path, const QString &what) {
         engine.typeLine(QStringLiteral("  Could not ") + what + QLatin1Char(' ') + path + QStringLiteral(" !"));
         engine.logWriteReason(false);
@@ -525,7 +525,7 @@ SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart
                                       std::pair{Layout::createdNote(inst), start.noteThere}})
         if (!there && kindBelow(inst, path) == Kind::File)
             removeFile(path);
-    engine.libFiles->forgetRecord();
+    engine.libFiles().forgetRecord();
 
     QStringList named;
     for (const Left &l : std::as_const(left))

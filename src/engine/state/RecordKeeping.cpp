@@ -26,7 +26,8 @@ void LibFiles::readRecord(bool rebuild, bool persist)
     bool packageThere = false;
     if (!inst.isEmpty())
         for (Family f : families())
-            packageThere = packageThere || PackageFiles::kindBelow(inst, Layout::familyBackupDir(inst, f)) == Kind::Folder ||
+            packageThere = packageThere ||
+                           PackageFiles::kindBelow(inst, Layout::familyBackupDir(inst, f)) == Kind::Folder ||
                            PackageFiles::kindBelow(inst, Layout::familyReplDir(inst, f)) == Kind::Folder;
     if (state == Load::Missing && !packageThere)
         return; // nothing was ever recorded here, and there is nothing to learn from

@@ -52,12 +52,41 @@ bool Engine::liczba(const QString &nazwa, int32_t &iparam) const
     return true;
 }
 
+namespace {
+
+// The settings the file holds, in the order they are written: each key with its kind, and for a text
+// the lengths it is taken at (a text outside them is not taken; a number is taken only with the ones
+// before it). The window's place is read apart: it is taken only inside the desktop.
+struct SettingKey {
+    QString key;
+    enum Kind { Number, Text } kind;
+    qsizetype minLength, maxLength;           // a text's range
+    int32_t TProgramState::*number = nullptr; // where a number goes
+    QString TProgramState::*text = nullptr;   // where a text goes
+    bool compiler = false;                    // the compiler's row number (TProgramState::Compiler)
+    bool blankBefore = false;                 // the file has a blank line before it
+};
+
+const QList<SettingKey> &settingKeys()
+{
+    static const QList<SettingKey> keys = {
+        {QStringLiteral("MainLeft"), SettingKey::Number, 0, 0, &TProgramState::MainLeft},
+        {QStringLiteral("MainTop"), SettingKey::Number, 0, 0, &TProgramState::MainTop},
+        {QStringLiteral("CfgDir"), SettingKey::Text, 2, 255, nullptr, &TProgramState::CfgDir, false, true},
+        {QStringLiteral("InstDir"), SettingKey::Text, 2, 255, nullptr, &TProgramState::InstDir},
+        {QStringLiteral("Compiler"), SettingKey::Number, 0, 0, nullptr, nullptr, true},
+        {QStringLiteral("Ver"), SettingKey::Text, 1, 6, nullptr, &TProgramState::Ver},
+        {QStringLiteral("RLver"), SettingKey::Text, 1, 4, nullptr, &TProgramState::RLver},
+    };
+    return keys;
+}
+
+} // namespace
+
 bool Engine::readIni()
 {
     SciezkaExe = Env.programFolder;
     CfgDir = SciezkaExe;
-    int32_t left = MainLeft;
-    int32_t top = MainTop;
     IniLines.clear();
     iniFileRead = false;
 
@@ -72,34 +101,39 @@ bool Engine::readIni()
     IniLines = content->lines;
     iniFileRead = true;
 
-    // The numbers, each only when the one before it was read.
-    int32_t compiler = 0;
-    const bool numbers = liczba(QStringLiteral("MainLeft"), left) && liczba(QStringLiteral("MainTop"), top) &&
-                         liczba(QStringLiteral("Compiler"), compiler);
-    if (numbers)
-        Compiler = uint8_t(uint32_t(compiler) & 0xFF);
+    // The numbers, each only when the one before it was read (the window's place and the compiler are
+    // taken only when all three were); the texts each within its lengths.
+    QHash<QString, int32_t> numbers;
+    bool allNumbers = true;
+    for (const SettingKey &k : settingKeys()) {
+        if (k.kind == SettingKey::Number) {
+            int32_t value = 0;
+            allNumbers = allNumbers && liczba(k.key, value);
+            if (allNumbers)
+                numbers.insert(k.key, value);
+            continue;
+        }
+        QString text;
+        if (jest(k.key, text) && lengthWithin(text, k.minLength, k.maxLength))
+            this->*k.text = text;
+    }
+    if (allNumbers)
+        for (const SettingKey &k : settingKeys()) {
+            if (k.compiler)
+                Compiler = uint8_t(uint32_t(numbers.value(k.key)) & 0xFF);
+            else if (k.number) {
+                // A position is taken only strictly inside the desktop that spans all monitors.
+                const QRect &desk = Env.virtualDesktop;
+                const int32_t v = numbers.value(k.key);
+                const bool inside = k.number == &TProgramState::MainLeft ? desk.left() < v && v < desk.width() - 100
+                                                                         : desk.top() < v && v < desk.height() - 100;
+                if (inside)
+                    this->*k.number = v;
+            }
+        }
     if (Compiler > 2)
         Compiler = 0;
-
-    QString text;
-    if (jest(QStringLiteral("CfgDir"), text) && lengthWithin(text, 2, 255))
-        CfgDir = text;
-    if (jest(QStringLiteral("InstDir"), text) && lengthWithin(text, 2, 255))
-        InstDir = text;
-    if (jest(QStringLiteral("Ver"), text) && lengthWithin(text, 1, 6))
-        Ver = text;
-    if (jest(QStringLiteral("RLver"), text) && lengthWithin(text, 1, 4))
-        RLver = text;
-
-    if (numbers) {
-        // A position is taken only strictly inside the desktop that spans all monitors.
-        const QRect &desk = Env.virtualDesktop;
-        if (desk.left() < left && left < desk.width() - 100)
-            MainLeft = left;
-        if (desk.top() < top && top < desk.height() - 100)
-            MainTop = top;
-    }
-    return numbers;
+    return allNumbers;
 }
 
 void Engine::saveIni()
@@ -107,23 +141,16 @@ void Engine::saveIni()
     // Without a program folder there is no place for the file.
     if (SciezkaExe.isEmpty())
         return;
-    QStringList lines = {
-        QStringLiteral("Tarvix parameters:"),
-        QString(),
-        QStringLiteral("MainLeft=") + QString::number(MainLeft),
-        QStringLiteral("MainTop=") + QString::number(MainTop),
-        QString(),
-    };
-    const std::pair<QString, QString> values[] = {
-        {QStringLiteral("CfgDir"), CfgDir},
-        {QStringLiteral("InstDir"), InstDir},
-        {QStringLiteral("Compiler"), QString::number(Compiler)},
-        {QStringLiteral("Ver"), Ver},
-        {QStringLiteral("RLver"), RLver},
-    };
-    for (const auto &[name, value] : values)
-        if (const auto line = settingLine(name, value))
+    QStringList lines = {QStringLiteral("Tarvix parameters:"), QString()};
+    for (const SettingKey &k : settingKeys()) {
+        if (k.blankBefore)
+            lines << QString();
+        const QString value = k.compiler ? QString::number(Compiler)
+                              : k.number ? QString::number(this->*k.number)
+                                         : this->*k.text;
+        if (const auto line = settingLine(k.key, value))
             lines << *line;
+    }
     // Written whole or not at all: a file that cannot be written keeps its old contents.
     const SettingsPlace place = Settings::place(SciezkaExe, Env.configFolder, Env.installed);
     // No place at all (no home folder) was said at start-up.

@@ -211,7 +211,7 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     if (!startCommand())
         return false;
     const QString text = LibFiles::familyFolderText(f) + QLatin1Char('\\') + name;
-    const QList<LibFiles::Version> versions = libFiles->versions(f, name);
+    const QList<LibFiles::Version> versions = libFiles_->versions(f, name);
     const auto it = std::find_if(versions.begin(), versions.end(),
                                  [&sha256](const LibFiles::Version &v) { return v.sha256 == sha256; });
     if (it == versions.end()) {
@@ -236,7 +236,7 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     // The copy's own line would name the store's file by its hash: the line after it says what was done.
     QByteArray copied;
     if (!FileOps::dirExists(backupDir) ||
-        !libFiles->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QString(), &copied) ||
+        !libFiles_->fileCopy(store, backupDir, QString::fromLatin1(sha256.toHex()), name, QString(), &copied) ||
         copied != sha256) {
         typeLine(LibFiles::notCopiedLine(QStringLiteral("mE lib "), name));
         logWriteReason();
@@ -246,8 +246,8 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
     }
     // The version gets back the time it had when it was kept.
     FileOps::setLastWriteNs(saved, it->time.toMSecsSinceEpoch() * 1000000);
-    libFiles->record().setStock(Record::StockLib{f, name, it->size, it->time.toUTC(), sha256});
-    if (!libFiles->saveRecord()) {
+    libFiles_->record().setStock(Record::StockLib{f, name, it->size, it->time.toUTC(), sha256});
+    if (!libFiles_->saveRecord()) {
         setStatus(withWriteAdvice(QStringLiteral("Fatal error!")));
         return false;
     }
@@ -261,7 +261,7 @@ bool Engine::putBackVersion(Family f, const QString &name, const QByteArray &sha
 
 bool Engine::putBackKeptVersions()
 {
-    Record::LibRecord &record = libFiles->record();
+    Record::LibRecord &record = libFiles_->record();
     if (record.keptVersions().isEmpty())
         return true;
     // The compiled counterparts of library sources that the set-up and Accept deleted: each back under
@@ -273,7 +273,7 @@ bool Engine::putBackKeptVersions()
         if (k.why != Record::Kept::Why::Compiled || done.contains(key) || !Cfg::isPlainFileName(k.name))
             continue;
         done.insert(key);
-        const QString stored = libFiles->storedVersion(k.sha256);
+        const QString stored = libFiles_->storedVersion(k.sha256);
         const QString target = Layout::join(Layout::familyLibDir(InstDir, k.family), k.name);
         if (stored.isEmpty() || FileOps::exists(target))
             continue;
@@ -297,7 +297,7 @@ bool Engine::putBackKeptVersions()
         if (k.why != Record::Kept::Why::Changed || seen.contains(k.sha256) || !Cfg::isPlainFileName(k.name))
             continue;
         seen.insert(k.sha256);
-        const QString stored = libFiles->storedVersion(k.sha256);
+        const QString stored = libFiles_->storedVersion(k.sha256);
         if (stored.isEmpty())
             continue;
         const QString folder = Layout::join(kept, familyRow(k.family).name);

@@ -23,18 +23,18 @@ void InstDirPanel::UpdateVer() { engine_.UpdateVer(); }
 void InstDirPanel::CompilerCBChange(QObject *Sender)
 {
     const int chosen = qobject_cast<QComboBox *>(shell_.command(Shell::Command::CompilerCB))->currentIndex();
-    if (chosen < 0 || chosen == engine_.Compiler)
+    if (chosen < 0 || chosen == engine_.state().Compiler)
         return;
     if (chosen == 2) {
         engine_.messageBox(QStringLiteral("Replacement libs for mC PRO for PIC do not exist yet.\rSorry."),
                            MsgKind::Information, MsgButtons::Ok, 120);
-        shell_.selectCompilerItem(engine_.Compiler);
+        shell_.selectCompilerItem(engine_.state().Compiler);
         shell_.focusLog();
         return;
     }
     if (shell_.helpShown())
         shell_.closeHelp(Sender);
-    engine_.Compiler = uint8_t(chosen);
+    engine_.useCompiler(uint8_t(chosen));
     // The discovery drops the previous compiler's path whatever it finds.
     const bool found = FindInstDir(Sender);
     const bool fits = found && engine_.CheckInstall();
@@ -43,5 +43,6 @@ void InstDirPanel::CompilerCBChange(QObject *Sender)
     // The commands follow the rules of the start-up: mE Libs only where the package is installed and no
     // upgrade waits. A tree without the package has no stock libs to bring back.
     if (found)
-        shell_.setCommandEnabled(Shell::Command::MeLibs, fits && engine_.PackageInstalled && !engine_.UpgradeAvailable);
+        shell_.setCommandEnabled(Shell::Command::MeLibs,
+                                 fits && engine_.state().PackageInstalled && !engine_.state().UpgradeAvailable);
 }

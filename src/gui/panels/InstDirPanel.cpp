@@ -105,7 +105,7 @@ void InstDirPanel::InstPathExecute(QObject *Sender)
     if (shell_.helpShown())
         shell_.closeHelp(Sender);
     shell_.setCommandsEnabled(false, false, false, false, false);
-    TempPath = engine_.InstDir.isEmpty() ? engine_.SciezkaExe : engine_.InstDir;
+    TempPath = engine_.state().InstDir.isEmpty() ? engine_.state().SciezkaExe : engine_.state().InstDir;
     statusBefore_ = engine_.statusText();
     engine_.setStatus(kFolderQuestion);
     ownsStatus_ = true;
@@ -216,20 +216,19 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
                     QStringLiteral("   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :("));
             } else {
                 accepted = true;
-                engine_.Compiler = uint8_t(found);
-                engine_.InstDir = chosen;
-                shell_.selectCompilerItem(engine_.Compiler);
+                engine_.useInstallPath(chosen, uint8_t(found));
+                shell_.selectCompilerItem(engine_.state().Compiler);
                 engine_.typeLine(QStringLiteral("---") + engine_.CompilerName() +
                                  QStringLiteral(" PRO for PIC installation path: ") +
-                                 engine_.compilerFolderText(engine_.InstDir));
+                                 engine_.compilerFolderText(engine_.state().InstDir));
                 engine_.setStatus(engine_.CompilerName() + QStringLiteral(" PRO for PIC installation path: ") +
-                                  engine_.compilerFolderText(engine_.InstDir));
+                                  engine_.compilerFolderText(engine_.state().InstDir));
                 // The next command loads the configuration files of the new tree.
                 if (engine_.CheckInstall())
                     engine_.clearLists();
             }
         }
-        if (!accepted && engine_.PackageInstalled)
+        if (!accepted && engine_.state().PackageInstalled)
             engine_.setStatus(engine_.statusText() + QStringLiteral(" Previous path remains in effect."));
     }
     InstDirButtonCancelClick(Sender);
@@ -246,7 +245,8 @@ void InstDirPanel::InstDirButtonCancelClick(QObject *)
     hide();
     // The panel opened with every command disabled; mE Libs comes back as at start-up: when the package
     // is installed and no upgrade waits.
-    shell_.setCommandsEnabled(true, true, engine_.PackageInstalled && !engine_.UpgradeAvailable, true, true);
+    shell_.setCommandsEnabled(true, true, engine_.state().PackageInstalled && !engine_.state().UpgradeAvailable, true,
+                              true);
     shell_.focusLog();
 }
 

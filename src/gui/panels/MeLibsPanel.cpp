@@ -204,7 +204,7 @@ void MeLibsPanel::RemovePackageExecute(QObject *Sender)
         shell_.closeHelp(command);
     shell_.setCommandsEnabled(false, false, false, false, false);
     engine_.removePackage();
-    const bool installed = engine_.PackageInstalled && !engine_.UpgradeAvailable;
+    const bool installed = engine_.state().PackageInstalled && !engine_.state().UpgradeAvailable;
     shell_.setCommandsEnabled(true, true, installed && engine_.restoreRuleAllows(), true, true);
     shell_.focusLog();
 }
@@ -253,7 +253,7 @@ void MeLibsPanel::VersionsExecute(QObject *Sender)
         engine_.env().dialogs->runDialog(dialog);
     }
     engine_.unlockTree();
-    shell_.setCommandsEnabled(true, true, meLibsAfter && engine_.PackageInstalled, true, true);
+    shell_.setCommandsEnabled(true, true, meLibsAfter && engine_.state().PackageInstalled, true, true);
     shell_.focusLog();
 }
 

@@ -204,7 +204,7 @@ QList<VersionsDialog::Library> VersionsDialog::librariesWithKeptVersions(Engine 
 {
     QStringList names;
     QSet<QString> seen;
-    for (const Record::Kept &k : engine.libFiles->record().keptVersions())
+    for (const Record::Kept &k : engine.libFiles().record().keptVersions())
         if (k.family == f && !seen.contains(k.name)) {
             seen.insert(k.name);
             names << k.name;
@@ -213,7 +213,7 @@ QList<VersionsDialog::Library> VersionsDialog::librariesWithKeptVersions(Engine 
               [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QList<Library> out;
     for (const QString &name : std::as_const(names)) {
-        const qsizetype versions = engine.libFiles->versions(f, name).size();
+        const qsizetype versions = engine.libFiles().versions(f, name).size();
         if (versions > 1)
             out.append({name, versions});
     }
@@ -288,7 +288,7 @@ void VersionsDialog::fillVersions(const QByteArray &keep)
     filling_ = true;
     list_->clear();
     const QString name = library();
-    versions_ = name.isEmpty() ? QList<LibFiles::Version>() : engine_.libFiles->versions(family(), name);
+    versions_ = name.isEmpty() ? QList<LibFiles::Version>() : engine_.libFiles().versions(family(), name);
     QTreeWidgetItem *chosen = nullptr;
     QFont bold = list_->font();
     bold.setBold(true);

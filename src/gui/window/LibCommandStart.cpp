@@ -13,7 +13,7 @@ bool ReplLibsCommand::CheckDirs(QObject *Sender)
         ok = engine_.checkDirs(Engine::LibCommand::ReplLibs);
     else
         engine_.startCommand();
-    if (engine_.libraryRootMissing) {
+    if (engine_.libraryRootMissing()) {
         shell_.setCommandEnabled(Shell::Command::MeLibs, false);
         shell_.setCommandEnabled(Shell::Command::ReplLibs, false);
     }

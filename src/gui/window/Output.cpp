@@ -160,7 +160,7 @@ MsgResult TMainForm::ask(const Question &question)
     if (question.defaultButton != msgDefaultButton(question.buttons))
         request.defaultButton = question.defaultButton;
     // The window position of the start-up, not where the window has been moved since.
-    request.position = QPoint(engine_.MainLeft + question.dx, engine_.MainTop + 100);
+    request.position = QPoint(engine_.state().MainLeft + question.dx, engine_.state().MainTop + 100);
     // The user reads the log while the box waits for the answer.
     showLogNow();
     return engine_.env().dialogs->messageBox(this, request);
@@ -185,8 +185,9 @@ void TMainForm::HelpExecute(QObject *Sender)
     if (isVisible())
         repaint();
     // Only the program folder holds the help document; a relative folder would name the current one.
-    const QString helpPath =
-        QDir::isAbsolutePath(engine_.SciezkaExe) ? Layout::join(engine_.SciezkaExe, Layout::kHelpFile) : QString();
+    const QString helpPath = QDir::isAbsolutePath(engine_.state().SciezkaExe)
+                                 ? Layout::join(engine_.state().SciezkaExe, Layout::kHelpFile)
+                                 : QString();
     if (helpPath.isEmpty() || !FileOps::exists(helpPath)) {
         typeLine(QStringLiteral("Cannot find the Help file!"));
         focusLog();

@@ -516,7 +516,8 @@ void TMainForm::noticeOutsideChanges()
     // What the window offers changes only with what the engine found changed: a command's own ending
     // (mE Libs left enabled to save changed stock libs, say) stays as the command left it.
     if (engine_.lookAgain())
-        mELibs->setEnabled(engine_.PackageInstalled && !engine_.UpgradeAvailable && engine_.restoreRuleAllows());
+        mELibs->setEnabled(engine_.state().PackageInstalled && !engine_.state().UpgradeAvailable &&
+                           engine_.restoreRuleAllows());
 }
 
 void TMainForm::FormCreate(QObject *Sender)
@@ -537,16 +538,16 @@ void TMainForm::FormCreate(QObject *Sender)
     if (fromSettings)
         if (const auto note = engine_.leaveAsideOutsidePrefix())
             notes.append(*note);
-    if (fromSettings && !engine_.InstDir.isEmpty()) {
+    if (fromSettings && !engine_.state().InstDir.isEmpty()) {
         InstDirPanel->UpdateVer();
         clearLog();
         QString nameText = QStringLiteral(" PRO for PIC");
-        if (!engine_.Ver.isEmpty())
-            nameText += QStringLiteral(" (ver ") + engine_.Ver + QStringLiteral(")");
+        if (!engine_.state().Ver.isEmpty())
+            nameText += QStringLiteral(" (ver ") + engine_.state().Ver + QStringLiteral(")");
         typeLine(engine_.CompilerName() + nameText + QStringLiteral(" installation path: ") +
-                 engine_.compilerFolderText(engine_.InstDir));
+                 engine_.compilerFolderText(engine_.state().InstDir));
         setStatus(engine_.CompilerName() + nameText + QStringLiteral(" installation path: ") +
-                  engine_.compilerFolderText(engine_.InstDir) + QStringLiteral(".") + QStringLiteral("\r") +
+                  engine_.compilerFolderText(engine_.state().InstDir) + QStringLiteral(".") + QStringLiteral("\r") +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
         InstPath->setToolTip(QStringLiteral("Find another installation path"));
         pathKnown = true;
@@ -565,19 +566,19 @@ void TMainForm::FormCreate(QObject *Sender)
     // 7. Window position: wholly on the screen, apart from the program's other windows.
     placeOnScreen(kAssumedFrame);
     // 8. Compiler selector.
-    selectCompilerItem(engine_.Compiler);
+    selectCompilerItem(engine_.state().Compiler);
     // 9.-10. Availability.
     mELibs->setEnabled(false);
     if (pathKnown && engine_.CheckInstall()) {
         ReplLibs->setEnabled(true);
-        if (engine_.PackageInstalled && !engine_.UpgradeAvailable)
+        if (engine_.state().PackageInstalled && !engine_.state().UpgradeAvailable)
             mELibs->setEnabled(true);
     }
     // 11. The configuration lists start empty.
     engine_.clearLists();
     // A settings file that cannot be written is said now: at close the log pane is gone.
     const SettingsPlace settings =
-        Settings::place(engine_.SciezkaExe, engine_.env().configFolder, engine_.env().installed);
+        Settings::place(engine_.state().SciezkaExe, engine_.env().configFolder, engine_.env().installed);
     if (!settings.problem.isEmpty())
         typeLine(Settings::notWritableLine(settings));
     // The first painted window shows the whole log.
@@ -586,12 +587,10 @@ void TMainForm::FormCreate(QObject *Sender)
 
 void TMainForm::FormClose(QObject *)
 {
-    engine_.MainLeft = x();
-    engine_.MainTop = y();
+    engine_.keepWindowPlace(x(), y());
     // A window that opened apart from another one and was not moved keeps the place of the first.
     if (pos() == openedAt_ && windowSlot_.index() > 0) {
-        engine_.MainLeft = basePlace_.x();
-        engine_.MainTop = basePlace_.y();
+        engine_.keepWindowPlace(basePlace_.x(), basePlace_.y());
     }
 }
 
@@ -604,7 +603,7 @@ void TMainForm::placeOnScreen(const QSize &frameExtra)
 {
     // The settings' place and the window's size, with its frame, made to fit the free area of the
     // screen it is on; a second window opens some steps apart from the first.
-    const QRect wanted(QPoint(engine_.MainLeft, engine_.MainTop), size() + frameExtra);
+    const QRect wanted(QPoint(engine_.state().MainLeft, engine_.state().MainTop), size() + frameExtra);
     const QRect area = WindowPlace::areaFor(wanted, screenAreas());
     const QRect base = WindowPlace::fit(wanted, area, kMinOuterSize);
     const QRect fitted = WindowPlace::fit(base.translated(windowSlot_.offset()), area, kMinOuterSize);
@@ -614,8 +613,7 @@ void TMainForm::placeOnScreen(const QSize &frameExtra)
     basePlace_ = base.topLeft();
     openedAt_ = fitted.topLeft();
     // The boxes stand beside the window where it opened.
-    engine_.MainLeft = openedAt_.x();
-    engine_.MainTop = openedAt_.y();
+    engine_.keepWindowPlace(openedAt_.x(), openedAt_.y());
 }
 
 void TMainForm::FormDestroy(QObject *)
@@ -645,8 +643,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 frameFitted_ = true;
                 const QRect area = WindowPlace::areaFor(frameGeometry(), screenAreas());
                 if (WindowPlace::fit(frameGeometry(), area, kMinOuterSize) != frameGeometry()) {
-                    engine_.MainLeft = basePlace_.x();
-                    engine_.MainTop = basePlace_.y();
+                    engine_.keepWindowPlace(basePlace_.x(), basePlace_.y());
                     placeOnScreen(frame);
                 }
             }
@@ -715,8 +712,8 @@ bool TMainForm::readIni()
 {
     const bool numbers = engine_.readIni();
     // The selector shows the compiler of a settings file that was read.
-    if (engine_.iniFileRead)
-        selectCompilerItem(engine_.Compiler);
+    if (engine_.state().iniFileRead)
+        selectCompilerItem(engine_.state().Compiler);
     return numbers;
 }
 

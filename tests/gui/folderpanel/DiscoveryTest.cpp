@@ -1,4 +1,5 @@
 #include "gui/panels/InstDirPanel.h"
+#include "support/EngineTesting.h"
 #include "engine/model/Discovery.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
@@ -160,9 +161,9 @@ TEST(FindInstDir, RegistryCases)
                 tree + QStringLiteral("/UpdateVersion.ini"),
                 TestTree::crlf({QStringLiteral("[Version]"), QStringLiteral("version=") + c.updateVersion}));
         auto f = pf.fe.makeForm();
-        f->engine().Compiler = c.compiler;
-        f->engine().Ver = c.verBefore;
-        f->engine().InstDir = QStringLiteral("/previous/path");
+        EngineTesting::state(f->engine()).Compiler = c.compiler;
+        EngineTesting::state(f->engine()).Ver = c.verBefore;
+        EngineTesting::state(f->engine()).InstDir = QStringLiteral("/previous/path");
         f->clearLog();
         // The opposite of what the lookup should leave.
         f->ReplLibs->setEnabled(!c.found);
@@ -170,11 +171,11 @@ TEST(FindInstDir, RegistryCases)
         f->InstPath->setToolTip(none);
 
         EXPECT_EQ(f->InstDirPanel->FindInstDir(nullptr), c.found) << c.name;
-        EXPECT_EQ(s(f->engine().Ver), s(c.ver)) << c.name;
+        EXPECT_EQ(s(f->engine().state().Ver), s(c.ver)) << c.name;
         EXPECT_EQ(f->ReplLibs->isEnabled(), c.found) << c.name;
         EXPECT_EQ(f->mELibs->isEnabled(), c.found) << c.name;
         if (c.found) {
-            EXPECT_EQ(s(f->engine().InstDir), s(tree)) << c.name;
+            EXPECT_EQ(s(f->engine().state().InstDir), s(tree)) << c.name;
             // The folder with its Windows form, and the prefix that held the key.
             const QString shown = pf.prefix.shownPath(windowsDir(name));
             EXPECT_EQ(f->logLines(),
@@ -187,7 +188,7 @@ TEST(FindInstDir, RegistryCases)
                 << c.name;
             EXPECT_EQ(s(f->InstPath->toolTip()), "Find another installation path") << c.name;
         } else {
-            EXPECT_TRUE(f->engine().InstDir.isEmpty()) << c.name;
+            EXPECT_TRUE(f->engine().state().InstDir.isEmpty()) << c.name;
             EXPECT_EQ(f->logLines(),
                       QStringList{name + QStringLiteral(" PRO for PIC installation path has not been found!")})
                 << c.name;
@@ -207,7 +208,7 @@ TEST(FindInstDir, PathInAnotherLetterCaseLeadsToTheTree)
     pf.prefix.write();
     auto f = pf.fe.makeForm();
     ASSERT_TRUE(f->InstDirPanel->FindInstDir(nullptr));
-    EXPECT_EQ(s(f->engine().InstDir), s(tree));
+    EXPECT_EQ(s(f->engine().state().InstDir), s(tree));
 }
 
 TEST(FindInstDir, NoRegistryAndDamagedRegistry)
@@ -227,11 +228,11 @@ TEST(FindInstDir, NoRegistryAndDamagedRegistry)
             fe.registry = std::make_shared<WineRegistry>(prefix.root());
         }
         auto f = fe.makeForm();
-        f->engine().Ver = QStringLiteral("7.10");
+        EngineTesting::state(f->engine()).Ver = QStringLiteral("7.10");
         f->clearLog();
         EXPECT_FALSE(f->InstDirPanel->FindInstDir(nullptr)) << variant;
-        EXPECT_TRUE(f->engine().InstDir.isEmpty()) << variant;
-        EXPECT_EQ(s(f->engine().Ver), "7.10") << variant;
+        EXPECT_TRUE(f->engine().state().InstDir.isEmpty()) << variant;
+        EXPECT_EQ(s(f->engine().state().Ver), "7.10") << variant;
         EXPECT_EQ(f->logLines(),
                   QStringList{QStringLiteral("mikroPascal PRO for PIC installation path has not been found!")});
         EXPECT_EQ(s(f->statusText()), s(kNotFoundStatus));
@@ -270,10 +271,10 @@ TEST(UpdateVer, VersionFileCases)
         TestTree::mkdirs(inst);
         if (!c.file.isEmpty())
             TestTree::writeFile(inst + QStringLiteral("/UpdateVersion.ini"), c.file);
-        f->engine().InstDir = inst;
-        f->engine().Ver = QString::fromLatin1(c.verBefore);
+        EngineTesting::state(f->engine()).InstDir = inst;
+        EngineTesting::state(f->engine()).Ver = QString::fromLatin1(c.verBefore);
         f->InstDirPanel->UpdateVer();
-        EXPECT_EQ(s(f->engine().Ver), c.verAfter) << c.name;
+        EXPECT_EQ(s(f->engine().state().Ver), c.verAfter) << c.name;
     }
 }
 
@@ -283,10 +284,10 @@ TEST(UpdateVer, UnreadableVersionFileChangesNothing)
     auto f = fe.makeForm();
     const QString inst = fe.path(QStringLiteral("inst"));
     TestTree::mkdirs(inst + QStringLiteral("/UpdateVersion.ini")); // a folder under the file's name
-    f->engine().InstDir = inst;
-    f->engine().Ver = QStringLiteral("7.10");
+    EngineTesting::state(f->engine()).InstDir = inst;
+    EngineTesting::state(f->engine()).Ver = QStringLiteral("7.10");
     f->InstDirPanel->UpdateVer();
-    EXPECT_EQ(s(f->engine().Ver), "7.10");
+    EXPECT_EQ(s(f->engine().state().Ver), "7.10");
 }
 
 } // namespace

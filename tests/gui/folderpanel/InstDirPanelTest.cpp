@@ -1,5 +1,6 @@
 // The Installation Path command, its folder panel and the compiler selector, through the real window.
 #include "gui/panels/InstDirPanel.h"
+#include "support/EngineTesting.h"
 #include "gui/panels/ShellTreeView.h"
 #include "engine/model/Layout.h"
 #include "platform/WineRegistry.h"
@@ -152,7 +153,7 @@ TEST(InstDirPanel, OpeningDisablesEverythingAndSelectsTheStartingFolder)
         Panel p;
         TMainForm &f = *p.f;
         if (!known)
-            f.engine().InstDir.clear();
+            EngineTesting::state(f.engine()).InstDir.clear();
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_TRUE(p.panelOpen());
         EXPECT_FALSE(f.InstDirPanel->StShellTreeView1()->isHidden());
@@ -179,7 +180,7 @@ TEST(InstDirPanel, OkOnTheStartingFolderTriesNothing)
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
-    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().state().InstDir), s(p.pascalTree));
     EXPECT_TRUE(f.InstPath->isEnabled());
     EXPECT_TRUE(f.ReplLibs->isEnabled());
     EXPECT_TRUE(f.Help->isEnabled());
@@ -220,7 +221,7 @@ TEST(InstDirPanel, RefusedFolders)
         } else {
             chosen = p.libFolder(QStringLiteral("Candidate"), c.entries);
         }
-        f.engine().PackageInstalled = c.packageInstalled;
+        EngineTesting::state(f.engine()).PackageInstalled = c.packageInstalled;
         f.engine().list(Family::P18).append(QStringLiteral("loaded line"));
         const QString statusBefore = f.statusText();
         f.clearLog();
@@ -237,8 +238,8 @@ TEST(InstDirPanel, RefusedFolders)
                                : c.status == QLatin1String("+") ? statusBefore + kPrevious
                                                                 : c.status;
         EXPECT_EQ(s(f.statusText()), s(status)) << c.name;
-        EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree)) << c.name;
-        EXPECT_EQ(int(f.engine().Compiler), 0) << c.name;
+        EXPECT_EQ(s(f.engine().state().InstDir), s(p.pascalTree)) << c.name;
+        EXPECT_EQ(int(f.engine().state().Compiler), 0) << c.name;
         EXPECT_EQ(f.CompilerCB->currentIndex(), 0) << c.name;
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(chosen)) << c.name;
         EXPECT_EQ(f.engine().list(Family::P18).size(), 1) << c.name;
@@ -274,14 +275,14 @@ TEST(InstDirPanel, AcceptedFolders)
         Panel p;
         TMainForm &f = *p.f;
         const QString chosen = p.libFolder(QStringLiteral("Chosen ż"), c.markers);
-        f.engine().PackageInstalled = true; // no refusal text for an accepted folder
+        EngineTesting::state(f.engine()).PackageInstalled = true; // no refusal text for an accepted folder
         f.clearLog();
         p.chooseWithOk(chosen);
         const QString name = compilerNameOf(uint8_t(c.compiler));
-        EXPECT_EQ(int(f.engine().Compiler), c.compiler) << c.name;
-        EXPECT_EQ(s(f.engine().InstDir), s(chosen)) << c.name;
+        EXPECT_EQ(int(f.engine().state().Compiler), c.compiler) << c.name;
+        EXPECT_EQ(s(f.engine().state().InstDir), s(chosen)) << c.name;
         EXPECT_EQ(s(f.CompilerCB->currentText()), c.item) << c.name;
-        EXPECT_EQ(s(f.engine().Ver), "7.10") << c.name; // not looked up again
+        EXPECT_EQ(s(f.engine().state().Ver), "7.10") << c.name; // not looked up again
         ASSERT_FALSE(f.logLines().isEmpty()) << c.name;
         EXPECT_EQ(s(f.logLines().first()),
                   s(QStringLiteral("---") + name + QStringLiteral(" PRO for PIC installation path: ") + chosen))
@@ -299,7 +300,7 @@ TEST(InstDirPanel, CancelEnablesByTheClosingRule)
     for (bool installed : {false, true}) {
         Panel p;
         TMainForm &f = *p.f;
-        f.engine().PackageInstalled = installed;
+        EngineTesting::state(f.engine()).PackageInstalled = installed;
         f.InstDirPanel->InstPathExecute(f.InstPath);
         p.fe.dialogs->chooseFolderNext(p.fe.path(QStringLiteral("never tried")));
         f.InstDirPanel->InstDirButtonCancel()->click();
@@ -326,7 +327,7 @@ TEST(InstDirPanel, EnterClosesThePanelWithoutTakingAFolder)
     QTest::keyClick(f.InstDirPanel->StShellTreeView1(), Qt::Key_Return);
     EXPECT_FALSE(p.panelOpen());
     EXPECT_TRUE(f.logLines().isEmpty());
-    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().state().InstDir), s(p.pascalTree));
 }
 
 TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
@@ -346,8 +347,8 @@ TEST(InstDirPanel, RealTreeSelectionIsTheChosenFolder)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(idx).center());
     EXPECT_EQ(s(tree->selectedPath()), s(other));
     f.InstDirPanel->InstDirButtonOK()->click();
-    EXPECT_EQ(s(f.engine().InstDir), s(other));
-    EXPECT_EQ(int(f.engine().Compiler), 1);
+    EXPECT_EQ(s(f.engine().state().InstDir), s(other));
+    EXPECT_EQ(int(f.engine().state().Compiler), 1);
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
 }
 
@@ -368,10 +369,10 @@ TEST(CompilerSelector, MikroCIsRefusedAndTheHelpViewStays)
     EXPECT_EQ(box.buttons, MsgButtons::Ok);
     EXPECT_EQ(box.position, QPoint(189 + 120, 107 + 100));
     EXPECT_EQ(f.CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(int(f.engine().Compiler), 0);
+    EXPECT_EQ(int(f.engine().state().Compiler), 0);
     EXPECT_TRUE(f.helpShown());
     EXPECT_EQ(s(f.statusText()), s(status));
-    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().state().InstDir), s(p.pascalTree));
 }
 
 TEST(CompilerSelector, TheSelectedCompilerAgainDoesNothing)
@@ -383,7 +384,7 @@ TEST(CompilerSelector, TheSelectedCompilerAgainDoesNothing)
     f.InstDirPanel->CompilerCBChange(f.CompilerCB);
     EXPECT_TRUE(f.logLines().isEmpty());
     EXPECT_EQ(s(f.statusText()), s(status));
-    EXPECT_EQ(s(f.engine().InstDir), s(p.pascalTree));
+    EXPECT_EQ(s(f.engine().state().InstDir), s(p.pascalTree));
 }
 
 TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
@@ -391,15 +392,15 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
     for (bool installed : {false, true}) {
         Panel p;
         TMainForm &f = *p.f;
-        f.engine().PackageInstalled = installed; // as the check left it for mikroPascal
+        EngineTesting::state(f.engine()).PackageInstalled = installed; // as the check left it for mikroPascal
         f.ReplLibs->setEnabled(true);
         f.mELibs->setEnabled(true);
         f.engine().list(Family::P18).append(QStringLiteral("loaded line"));
         f.clearLog();
         QTest::keyClick(f.CompilerCB, Qt::Key_Down); // mikroBasic
-        EXPECT_EQ(int(f.engine().Compiler), 1);
-        EXPECT_TRUE(f.engine().InstDir.isEmpty());
-        EXPECT_EQ(s(f.engine().Ver), "7.10");
+        EXPECT_EQ(int(f.engine().state().Compiler), 1);
+        EXPECT_TRUE(f.engine().state().InstDir.isEmpty());
+        EXPECT_EQ(s(f.engine().state().Ver), "7.10");
         EXPECT_EQ(f.logLines(),
                   QStringList{QStringLiteral("mikroBasic PRO for PIC installation path has not been found!")});
         EXPECT_EQ(s(f.statusText()), s(kNotFound));
@@ -407,14 +408,14 @@ TEST(CompilerSelector, ACompilerWithoutRegistryEntryThenThePanelsCancel)
         EXPECT_FALSE(f.mELibs->isEnabled());
         EXPECT_EQ(s(f.InstPath->toolTip()), "Find installation path");
         EXPECT_EQ(f.engine().list(Family::P18).size(), 1);
-        EXPECT_EQ(f.engine().PackageInstalled, installed);
+        EXPECT_EQ(f.engine().state().PackageInstalled, installed);
 
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_EQ(s(f.InstDirPanel->TempPath), s(p.fe.programFolder));
         f.InstDirPanel->InstDirButtonCancel()->click();
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), installed);
-        EXPECT_TRUE(f.engine().InstDir.isEmpty());
+        EXPECT_TRUE(f.engine().state().InstDir.isEmpty());
     }
 }
 
@@ -427,9 +428,9 @@ TEST(CompilerSelector, ACompilerWithRegistryEntryLeavesTheHelpView)
     ASSERT_TRUE(f.helpShown());
     QTest::keyClick(f.CompilerCB, Qt::Key_Down);
     EXPECT_FALSE(f.helpShown());
-    EXPECT_EQ(int(f.engine().Compiler), 1);
-    EXPECT_EQ(s(f.engine().InstDir), s(p.basicTree));
-    EXPECT_EQ(s(f.engine().Ver), "7.20");
+    EXPECT_EQ(int(f.engine().state().Compiler), 1);
+    EXPECT_EQ(s(f.engine().state().InstDir), s(p.basicTree));
+    EXPECT_EQ(s(f.engine().state().Ver), "7.20");
     EXPECT_TRUE(
         f.logLines().contains(QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
                               p.prefix.shown(p.basicTree)));
@@ -560,8 +561,8 @@ TEST(InstDirPanel, EnterInThePathFieldLeadsToOK)
                                    QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(p.panelOpen());
-    EXPECT_EQ(s(f.engine().InstDir), s(other));
-    EXPECT_EQ(f.engine().Compiler, 1);
+    EXPECT_EQ(s(f.engine().state().InstDir), s(other));
+    EXPECT_EQ(f.engine().state().Compiler, 1);
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
 }
 
@@ -583,7 +584,7 @@ TEST(InstDirPanel, OKTakesATypedPath)
     QTest::keyClicks(field, other);
     QTest::mouseClick(f.InstDirPanel->InstDirButtonOK(), Qt::LeftButton);
     EXPECT_FALSE(p.panelOpen());
-    EXPECT_EQ(s(f.engine().InstDir), s(other));
+    EXPECT_EQ(s(f.engine().state().InstDir), s(other));
 }
 
 // After a switch of compiler the commands are available by the rules of the start-up: mE Libs only for a
@@ -618,9 +619,9 @@ TEST(InstDirPanel, CommandsAfterACompilerSwitchFollowTheStartUpRules)
         f.mELibs->setEnabled(true);
         f.CompilerCB->setCurrentIndex(1);
         emit f.CompilerCB->activated(1);
-        EXPECT_EQ(s(f.engine().InstDir), s(p.basicTree));
-        EXPECT_EQ(f.engine().PackageInstalled, c.installed);
-        EXPECT_EQ(f.engine().UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(s(f.engine().state().InstDir), s(p.basicTree));
+        EXPECT_EQ(f.engine().state().PackageInstalled, c.installed);
+        EXPECT_EQ(f.engine().state().UpgradeAvailable, c.upgrade);
         EXPECT_EQ(f.ReplLibs->isEnabled(), c.replLibs);
         EXPECT_EQ(f.mELibs->isEnabled(), c.meLibs);
     }

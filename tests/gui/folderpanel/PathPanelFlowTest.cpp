@@ -62,7 +62,7 @@ struct Flow {
         f = fe.makeForm();
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-        EXPECT_EQ(f->engine().PackageInstalled, pascalPackage);
+        EXPECT_EQ(f->engine().state().PackageInstalled, pascalPackage);
         // A command has loaded the configuration lists of the mikroPascal tree.
         f->engine().list(Family::P18) = {QStringLiteral("__Lib_Delays.mpas"), QStringLiteral("ReplLibsVer=1.11")};
     }
@@ -106,16 +106,16 @@ TEST(PathPanelFlow, AcceptedFolderIsChecked)
 
         fl.chooseWithOk(chosen);
 
-        EXPECT_EQ(s(f.engine().InstDir), s(chosen));
-        EXPECT_EQ(int(f.engine().Compiler), 1);
+        EXPECT_EQ(s(f.engine().state().InstDir), s(chosen));
+        EXPECT_EQ(int(f.engine().state().Compiler), 1);
         EXPECT_EQ(
             v(f.logLines()),
             v(QStringList{QStringLiteral("---mikroBasic PRO for PIC installation path: ") + chosen} + c.checkLines));
         EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + chosen));
         EXPECT_TRUE(f.engine().list(Family::P18).isEmpty());
-        EXPECT_EQ(f.engine().PackageInstalled, c.chosenPackage);
+        EXPECT_EQ(f.engine().state().PackageInstalled, c.chosenPackage);
         if (c.chosenPackage)
-            EXPECT_EQ(s(f.engine().CfgDir), s(Layout::packageRoot(chosen)));
+            EXPECT_EQ(s(f.engine().state().CfgDir), s(Layout::packageRoot(chosen)));
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), c.meLibs);
         EXPECT_TRUE(f.InstPath->isEnabled() && f.Help->isEnabled() && f.CompilerCB->isEnabled());
@@ -165,9 +165,9 @@ TEST(PathPanelFlow, RefusedFolderKeepsThePreviousPath)
             status += kPrevious;
         EXPECT_EQ(v(f.logLines()), v(log));
         EXPECT_EQ(s(f.statusText()), s(status));
-        EXPECT_EQ(s(f.engine().InstDir), s(fl.pascalTree));
-        EXPECT_EQ(int(f.engine().Compiler), 0);
-        EXPECT_EQ(f.engine().PackageInstalled, c.previousPackage); // no check ran for a refused folder
+        EXPECT_EQ(s(f.engine().state().InstDir), s(fl.pascalTree));
+        EXPECT_EQ(int(f.engine().state().Compiler), 0);
+        EXPECT_EQ(f.engine().state().PackageInstalled, c.previousPackage); // no check ran for a refused folder
         EXPECT_EQ(f.engine().list(Family::P18).size(), 2);
         EXPECT_TRUE(f.ReplLibs->isEnabled());
         EXPECT_EQ(f.mELibs->isEnabled(), c.previousPackage);
@@ -192,8 +192,8 @@ TEST(PathPanelFlow, CompilerChangeDropsTheListsOnlyForAUsableTree)
         TMainForm &f = *fl.f;
         f.clearLog();
         QTest::keyClick(f.CompilerCB, Qt::Key_Down); // the user picks mikroBasic
-        EXPECT_EQ(int(f.engine().Compiler), 1);
-        EXPECT_EQ(s(f.engine().InstDir), s(fl.basicTree));
+        EXPECT_EQ(int(f.engine().state().Compiler), 1);
+        EXPECT_EQ(s(f.engine().state().InstDir), s(fl.basicTree));
         EXPECT_EQ(v(f.logLines()),
                   v(QStringList{QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.20) installation path: ") +
                                     fl.prefix.shown(fl.basicTree),
@@ -201,7 +201,7 @@ TEST(PathPanelFlow, CompilerChangeDropsTheListsOnlyForAUsableTree)
                     c.checkLines));
         EXPECT_EQ(f.engine().list(Family::P18).isEmpty(), c.emptied);
         // The check ran for the new tree, which has no package.
-        EXPECT_FALSE(f.engine().PackageInstalled);
+        EXPECT_FALSE(f.engine().state().PackageInstalled);
         EXPECT_TRUE(f.ReplLibs->isEnabled());
     }
 }
@@ -218,13 +218,13 @@ TEST(PathPanelFlow, UnknownCompilerThenCancel)
         EXPECT_EQ(f.mELibs->isEnabled(), previousPackage);
         f.clearLog();
         QTest::keyClick(f.CompilerCB, Qt::Key_Down);
-        EXPECT_TRUE(f.engine().InstDir.isEmpty());
+        EXPECT_TRUE(f.engine().state().InstDir.isEmpty());
         EXPECT_EQ(v(f.logLines()), v({QStringLiteral("mikroBasic PRO for PIC installation path has not been found!")}));
         EXPECT_EQ(s(f.statusText()), s(kNotFound));
         EXPECT_FALSE(f.ReplLibs->isEnabled());
         EXPECT_FALSE(f.mELibs->isEnabled());
         EXPECT_EQ(f.engine().list(Family::P18).size(), 2);
-        EXPECT_EQ(f.engine().PackageInstalled, previousPackage); // the check did not run
+        EXPECT_EQ(f.engine().state().PackageInstalled, previousPackage); // the check did not run
 
         f.InstDirPanel->InstPathExecute(f.InstPath);
         EXPECT_FALSE(f.ReplLibs->isEnabled() || f.mELibs->isEnabled() || f.InstPath->isEnabled());

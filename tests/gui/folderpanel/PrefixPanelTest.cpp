@@ -53,7 +53,7 @@ TEST(PrefixStartup, CompilerInAPrefixOfItsOwnIsFound)
         Fixtures::makeCompilerTree(mine.unixPath(kPascalWin), 0);
         h.useRegistry();
         auto f = h.fe.makeForm();
-        EXPECT_EQ(s(f->engine().InstDir), s(mine.unixPath(kPascalWin)));
+        EXPECT_EQ(s(f->engine().state().InstDir), s(mine.unixPath(kPascalWin)));
         EXPECT_EQ(v(f->logLines()), v(QStringList{mine.prefixLine(), kToInstall}));
         EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
                                         mine.shownPath(kPascalWin) + QStringLiteral(".\r") + kMultiple));
@@ -93,7 +93,7 @@ TEST(PrefixStartup, SavedPathAndWinePrefix)
         h.fe.winePrefix = chosen.root();
         h.useRegistry();
         auto f = h.fe.makeForm();
-        EXPECT_EQ(s(f->engine().InstDir), s(tree));
+        EXPECT_EQ(s(f->engine().state().InstDir), s(tree));
         if (c.savedInside) {
             EXPECT_EQ(v(f->logLines()), v(QStringList{kToInstall}));
         } else {
@@ -181,7 +181,7 @@ TEST(PrefixPanel, TypedPathSelectsTheFolder)
 {
     TwoPrefixes t;
     // The panel starts in the tree found in the hidden prefix, which is the current one.
-    ASSERT_EQ(s(t.f->engine().InstDir), s(t.tree));
+    ASSERT_EQ(s(t.f->engine().state().InstDir), s(t.tree));
     const QString beforeStatus = t.f->statusText();
     const struct {
         QString typed;
@@ -234,7 +234,7 @@ TEST(PrefixPanel, PathWithALineBreakIsRefused)
         t.fe.dialogs->chooseFolderNext(odd);
         t.f->InstDirPanel->InstDirButtonOK()->click();
         EXPECT_TRUE(t.f->InstDirPanel->isHidden());
-        EXPECT_EQ(s(t.f->engine().InstDir), s(t.tree));
+        EXPECT_EQ(s(t.f->engine().state().InstDir), s(t.tree));
         EXPECT_EQ(
             v(t.f->logLines()),
             v(QStringList{

@@ -1,4 +1,5 @@
 #include "engine/model/Layout.h"
+#include "support/EngineTesting.h"
 #include "platform/TextFile.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
@@ -43,14 +44,14 @@ QStringList with(std::initializer_list<std::pair<const char *, const char *>> ch
 // Resets what start-up set, so that readIni starts from the values of a fresh program.
 void resetState(TMainForm &f)
 {
-    f.engine().SciezkaExe.clear();
-    f.engine().CfgDir.clear();
-    f.engine().InstDir.clear();
-    f.engine().Ver.clear();
-    f.engine().RLver.clear();
-    f.engine().Compiler = 0;
-    f.engine().MainLeft = 189;
-    f.engine().MainTop = 107;
+    EngineTesting::state(f.engine()).SciezkaExe.clear();
+    EngineTesting::state(f.engine()).CfgDir.clear();
+    EngineTesting::state(f.engine()).InstDir.clear();
+    EngineTesting::state(f.engine()).Ver.clear();
+    EngineTesting::state(f.engine()).RLver.clear();
+    EngineTesting::state(f.engine()).Compiler = 0;
+    EngineTesting::state(f.engine()).MainLeft = 189;
+    EngineTesting::state(f.engine()).MainTop = 107;
     f.selectCompilerItem(0);
 }
 
@@ -134,15 +135,15 @@ TEST(Settings, ReadRules)
         writeTextFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")), c.lines);
         resetState(*f);
         EXPECT_EQ(f->readIni(), c.result) << c.name;
-        EXPECT_EQ(f->engine().MainLeft, c.left) << c.name;
-        EXPECT_EQ(f->engine().MainTop, c.top) << c.name;
-        EXPECT_EQ(int(f->engine().Compiler), c.compiler) << c.name;
+        EXPECT_EQ(f->engine().state().MainLeft, c.left) << c.name;
+        EXPECT_EQ(f->engine().state().MainTop, c.top) << c.name;
+        EXPECT_EQ(int(f->engine().state().Compiler), c.compiler) << c.name;
         EXPECT_EQ(f->CompilerCB->currentIndex(), c.compiler) << c.name;
-        EXPECT_EQ(s(f->engine().InstDir), s(c.instDir)) << c.name;
-        EXPECT_EQ(s(f->engine().CfgDir), s(c.cfgDir == prog ? fe.programFolder : c.cfgDir)) << c.name;
-        EXPECT_EQ(s(f->engine().Ver), s(c.ver)) << c.name;
-        EXPECT_EQ(s(f->engine().RLver), s(c.rlVer)) << c.name;
-        EXPECT_EQ(s(f->engine().SciezkaExe), s(fe.programFolder)) << c.name;
+        EXPECT_EQ(s(f->engine().state().InstDir), s(c.instDir)) << c.name;
+        EXPECT_EQ(s(f->engine().state().CfgDir), s(c.cfgDir == prog ? fe.programFolder : c.cfgDir)) << c.name;
+        EXPECT_EQ(s(f->engine().state().Ver), s(c.ver)) << c.name;
+        EXPECT_EQ(s(f->engine().state().RLver), s(c.rlVer)) << c.name;
+        EXPECT_EQ(s(f->engine().state().SciezkaExe), s(fe.programFolder)) << c.name;
     }
 }
 
@@ -173,8 +174,8 @@ TEST(Settings, EncodingsAndLineEnds)
         TestTree::writeFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")), c.bytes);
         resetState(*f);
         EXPECT_TRUE(f->readIni()) << c.name;
-        EXPECT_EQ(f->engine().MainLeft, 300) << c.name;
-        EXPECT_EQ(s(f->engine().InstDir), s(inst)) << c.name;
+        EXPECT_EQ(f->engine().state().MainLeft, 300) << c.name;
+        EXPECT_EQ(s(f->engine().state().InstDir), s(inst)) << c.name;
     }
 }
 
@@ -189,13 +190,13 @@ TEST(Settings, FilesThatCannotBeUsed)
         else if (variant == 2)
             ASSERT_EQ(mkfifo(ini.toLocal8Bit().constData(), 0600), 0); // a pipe: must not hang
         resetState(*f);
-        f->engine().Compiler = 1; // not touched when the file is not read
+        EngineTesting::state(f->engine()).Compiler = 1; // not touched when the file is not read
         EXPECT_FALSE(f->readIni()) << variant;
-        EXPECT_EQ(s(f->engine().SciezkaExe), s(fe.programFolder)) << variant;
-        EXPECT_EQ(s(f->engine().CfgDir), s(fe.programFolder)) << variant;
-        EXPECT_EQ(f->engine().MainLeft, 189);
-        EXPECT_EQ(f->engine().MainTop, 107);
-        EXPECT_EQ(int(f->engine().Compiler), 1);
+        EXPECT_EQ(s(f->engine().state().SciezkaExe), s(fe.programFolder)) << variant;
+        EXPECT_EQ(s(f->engine().state().CfgDir), s(fe.programFolder)) << variant;
+        EXPECT_EQ(f->engine().state().MainLeft, 189);
+        EXPECT_EQ(f->engine().state().MainTop, 107);
+        EXPECT_EQ(int(f->engine().state().Compiler), 1);
         EXPECT_EQ(f->CompilerCB->currentIndex(), 0) << variant;
         if (variant == 2)
             QFile::remove(ini); // before the window writes its settings on destruction
@@ -206,7 +207,7 @@ TEST(Settings, JestAndLiczba)
 {
     FormEnv fe;
     auto f = fe.makeForm();
-    f->engine().IniLines = {
+    EngineTesting::state(f->engine()).IniLines = {
         QStringLiteral("Tarvix parameters:"), QStringLiteral("Ver =7.30"), QStringLiteral("ver=7.10"),
         QStringLiteral("VER=7.20"),           QStringLiteral("Empty="),    QStringLiteral("Eq=a=b"),
         QStringLiteral("no equals sign"),     QStringLiteral("=nameless")};
@@ -255,13 +256,13 @@ TEST(Settings, JestAndLiczba)
         {"1.5", false, 0},
     };
     for (const auto &c : numbers) {
-        f->engine().IniLines = {QStringLiteral("N=") + QString::fromLatin1(c.value)};
+        EngineTesting::state(f->engine()).IniLines = {QStringLiteral("N=") + QString::fromLatin1(c.value)};
         int32_t n = 4242;
         EXPECT_EQ(f->engine().liczba(QStringLiteral("n"), n), c.ok) << c.value;
         EXPECT_EQ(n, c.ok ? c.number : 4242) << c.value;
     }
     int32_t n = 4242;
-    f->engine().IniLines.clear();
+    EngineTesting::state(f->engine()).IniLines.clear();
     EXPECT_FALSE(f->engine().liczba(QStringLiteral("N"), n));
     EXPECT_EQ(n, 4242);
 }
@@ -270,13 +271,13 @@ TEST(Settings, WrittenLayout)
 {
     FormEnv fe;
     auto f = fe.makeForm();
-    f->engine().MainLeft = 250;
-    f->engine().MainTop = -8;
-    f->engine().CfgDir = QStringLiteral("/cfg");
-    f->engine().InstDir = QStringLiteral("/inst");
-    f->engine().Compiler = 1;
-    f->engine().Ver = QStringLiteral("7.10");
-    f->engine().RLver = QString();
+    EngineTesting::state(f->engine()).MainLeft = 250;
+    EngineTesting::state(f->engine()).MainTop = -8;
+    EngineTesting::state(f->engine()).CfgDir = QStringLiteral("/cfg");
+    EngineTesting::state(f->engine()).InstDir = QStringLiteral("/inst");
+    EngineTesting::state(f->engine()).Compiler = 1;
+    EngineTesting::state(f->engine()).Ver = QStringLiteral("7.10");
+    EngineTesting::state(f->engine()).RLver = QString();
     f->engine().saveIni();
     EXPECT_EQ(TestTree::readFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini"))).toStdString(),
               "Tarvix parameters:\r\n\r\nMainLeft=250\r\nMainTop=-8\r\n\r\nCfgDir=/cfg\r\nInstDir=/inst\r\n"
@@ -287,27 +288,27 @@ TEST(Settings, RoundTripWithNonAsciiPaths)
 {
     FormEnv fe;
     auto f = fe.makeForm();
-    f->engine().MainLeft = 300;
-    f->engine().MainTop = 200;
-    f->engine().CfgDir = QStringLiteral("/home/użytkownik/Zażółć gęślą/Morvane");
-    f->engine().InstDir = QStringLiteral("/home/użytkownik/日本語/mikroBasic PRO for PIC");
-    f->engine().Compiler = 1;
-    f->engine().Ver = QStringLiteral("7.10");
-    f->engine().RLver = QStringLiteral("1.08");
+    EngineTesting::state(f->engine()).MainLeft = 300;
+    EngineTesting::state(f->engine()).MainTop = 200;
+    EngineTesting::state(f->engine()).CfgDir = QStringLiteral("/home/użytkownik/Zażółć gęślą/Morvane");
+    EngineTesting::state(f->engine()).InstDir = QStringLiteral("/home/użytkownik/日本語/mikroBasic PRO for PIC");
+    EngineTesting::state(f->engine()).Compiler = 1;
+    EngineTesting::state(f->engine()).Ver = QStringLiteral("7.10");
+    EngineTesting::state(f->engine()).RLver = QStringLiteral("1.08");
     f->engine().saveIni();
     const QByteArray bytes = TestTree::readFile(Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini")));
-    EXPECT_TRUE(bytes.contains(f->engine().InstDir.toUtf8())); // UTF-8 on disk
+    EXPECT_TRUE(bytes.contains(f->engine().state().InstDir.toUtf8())); // UTF-8 on disk
 
     resetState(*f);
     ASSERT_TRUE(f->readIni());
-    EXPECT_EQ(f->engine().MainLeft, 300);
-    EXPECT_EQ(f->engine().MainTop, 200);
-    EXPECT_EQ(s(f->engine().CfgDir), "/home/użytkownik/Zażółć gęślą/Morvane");
-    EXPECT_EQ(s(f->engine().InstDir), "/home/użytkownik/日本語/mikroBasic PRO for PIC");
-    EXPECT_EQ(int(f->engine().Compiler), 1);
+    EXPECT_EQ(f->engine().state().MainLeft, 300);
+    EXPECT_EQ(f->engine().state().MainTop, 200);
+    EXPECT_EQ(s(f->engine().state().CfgDir), "/home/użytkownik/Zażółć gęślą/Morvane");
+    EXPECT_EQ(s(f->engine().state().InstDir), "/home/użytkownik/日本語/mikroBasic PRO for PIC");
+    EXPECT_EQ(int(f->engine().state().Compiler), 1);
     EXPECT_EQ(f->CompilerCB->currentIndex(), 1);
-    EXPECT_EQ(s(f->engine().Ver), "7.10");
-    EXPECT_EQ(s(f->engine().RLver), "1.08");
+    EXPECT_EQ(s(f->engine().state().Ver), "7.10");
+    EXPECT_EQ(s(f->engine().state().RLver), "1.08");
 }
 
 TEST(Settings, WriteFailuresLoseNothing)
@@ -332,7 +333,7 @@ TEST(Settings, WriteFailuresLoseNothing)
         const QByteArray old = TestTree::crlf(kBase);
         TestTree::writeFile(ini, old);
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        f->engine().InstDir = QStringLiteral("/new");
+        EngineTesting::state(f->engine()).InstDir = QStringLiteral("/new");
         f->engine().saveIni();
         f.reset();
         EXPECT_EQ(TestTree::readFile(ini), old);

@@ -29,8 +29,8 @@ TEST(Startup, FirstStartFindsTheCompilerAndTheNextStartRemembersIt)
     auto f = fe.makeForm();
     EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
                                     prefix.shown(tree) + QStringLiteral(".") + QStringLiteral("\r") + kMultiple));
-    EXPECT_EQ(s(f->engine().InstDir), s(tree));
-    EXPECT_EQ(s(f->engine().Ver), "7.10");
+    EXPECT_EQ(s(f->engine().state().InstDir), s(tree));
+    EXPECT_EQ(s(f->engine().state().Ver), "7.10");
     EXPECT_EQ(f->CompilerCB->currentIndex(), 0);
     EXPECT_EQ(f->x(), 189);
     EXPECT_EQ(f->y(), 107);
@@ -57,8 +57,8 @@ TEST(Startup, FirstStartFindsTheCompilerAndTheNextStartRemembersIt)
     fe.registry = std::make_shared<WineRegistry>(empty.root());
     TestTree::writeFile(Layout::updateVersionIni(tree), TestTree::crlf({QStringLiteral("version=7.3.0")}));
     auto g = fe.makeForm();
-    EXPECT_EQ(s(g->engine().InstDir), s(tree));
-    EXPECT_EQ(s(g->engine().Ver), "7.30"); // refined from the compiler's version file
+    EXPECT_EQ(s(g->engine().state().InstDir), s(tree));
+    EXPECT_EQ(s(g->engine().state().Ver), "7.30"); // refined from the compiler's version file
     EXPECT_EQ(s(g->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.30) installation path: ") + tree +
                                     QStringLiteral(".\r") + kMultiple));
     EXPECT_EQ(s(g->InstPath->toolTip()), "Find another installation path");
@@ -76,7 +76,7 @@ TEST(Startup, FirstStartWithoutAnyCompiler)
     EXPECT_EQ(f->x(), 189);
     EXPECT_EQ(f->y(), 107);
     EXPECT_EQ(f->CompilerCB->currentIndex(), 0);
-    EXPECT_TRUE(f->engine().InstDir.isEmpty());
+    EXPECT_TRUE(f->engine().state().InstDir.isEmpty());
     EXPECT_EQ(s(f->statusText()),
               "No installation path has been found!\rTry finding compiler installation path manually.");
     EXPECT_TRUE(f->logLines().isEmpty()); // the not-found line goes with the emptied log
@@ -102,8 +102,8 @@ TEST(Startup, StoredPathOfMikroBasicSkipsTheRegistry)
                    QStringLiteral("InstDir=") + stored, QStringLiteral("Compiler=1"), QStringLiteral("Ver=7.00"),
                    QStringLiteral("RLver=")});
     auto f = fe.makeForm();
-    EXPECT_EQ(s(f->engine().InstDir), s(stored));
-    EXPECT_EQ(s(f->engine().Ver), "7.00");
+    EXPECT_EQ(s(f->engine().state().InstDir), s(stored));
+    EXPECT_EQ(s(f->engine().state().Ver), "7.00");
     EXPECT_EQ(f->CompilerCB->currentIndex(), 1);
     EXPECT_EQ(f->x(), 300);
     EXPECT_EQ(f->y(), 200);
@@ -127,13 +127,13 @@ TEST(Startup, UnusableSettingsFallBackToTheRegistry)
         auto f = fe.makeForm();
         EXPECT_EQ(f->x(), 189) << withKey;
         EXPECT_EQ(f->y(), 107) << withKey;
-        EXPECT_EQ(int(f->engine().Compiler), 0) << withKey;
+        EXPECT_EQ(int(f->engine().state().Compiler), 0) << withKey;
         if (withKey) {
-            EXPECT_EQ(s(f->engine().InstDir), s(prefix.unixPath(kPascalWin)));
-            EXPECT_EQ(s(f->engine().Ver), "7.10");
+            EXPECT_EQ(s(f->engine().state().InstDir), s(prefix.unixPath(kPascalWin)));
+            EXPECT_EQ(s(f->engine().state().Ver), "7.10");
         } else {
-            EXPECT_TRUE(f->engine().InstDir.isEmpty());
-            EXPECT_EQ(s(f->engine().Ver), "6.00");
+            EXPECT_TRUE(f->engine().state().InstDir.isEmpty());
+            EXPECT_EQ(s(f->engine().state().Ver), "6.00");
         }
     }
 }

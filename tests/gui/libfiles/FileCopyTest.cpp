@@ -66,7 +66,7 @@ TEST_F(FileCopyTest, LinesAndResults)
     };
     for (const auto &c : cases) {
         form->clearLog();
-        const bool r = form->engine().libFiles->fileCopy(src + c.source, dst + c.dest, c.sname, c.dname, c.label);
+        const bool r = form->engine().libFiles().fileCopy(src + c.source, dst + c.dest, c.sname, c.dname, c.label);
         SCOPED_TRACE(std::string(c.source) + "|" + c.dest + "|" + c.dname + "|" + c.label);
         EXPECT_EQ(r, c.result);
         if (c.line && c.reason)
@@ -92,7 +92,7 @@ TEST_F(FileCopyTest, LinesAndResults)
 TEST_F(FileCopyTest, SourceThatIsAFolderIsNotFound)
 {
     mkdirs(src + "/sub.mpas");
-    EXPECT_FALSE(form->engine().libFiles->fileCopy(src, dst, "sub.mpas", "sub.mpas", "mE lib "));
+    EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "sub.mpas", "sub.mpas", "mE lib "));
     EXPECT_EQ(form->logLines(), QStringList{"  mE lib sub.mpas not found!"});
     EXPECT_TRUE(entries(dst).isEmpty());
 }
@@ -102,8 +102,8 @@ TEST_F(FileCopyTest, SymbolicLinksAreFollowed)
     writeFile(src + "/real.mpas", "real", kOld);
     ASSERT_TRUE(QFile::link(src + "/real.mpas", src + "/link.mpas"));
     ASSERT_TRUE(QFile::link(src + "/gone.mpas", src + "/dangling.mpas"));
-    EXPECT_TRUE(form->engine().libFiles->fileCopy(src, dst, "link.mpas", "link.mpas", "mE lib "));
-    EXPECT_FALSE(form->engine().libFiles->fileCopy(src, dst, "dangling.mpas", "dangling.mpas", "mE lib "));
+    EXPECT_TRUE(form->engine().libFiles().fileCopy(src, dst, "link.mpas", "link.mpas", "mE lib "));
+    EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "dangling.mpas", "dangling.mpas", "mE lib "));
     EXPECT_EQ(form->logLines(),
               (QStringList{"  mE lib link.mpas has been copied", "  mE lib dangling.mpas not found!"}));
     EXPECT_EQ(readFile(dst + "/link.mpas"), QByteArray("real"));
@@ -136,7 +136,7 @@ TEST_F(FileCopyTest, NamesThatAreNotPlainAreNotFound)
     for (const auto &c : cases) {
         form->clearLog();
         SCOPED_TRACE(std::string(c.sname) + " -> " + c.dname);
-        EXPECT_FALSE(form->engine().libFiles->fileCopy(src, dst, c.sname, c.dname, "mE lib "));
+        EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, c.sname, c.dname, "mE lib "));
         EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("  mE lib ") + c.sname + " not found!"});
     }
     EXPECT_TRUE(entries(dst).isEmpty());
@@ -148,7 +148,7 @@ TEST_F(FileCopyTest, NewerTargetIsOverwritten)
 {
     writeFile(src + "/lib.mcl", "old source", kOld);
     writeFile(dst + "/lib.mcl", "newer target with longer content", kNew);
-    EXPECT_TRUE(form->engine().libFiles->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
+    EXPECT_TRUE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old source"));
     EXPECT_EQ(mtime(dst + "/lib.mcl"), kOld);
 }
@@ -160,7 +160,7 @@ TEST_F(FileCopyTest, TimeIsKeptToTheNanosecond)
     times[0] = {1600000000, 123456789};
     times[1] = {1600000001, 987654321};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(src + "/t.mcl").constData(), times, 0), 0);
-    ASSERT_TRUE(form->engine().libFiles->fileCopy(src, dst, "t.mcl", "t.mcl", "mE lib "));
+    ASSERT_TRUE(form->engine().libFiles().fileCopy(src, dst, "t.mcl", "t.mcl", "mE lib "));
     struct stat s, d;
     ASSERT_EQ(::stat(QFile::encodeName(src + "/t.mcl").constData(), &s), 0);
     ASSERT_EQ(::stat(QFile::encodeName(dst + "/t.mcl").constData(), &d), 0);
@@ -177,7 +177,7 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsRefused)
     writeFile(src + "/lib.mcl", "new", kNew);
     writeFile(dst + "/lib.mcl", "old", kOld);
     ASSERT_TRUE(QFile::setPermissions(dst + "/lib.mcl", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    EXPECT_FALSE(form->engine().libFiles->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
+    EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
     EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
                                              "  Cannot write " + dst + "/lib.mcl: Permission denied"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old"));
@@ -186,7 +186,7 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsRefused)
     // Once writable again the same copy goes through.
     ASSERT_TRUE(QFile::setPermissions(dst + "/lib.mcl", QFile::ReadOwner | QFile::WriteOwner));
     form->clearLog();
-    EXPECT_TRUE(form->engine().libFiles->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
+    EXPECT_TRUE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("new"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(FileCopyTest, TargetThatIsAFolderIsRefused)
 {
     writeFile(src + "/lib.mcl", "new", kNew);
     writeFile(dst + "/lib.mcl/inside", "kept", kOld);
-    EXPECT_FALSE(form->engine().libFiles->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
+    EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
     EXPECT_EQ(form->logLines(),
               (QStringList{"  Could not copy mE lib lib.mcl !", "  Cannot write " + dst + "/lib.mcl: Is a directory"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl/inside"), QByteArray("kept"));
@@ -208,7 +208,7 @@ TEST_F(FileCopyTest, UnreadableSourceFailsWithoutTrace)
     writeFile(src + "/lib.mcl", "new", kNew);
     writeFile(dst + "/lib.mcl", "old", kOld);
     ASSERT_TRUE(QFile::setPermissions(src + "/lib.mcl", QFileDevice::Permissions()));
-    EXPECT_FALSE(form->engine().libFiles->fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
+    EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
     EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
                                              "  Cannot write " + dst + "/lib.mcl: Permission denied"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old"));

@@ -1,6 +1,7 @@
 // The package installation on a real distribution and compiler tree: the copy phase in its order, the
 // documents, examples and program file, and the registration (settings, markers, package list).
 #include "LibFixture.h"
+#include "support/EngineTesting.h"
 #include "engine/model/Install.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
@@ -198,9 +199,9 @@ struct InstallTest : LibFixture {
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
         form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
         form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);
-        form->engine().CfgDir = prog;
-        form->engine().Ver = "7.10";
-        form->engine().RLver = "1.11";
+        EngineTesting::state(form->engine()).CfgDir = prog;
+        EngineTesting::state(form->engine()).Ver = "7.10";
+        EngineTesting::state(form->engine()).RLver = "1.11";
         form->clearLog();
     }
 
@@ -260,7 +261,7 @@ TEST_F(InstallTest, FreshInstallationPerLanguage)
     for (uint8_t compiler : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(int(compiler));
         prepareInstall(compiler);
-        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+        ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
         EXPECT_EQ(form->logLines(), freshLog(compiler));
         EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
 
@@ -329,7 +330,7 @@ TEST_F(InstallTest, UpgradeWithDocuments)
         const QString srcChm = prog + "/Help/" + chm;
         setMTime(srcPdf, kT);
         setMTime(srcChm, kT);
-        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+        ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
         // What an older installation left: documents with other bytes and times, required files too.
         writeFile(root + "/help/" + pdf, "installed pdf", kT.addSecs(c.pdfShift));
         writeFile(root + "/help/" + chm, "installed chm", kT.addSecs(c.chmShift));
@@ -337,7 +338,7 @@ TEST_F(InstallTest, UpgradeWithDocuments)
         writeFile(Layout::join(Layout::replP18(inst), "__Lib_String.mcl"), "old", kT.addDays(30));
         form->clearLog();
 
-        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+        ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
         const QStringList lines = form->logLines();
         EXPECT_EQ(lines.contains("  document " + pdf + " has been copied"), c.pdfCopied);
         EXPECT_EQ(lines.contains("  document " + chm + " has been copied"), c.chmCopied);
@@ -357,7 +358,7 @@ TEST_F(InstallTest, DocumentSearchPrefersTheLanguageSuffix)
     prepareInstall(1);
     // A plain ".pdf" sorts before the suffixed one; the suffixed one is still chosen.
     writeFile(prog + "/Libs/mB/P18/A_first.pdf", "plain");
-    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_TRUE(QFile::exists(root + "/help/Morvane_Libs_mB.pdf"));
     EXPECT_FALSE(QFile::exists(root + "/help/A_first.pdf"));
 
@@ -366,7 +367,7 @@ TEST_F(InstallTest, DocumentSearchPrefersTheLanguageSuffix)
     QFile::remove(prog + "/Libs/mB/P18/Morvane_Libs_mB.pdf");
     writeFile(prog + "/Libs/mB/P18/B_second.pdf", "second");
     writeFile(prog + "/Libs/mB/P18/A_first.pdf", "first");
-    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_EQ(readFile(root + "/help/A_first.pdf"), QByteArray("first"));
     EXPECT_FALSE(QFile::exists(root + "/help/B_second.pdf"));
 }
@@ -379,13 +380,13 @@ TEST_F(InstallTest, ExamplesAreOrdinaryFilesOnly)
     writeFile(ex + "/Sub/Inner.mpas", "inner");
     writeFile(ex + "/NoDot", "no extension");
     ASSERT_TRUE(QFile::link(ex + "/gone", ex + "/Dangling.mpas"));
-    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_EQ(listFiles(Layout::packageExamples(inst)), (QStringList{"Blink.mpas", "FloatSine.mpas", "NoDot"}));
 
     // No examples folder at all is no failure.
     prepareInstall(0);
     QDir(prog + "/Examples/mP").removeRecursively();
-    EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_TRUE(listFiles(Layout::packageExamples(inst)).isEmpty());
 }
 
@@ -395,7 +396,7 @@ TEST_F(InstallTest, OptionalFilesMissingDoNotStopIt)
     QFile::remove(prog + "/__Lib_Button.mcl");
     QDir(prog + "/Help").removeRecursively();
     QFile::remove(prog + "/Libs/mP/P18/Morvane_Libs.pdf");
-    EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_FALSE(form->logText().contains("document"));
     EXPECT_FALSE(form->logText().contains("__Lib_Button"));
 }
@@ -418,7 +419,7 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
         SCOPED_TRACE(c.remove);
         prepareInstall(0);
         ASSERT_TRUE(QFile::remove(prog + "/" + c.remove));
-        EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+        EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.lastLine);
         EXPECT_TRUE(nothingRegistered());
         EXPECT_TRUE(fx.dialogs->boxes.isEmpty());
@@ -426,7 +427,7 @@ TEST_F(InstallTest, RequiredCopiesStopIt)
     // The P16enh configuration file missing: the P16enh replacement libs are already in place.
     prepareInstall(0);
     QFile::remove(prog + "/MorvaneP16e_mP.cfg");
-    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
     for (const QString &n : replacementNames(form->engine().list(Family::P16enh)))
         EXPECT_TRUE(QFile::exists(Layout::join(Layout::replP16(inst), n))) << n.toStdString();
     EXPECT_FALSE(form->logText().contains("P18 family"));
@@ -450,8 +451,8 @@ TEST_F(InstallTest, ProgramFileRetry)
         SCOPED_TRACE(c.what);
         acting->boxes.clear();
         prepareInstall(0);
-        form->engine().MainLeft = 300;
-        form->engine().MainTop = 50;
+        EngineTesting::state(form->engine()).MainLeft = 300;
+        EngineTesting::state(form->engine()).MainTop = 50;
         const QString held = root + "/" + program;
         writeFile(held, "running copy", kT);
         QFile::setPermissions(held, QFile::ReadOwner | QFile::ExeOwner);
@@ -466,7 +467,7 @@ TEST_F(InstallTest, ProgramFileRetry)
                 QFile::setPermissions(held, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
         acting->answerNext(MsgResult::Ok);
-        EXPECT_EQ(form->engine().libFiles->MorvaneInstall(), c.result);
+        EXPECT_EQ(form->engine().libFiles().MorvaneInstall(), c.result);
 
         ASSERT_EQ(acting->boxes.size(), 1);
         const MessageBoxRequest &box = acting->boxes.first().request;
@@ -499,7 +500,7 @@ TEST_F(InstallTest, ProgramFileUnderAnotherName)
     prepareInstall(0);
     QFile::rename(prog + "/" + Layout::kProgramFile, prog + "/Tarvix-renamed");
     fx.dialogs->answerNext(MsgResult::Ok);
-    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
     const QString missing = "  program " + Layout::kProgramFile + " not found!";
     EXPECT_EQ(form->logLines().mid(form->logLines().size() - 2), (QStringList{missing, missing}));
     EXPECT_EQ(fx.dialogs->boxes.size(), 1);
@@ -531,7 +532,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
         writeFile(fx.path("outside/evil.mcl"), "evil");
         writeFile(fx.path("program/outside/evil.mcl"), "inside, but not where the entry points");
         form->engine().list(Family::P16enh).append(QString::fromUtf8(c.entry));
-        EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+        EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
         EXPECT_EQ(form->logLines().last(), c.line);
         QStringList distNames = replacementNames(Fixtures::distConfigLines("MorvaneP16e_mP.cfg"));
         distNames.sort();
@@ -542,7 +543,7 @@ TEST_F(InstallTest, HostileReplacementEntries)
     prepareInstall(0);
     writeFile(prog + "/Extra.mcl", "extra");
     form->engine().list(Family::P16enh).append("Extra.mcl");
-    EXPECT_TRUE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_EQ(readFile(Layout::join(Layout::replP16(inst), "Extra.mcl")), QByteArray("extra"));
 }
 
@@ -619,7 +620,7 @@ TEST_F(InstallTest, PackageListFiles)
         writeFile(list, c.before, kT);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(form->engine().libFiles->MorvaneInstall(), c.refusal.isEmpty());
+        EXPECT_EQ(form->engine().libFiles().MorvaneInstall(), c.refusal.isEmpty());
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_EQ(readFile(list).toHex().toStdString(), c.after.toHex().toStdString());
         if (c.before == c.after)
@@ -659,8 +660,8 @@ TEST_F(InstallTest, SettingsOfTheInstalledCopy)
         SCOPED_TRACE(c.what);
         prepareInstall(0);
         writeFile(prog + "/Tarvix.ini", c.ini);
-        form->engine().Ver = QString::fromUtf8(c.ver);
-        ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+        EngineTesting::state(form->engine()).Ver = QString::fromUtf8(c.ver);
+        ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
         QByteArray expected = c.after;
         expected.replace("<root>", root.toUtf8()).replace("<inst>", inst.toUtf8());
         EXPECT_EQ(readFile(root + "/Tarvix.ini"), expected);
@@ -713,7 +714,7 @@ TEST_F(InstallTest, RegistrationWritesThatFail)
             locked = root + "/Tarvix.ini";
         }
         const QByteArray before = QFileInfo(locked).isFile() ? readFile(locked) : QByteArray();
-        EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+        EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
         // The failure line, and after it the system's reason where the system refused the write.
         const QStringList lines = form->logLines();
         const qsizetype failedAt = lines.lastIndexOf("  Could not write " + locked + " !");
@@ -746,7 +747,7 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
     QDir().mkpath(help);
     writeFile(help + "/Morvane_Libs.pdf", "an older document");
     ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0444);
-    form->engine().libFiles->MorvaneInstall();
+    form->engine().libFiles().MorvaneInstall();
     const int libs = int(replacementNames(form->engine().list(Family::P18)).size());
     ASSERT_GT(libs, 1);
     EXPECT_EQ(form->logLines().count("  Could not copy document Morvane_Libs.pdf !"), libs);
@@ -755,7 +756,7 @@ TEST_F(InstallTest, DocumentThatCannotBeCopiedIsSaidWithEachLibrary)
     // Once it can be copied, it is copied once.
     ::chmod(QFile::encodeName(help + "/Morvane_Libs.pdf").constData(), 0644);
     form->clearLog();
-    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
     EXPECT_EQ(form->logLines().count("  document Morvane_Libs.pdf has been copied"), 1);
     EXPECT_EQ(readFile(help + "/Morvane_Libs.pdf"), readFile(prog + "/Libs/mP/P18/Morvane_Libs.pdf"));
 }
@@ -774,7 +775,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
     writeFile(repl + "/" + stuck, "the old library");
     ::chmod(QFile::encodeName(repl + "/" + stuck).constData(), 0444);
 
-    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
     const QStringList lines = form->logLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.mid(lines.size() - 2),
@@ -811,7 +812,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
     // Once the file can be replaced, the installation ends with every library in place and recorded.
     ::chmod(QFile::encodeName(repl + "/" + stuck).constData(), 0644);
     form->clearLog();
-    ASSERT_TRUE(form->engine().libFiles->MorvaneInstall());
+    ASSERT_TRUE(form->engine().libFiles().MorvaneInstall());
     for (qsizetype i = names.indexOf(stuck); i < names.size(); ++i)
         expected << "P18/" + names.at(i);
     EXPECT_EQ(recordedAgainstFolders(), expected);

@@ -3,6 +3,7 @@
 // configuration lists loaded, for the tests of the library file operations.
 
 #include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
 #include "gui/window/TMainForm.h"
 #include "engine/model/CfgFile.h"
 #include "engine/model/Layout.h"
@@ -32,8 +33,8 @@ struct LibFixture : ::testing::Test {
         Fixtures::makeCompilerTree(inst, compiler);
         for (const QString &folder : Layout::packageFolders(inst))
             TestTree::mkdirs(folder);
-        form->engine().InstDir = inst;
-        form->engine().Compiler = compiler;
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).Compiler = compiler;
         const QString lang = compiler == 1 ? QStringLiteral("_mB.cfg") : QStringLiteral("_mP.cfg");
         form->engine().list(Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane") + lang);
         form->engine().list(Family::P16enh) = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e") + lang);

@@ -103,18 +103,18 @@ struct Restore : ::testing::Test {
                             QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=%1").arg(int(c)),
                             QStringLiteral("Ver=7.10"), QStringLiteral("RLver=")}));
         start();
-        ASSERT_FALSE(f->engine().PackageInstalled);
+        ASSERT_FALSE(f->engine().state().PackageInstalled);
         ASSERT_TRUE(f->ReplLibs->isEnabled());
         fe.dialogs->answerNext(MsgResult::Yes); // install
         fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         f->ReplLibs->trigger();
-        ASSERT_TRUE(f->engine().PackageInstalled);
+        ASSERT_TRUE(f->engine().state().PackageInstalled);
         ASSERT_TRUE(f->PageControl1()->isVisible());
         QTest::mouseClick(f->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1()->isHidden());
         start();
-        ASSERT_TRUE(f->engine().PackageInstalled);
-        ASSERT_FALSE(f->engine().UpgradeAvailable);
+        ASSERT_TRUE(f->engine().state().PackageInstalled);
+        ASSERT_FALSE(f->engine().state().UpgradeAvailable);
         ASSERT_TRUE(f->mELibs->isEnabled());
         fe.dialogs->boxes.clear();
     }

@@ -117,7 +117,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
         form->engine().stockActive(Family::P18) = false;
         form->engine().stockActive(Family::P16enh) = true;
 
-        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+        EXPECT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
 
         QStringList expected{"   P18 family"};
         expected << copiedLines(stock(Family::P18)) << "  file " + kAddl + " has been copied";
@@ -143,7 +143,7 @@ TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 TEST_F(StockLibsTest, BackupWithoutAdditionalStringLibraryCopiesNoneOfIt)
 {
     prepare(0);
-    EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+    EXPECT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
     EXPECT_FALSE(QFile::exists(backup(Family::P18, kAddl)));
 }
@@ -158,7 +158,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
     for (const auto &c : cases) {
         SCOPED_TRACE(familiesText(c.sel).toStdString());
         prepare(0);
-        ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+        ASSERT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
         writeBackupMarkers();
         writeFile(backup(Family::P18, kAddl), "additional backup", Fixtures::stockTime(91));
         // Replacement files in the library folders, as after an activation.
@@ -173,7 +173,7 @@ TEST_F(StockLibsTest, RestorePerSelector)
         form->engine().stockActive(Family::P16enh) = false;
         form->clearLog();
 
-        EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, c.sel));
+        EXPECT_TRUE(form->engine().libFiles().mELibscopy(true, c.sel));
 
         QStringList expected;
         if (c.p18)
@@ -204,21 +204,21 @@ TEST_F(StockLibsTest, RestorePerSelector)
 TEST_F(StockLibsTest, RestoreDeletesAdditionalStringLibraryTheBackupLacks)
 {
     prepare(0);
-    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+    ASSERT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
     // The package's own, placed by an activation: the record knows it.
     const QString placed = Layout::join(Layout::replP18(inst), kAddl);
     writeFile(placed, "replacement additional");
-    ASSERT_TRUE(form->engine().libFiles->recordReplacements(Family::P18, {placed}, QStringLiteral("1.11")));
+    ASSERT_TRUE(form->engine().libFiles().recordReplacements(Family::P18, {placed}, QStringLiteral("1.11")));
     writeFile(lib(Family::P18, kAddl), "replacement additional");
     form->clearLog();
-    EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P18));
+    EXPECT_TRUE(form->engine().libFiles().mELibscopy(true, Family::P18));
     EXPECT_FALSE(QFile::exists(lib(Family::P18, kAddl)));
     EXPECT_FALSE(form->logLines().join('\n').contains(kAddl));
 
     // One the compiler brought since (no replacement lib's bytes) is saved, not deleted.
     writeFile(lib(Family::P18, kAddl), "the compiler's own additional string library");
     form->clearLog();
-    EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P18));
+    EXPECT_TRUE(form->engine().libFiles().mELibscopy(true, Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, kAddl)), QByteArray("the compiler's own additional string library"));
     EXPECT_EQ(TestTree::readFile(backup(Family::P18, kAddl)),
               QByteArray("the compiler's own additional string library"));
@@ -230,7 +230,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 {
     prepare(0);
     ASSERT_NE(form->Panel_mELibs->mElibsButtAll(), nullptr);
-    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+    ASSERT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
     const QString gone = stock(Family::P18).at(2);
     // Gone from both folders: nothing to restore it from. (Gone from the backup alone, the compiler's
     // own file is saved again before the restore; see the tests of the record.)
@@ -238,7 +238,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
     ASSERT_TRUE(QFile::remove(lib(Family::P18, gone)));
     form->clearLog();
 
-    EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, FamilySet::all()));
+    EXPECT_FALSE(form->engine().libFiles().mELibscopy(true, FamilySet::all()));
     const QStringList lines = form->logLines();
     EXPECT_TRUE(lines.contains("  mE lib " + gone + " not found!"));
     // The other files are still restored, and P16enh is run though P18 failed.
@@ -249,7 +249,7 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 
     // The P16enh family alone succeeds and gets its flag.
     form->clearLog();
-    EXPECT_TRUE(form->engine().libFiles->mELibscopy(true, Family::P16enh));
+    EXPECT_TRUE(form->engine().libFiles().mELibscopy(true, Family::P16enh));
     EXPECT_FALSE(form->engine().stockActive(Family::P18));
     EXPECT_TRUE(form->engine().stockActive(Family::P16enh));
 }
@@ -257,12 +257,12 @@ TEST_F(StockLibsTest, MissingBackupFileFailsItsFamilyAndCarriesOver)
 TEST_F(StockLibsTest, ReadOnlyLibraryFileFailsTheRestore)
 {
     prepare(0);
-    ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+    ASSERT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
     const QString locked = stock(Family::P16enh).at(1);
     writeFile(lib(Family::P16enh, locked), "replacement");
     ASSERT_TRUE(QFile::setPermissions(lib(Family::P16enh, locked), QFile::ReadOwner));
     form->clearLog();
-    EXPECT_FALSE(form->engine().libFiles->mELibscopy(true, Family::P16enh));
+    EXPECT_FALSE(form->engine().libFiles().mELibscopy(true, Family::P16enh));
     EXPECT_TRUE(form->logLines().contains("  Could not copy mE lib " + locked + " !"));
     EXPECT_EQ(readFile(lib(Family::P16enh, locked)), QByteArray("replacement"));
     EXPECT_FALSE(form->engine().stockActive(Family::P16enh));
@@ -283,7 +283,7 @@ TEST_F(StockLibsTest, CompiledCounterpartsPerLanguage)
         writeFile(lib(Family::P18, "__Lib_System.mcl.keep"), "keep");
         ASSERT_TRUE(stock(Family::P18).contains(QString::fromUtf8(c.source)));
         ASSERT_TRUE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl")));
-        EXPECT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+        EXPECT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
         EXPECT_FALSE(QFile::exists(lib(Family::P18, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_FALSE(QFile::exists(lib(Family::P16enh, "__Lib_Delays.mcl"))) << int(c.compiler);
         EXPECT_TRUE(QFile::exists(lib(Family::P18, "__Lib_System.mcl")));
@@ -305,7 +305,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     form->engine().list(Family::P18) = list;
     form->engine().list(Family::P16enh) = QStringList{"ReplLibsVer=1.11"};
     form->clearLog();
-    EXPECT_FALSE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+    EXPECT_FALSE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
     QStringList expected{"   P18 family"};
     for (const QString &h : hostile)
         if (!h.isEmpty()) // a blank line names no library: nothing to report
@@ -314,7 +314,7 @@ TEST_F(StockLibsTest, HostileStockEntries)
     EXPECT_EQ(form->logLines(), expected);
     EXPECT_EQ(readFile(fx.path("outside.mcl")), QByteArray("outside compiled"));
     EXPECT_EQ(readFile(Layout::join(Layout::usesDir(inst), "up.mcl")), QByteArray("uses compiled"));
-    EXPECT_FALSE(form->engine().libFiles->mELibsChanged());
+    EXPECT_FALSE(form->engine().libFiles().mELibsChanged());
 }
 
 // ---------------------------------------------------------------- change detection
@@ -363,7 +363,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         SCOPED_TRACE(c.what);
         prepare(0);
         if (c.edit != EmptyBackup)
-            ASSERT_TRUE(form->engine().libFiles->mELibscopy(false, FamilySet::all()));
+            ASSERT_TRUE(form->engine().libFiles().mELibscopy(false, FamilySet::all()));
         const QString e = stock(Family::P18).at(3);
         const QString inLib = lib(Family::P18, e);
         const QString inBackup = backup(Family::P18, e);
@@ -376,7 +376,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         case TouchedSameBytes: setMTime(inLib, t.addSecs(3600)); break;
         case ReplacementUnderStockName:
             writeFile(Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl")), "a replacement lib", t);
-            ASSERT_TRUE(form->engine().libFiles->recordReplacements(
+            ASSERT_TRUE(form->engine().libFiles().recordReplacements(
                 Family::P18, {Layout::join(Layout::replP18(inst), QStringLiteral("__Lib_Repl.mcl"))},
                 QStringLiteral("1.11")));
             writeFile(inLib, "a replacement lib", t.addSecs(60));
@@ -416,7 +416,7 @@ TEST_F(StockLibsTest, ChangeDetection)
         form->clearLog();
         const bool before18 = form->engine().stockActive(Family::P18),
                    before16 = form->engine().stockActive(Family::P16enh);
-        EXPECT_EQ(form->engine().libFiles->mELibsChanged(), c.changed);
+        EXPECT_EQ(form->engine().libFiles().mELibsChanged(), c.changed);
         EXPECT_TRUE(form->logLines().isEmpty());
         EXPECT_EQ(form->engine().stockActive(Family::P18), before18);
         EXPECT_EQ(form->engine().stockActive(Family::P16enh), before16);

@@ -121,7 +121,7 @@ struct Versions : ::testing::Test {
         fe.dialogs->answerNext(MsgResult::Yes); // install
         fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         f->ReplLibs->trigger();
-        ASSERT_TRUE(f->engine().PackageInstalled);
+        ASSERT_TRUE(f->engine().state().PackageInstalled);
         QTest::mouseClick(f->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
         start();
         ASSERT_TRUE(f->mELibs->isEnabled());

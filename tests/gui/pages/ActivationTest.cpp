@@ -2,6 +2,7 @@
 // question when nothing is chosen.
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
+#include "support/EngineTesting.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "ConfigFixture.h"
 #include "support/Texts.h"
@@ -424,8 +425,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveAsksAndCancelKeepsThePa
 {
     for (Family f : {Family::P18, Family::P16enh}) {
         prepare();
-        form->engine().MainLeft = 200;
-        form->engine().MainTop = 50;
+        EngineTesting::state(form->engine()).MainLeft = 200;
+        EngineTesting::state(form->engine()).MainTop = 50;
         // A replacement in force in the family, as its flag says.
         putInForce(f, QStringLiteral("__Lib_Trigonometry.mcl"), QStringLiteral("__Lib_Trigonometry.mcl"));
         form->engine().stockActive(Family::P18) = f != Family::P18;
@@ -474,8 +475,8 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     for (const QString &cfg : {QStringLiteral("Morvane_mP.cfg"), QStringLiteral("MorvaneP16e_mP.cfg")})
         TestTree::writeFile(Layout::join(Layout::packageRoot(inst), cfg),
                             TestTree::readFile(Fixtures::distSource() + QLatin1Char('/') + cfg));
-    form->engine().CfgDir = Layout::packageRoot(inst);
-    form->engine().PackageInstalled = true;
+    EngineTesting::state(form->engine()).CfgDir = Layout::packageRoot(inst);
+    EngineTesting::state(form->engine()).PackageInstalled = true;
     putInForce(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"), QStringLiteral("__Lib_EEPROM_18.mcl"));
     form->engine().stockActive(Family::P18) = false;
     form->engine().stockActive(Family::P16enh) = true;

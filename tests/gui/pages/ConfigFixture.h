@@ -3,6 +3,7 @@
 // operations, and a window on a compiler tree with the package's library folders laid out.
 
 #include "gui/window/TMainForm.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPage.h"
 #include "engine/model/CfgFile.h"
 #include "engine/model/Layout.h"
@@ -147,9 +148,9 @@ public:
             for (QStringList *list : {&form->engine().list(Family::P18), &form->engine().list(Family::P16enh)})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
-        form->engine().InstDir = inst;
-        form->engine().Compiler = compiler;
-        form->engine().RLver = version;
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).Compiler = compiler;
+        EngineTesting::state(form->engine()).RLver = version;
         form->engine().stockActive(Family::P18) = false;
         form->engine().stockActive(Family::P16enh) = false;
 
@@ -181,7 +182,7 @@ public:
                             TestTree::readFile(Fixtures::distSource() + QStringLiteral("/__Lib_Button.mcl")),
                             replTime(n++));
         // The package's record, as the set-up leaves it: what was saved and what was placed.
-        form->engine().libFiles->beginCommand();
+        form->engine().libFiles().beginCommand();
         form->clearLog();
     }
 
@@ -189,7 +190,7 @@ public:
     void recordAnew()
     {
         QFile::remove(Layout::recordFile(inst));
-        form->engine().libFiles->beginCommand();
+        form->engine().libFiles().beginCommand();
         form->clearLog();
     }
 

@@ -176,7 +176,7 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
     form->engine().list(Family::P18) = {QStringLiteral("ReplLibsVer=1.11"), QStringLiteral("Libs\\sub/../") + name,
                                         QStringLiteral("Libs\\.."), QStringLiteral("Libs\\"), QString()};
     // Nothing recorded: only the names of the list could find the file.
-    form->engine().libFiles->record().clear();
+    form->engine().libFiles().record().clear();
     EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->engine().stockActive(Family::P18));
     EXPECT_FALSE(form->PageControl1()->page(Family::P18)->eeprom->isChecked());

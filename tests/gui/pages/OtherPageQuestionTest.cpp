@@ -84,7 +84,7 @@ TEST(OtherPageQuestion, AskedOnlyForTheUsersChoice)
         }
         t.f()->ReplLibs->trigger();
         ASSERT_TRUE(t.pagesShown()) << t.f()->logText().toStdString();
-        ASSERT_EQ(t.f()->engine().RLver, QStringLiteral("1.%1").arg(r.minor));
+        ASSERT_EQ(t.f()->engine().state().RLver, QStringLiteral("1.%1").arg(r.minor));
         const TConfigPage *p16 = t.page(Family::P16enh);
         // Below the gate the page keeps the form's marks: every box; at it, what detection found.
         if (r.other == CarriedOver)

@@ -3,6 +3,7 @@
 // folders, the status line shows it while the pages are open, and Accept asks about another page whose
 // choice is not in force.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
@@ -119,7 +120,7 @@ protected:
                             TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"),
                                             QStringLiteral("[Packages]")}));
         form = fe.makeForm();
-        form->engine().InstDir = inst;
+        EngineTesting::state(form->engine()).InstDir = inst;
         ASSERT_TRUE(form->engine().CheckInstall());
         form->ReplLibs->setEnabled(true);
         form->show();

@@ -3,6 +3,7 @@
 // library, in both families and both languages, a choice is activated through the real window and the
 // pages opened again must show exactly that choice.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
 #include "ConfigFixture.h"
@@ -60,9 +61,9 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
                             TestTree::crlf({QStringLiteral("[PackageCount]"), QStringLiteral("Value=0"),
                                             QStringLiteral("[Packages]")}));
         auto form = fe.makeForm();
-        form->engine().Compiler = compiler;
+        EngineTesting::state(form->engine()).Compiler = compiler;
         form->selectCompilerItem(compiler);
-        form->engine().InstDir = inst;
+        EngineTesting::state(form->engine()).InstDir = inst;
         ASSERT_TRUE(form->engine().CheckInstall());
         form->ReplLibs->setEnabled(true); // as start-up leaves it after a successful check
         form->show();

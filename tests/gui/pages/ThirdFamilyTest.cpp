@@ -85,7 +85,7 @@ struct ThreeFamilyWindow {
     // Replacement Libs: the set-up the first time (no shortcut), then the pages.
     void openPages()
     {
-        if (!form->engine().PackageInstalled) {
+        if (!form->engine().state().PackageInstalled) {
             dialogs().answerNext(MsgResult::Yes);
             dialogs().answerNext(MsgResult::No);
         }
@@ -225,7 +225,7 @@ TEST(ThirdFamilyWindow, SetUpAcceptRestoreAndRemoval)
 {
     ThreeFamilyWindow w;
     w.openPages();
-    EXPECT_TRUE(w.form->engine().PackageInstalled);
+    EXPECT_TRUE(w.form->engine().state().PackageInstalled);
     for (const QString &name : Fixtures::stockEntriesIn(w.prog, cfgFileNameOf(kP16, 0)))
         EXPECT_EQ(TestTree::readFile(Layout::join(Layout::familyBackupDir(w.inst, kP16), name)),
                   w.stockBytes(kP16, name))

@@ -1,6 +1,7 @@
 // The set-up check: the missing library root, the mE Libs branch, the installed branch, and the set-up
 // questions and the ways it stops before the package files are copied.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "PackageFixture.h"
 #include "support/Fixtures.h"
 #include "support/Texts.h"
@@ -24,7 +25,7 @@ const QString kCfgBox = QStringLiteral("Libs configuration file missing or corru
 // A compiler tree with its stock libs and the distribution beside the program.
 void layOut(PackageForm &f)
 {
-    Fixtures::makeCompilerTree(f.inst, f->engine().Compiler);
+    Fixtures::makeCompilerTree(f.inst, f->engine().state().Compiler);
     Fixtures::copyDistribution(f.prog);
 }
 
@@ -48,14 +49,14 @@ TEST(CheckDirs, MissingUsesStopsEveryCommand)
         Fixtures::copyDistribution(f.prog);
         QObject other;
         QObject *sender = who == 0 ? static_cast<QObject *>(f->ReplLibs) : who == 1 ? f->mELibs : &other;
-        f->engine().PackageInstalled = true;
+        EngineTesting::state(f->engine()).PackageInstalled = true;
         f->ReplLibs->setEnabled(true);
         f->mELibs->setEnabled(true);
         f->InstPath->setEnabled(true);
         EXPECT_FALSE(f->replLibsCommand->CheckDirs(sender));
         EXPECT_EQ(stdLines(f->logLines()), stdLines({f.inst + QStringLiteral("/Uses path has not been found!")}));
         EXPECT_EQ(f->statusText(), QStringLiteral("It is not possible to proceed!"));
-        EXPECT_FALSE(f->engine().PackageInstalled);
+        EXPECT_FALSE(f->engine().state().PackageInstalled);
         EXPECT_FALSE(f->ReplLibs->isEnabled());
         EXPECT_FALSE(f->mELibs->isEnabled());
         EXPECT_TRUE(f->InstPath->isEnabled());
@@ -84,7 +85,7 @@ TEST(CheckDirs, MeLibsBranch)
         Fixtures::makeCompilerTree(f.inst, 0);
         if (c.cfgPresent)
             Fixtures::copyDistribution(f.prog);
-        f->engine().PackageInstalled = c.installed;
+        EngineTesting::state(f->engine()).PackageInstalled = c.installed;
         f->setStatus(QStringLiteral("before"));
         if (c.infoBox)
             f.dialogs().answerNext(MsgResult::Ok);
@@ -108,7 +109,7 @@ TEST(CheckDirs, MeLibsBranch)
         }
         EXPECT_TRUE(f.dialogs().allAnswersUsed());
         EXPECT_TRUE(f->logLines().isEmpty());
-        EXPECT_EQ(f->engine().PackageInstalled, c.installed);
+        EXPECT_EQ(f->engine().state().PackageInstalled, c.installed);
     }
 }
 
@@ -118,7 +119,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
     {
         PackageForm f;
         Fixtures::makeCompilerTree(f.inst, 0);
-        f->engine().PackageInstalled = true;
+        EngineTesting::state(f->engine()).PackageInstalled = true;
         f->engine().list(Family::P18) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->statusText(), kChoose);
@@ -131,11 +132,11 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
         fakeInstalledPackage(f, cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11", {QStringLiteral("a.mcl")}),
                              cfgBytes({QStringLiteral("__Lib_Delays.mbas")}, "1.11"));
         ASSERT_TRUE(f->engine().CheckInstall());
-        ASSERT_TRUE(f->engine().PackageInstalled);
+        ASSERT_TRUE(f->engine().state().PackageInstalled);
         f->clearLog();
         EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
         EXPECT_EQ(f->engine().list(Family::P18).value(0), QStringLiteral("__Lib_Delays.mbas"));
-        EXPECT_EQ(f->engine().CfgDir, Layout::packageRoot(f.inst));
+        EXPECT_EQ(f->engine().state().CfgDir, Layout::packageRoot(f.inst));
         EXPECT_EQ(f->statusText(), kChoose);
         EXPECT_TRUE(f->logLines().isEmpty());
     }
@@ -143,7 +144,7 @@ TEST(CheckDirs, InstalledPackageLoadsItsConfigurationWhenNeeded)
     {
         PackageForm f;
         Fixtures::makeCompilerTree(f.inst, 0);
-        f->engine().PackageInstalled = true;
+        EngineTesting::state(f->engine()).PackageInstalled = true;
         f.dialogs().chooseFileNext(QString());
         f.dialogs().answerNext(MsgResult::Ok);
         EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -186,10 +187,10 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
         SCOPED_TRACE(c.name);
         PackageForm f;
         layOut(f);
-        f->engine().PackageInstalled = c.installed;
-        f->engine().UpgradeAvailable = c.upgrade;
-        f->engine().MainLeft = 300;
-        f->engine().MainTop = 50;
+        EngineTesting::state(f->engine()).PackageInstalled = c.installed;
+        EngineTesting::state(f->engine()).UpgradeAvailable = c.upgrade;
+        EngineTesting::state(f->engine()).MainLeft = 300;
+        EngineTesting::state(f->engine()).MainTop = 50;
         for (MsgResult a : c.answers)
             f.dialogs().answerNext(a);
         EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -198,8 +199,8 @@ TEST(CheckDirs, SetUpQuestionsAnsweredNo)
         for (size_t i = 0; i < c.boxes.size(); ++i)
             expectBox(*f.form, f.dialogs().boxes[int(i)], c.boxes[i].first, MsgKind::Confirmation, MsgButtons::YesNo,
                       c.boxes[i].second);
-        EXPECT_EQ(f->engine().PackageInstalled, c.installed);
-        EXPECT_EQ(f->engine().UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(f->engine().state().PackageInstalled, c.installed);
+        EXPECT_EQ(f->engine().state().UpgradeAvailable, c.upgrade);
         EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
         EXPECT_TRUE(f->logLines().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(f.inst)));
@@ -212,8 +213,9 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
     PackageForm f;
     Fixtures::makeCompilerTree(f.inst, 0);
     // The file lies only in CfgDir, which set-up does not use.
-    f->engine().CfgDir = f.path(QStringLiteral("elsewhere"));
-    TestTree::writeFile(Layout::join(f->engine().CfgDir, QStringLiteral("Morvane_mP.cfg")), cfgBytes({}, "1.07"));
+    EngineTesting::state(f->engine()).CfgDir = f.path(QStringLiteral("elsewhere"));
+    TestTree::writeFile(Layout::join(f->engine().state().CfgDir, QStringLiteral("Morvane_mP.cfg")),
+                        cfgBytes({}, "1.07"));
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::Ok);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -222,7 +224,7 @@ TEST(CheckDirs, SetUpWithoutConfigurationInTheProgramFolder)
     EXPECT_TRUE(f.dialogs().fileDialogs.isEmpty());
     EXPECT_EQ(f->statusText(), QStringLiteral("Failed to read libs configuration file Morvane_mP.cfg"));
     EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(f.inst)));
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
 }
 
 // A package folder that cannot be made stops the set-up there, none after it was tried; the log names
@@ -252,7 +254,7 @@ TEST(CheckDirs, PackageFolderThatCannotBeMade)
                                     QStringLiteral("\rThe set-up failed: a folder of the package could not be "
                                                    "created.\rIt has been undone: the compiler folder is as it was "
                                                    "before.")));
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
 }
 
@@ -280,11 +282,11 @@ TEST(CheckDirs, IncompleteBackupStopsTheSetUp)
     EXPECT_EQ(f->statusText(), kWarning + QStringLiteral("\rThe set-up failed: not every mE lib could be saved (the "
                                                          "log names each one).\rIt has been undone: the compiler "
                                                          "folder is as it was before."));
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     // The tree is as the set-up found it, the compiled counterparts of the sources included.
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(f.inst)), QStringList());
     // The next installation check still finds the package not installed.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
 }

@@ -1,5 +1,6 @@
 // The installation check on real compiler trees: its result, flags, version, CfgDir and log lines.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "PackageFixture.h"
 
 #include <QDir>
@@ -103,15 +104,15 @@ TEST(CheckInstall, ResultFlagsAndLog)
             TestTree::writeFile(Layout::join(Layout::packageRoot(inst), mainName), c.installed);
         if (!c.offered.isEmpty())
             TestTree::writeFile(Layout::join(f.prog, mainName), c.offered);
-        f->engine().RLver = QStringLiteral("old");
-        f->engine().PackageInstalled = true;
-        f->engine().UpgradeAvailable = true;
+        EngineTesting::state(f->engine()).RLver = QStringLiteral("old");
+        EngineTesting::state(f->engine()).PackageInstalled = true;
+        EngineTesting::state(f->engine()).UpgradeAvailable = true;
 
         EXPECT_EQ(f->engine().CheckInstall(), c.result);
-        EXPECT_EQ(f->engine().PackageInstalled, c.installedFlag);
-        EXPECT_EQ(f->engine().UpgradeAvailable, c.upgrade);
-        EXPECT_EQ(f->engine().RLver.toStdString(), c.rlver);
-        EXPECT_EQ(f->engine().CfgDir, c.cfgDirIsPackage ? Layout::packageRoot(inst) : f.prog);
+        EXPECT_EQ(f->engine().state().PackageInstalled, c.installedFlag);
+        EXPECT_EQ(f->engine().state().UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(f->engine().state().RLver.toStdString(), c.rlver);
+        EXPECT_EQ(f->engine().state().CfgDir, c.cfgDirIsPackage ? Layout::packageRoot(inst) : f.prog);
         QStringList log = c.log;
         log.replaceInStrings(QStringLiteral("<inst>"), inst);
         if (c.compiler == 2)
@@ -133,19 +134,19 @@ TEST(CheckInstall, InstalledCopyOffersNoUpgrade)
     QDir().mkpath(Layout::replP18(f.inst));
     TestTree::writeFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")),
                         cfgBytes({}, "1.11"));
-    f->engine().SciezkaExe = Layout::packageRoot(f.inst);
+    EngineTesting::state(f->engine()).SciezkaExe = Layout::packageRoot(f.inst);
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_TRUE(f->engine().PackageInstalled);
-    EXPECT_FALSE(f->engine().UpgradeAvailable);
-    EXPECT_EQ(f->engine().CfgDir, f->engine().SciezkaExe);
+    EXPECT_TRUE(f->engine().state().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().UpgradeAvailable);
+    EXPECT_EQ(f->engine().state().CfgDir, f->engine().state().SciezkaExe);
 }
 
 // Without an installation path there is no compiler tree to look at, not even at the file-system root.
 TEST(CheckInstall, EmptyInstallationPath)
 {
     PackageForm f;
-    f->engine().InstDir.clear();
+    EngineTesting::state(f->engine()).InstDir.clear();
     EXPECT_FALSE(f->engine().CheckInstall());
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     EXPECT_TRUE(f->logLines().isEmpty());
 }

@@ -1,6 +1,7 @@
 // The library check of the Replacement Libs and mE Libs commands, row by row of its outcomes, and the
 // opening of the configuration pages.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
 #include "PackageFixture.h"
@@ -24,9 +25,9 @@ const QString kChoose =
 // folders, and the configuration lists loaded.
 void installedPackage(PackageForm &f)
 {
-    Fixtures::makeCompilerTree(f.inst, f->engine().Compiler);
+    Fixtures::makeCompilerTree(f.inst, f->engine().state().Compiler);
     Fixtures::copyDistribution(f.prog);
-    if (f->engine().Compiler == 2) {
+    if (f->engine().state().Compiler == 2) {
         // The distribution has nothing for mikroC; its lists are made from the mikroPascal ones.
         for (int kind : {1, 2}) {
             QStringList lines = Fixtures::distConfigLines(cfgFileNameOf(kind, 0));
@@ -37,8 +38,8 @@ void installedPackage(PackageForm &f)
     for (const QString &folder : Layout::packageFolders(f.inst))
         QDir().mkpath(folder);
     ASSERT_TRUE(f->engine().readCfg(true));
-    ASSERT_TRUE(f->engine().libFiles->mELibscopy(false, FamilySet::all()));
-    const QString lang = Layout::examplesLangFolder(f->engine().Compiler);
+    ASSERT_TRUE(f->engine().libFiles().mELibscopy(false, FamilySet::all()));
+    const QString lang = Layout::examplesLangFolder(f->engine().state().Compiler);
     for (Family fam : {Family::P18, Family::P16enh}) {
         const QString src =
             Layout::join(f.prog, QStringLiteral("Libs/") + lang + (fam == Family::P18 ? "/P18" : "/P16e"));
@@ -48,18 +49,18 @@ void installedPackage(PackageForm &f)
             ASSERT_TRUE(FileOps::copyFile(Layout::join(src, name), placed.last()));
         }
         // As the installation does: the package's record knows them.
-        ASSERT_TRUE(f->engine().libFiles->recordReplacements(fam, placed, f->engine().RLver));
+        ASSERT_TRUE(f->engine().libFiles().recordReplacements(fam, placed, f->engine().state().RLver));
     }
-    f->engine().PackageInstalled = true;
-    f->engine().UpgradeAvailable = false;
-    f->engine().CfgDir = f.prog;
+    EngineTesting::state(f->engine()).PackageInstalled = true;
+    EngineTesting::state(f->engine()).UpgradeAvailable = false;
+    EngineTesting::state(f->engine()).CfgDir = f.prog;
     f->clearLog();
 }
 
 // A replacement lib in force in the P18 family: copied under its target name, keeping its time.
 void activateP18Delays(PackageForm &f)
 {
-    const QString name = QStringLiteral("__Lib_Delays") + Layout::sourceExt(f->engine().Compiler);
+    const QString name = QStringLiteral("__Lib_Delays") + Layout::sourceExt(f->engine().state().Compiler);
     ASSERT_TRUE(
         FileOps::copyFile(Layout::join(Layout::replP18(f.inst), name), Layout::join(Layout::p18Dir(f.inst), name)));
 }
@@ -171,8 +172,8 @@ TEST(CheckLibs, OutcomeTable)
             const QString target = Layout::join(Layout::backupP18(f.inst), QStringLiteral("__Lib_Math.mcl"));
             ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
-        f->engine().MainLeft = 40;
-        f->engine().MainTop = 30;
+        EngineTesting::state(f->engine()).MainLeft = 40;
+        EngineTesting::state(f->engine()).MainTop = 30;
         f->setStatus(before);
         for (MsgResult a : r.answers)
             f.dialogs().answerNext(a);

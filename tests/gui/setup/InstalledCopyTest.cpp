@@ -45,10 +45,10 @@ TEST(InstalledCopy, ProgramFolderAndCfgDirCompareEqual)
         else
             TestTree::writeFile(Layout::join(pkg, QStringLiteral("Tarvix.ini")), QByteArray());
         auto f = fe.makeForm();
-        EXPECT_EQ(s(f->engine().InstDir), s(tree));
-        EXPECT_TRUE(f->engine().PackageInstalled);
-        EXPECT_EQ(s(f->engine().CfgDir), s(f->engine().SciezkaExe));
-        EXPECT_FALSE(f->engine().UpgradeAvailable);
+        EXPECT_EQ(s(f->engine().state().InstDir), s(tree));
+        EXPECT_TRUE(f->engine().state().PackageInstalled);
+        EXPECT_EQ(s(f->engine().state().CfgDir), s(f->engine().state().SciezkaExe));
+        EXPECT_FALSE(f->engine().state().UpgradeAvailable);
         EXPECT_EQ(f->logLines().constLast(), kToCheck);
     }
 }

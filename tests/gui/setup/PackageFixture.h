@@ -3,6 +3,7 @@
 // and scripted dialogs, with the program state set the way each test needs it.
 
 #include "support/FormFixture.h"
+#include "support/EngineTesting.h"
 #include "support/TestTree.h"
 
 #include <QAction>
@@ -21,12 +22,12 @@ struct PackageForm {
         inst = fe.path(QStringLiteral("Mikro Elektronika/mikroPascal PRO for PIC"));
         form = fe.makeForm();
         form->clearLog();
-        form->engine().Compiler = compiler;
-        form->engine().SciezkaExe = prog;
-        form->engine().CfgDir = prog;
-        form->engine().InstDir = inst;
-        form->engine().PackageInstalled = false;
-        form->engine().UpgradeAvailable = false;
+        EngineTesting::state(form->engine()).Compiler = compiler;
+        EngineTesting::state(form->engine()).SciezkaExe = prog;
+        EngineTesting::state(form->engine()).CfgDir = prog;
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).PackageInstalled = false;
+        EngineTesting::state(form->engine()).UpgradeAvailable = false;
     }
     TMainForm *operator->() const { return form.get(); }
     QString path(const QString &relative) const { return fe.path(relative); }
@@ -50,7 +51,7 @@ inline void expectBox(const TMainForm &form, const RecordedBox &box, const QStri
     EXPECT_EQ(box.request.text.toStdString(), text.toStdString());
     EXPECT_EQ(int(box.request.kind), int(kind)) << text.toStdString();
     EXPECT_EQ(int(box.request.buttons), int(buttons)) << text.toStdString();
-    EXPECT_EQ(box.request.position, QPoint(form.engine().MainLeft + dx, form.engine().MainTop + 100))
+    EXPECT_EQ(box.request.position, QPoint(form.engine().state().MainLeft + dx, form.engine().state().MainTop + 100))
         << text.toStdString();
 }
 

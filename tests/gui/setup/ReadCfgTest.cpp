@@ -1,6 +1,7 @@
 // Loading the configuration files: where each file is looked for, the open-file dialog, the version
 // line and the P16enh gate, and what a failure reports.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "PackageFixture.h"
 #include "engine/model/CfgFile.h"
 
@@ -114,8 +115,8 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
             TestTree::writeFile(f.path(QString::fromUtf8(file.path)), file.bytes);
         QDir().mkpath(f.path(QStringLiteral("cfg")));
         const QString cfgDir = *c.cfgDir ? f.path(QString::fromUtf8(c.cfgDir)) : QString();
-        f->engine().CfgDir = cfgDir;
-        f->engine().RLver = QStringLiteral("old");
+        EngineTesting::state(f->engine()).CfgDir = cfgDir;
+        EngineTesting::state(f->engine()).RLver = QStringLiteral("old");
         f->engine().list(Family::P18) = QStringList{QStringLiteral("previous")};
         f->engine().list(Family::P16enh) = QStringList{QStringLiteral("stale")};
         f->setStatus(QStringLiteral("before"));
@@ -126,9 +127,9 @@ TEST(ReadCfg, WhereFilesAreFoundAndWhatFailureReports)
 
         EXPECT_EQ(f->engine().readCfg(c.install), c.result);
 
-        EXPECT_EQ(f->engine().CfgDir.toStdString(),
+        EXPECT_EQ(f->engine().state().CfgDir.toStdString(),
                   (*c.cfgDirAfter ? f.path(QString::fromUtf8(c.cfgDirAfter)) : QString()).toStdString());
-        EXPECT_EQ(f->engine().RLver.toStdString(), c.rlver);
+        EXPECT_EQ(f->engine().state().RLver.toStdString(), c.rlver);
         EXPECT_EQ(f->engine().list(Family::P18).value(0).toStdString(), c.mainFirst ? c.mainFirst : "");
         EXPECT_EQ(f->engine().list(Family::P18).isEmpty(), c.mainFirst == nullptr);
         EXPECT_EQ(f->engine().list(Family::P16enh).value(0).toStdString(), c.p16First ? c.p16First : "");
@@ -148,8 +149,8 @@ TEST(ReadCfg, OpenFileDialogRequest)
 {
     for (uint8_t compiler : {uint8_t(0), uint8_t(1)}) {
         PackageForm f(compiler);
-        f->engine().MainLeft = 10;
-        f->engine().MainTop = 20;
+        EngineTesting::state(f->engine()).MainLeft = 10;
+        EngineTesting::state(f->engine()).MainTop = 20;
         const QString name = compiler == 1 ? QStringLiteral("Morvane_mB.cfg") : kMain;
         // The other compiler's file in the program folder does not count.
         TestTree::writeFile(Layout::join(f.prog, compiler == 1 ? kMain : QStringLiteral("Morvane_mB.cfg")),
@@ -188,7 +189,7 @@ TEST(ReadCfg, ListsHoldEveryLineAsWritten)
                                   QString(),
                                   QStringLiteral("ReplLibsVer=9.99")};
     EXPECT_EQ(f->engine().list(Family::P18), expected);
-    EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f->engine().state().RLver, QStringLiteral("1.11"));
     EXPECT_EQ(f->engine().list(Family::P16enh),
               (QStringList{QStringLiteral("x.mcl"), QStringLiteral("ReplLibsVer=1.11")}));
 }
@@ -255,12 +256,12 @@ TEST(ReadCfg, DamagedMainFiles)
         PackageForm f;
         TestTree::writeFile(Layout::join(f.prog, kMain), c.bytes);
         TestTree::writeFile(Layout::join(f.prog, kP16), cfgBytes({QStringLiteral("p16")}, "1.11"));
-        f->engine().RLver = QStringLiteral("old");
+        EngineTesting::state(f->engine()).RLver = QStringLiteral("old");
         f->setStatus(QStringLiteral("before"));
         if (!c.result)
             f.dialogs().answerNext(MsgResult::Ok);
         EXPECT_EQ(f->engine().readCfg(true), c.result);
-        EXPECT_EQ(f->engine().RLver, c.rlver);
+        EXPECT_EQ(f->engine().state().RLver, c.rlver);
         EXPECT_EQ(f->engine().list(Family::P16enh).value(0) == QStringLiteral("p16"), c.p16Loaded);
         EXPECT_EQ(f->statusText(), c.result ? QStringLiteral("before") : kFailMain);
         EXPECT_TRUE(f.dialogs().allAnswersUsed());

@@ -1,6 +1,7 @@
 // The package set-up end to end on real trees: first installation with and without the shortcut, the
 // upgrade from 1.08 to the distribution's 1.11, repairs, and failures of the package copy.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
 #include "PackageFixture.h"
 #include "engine/model/CfgFile.h"
@@ -51,7 +52,7 @@ QStringList ownLines(const QStringList &log)
 // A fresh compiler tree and the distribution beside the program (with a help text of its own).
 void layOut(PackageForm &f)
 {
-    Fixtures::makeCompilerTree(f.inst, f->engine().Compiler);
+    Fixtures::makeCompilerTree(f.inst, f->engine().state().Compiler);
     Fixtures::copyDistribution(f.prog);
     if (!QFileInfo::exists(Layout::join(f.prog, Layout::kHelpFile)))
         TestTree::writeFile(Layout::join(f.prog, Layout::kHelpFile), "{\\rtf1 Morvane help}");
@@ -79,10 +80,10 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         SCOPED_TRACE(shortcut == MsgResult::Yes ? "shortcut Yes" : "shortcut No");
         PackageForm f;
         layOut(f);
-        f->engine().MainLeft = 100;
-        f->engine().MainTop = 200;
+        EngineTesting::state(f->engine()).MainLeft = 100;
+        EngineTesting::state(f->engine()).MainTop = 200;
         ASSERT_TRUE(f->engine().CheckInstall());
-        ASSERT_FALSE(f->engine().PackageInstalled);
+        ASSERT_FALSE(f->engine().state().PackageInstalled);
         f->clearLog();
         f.dialogs().answerNext(MsgResult::Yes);
         f.dialogs().answerNext(shortcut);
@@ -94,16 +95,16 @@ TEST(SetUpFlow, FirstSetUpWithAndWithoutShortcut)
         expectBox(*f.form, f.dialogs().boxes[0], kInstallQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170);
         expectBox(*f.form, f.dialogs().boxes[1], kShortcutQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 170);
         EXPECT_EQ(f->statusText(), kInstalledStatus);
-        EXPECT_TRUE(f->engine().PackageInstalled);
-        EXPECT_FALSE(f->engine().UpgradeAvailable);
-        EXPECT_EQ(f->engine().CfgDir, f.prog);
-        EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
+        EXPECT_TRUE(f->engine().state().PackageInstalled);
+        EXPECT_FALSE(f->engine().state().UpgradeAvailable);
+        EXPECT_EQ(f->engine().state().CfgDir, f.prog);
+        EXPECT_EQ(f->engine().state().RLver, QStringLiteral("1.11"));
 
         // The package is there: the installation check now says so.
         EXPECT_TRUE(QFileInfo(Layout::installedProgram(f.inst)).isFile());
         f->clearLog();
         EXPECT_TRUE(f->engine().CheckInstall());
-        EXPECT_TRUE(f->engine().PackageInstalled);
+        EXPECT_TRUE(f->engine().state().PackageInstalled);
         EXPECT_EQ(stdLines(f->logLines()),
                   stdLines({QStringLiteral("Replacement libs are installed - package version 1.11."),
                             QStringLiteral("To check which replacement libs are active click on 'Replacement Libs'")}));
@@ -150,7 +151,7 @@ TEST(SetUpFlow, ShortcutThatCannotBeWritten)
     // The status line, in sight while the pages cover the log, says so after the set-up's own text.
     EXPECT_EQ(f->statusText(),
               kInstalledStatus + QStringLiteral("\rThe desktop shortcut could not be created (the log says why)."));
-    EXPECT_TRUE(f->engine().PackageInstalled);
+    EXPECT_TRUE(f->engine().state().PackageInstalled);
     EXPECT_EQ(TestTree::readFile(desktopFile(f)), old);
     EXPECT_EQ(TestTree::listFiles(f.fe.desktopFolder), QStringList{QStringLiteral("Tarvix.desktop")});
     EXPECT_FALSE(QFileInfo::exists(Layout::shortcutNote(f.inst)));
@@ -166,18 +167,18 @@ TEST(SetUpFlow, UpgradeFrom108)
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
     ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
-    ASSERT_EQ(f->engine().RLver, QStringLiteral("1.08"));
+    ASSERT_EQ(f->engine().state().RLver, QStringLiteral("1.08"));
 
     // The distribution beside the program is 1.11 again.
     Fixtures::copyDistribution(f.prog);
     f->clearLog();
     ASSERT_TRUE(f->engine().CheckInstall());
-    EXPECT_TRUE(f->engine().PackageInstalled);
-    EXPECT_TRUE(f->engine().UpgradeAvailable);
+    EXPECT_TRUE(f->engine().state().PackageInstalled);
+    EXPECT_TRUE(f->engine().state().UpgradeAvailable);
     EXPECT_EQ(stdLines(f->logLines()),
               stdLines({QStringLiteral("Replacement libs are installed - package version 1.08."),
                         QStringLiteral("To upgrade libraries to version 1.11 click on 'Replacement Libs'")}));
-    EXPECT_EQ(f->engine().CfgDir, Layout::packageRoot(f.inst));
+    EXPECT_EQ(f->engine().state().CfgDir, Layout::packageRoot(f.inst));
 
     f->clearLog();
     f.dialogs().boxes.clear();
@@ -187,10 +188,10 @@ TEST(SetUpFlow, UpgradeFrom108)
     ASSERT_EQ(f.dialogs().boxes.size(), 1);
     expectBox(*f.form, f.dialogs().boxes[0], kUpdateQuestion, MsgKind::Confirmation, MsgButtons::YesNo, 150);
     EXPECT_EQ(f->statusText(), kUpgradedStatus);
-    EXPECT_TRUE(f->engine().PackageInstalled);
-    EXPECT_FALSE(f->engine().UpgradeAvailable);
-    EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f->engine().CfgDir, f.prog);
+    EXPECT_TRUE(f->engine().state().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().UpgradeAvailable);
+    EXPECT_EQ(f->engine().state().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f->engine().state().CfgDir, f.prog);
     EXPECT_TRUE(TestTree::listFiles(f.fe.desktopFolder).isEmpty());
     const auto installed =
         Cfg::readCfgFile(Layout::join(Layout::packageRoot(f.inst), QStringLiteral("Morvane_mP.cfg")));
@@ -200,7 +201,7 @@ TEST(SetUpFlow, UpgradeFrom108)
     // No further upgrade is offered.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_FALSE(f->engine().UpgradeAvailable);
+    EXPECT_FALSE(f->engine().state().UpgradeAvailable);
 }
 
 // A package tree that lacks only its replacement folder counts as not installed; set-up makes just
@@ -217,7 +218,7 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     TestTree::writeFile(keep, "the user's own notes");
     f->clearLog();
     ASSERT_TRUE(f->engine().CheckInstall());
-    ASSERT_FALSE(f->engine().PackageInstalled);
+    ASSERT_FALSE(f->engine().state().PackageInstalled);
 
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::No);
@@ -226,7 +227,7 @@ TEST(SetUpFlow, RepairsAPackageTreeWithoutItsReplacementFolder)
     EXPECT_TRUE(QFileInfo(Layout::replP18(f.inst)).isDir());
     EXPECT_FALSE(TestTree::listFiles(Layout::replP18(f.inst)).isEmpty());
     EXPECT_EQ(TestTree::readFile(keep), QByteArray("the user's own notes"));
-    EXPECT_TRUE(f->engine().PackageInstalled);
+    EXPECT_TRUE(f->engine().state().PackageInstalled);
 }
 
 // The package copy fails (the distribution lacks its settings file): the failure line, the set-up
@@ -236,7 +237,7 @@ TEST(SetUpFlow, PackageCopyFails)
     PackageForm f;
     layOut(f);
     ASSERT_TRUE(QFile::remove(Layout::join(f.prog, Layout::kSettingsFile)));
-    f->engine().CfgDir = f.path(QStringLiteral("elsewhere"));
+    EngineTesting::state(f->engine()).CfgDir = f.path(QStringLiteral("elsewhere"));
     const auto before = TestTree::snapshot(f.inst);
     f.dialogs().answerNext(MsgResult::Yes);
     EXPECT_FALSE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -250,8 +251,8 @@ TEST(SetUpFlow, PackageCopyFails)
                                                          "be installed (the log names it).\rIt has been undone: the "
                                                          "compiler folder is as it was before."));
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(f.inst)), QStringList());
-    EXPECT_EQ(f->engine().CfgDir, f.prog);
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_EQ(f->engine().state().CfgDir, f.prog);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
     EXPECT_TRUE(TestTree::listFiles(f.fe.desktopFolder).isEmpty());
 }

@@ -1,6 +1,7 @@
 // The desktop shortcut on Linux: a desktop entry whose Exec, Path and Icon survive any path, written
 // whole and executable.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "PackageFixture.h"
 #include "platform/Shortcut.h"
 #include "engine/model/Layout.h"
@@ -238,8 +239,8 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
     for (const char *instName : {"mikroPascal PRO for PIC", "quote\"d $dollar `tick` 100% back\\slash; zażółć"}) {
         SCOPED_TRACE(instName);
         PackageForm f;
-        f->engine().InstDir = f.path(QString::fromUtf8(instName));
-        QDir().mkpath(Layout::packageRoot(f->engine().InstDir));
+        EngineTesting::state(f->engine()).InstDir = f.path(QString::fromUtf8(instName));
+        QDir().mkpath(Layout::packageRoot(f->engine().state().InstDir));
         ASSERT_TRUE(f->engine().createShortcut());
         const QString file = Layout::join(f.fe.desktopFolder, QStringLiteral("Tarvix.desktop"));
         const QString entry = QString::fromUtf8(TestTree::readFile(file));
@@ -247,10 +248,11 @@ TEST(Shortcut, WindowShortcutToTheInstalledProgram)
         // The comment says what the program does instead of repeating its name.
         EXPECT_EQ(keyOf(entry, QStringLiteral("Comment")), Layout::kShortcutComment);
         EXPECT_EQ(execArguments(keyOf(entry, QStringLiteral("Exec"))),
-                  QStringList{Layout::installedProgram(f->engine().InstDir)});
-        EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Path"))), Layout::packageRoot(f->engine().InstDir));
+                  QStringList{Layout::installedProgram(f->engine().state().InstDir)});
+        EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Path"))),
+                  Layout::packageRoot(f->engine().state().InstDir));
         const QString icon = unescapeString(keyOf(entry, QStringLiteral("Icon")));
-        EXPECT_EQ(icon, Layout::installedIcon(f->engine().InstDir));
+        EXPECT_EQ(icon, Layout::installedIcon(f->engine().state().InstDir));
         EXPECT_FALSE(QImage(icon).isNull()) << "no picture at " << icon.toStdString();
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
@@ -342,9 +344,9 @@ void reopen(PackageForm &f, const Environment &env)
 {
     f.form = std::make_unique<TMainForm>(env);
     f->clearLog();
-    f->engine().SciezkaExe = f.prog;
-    f->engine().CfgDir = f.prog;
-    f->engine().InstDir = f.inst;
+    EngineTesting::state(f->engine()).SciezkaExe = f.prog;
+    EngineTesting::state(f->engine()).CfgDir = f.prog;
+    EngineTesting::state(f->engine()).InstDir = f.inst;
 }
 
 } // namespace
@@ -379,7 +381,7 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
         EXPECT_EQ(stdLines(lines.mid(lines.size() - 2)),
                   stdLines({QStringLiteral("The desktop shortcut could not be created."),
                             QString::fromUtf8(c.reason).replace(QStringLiteral("<desktop>"), env.desktopFolder)}));
-        EXPECT_TRUE(f->engine().PackageInstalled);
+        EXPECT_TRUE(f->engine().state().PackageInstalled);
         EXPECT_TRUE(f->statusText().endsWith(
             QStringLiteral("\rThe desktop shortcut could not be created (the log says why).")));
         if (c.desktop)
@@ -398,7 +400,7 @@ TEST(Shortcut, AnInstalledProgramsShortcutStartsItsLauncher)
         env.installed = true;
         env.launcher = QString::fromUtf8(launcher);
         reopen(f, env);
-        QDir().mkpath(Layout::packageRoot(f->engine().InstDir));
+        QDir().mkpath(Layout::packageRoot(f->engine().state().InstDir));
         QString problem;
         ASSERT_TRUE(f->engine().createShortcut(&problem)) << problem.toStdString();
         const QString entry =
@@ -416,7 +418,7 @@ namespace {
 void setUpWithShortcut(PackageForm &f)
 {
     ASSERT_TRUE(f->engine().CheckInstall());
-    ASSERT_FALSE(f->engine().PackageInstalled);
+    ASSERT_FALSE(f->engine().state().PackageInstalled);
     f.dialogs().answerNext(MsgResult::Yes);
     f.dialogs().answerNext(MsgResult::Yes);
     ASSERT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
@@ -544,20 +546,20 @@ TEST(Shortcut, TheRemovalLeavesAnotherTreesShortcut)
         const QString shortcutB = Layout::join(desktop, QStringLiteral("Tarvix (mikroPascal).desktop"));
         for (const QString &tree : {a, b}) {
             Fixtures::makeCompilerTree(tree, 0);
-            f->engine().InstDir = tree;
+            EngineTesting::state(f->engine()).InstDir = tree;
             setUpWithShortcut(f);
         }
         EXPECT_EQ(TestTree::listFiles(desktop),
                   (QStringList{QFileInfo(shortcutB).fileName(), QFileInfo(shortcutA).fileName()}));
         const QByteArray bytesA = TestTree::readFile(shortcutA), bytesB = TestTree::readFile(shortcutB);
         // The removal of one tree: the other's shortcut stays as it is.
-        f->engine().InstDir = firstGoesFirst ? a : b;
+        EngineTesting::state(f->engine()).InstDir = firstGoesFirst ? a : b;
         ASSERT_TRUE(f->engine().CheckInstall());
         removePackage(f);
         EXPECT_EQ(QFileInfo::exists(shortcutA), !firstGoesFirst);
         EXPECT_EQ(QFileInfo::exists(shortcutB), firstGoesFirst);
         EXPECT_EQ(TestTree::readFile(firstGoesFirst ? shortcutB : shortcutA), firstGoesFirst ? bytesB : bytesA);
-        f->engine().InstDir = firstGoesFirst ? b : a;
+        EngineTesting::state(f->engine()).InstDir = firstGoesFirst ? b : a;
         ASSERT_TRUE(f->engine().CheckInstall());
         removePackage(f);
         EXPECT_TRUE(TestTree::listFiles(desktop).isEmpty());

@@ -34,7 +34,7 @@ void start(PackageForm &f)
     f->selectCompilerItem(0);
     ASSERT_TRUE(f->engine().CheckInstall());
     f->ReplLibs->setEnabled(true);
-    f->mELibs->setEnabled(f->engine().PackageInstalled);
+    f->mELibs->setEnabled(f->engine().state().PackageInstalled);
     f->show();
     f->clearLog();
 }
@@ -109,7 +109,7 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     const QStringList top = QDir(f.inst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 
     start(f);
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     setUp(f);
     EXPECT_EQ(QDir(f.inst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), top)
         << "nothing new beside the compiler's own folders";
@@ -125,7 +125,7 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     // The package counts as installed, and activation writes into the compiler's own folder.
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
-    EXPECT_TRUE(f->engine().PackageInstalled);
+    EXPECT_TRUE(f->engine().state().PackageInstalled);
     f->PageControl1()->page(Family::P18)->clearAll(false);
     f->PageControl1()->page(Family::P18)->delays->setChecked(true);
     QTest::mouseClick(f->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
@@ -153,7 +153,7 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
         EXPECT_EQ(linesWith(f->logLines(), stock),
                   QStringList{QStringLiteral("  mE lib ") + stock + QStringLiteral(" not found!")});
         EXPECT_TRUE(f->logLines().contains(QStringLiteral("Failed to copy all of specified files!")));
-        EXPECT_FALSE(f->engine().PackageInstalled);
+        EXPECT_FALSE(f->engine().state().PackageInstalled);
         EXPECT_FALSE(QFileInfo::exists(Layout::join(Layout::backupP18(f.inst), stock)));
         EXPECT_TRUE(QFileInfo(lib).isDir());
         EXPECT_TRUE(f.dialogs().allAnswersUsed());

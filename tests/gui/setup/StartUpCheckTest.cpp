@@ -52,10 +52,10 @@ TEST(StartUpCheck, UnreadableConfigurationFilesStillCompleteStartUp)
                             QStringLiteral("InstDir=") + inst, QStringLiteral("Compiler=0"), QStringLiteral("Ver=7.10"),
                             QStringLiteral("RLver=1.08")}));
         auto form = fe.makeForm();
-        EXPECT_EQ(form->engine().InstDir, inst);
-        EXPECT_TRUE(form->engine().PackageInstalled);
-        EXPECT_FALSE(form->engine().UpgradeAvailable);
-        EXPECT_EQ(form->engine().CfgDir, Layout::packageRoot(inst));
+        EXPECT_EQ(form->engine().state().InstDir, inst);
+        EXPECT_TRUE(form->engine().state().PackageInstalled);
+        EXPECT_FALSE(form->engine().state().UpgradeAvailable);
+        EXPECT_EQ(form->engine().state().CfgDir, Layout::packageRoot(inst));
         EXPECT_EQ(stdLines(form->logLines()), stdLines(c.log));
         EXPECT_TRUE(form->ReplLibs->isEnabled());
         EXPECT_TRUE(form->mELibs->isEnabled());

@@ -3,6 +3,7 @@
 // or another, is refused with a clear message and changes nothing; a lock left by a killed program is
 // taken over.
 #include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "engine/state/TreeLock.h"
@@ -54,11 +55,11 @@ struct Tree {
 std::unique_ptr<TMainForm> openWindow(const FormEnv &fe, const QString &inst)
 {
     auto form = fe.makeForm();
-    form->engine().InstDir = inst;
+    EngineTesting::state(form->engine()).InstDir = inst;
     form->selectCompilerItem(0);
     EXPECT_TRUE(form->engine().CheckInstall());
     form->ReplLibs->setEnabled(true);
-    form->mELibs->setEnabled(form->engine().PackageInstalled);
+    form->mELibs->setEnabled(form->engine().state().PackageInstalled);
     form->show();
     return form;
 }
@@ -97,7 +98,7 @@ void expectRefused(FormEnv &fe, TMainForm &form, QAction *command, const QString
     EXPECT_EQ(int(box.kind), int(MsgKind::Information));
     EXPECT_EQ(int(box.buttons), int(MsgButtons::Ok));
     EXPECT_EQ(form.logLines(), QStringList{QStringLiteral("Another Tarvix window is working on the libraries in ") +
-                                           form.engine().InstDir});
+                                           form.engine().state().InstDir});
     EXPECT_EQ(form.statusText().toStdString(), kBusyBox.toStdString());
     EXPECT_FALSE(form.PageControl1()->isVisible());
     EXPECT_FALSE(form.Panel_mELibs->isVisible());
@@ -156,7 +157,7 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     const QString other = fe2.path(QStringLiteral("other-name"));
     ASSERT_TRUE(QFile::link(t.inst, other));
     auto second = openWindow(fe2, other);
-    ASSERT_TRUE(second->engine().PackageInstalled);
+    ASSERT_TRUE(second->engine().state().PackageInstalled);
 
     // Pages open in the first window: neither command of the second one runs.
     expectRefused(fe2, *second, second->ReplLibs, t.inst);

@@ -159,7 +159,7 @@ TEST(Keyboard, StartUpFocusIsOnTheLogPane)
     // An arrow key scrolls the log instead of switching the compiler.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(w.form->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(w.form->engine().Compiler, 0);
+    EXPECT_EQ(w.form->engine().state().Compiler, 0);
 }
 
 // Each panel takes the focus where the user starts, and Escape leaves everything exactly as the

@@ -414,7 +414,7 @@ TEST(MainWindow, CompilerSelectorRunsItsHandlerOnlyForTheUsersChoice)
     EXPECT_EQ(form->CompilerCB->currentIndex(), 2);
     form->selectCompilerItem(0);
     EXPECT_EQ(activated.count(), 0);
-    EXPECT_EQ(form->engine().Compiler, 0);
+    EXPECT_EQ(form->engine().state().Compiler, 0);
 
     // The user's choice with the keyboard is an activation.
     form->show();

@@ -395,13 +395,13 @@ TEST(Output, MessageBoxesKeepTheirStartUpPlace)
             EXPECT_EQ(r.text, QStringLiteral("Text\rmore"));
         }
     }
-    EXPECT_EQ(form->engine().MainLeft, 189);
-    EXPECT_EQ(form->engine().MainTop, 107);
+    EXPECT_EQ(form->engine().state().MainLeft, 189);
+    EXPECT_EQ(form->engine().state().MainTop, 107);
     // Closing stores the new place.
     form->close();
-    EXPECT_EQ(form->engine().MainLeft, form->x());
-    EXPECT_EQ(form->engine().MainTop, form->y());
-    EXPECT_EQ(form->engine().MainLeft, 600);
+    EXPECT_EQ(form->engine().state().MainLeft, form->x());
+    EXPECT_EQ(form->engine().state().MainTop, form->y());
+    EXPECT_EQ(form->engine().state().MainLeft, 600);
 }
 
 TEST(Output, BoxKindsAndButtonRules)

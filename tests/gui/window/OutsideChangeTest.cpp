@@ -4,6 +4,7 @@
 // nothing changed outside.
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
+#include "support/EngineTesting.h"
 #include "engine/state/Engine.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "life/LifeFixture.h"
@@ -51,11 +52,11 @@ void runAsCli(const Tree &t, bool activateP18)
     env.programFolder = t.prog;
     env.configFolder = t.fe.path(QStringLiteral("cli-config"));
     Engine e(face, env);
-    e.SciezkaExe = t.prog;
-    e.InstDir = t.inst;
-    e.Compiler = 0;
+    EngineTesting::state(e).SciezkaExe = t.prog;
+    EngineTesting::state(e).InstDir = t.inst;
+    EngineTesting::state(e).Compiler = 0;
     ASSERT_TRUE(e.CheckInstall());
-    ASSERT_TRUE(e.PackageInstalled);
+    ASSERT_TRUE(e.state().PackageInstalled);
     ASSERT_TRUE(e.lockTree());
     ASSERT_TRUE(e.readCfg(false));
     if (activateP18) {
@@ -273,7 +274,7 @@ TEST(OutsideChange, ThePackageSetUpOrRemovedInAnotherWindow)
         if (testing::Test::HasFatalFailure())
             return;
         EXPECT_EQ(commands(w), setUpThere ? "11111" : "11011");
-        EXPECT_EQ(w->engine().PackageInstalled, setUpThere);
+        EXPECT_EQ(w->engine().state().PackageInstalled, setUpThere);
         EXPECT_TRUE(t.dialogs().allAnswersUsed());
     }
     // Replacement Libs in the first window now opens the pages on the package the other window set

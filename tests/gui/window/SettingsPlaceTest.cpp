@@ -2,6 +2,7 @@
 // configuration folder, which is then read in its place; a file that cannot be written at all is said
 // in the log at start-up.
 #include "engine/state/SettingsPlace.h"
+#include "support/EngineTesting.h"
 #include "engine/model/Layout.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
@@ -100,27 +101,27 @@ TEST(SettingsPlace, ReadOnlyProgramFolderKeepsTheSettingsInTheUserConfiguration)
 
     {
         auto form = fx.makeForm();
-        EXPECT_EQ(form->engine().InstDir, QStringLiteral("/opt/compiler"));
-        EXPECT_EQ(form->engine().MainLeft, 300);
+        EXPECT_EQ(form->engine().state().InstDir, QStringLiteral("/opt/compiler"));
+        EXPECT_EQ(form->engine().state().MainLeft, 300);
         // Nothing to say: the user's folder takes the file.
         EXPECT_FALSE(form->logText().contains(QStringLiteral("settings file")));
-        form->engine().MainLeft = 250;
-        form->engine().InstDir = QStringLiteral("/home/u/compiler");
+        EngineTesting::state(form->engine()).MainLeft = 250;
+        EngineTesting::state(form->engine()).InstDir = QStringLiteral("/home/u/compiler");
     }
     EXPECT_EQ(TestTree::readFile(own), ownBefore);
     ASSERT_TRUE(QFile::exists(user));
     {
         auto form = fx.makeForm();
-        EXPECT_EQ(form->engine().MainLeft, 250);
-        EXPECT_EQ(form->engine().InstDir, QStringLiteral("/home/u/compiler"));
+        EXPECT_EQ(form->engine().state().MainLeft, 250);
+        EXPECT_EQ(form->engine().state().InstDir, QStringLiteral("/home/u/compiler"));
     }
 
     // A writable program folder: nothing changes, the file beside the program is read and written.
     setMode(fx.programFolder, 0755);
     {
         auto form = fx.makeForm();
-        EXPECT_EQ(form->engine().MainLeft, 300);
-        form->engine().MainLeft = 350;
+        EXPECT_EQ(form->engine().state().MainLeft, 300);
+        EngineTesting::state(form->engine()).MainLeft = 350;
     }
     EXPECT_TRUE(TestTree::readFile(own).contains("MainLeft=350"));
     EXPECT_TRUE(TestTree::readFile(user).contains("MainLeft=250"));
@@ -209,32 +210,32 @@ TEST(SettingsPlace, SettingsSurviveAReinstallAndStayTheUsers)
     env.installed = true;
     {
         TMainForm form(env);
-        EXPECT_EQ(form.engine().MainLeft, 189);
-        EXPECT_TRUE(form.engine().InstDir.isEmpty());
-        form.engine().InstDir = QStringLiteral("/home/a/compiler");
-        form.engine().Compiler = 1;
-        form.engine().Ver = QStringLiteral("7.60");
-        form.engine().RLver = QStringLiteral("1.11");
-        form.engine().MainLeft = 250;
+        EXPECT_EQ(form.engine().state().MainLeft, 189);
+        EXPECT_TRUE(form.engine().state().InstDir.isEmpty());
+        EngineTesting::state(form.engine()).InstDir = QStringLiteral("/home/a/compiler");
+        EngineTesting::state(form.engine()).Compiler = 1;
+        EngineTesting::state(form.engine()).Ver = QStringLiteral("7.60");
+        EngineTesting::state(form.engine()).RLver = QStringLiteral("1.11");
+        EngineTesting::state(form.engine()).MainLeft = 250;
     }
     EXPECT_EQ(TestTree::readFile(own), defaults);
     // The reinstall: the installation's files laid down anew.
     TestTree::writeFile(own, defaults);
     {
         TMainForm form(env);
-        EXPECT_EQ(form.engine().InstDir, QStringLiteral("/home/a/compiler"));
-        EXPECT_EQ(form.engine().Compiler, 1);
-        EXPECT_EQ(form.engine().Ver, QStringLiteral("7.60"));
-        EXPECT_EQ(form.engine().RLver, QStringLiteral("1.11"));
-        EXPECT_EQ(form.engine().MainLeft, 250);
+        EXPECT_EQ(form.engine().state().InstDir, QStringLiteral("/home/a/compiler"));
+        EXPECT_EQ(form.engine().state().Compiler, 1);
+        EXPECT_EQ(form.engine().state().Ver, QStringLiteral("7.60"));
+        EXPECT_EQ(form.engine().state().RLver, QStringLiteral("1.11"));
+        EXPECT_EQ(form.engine().state().MainLeft, 250);
     }
     // Another user of the same installation starts on the defaults.
     Environment other = env;
     other.configFolder = fx.path(QStringLiteral("other-user/.config"));
     {
         TMainForm form(other);
-        EXPECT_TRUE(form.engine().InstDir.isEmpty());
-        EXPECT_EQ(form.engine().MainLeft, 189);
+        EXPECT_TRUE(form.engine().state().InstDir.isEmpty());
+        EXPECT_EQ(form.engine().state().MainLeft, 189);
     }
     EXPECT_EQ(TestTree::readFile(own), defaults);
 }
@@ -261,12 +262,12 @@ TEST(SettingsPlace, NoHomeFolderNoSettingsFile)
     ASSERT_TRUE(errors.open());
     {
         TMainForm form(env);
-        EXPECT_EQ(form.engine().InstDir, QStringLiteral("/opt/compiler"));
+        EXPECT_EQ(form.engine().state().InstDir, QStringLiteral("/opt/compiler"));
         const QString line =
             QStringLiteral("No settings file can be written (there is no home folder (HOME is not set)): "
                            "the settings of this session will not be kept.");
         EXPECT_EQ(form.logLines().count(line), 1) << form.logText().toStdString();
-        form.engine().MainLeft = 250;
+        EngineTesting::state(form.engine()).MainLeft = 250;
         // Nothing more is said at close, not even on stderr.
         fflush(stderr);
         const int saved = ::dup(2);

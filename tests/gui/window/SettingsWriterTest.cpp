@@ -2,6 +2,7 @@
 // line break (or a character UTF-8 cannot hold) is left out, so that the next start falls back as for a
 // setting never stored instead of taking a path cut short; every other value reads back whole.
 #include "engine/model/Layout.h"
+#include "support/EngineTesting.h"
 #include "platform/TextFile.h"
 #include "support/FormFixture.h"
 
@@ -12,11 +13,11 @@ namespace {
 // Resets what start-up set, so that readIni starts from the values of a fresh program.
 void resetState(TMainForm &f)
 {
-    f.engine().CfgDir.clear();
-    f.engine().InstDir.clear();
-    f.engine().Ver.clear();
-    f.engine().RLver.clear();
-    f.engine().Compiler = 0;
+    EngineTesting::state(f.engine()).CfgDir.clear();
+    EngineTesting::state(f.engine()).InstDir.clear();
+    EngineTesting::state(f.engine()).Ver.clear();
+    EngineTesting::state(f.engine()).RLver.clear();
+    EngineTesting::state(f.engine()).Compiler = 0;
 }
 
 } // namespace
@@ -42,11 +43,11 @@ TEST(SettingsWriter, AValueIsStoredWholeOrNotAtAll)
         FormEnv fe;
         {
             auto f = fe.makeForm();
-            f->engine().InstDir = c.instDir;
-            f->engine().CfgDir = QStringLiteral("/cfg");
-            f->engine().Compiler = 1;
-            f->engine().Ver = QStringLiteral("7.10");
-            f->engine().RLver = QStringLiteral("1.11");
+            EngineTesting::state(f->engine()).InstDir = c.instDir;
+            EngineTesting::state(f->engine()).CfgDir = QStringLiteral("/cfg");
+            EngineTesting::state(f->engine()).Compiler = 1;
+            EngineTesting::state(f->engine()).Ver = QStringLiteral("7.10");
+            EngineTesting::state(f->engine()).RLver = QStringLiteral("1.11");
             f->engine().saveIni();
         }
         const auto content = readTextFile(Layout::join(fe.programFolder, Layout::kSettingsFile));
@@ -61,10 +62,11 @@ TEST(SettingsWriter, AValueIsStoredWholeOrNotAtAll)
         auto f = fe.makeForm();
         resetState(*f);
         EXPECT_TRUE(f->readIni()) << "the numbers are still read";
-        EXPECT_EQ(f->engine().InstDir, c.stored ? c.instDir : QString()) << f->engine().InstDir.toStdString();
-        EXPECT_EQ(f->engine().CfgDir, QStringLiteral("/cfg"));
-        EXPECT_EQ(int(f->engine().Compiler), 1);
-        EXPECT_EQ(f->engine().Ver, QStringLiteral("7.10"));
-        EXPECT_EQ(f->engine().RLver, QStringLiteral("1.11"));
+        EXPECT_EQ(f->engine().state().InstDir, c.stored ? c.instDir : QString())
+            << f->engine().state().InstDir.toStdString();
+        EXPECT_EQ(f->engine().state().CfgDir, QStringLiteral("/cfg"));
+        EXPECT_EQ(int(f->engine().state().Compiler), 1);
+        EXPECT_EQ(f->engine().state().Ver, QStringLiteral("7.10"));
+        EXPECT_EQ(f->engine().state().RLver, QStringLiteral("1.11"));
     }
 }

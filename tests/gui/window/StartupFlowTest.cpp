@@ -83,12 +83,12 @@ TEST(StartupFlow, FirstStartWithoutSettingsSearchesTheRegistry)
     Fixtures::makeCompilerTree(st.registryTree, 0);
     auto f = st.fe.makeForm();
     EXPECT_EQ(f->pos(), QPoint(189, 107));
-    EXPECT_EQ(f->engine().MainLeft, 189);
-    EXPECT_EQ(f->engine().MainTop, 107);
-    EXPECT_EQ(int(f->engine().Compiler), 0);
+    EXPECT_EQ(f->engine().state().MainLeft, 189);
+    EXPECT_EQ(f->engine().state().MainTop, 107);
+    EXPECT_EQ(int(f->engine().state().Compiler), 0);
     EXPECT_EQ(s(f->CompilerCB->currentText()), "mikroPascal PRO");
     EXPECT_EQ(v(st.registry->lookups), v({QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC")}));
-    EXPECT_EQ(s(f->engine().InstDir), s(st.registryTree));
+    EXPECT_EQ(s(f->engine().state().InstDir), s(st.registryTree));
     // The discovery's line went with the emptied log: only the installation check's line is there.
     EXPECT_EQ(v(f->logLines()), v({kToInstall}));
     EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
@@ -97,7 +97,7 @@ TEST(StartupFlow, FirstStartWithoutSettingsSearchesTheRegistry)
     EXPECT_FALSE(f->mELibs->isEnabled());
     EXPECT_TRUE(f->InstPath->isEnabled());
     EXPECT_TRUE(f->Help->isEnabled());
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
     EXPECT_TRUE(f->engine().list(Family::P16enh).isEmpty());
     EXPECT_TRUE(st.fe.dialogs->boxes.isEmpty());
@@ -124,13 +124,13 @@ TEST(StartupFlow, RegistryPathThatFailsTheCheck)
         if (c.withPackage)
             packageTree(st.registryTree, 0, "1.11");
         auto f = st.fe.makeForm();
-        EXPECT_EQ(s(f->engine().InstDir), s(st.registryTree));
+        EXPECT_EQ(s(f->engine().state().InstDir), s(st.registryTree));
         EXPECT_TRUE(f->logLines().isEmpty());
         EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
                                         st.registryTree + QStringLiteral(".\r") + kMultiple));
         EXPECT_TRUE(f->ReplLibs->isEnabled());
         EXPECT_FALSE(f->mELibs->isEnabled());
-        EXPECT_FALSE(f->engine().PackageInstalled);
+        EXPECT_FALSE(f->engine().state().PackageInstalled);
     }
 }
 
@@ -182,8 +182,8 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
         auto f = st.fe.makeForm();
 
         EXPECT_TRUE(st.registry->lookups.isEmpty());
-        EXPECT_EQ(s(f->engine().InstDir), s(stored));
-        EXPECT_EQ(int(f->engine().Compiler), int(c.compiler));
+        EXPECT_EQ(s(f->engine().state().InstDir), s(stored));
+        EXPECT_EQ(int(f->engine().state().Compiler), int(c.compiler));
         EXPECT_EQ(s(f->CompilerCB->currentText()), items[c.compiler]);
         EXPECT_EQ(f->pos(), QPoint(250, 150));
         EXPECT_EQ(s(f->statusText()),
@@ -196,11 +196,11 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
         EXPECT_EQ(v(f->logLines()), v(log));
         EXPECT_EQ(f->ReplLibs->isEnabled(), c.replLibs);
         EXPECT_EQ(f->mELibs->isEnabled(), c.meLibs);
-        EXPECT_EQ(f->engine().PackageInstalled, c.installed != nullptr && c.compiler != 2);
-        EXPECT_EQ(f->engine().UpgradeAvailable, c.upgrade);
+        EXPECT_EQ(f->engine().state().PackageInstalled, c.installed != nullptr && c.compiler != 2);
+        EXPECT_EQ(f->engine().state().UpgradeAvailable, c.upgrade);
         if (c.installed && c.compiler != 2) {
-            EXPECT_EQ(s(f->engine().CfgDir), s(Layout::packageRoot(stored)));
-            EXPECT_EQ(s(f->engine().RLver), c.installed);
+            EXPECT_EQ(s(f->engine().state().CfgDir), s(Layout::packageRoot(stored)));
+            EXPECT_EQ(s(f->engine().state().RLver), c.installed);
         }
         // The check reads into a list of its own: the configuration lists start empty.
         EXPECT_TRUE(f->engine().list(Family::P18).isEmpty());
@@ -218,7 +218,7 @@ TEST(StartupFlow, StoredPathWithoutACompiler)
     st.storeSettings(stored, 0, QStringLiteral("7.10"));
     auto f = st.fe.makeForm();
     EXPECT_TRUE(st.registry->lookups.isEmpty());
-    EXPECT_EQ(s(f->engine().InstDir), s(stored));
+    EXPECT_EQ(s(f->engine().state().InstDir), s(stored));
     EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") + stored +
                                     QStringLiteral(".\r") + kMultiple));
     EXPECT_TRUE(f->logLines().isEmpty());

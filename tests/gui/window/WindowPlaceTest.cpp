@@ -95,7 +95,7 @@ TEST(WindowPlace, TheWindowOpensWhollyOnTheScreen)
         if (area.width() >= 621 + 8 && area.height() >= 361 + 32)
             EXPECT_EQ(form.size(), QSize(621, 361));
         // The message boxes stand beside the window where it opened.
-        EXPECT_EQ(QPoint(form.engine().MainLeft, form.engine().MainTop), form.pos());
+        EXPECT_EQ(QPoint(form.engine().state().MainLeft, form.engine().state().MainTop), form.pos());
         // Every panel lies wholly inside the window's client area.
         const QWidget *panels[] = {form.InstDirPanel, form.PageControl1(), form.Panel_mELibs};
         for (const QWidget *panel : panels)
@@ -121,10 +121,10 @@ TEST(WindowPlace, ASecondWindowOpensApartFromTheFirst)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second.get()));
     EXPECT_EQ(first->pos(), QPoint(300, 200));
     EXPECT_EQ(second->pos(), QPoint(300 + WindowPlace::kStep, 200 + WindowPlace::kStep));
-    EXPECT_EQ(second->engine().MainLeft, 300 + WindowPlace::kStep);
+    EXPECT_EQ(second->engine().state().MainLeft, 300 + WindowPlace::kStep);
 
     second->close();
-    EXPECT_EQ(QPoint(second->engine().MainLeft, second->engine().MainTop), QPoint(300, 200));
+    EXPECT_EQ(QPoint(second->engine().state().MainLeft, second->engine().state().MainTop), QPoint(300, 200));
     second.reset();
     // Its place is free again: the next window takes it.
     auto third = std::make_unique<TMainForm>(env);
@@ -133,7 +133,7 @@ TEST(WindowPlace, ASecondWindowOpensApartFromTheFirst)
     third->show();
     third->move(500, 400);
     third->close();
-    EXPECT_EQ(QPoint(third->engine().MainLeft, third->engine().MainTop), QPoint(500, 400));
+    EXPECT_EQ(QPoint(third->engine().state().MainLeft, third->engine().state().MainTop), QPoint(500, 400));
 }
 
 // A window's place is held while its slot lives and freed when it ends, also when its lock file stays
