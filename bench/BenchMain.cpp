@@ -6,6 +6,7 @@
 // session of its own), whose package has --e2e-libs N libraries (10,000). Needs QT_QPA_PLATFORM=offscreen
 // (or a display).
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "support/EngineTesting.h"
 #include "gui/window/Startup.h"
 #include "gui/window/TMainForm.h"
@@ -749,7 +750,7 @@ void benchEndToEnd(const Options &o)
             fail("e2e: the set-up failed: " + str(form.logText()));
         const double s = driver.shortcutAsked - driver.answered;
         cpu.push_back(driver.cpuShortcutAsked - driver.cpuAnswered);
-        form.PageControl1()->ConfigButtCancel->click();
+        form.PageControl1()->page(Family::P18)->cancelButton->click();
         QApplication::processEvents();
         return s;
     };

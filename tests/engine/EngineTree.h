@@ -76,7 +76,7 @@ struct EngineTree {
     ScriptedFace face;
     std::unique_ptr<Engine> engine;
     // The compiler's own files of each family library folder as the tree was made: name -> bytes.
-    QMap<QString, QByteArray> stock[2];
+    QMap<QString, QByteArray> stock[kMaxFamilies];
 
     // lastingLog: the engine keeps its lasting log in the state folder below the root.
     explicit EngineTree(bool lastingLog = false)
@@ -84,8 +84,7 @@ struct EngineTree {
         Fixtures::copyBuiltDistribution(prog);
         Fixtures::makeCompilerTree(inst, 0);
         for (Family f : families())
-            for (const QString &name : QDir(Layout::familyLibDir(inst, f)).entryList(QDir::Files))
-                stock[int(f)].insert(name, TestTree::readFile(Layout::join(Layout::familyLibDir(inst, f), name)));
+            noteStock(f);
         Environment env;
         env.programFolder = prog;
         env.configFolder = root.filePath(QStringLiteral("config"));
@@ -118,10 +117,17 @@ struct EngineTree {
         ASSERT_TRUE(face.script.empty());
         face.lines.clear();
     }
+    // The compiler's own files of a family library folder as they are now.
+    void noteStock(Family f)
+    {
+        stock[int(f)].clear();
+        for (const QString &name : QDir(Layout::familyLibDir(inst, f)).entryList(QDir::Files))
+            stock[int(f)].insert(name, TestTree::readFile(Layout::join(Layout::familyLibDir(inst, f), name)));
+    }
     // Every file of the compiler's own that a family's list names holds its own bytes again.
     void expectStockInForce(Family f)
     {
-        for (const QString &name : Fixtures::distStockEntries(cfgFileNameOf(f, 0)))
+        for (const QString &name : Fixtures::stockEntriesIn(prog, cfgFileNameOf(f, 0)))
             EXPECT_EQ(TestTree::readFile(lib(f, name)), stock[int(f)].value(name)) << name.toStdString();
     }
 };

@@ -521,12 +521,12 @@ void JourneyTest::stage2SetUp()
     EXPECT_EQ(f()->engine().state().RLver, QStringLiteral("1.11"));
     EXPECT_EQ(f()->engine().state().CfgDir, prog);
     EXPECT_TRUE(f()->PageControl1()->isVisible());
-    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
     EXPECT_EQ(enabled(), kNone);
     EXPECT_TRUE(f()->engine().stockActive(Family::P18));
     EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
 
     // The package tree, file by file.
     const QString pkg = QStringLiteral("Packages/Morvane/");
@@ -614,13 +614,13 @@ void JourneyTest::stage2SetUp()
 // 3. On the P18 page: Delays with Math, math exceptions, the mE-like System. Accept.
 void JourneyTest::stage3ActivateP18()
 {
-    TConfigPage *p = f()->PageControl1()->PageP18;
+    TConfigPage *p = f()->PageControl1()->page(Family::P18);
     click(p->delays);
     click(p->system);
     click(p->math);
     click(p->exceptions);
     EXPECT_EQ(pageState(p), "DYLM L:on rb:on exc");
-    press(f()->PageControl1()->ConfigButtAccept);
+    press(f()->PageControl1()->page(Family::P18)->acceptButton);
 
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  mE lib __Lib_EEPROM_18.mcl has been copied"),
@@ -667,20 +667,20 @@ void JourneyTest::stage4ActivateP16()
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1()->isVisible());
-    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
 
     QTabBar *tabs = f()->PageControl1()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetEnh);
-    TConfigPage *p = f()->PageControl1()->PageEnh;
+    ASSERT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P16enh));
+    TConfigPage *p = f()->PageControl1()->page(Family::P16enh);
     click(p->eeprom);
     click(p->system);
     click(p->fpmath);
     EXPECT_EQ(pageState(p), "EYSMF rb:on no");
-    press(f()->PageControl1()->ConfigButtAcceptEnh);
+    press(f()->PageControl1()->page(Family::P16enh)->acceptButton);
 
     expectLog({kHeadingP16, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM.mcl has been copied"),
@@ -722,18 +722,18 @@ void JourneyTest::stage5ChangeP18()
     f()->ReplLibs->trigger();
     expectLog({});
     expectBoxes({});
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), "EYSMF rb:on no");
-    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), "EYSMF rb:on no");
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
 
-    TConfigPage *p = f()->PageControl1()->PageP18;
+    TConfigPage *p = f()->PageControl1()->page(Family::P18);
     click(p->delays);
     click(p->system);
     click(p->eeprom);
     click(p->strings);
     click(p->noExceptions);
     EXPECT_EQ(pageState(p), "ELSM L:off rb:on no");
-    press(f()->PageControl1()->ConfigButtAccept);
+    press(f()->PageControl1()->page(Family::P18)->acceptButton);
 
     expectLog({kHeadingP18, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
@@ -784,7 +784,7 @@ void JourneyTest::stage6Restore()
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
-    press(f()->Panel_mELibs->mElibsButtP18());
+    press(f()->Panel_mELibs->familyButton(Family::P18));
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     expectLog(QStringList{kRestoring, QStringLiteral("   P18 family")} + copied(QStringLiteral("mE lib "), stock18) +
               QStringList{kAllCopied});
@@ -802,11 +802,11 @@ void JourneyTest::stage6Restore()
     // P18 replacement libs once more: every group.
     f()->ReplLibs->trigger();
     expectLog({});
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), "EYSMF rb:on no");
-    press(f()->PageControl1()->ConfigButtAll);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
-    press(f()->PageControl1()->ConfigButtAccept);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), "EYSMF rb:on no");
+    press(f()->PageControl1()->page(Family::P18)->selectAllButton);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "DEYLSMF L:on rb:on no");
+    press(f()->PageControl1()->page(Family::P18)->acceptButton);
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_System_mElike.mcl has been copied"),
@@ -861,14 +861,14 @@ void JourneyTest::stage7ChangedStockLibs()
         << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
     // The version saved before goes into the package's store.
     storeVersion(modelP, modelP.at(QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")));
     modelP[QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")] = newStock;
     EXPECT_TREE(instP, modelP);
 
-    press(f()->PageControl1()->ConfigButtCancel);
+    press(f()->PageControl1()->page(Family::P18)->cancelButton);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(
         f()->statusText(),
@@ -949,9 +949,9 @@ void JourneyTest::stage9SwitchCompiler()
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1()->isVisible());
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
-    press(f()->PageControl1()->ConfigButtCancel);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
+    press(f()->PageControl1()->page(Family::P18)->cancelButton);
     EXPECT_EQ(
         f()->statusText(),
         QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));

@@ -6,6 +6,7 @@
 // the compiler's own bytes back, the 1.07 package, the compiler's Uses folder gone, the compiler's own
 // file equal to a replacement lib at the first set-up, and the temporary files of a killed program.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "LifeFixture.h"
 
@@ -81,9 +82,9 @@ TEST(RecordRoads, UpgradeFrom110WithP16enhInForce)
         t.f()->ReplLibs->trigger();
         ASSERT_TRUE(t.pagesShown());
         t.showTab(Family::P16enh);
-        t.click(t.f()->PageControl1()->ConfigButtAllEnh);
+        t.click(t.f()->PageControl1()->page(Family::P16enh)->selectAllButton);
         const std::string all = choiceText(t.page(Family::P16enh)->choice(), Family::P16enh);
-        t.click(t.f()->PageControl1()->ConfigButtAcceptEnh);
+        t.click(t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
         ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         t.inForce[1] = all;
         if (!recordKept)
@@ -113,7 +114,7 @@ TEST(RecordRoads, UpgradeFrom110WithP16enhInForce)
 
         // Accept: the 1.11 versions of the set; mE Libs: the original stock libs again.
         t.showTab(Family::P16enh);
-        t.click(t.f()->PageControl1()->ConfigButtAcceptEnh);
+        t.click(t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
         EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         t.f()->mELibs->trigger();
         EXPECT_EQ(t.f()->statusText(), kRestoredP16);
@@ -266,7 +267,7 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
         ASSERT_TRUE(t.pagesShown());
         t.setChoice(Family::P18, choiceOf("M"));
         const qsizetype mark = t.f()->logLines().size();
-        t.click(t.f()->PageControl1()->ConfigButtAccept);
+        t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         const QStringList log = logSince(t, mark);
         EXPECT_EQ(str(log.mid(0, 4)), str({QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory..."),
                                            QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
@@ -304,7 +305,7 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
         ASSERT_TRUE(t.pagesShown());
         t.setChoice(Family::P18, choiceOf("E"));
         qsizetype mark = t.f()->logLines().size();
-        t.click(t.f()->PageControl1()->ConfigButtAccept);
+        t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         QStringList log = logSince(t, mark);
         EXPECT_TRUE(log.contains(left)) << log.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied")));

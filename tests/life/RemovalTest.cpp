@@ -59,8 +59,8 @@ TEST(Removal, ThroughTheWindowFromEachState)
             // closes them before the removal asks.
             t.f()->ReplLibs->trigger();
             ASSERT_TRUE(t.pagesShown());
-            t.f()->PageControl1()->setCurrentWidget(state == P18InForce ? t.f()->PageControl1()->TabSheetEnh
-                                                                        : t.f()->PageControl1()->TabSheetP18);
+            t.f()->PageControl1()->setCurrentWidget(state == P18InForce ? t.f()->PageControl1()->page(Family::P16enh)
+                                                                        : t.f()->PageControl1()->page(Family::P18));
             EXPECT_TRUE(t.f()->PageControl1()->ConfigButtRemove->isVisible());
             t.click(t.f()->PageControl1()->ConfigButtRemove);
             EXPECT_FALSE(t.pagesShown());

@@ -11,6 +11,7 @@
 #include "gui/window/ReplLibsCommand.h"
 #include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/pages/ConfigFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "engine/model/Record.h"
@@ -208,10 +209,10 @@ bool installFrom(TMainForm &f, const QString &inst)
 // One step of the activation loop: both families with every group chosen, or with none.
 bool activate(TMainForm &f, bool all)
 {
-    ConfigTest::run(f.PageControl1()->PageP18, all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
-    ConfigTest::run(f.PageControl1()->PageEnh, all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
-    return f.PageControl1()->MorvaneCopy(f.PageControl1()->ConfigButtAccept) &&
-           f.PageControl1()->MorvaneCopy(f.PageControl1()->ConfigButtAcceptEnh);
+    ConfigTest::run(f.PageControl1()->page(Family::P18), all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
+    ConfigTest::run(f.PageControl1()->page(Family::P16enh), all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
+    return f.PageControl1()->MorvaneCopy(f.PageControl1()->page(Family::P18)->acceptButton) &&
+           f.PageControl1()->MorvaneCopy(f.PageControl1()->page(Family::P16enh)->acceptButton);
 }
 
 class CrashTest : public ConfigFixture {

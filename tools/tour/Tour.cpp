@@ -164,15 +164,15 @@ int main(int argc, char *argv[])
         form.ReplLibs->trigger();
         step("The pages, with the removal beside their tabs");
         shot(QStringLiteral("removal-pages"));
-        form.PageControl1()->ConfigButtNone->click();
-        form.PageControl1()->ConfigCBdelays->setChecked(true);
-        form.PageControl1()->ConfigCBmath->setChecked(true);
-        form.PageControl1()->ConfigButtAccept->click();
+        form.PageControl1()->page(Family::P18)->clearAllButton->click();
+        form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form.PageControl1()->page(Family::P18)->math->setChecked(true);
+        form.PageControl1()->page(Family::P18)->acceptButton->click();
         form.ReplLibs->trigger();
-        form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
-        form.PageControl1()->ConfigButtNoneEnh->click();
-        form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
-        form.PageControl1()->ConfigButtAcceptEnh->click();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+        form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+        form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
+        form.PageControl1()->page(Family::P16enh)->acceptButton->click();
         step("mE Libs: the stock-libs panel, with the removal below its three buttons");
         form.mELibs->trigger();
         form.Panel_mELibs->mElibsButtRemove()->setFocus();
@@ -190,15 +190,15 @@ int main(int argc, char *argv[])
         expected.push_back({QString(), QStringLiteral("&Yes")});
         expected.push_back({QString(), QStringLiteral("&Yes")});
         form.ReplLibs->trigger();
-        form.PageControl1()->ConfigButtNone->click();
-        form.PageControl1()->ConfigCBdelays->setChecked(true);
-        form.PageControl1()->ConfigCBmath->setChecked(true);
-        form.PageControl1()->ConfigButtAccept->click();
+        form.PageControl1()->page(Family::P18)->clearAllButton->click();
+        form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form.PageControl1()->page(Family::P18)->math->setChecked(true);
+        form.PageControl1()->page(Family::P18)->acceptButton->click();
         form.ReplLibs->trigger();
-        form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
-        form.PageControl1()->ConfigButtNoneEnh->click();
-        form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
-        form.PageControl1()->ConfigButtAcceptEnh->click();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+        form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+        form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
+        form.PageControl1()->page(Family::P16enh)->acceptButton->click();
         step("The delays library in force edited by hand; mE Libs asks about it, answered Yes");
         const QString delays =
             Layout::join(Layout::p18Dir(form.engine().state().InstDir), QStringLiteral("__Lib_Delays.mpas"));
@@ -247,28 +247,28 @@ int main(int argc, char *argv[])
     shot(QStringLiteral("04-pages-p18"));
 
     step("4. P18: Delays, Math with exceptions and Floating Point Math accepted");
-    form.PageControl1()->ConfigButtNone->click();
-    form.PageControl1()->ConfigCBdelays->setChecked(true);
-    form.PageControl1()->ConfigCBfpmath->setChecked(true);
-    form.PageControl1()->ConfigRB1->setChecked(true);
+    form.PageControl1()->page(Family::P18)->clearAllButton->click();
+    form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+    form.PageControl1()->page(Family::P18)->fpmath->setChecked(true);
+    form.PageControl1()->page(Family::P18)->exceptions->setChecked(true);
     shot(QStringLiteral("05-p18-choice"));
-    form.PageControl1()->ConfigButtAccept->click();
+    form.PageControl1()->page(Family::P18)->acceptButton->click();
     shot(QStringLiteral("06-p18-activated"));
 
     step("5. P16enh: System and EEPROM accepted");
     form.ReplLibs->trigger();
-    form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
-    form.PageControl1()->ConfigButtNoneEnh->click();
-    form.PageControl1()->ConfigCBsystemEnh->setChecked(true);
-    form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
+    form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+    form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+    form.PageControl1()->page(Family::P16enh)->system->setChecked(true);
+    form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
     shot(QStringLiteral("07-pages-p16enh"));
-    form.PageControl1()->ConfigButtAcceptEnh->click();
+    form.PageControl1()->page(Family::P16enh)->acceptButton->click();
     shot(QStringLiteral("08-p16enh-activated"));
 
     step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");
     form.mELibs->trigger();
     shot(QStringLiteral("09-stock-libs-panel"));
-    form.Panel_mELibs->mElibsButtP18()->click();
+    form.Panel_mELibs->familyButton(Family::P18)->click();
     shot(QStringLiteral("10-p18-restored"));
 
     step("7. Help");

@@ -71,9 +71,21 @@ QString storeDir(const QString &instDir) { return join(packageUses(instDir), QSt
 QString keptDir(const QString &instDir) { return inTree(instDir, "Packages/Morvane-kept"); }
 QStringList packageFolders(const QString &instDir)
 {
-    return {packagesDir(instDir), packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),
-            packageUses(instDir), backupP18(instDir),   replP18(instDir),         packageEnh(instDir),
-            backupP16(instDir),   replP16(instDir)};
+    QStringList folders{packagesDir(instDir), packageRoot(instDir), packageExamples(instDir), packageHelp(instDir),
+                        packageUses(instDir)};
+    // Each family's backup and replacement folders, each folder after the one it lies in ("Enh" before
+    // "Enh/mELibs").
+    for (Family f : families())
+        for (const QString &rel : {familyRow(f).backupFolder, familyRow(f).replFolder}) {
+            const QStringList parts = rel.split(QLatin1Char('/'));
+            for (qsizetype i = 1; i <= parts.size(); ++i) {
+                const QString folder =
+                    inTree(instDir, QStringLiteral("Packages/Morvane/Uses/") + parts.mid(0, i).join(QLatin1Char('/')));
+                if (!folders.contains(folder))
+                    folders << folder;
+            }
+        }
+    return folders;
 }
 
 QString familyLibDir(const QString &instDir, Family f) { return inTree(instDir, familyRow(f).libFolder); }

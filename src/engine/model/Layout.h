@@ -80,7 +80,7 @@ QString storeDir(const QString &instDir); // .../Morvane/Uses/Store
 // Where a removal leaves the versions of libraries that somebody else changed in the family folders (a
 // hand edit, a compiler update Tarvix was not told about): they are the user's, not the package's.
 QString keptDir(const QString &instDir); // InstDir/Packages/Morvane-kept
-// The ten folders of the package tree in the order they are created.
+// The folders of the package tree in the order they are created (ten for the program's two families).
 QStringList packageFolders(const QString &instDir);
 
 // Per family, as the family's row names the folders.

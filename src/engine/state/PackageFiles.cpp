@@ -273,8 +273,8 @@ Rule ruleFor(Engine &engine, const QStringList &created)
         r.addName(root, name);
     QStringList cfgFiles;
     for (uint8_t compiler : {uint8_t(0), uint8_t(1), uint8_t(2)})
-        for (int kind : {1, 2}) {
-            const QString name = cfgFileNameOf(kind, compiler);
+        for (Family f : families()) {
+            const QString name = cfgFileNameOf(f, compiler);
             r.addName(root, name);
             cfgFiles << Layout::join(Layout::packageRoot(inst), name);
         }
@@ -288,8 +288,8 @@ Rule ruleFor(Engine &engine, const QStringList &created)
     for (const QString &name : regularFilesIn(Layout::examplesDir(dist, engine.state().Compiler)))
         r.addName(examples, name);
     // The documents of the libraries' folders, which the set-up copies into the help folder.
-    for (int kind : {1, 2})
-        cfgFiles << Layout::join(dist, cfgFileNameOf(kind, engine.state().Compiler));
+    for (Family f : families())
+        cfgFiles << Layout::join(dist, cfgFileNameOf(f, engine.state().Compiler));
     QSet<QString> libFolders;
     for (const QString &cfg : std::as_const(cfgFiles))
         if (const auto lines = Cfg::readCfgFile(cfg))

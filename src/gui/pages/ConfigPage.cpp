@@ -1,4 +1,5 @@
 #include "gui/pages/ConfigPage.h"
+#include "gui/widgets/FamilyNames.h"
 #include "gui/widgets/Fonts.h"
 
 #include <QCheckBox>
@@ -21,19 +22,19 @@ const QString kOptionsHint = QStringLiteral("Read documentation about the except
 
 TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), family_(family)
 {
-    const bool p18 = family == Family::P18;
-    const QString suffix = p18 ? QString() : QStringLiteral("Enh");
-    auto named = [&suffix](QObject *o, const char *base) { o->setObjectName(QString::fromLatin1(base) + suffix); };
+    const FamilyControlNames names = familyControlNames(family);
+    const bool mElike = familyRow(family).mElikeSystem;
+    auto named = [&names](QObject *o, const char *base) { o->setObjectName(QString::fromLatin1(base) + names.suffix); };
 
-    setObjectName(p18 ? QStringLiteral("TabSheetP18") : QStringLiteral("TabSheetEnh"));
+    setObjectName(names.sheet);
 
     panel = new QWidget(this);
-    panel->setObjectName(p18 ? QStringLiteral("ConfigPanel") : QStringLiteral("Panel1"));
+    panel->setObjectName(names.panel);
     panel->setGeometry(0, 0, 352, 206);
     panel->setFont(tahoma(11));
 
     title = new QLabel(QStringLiteral("Configuration of replacement libraries"), panel);
-    title->setObjectName(p18 ? QStringLiteral("ConfigTxt") : QStringLiteral("Label3"));
+    title->setObjectName(names.title);
     title->setGeometry(24, 12, 311, 19);
     title->setFont(tahoma(16, true));
     title->setStyleSheet(QStringLiteral("color: black;"));
@@ -50,14 +51,14 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     delays = box("ConfigCBdelays", caption(Group::Delays), QRect(24, 48, 97, 17));
     eeprom = box("ConfigCBEEPROM", caption(Group::EEPROM), QRect(24, 71, 97, 17));
     system = box("ConfigCBsystem", caption(Group::System), QRect(24, 94, 60, 17));
-    if (p18) {
+    if (mElike) {
         openParen = new QLabel(QStringLiteral("( "), panel);
-        openParen->setObjectName(QStringLiteral("ConfigLln"));
+        named(openParen, "ConfigLln");
         openParen->setGeometry(88, 95, 7, 13);
         sysmE = box("ConfigCBsysmE", QStringLiteral("mE-like"), QRect(98, 94, 54, 17));
         sysmE->setToolTip(QStringLiteral("Uncheck only if not deeper than one-level pointer function calls are used"));
         closeParen = new QLabel(QStringLiteral(")"), panel);
-        closeParen->setObjectName(QStringLiteral("ConfigLpn"));
+        named(closeParen, "ConfigLpn");
         closeParen->setGeometry(156, 95, 4, 13);
     }
     strings = box("ConfigCBstrings", caption(Group::Strings), QRect(24, 127, 145, 17));
@@ -96,7 +97,7 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     cancelButton = button("ConfigButtCancel", QStringLiteral("Cancel"), QRect(275, 83, 58, 30), true);
 
     // toggled is emitted on every change of the mark and never when it is set to the value it has.
-    if (p18)
+    if (sysmE)
         connect(system, &QCheckBox::toggled, this, &TConfigPage::systemRule);
     connect(fpmath, &QCheckBox::toggled, this, &TConfigPage::fpmathRule);
     connect(math, &QCheckBox::toggled, this, &TConfigPage::mathRule);

@@ -1,7 +1,7 @@
 #pragma once
 // One configuration page of the replacement libraries: the group boxes of a device family, the math
-// variant, Select All, Clear All, Accept and Cancel. The P18 page and the P16enh page are two instances;
-// only the P18 page has the "mE-like" box and its rule.
+// variant, Select All, Clear All, Accept and Cancel. Each family of the table has its page; only a
+// family whose System group has the mE-like variant (P18) has the "mE-like" box and its rule.
 
 #include "engine/model/Catalogue.h"
 
@@ -17,8 +17,9 @@ class TConfigPage : public QWidget {
     Q_OBJECT
 
 public:
-    // P18: the tab sheet TabSheetP18 with ConfigPanel and the plain control names. P16enh: TabSheetEnh
-    // with Panel1 and every control name ending in "Enh".
+    // The controls take the family's names (familyControlNames): P18 the tab sheet TabSheetP18 with
+    // ConfigPanel and the plain control names, P16enh TabSheetEnh with Panel1 and every control name
+    // ending in "Enh".
     TConfigPage(Family family, QWidget *parent = nullptr);
 
     Family family() const { return family_; }
@@ -27,15 +28,15 @@ public:
     QLabel *title = nullptr;  // ConfigTxt / Label3
     QCheckBox *delays = nullptr, *eeprom = nullptr, *system = nullptr, *strings = nullptr, *math = nullptr,
               *fpmath = nullptr;
-    QCheckBox *sysmE = nullptr;                         // P18 only
-    QLabel *openParen = nullptr, *closeParen = nullptr; // P18 only: ConfigLln, ConfigLpn
+    QCheckBox *sysmE = nullptr;                         // the mE-like variant's families only
+    QLabel *openParen = nullptr, *closeParen = nullptr; // with sysmE: ConfigLln, ConfigLpn
     QGroupBox *options = nullptr;                       // " Math Libs options ": ConfigRG / ConfigRGEnh
     QRadioButton *exceptions = nullptr;                 // "math exceptions": ConfigRB1 / ConfigRB1Enh
     QRadioButton *noExceptions = nullptr;               // "no exceptions": ConfigRB2 / ConfigRB2Enh
     QPushButton *selectAllButton = nullptr, *clearAllButton = nullptr, *acceptButton = nullptr, *cancelButton = nullptr;
 
     // The rules; each runs inside the change of its box's mark (connected to toggled).
-    void systemRule(bool checked);  // R1, P18 only
+    void systemRule(bool checked);  // R1, with sysmE only
     void fpmathRule(bool checked);  // R2
     void mathRule(bool checked);    // R3
     void stringsRule(bool checked); // R4

@@ -1,4 +1,4 @@
-// The two configuration pages on PageControl1 and the handlers of their buttons and boxes.
+// The configuration pages on PageControl1, one for each family, and the handlers of their buttons and boxes.
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
 #include "gui/widgets/Fonts.h"
@@ -22,53 +22,21 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
     setFont(TMainFormFonts::tahoma(16, true));
     hide();
 
-    PageP18 = new TConfigPage(Family::P18, this);
-    PageEnh = new TConfigPage(Family::P16enh, this);
-    TabSheetP18 = PageP18;
-    TabSheetEnh = PageEnh;
-    addTab(PageP18, QStringLiteral("P18"));
-    addTab(PageEnh, QStringLiteral("P16enh"));
-    setCurrentWidget(PageP18);
+    for (Family f : families()) {
+        auto *p = new TConfigPage(f, this);
+        pages_[f] = p;
+        addTab(p, familyRow(f).name);
+        connect(p->selectAllButton, &QPushButton::clicked, this, [this, p] { ConfigButtAllClick(p->selectAllButton); });
+        connect(p->clearAllButton, &QPushButton::clicked, this, [this, p] { ConfigButtNoneClick(p->clearAllButton); });
+        connect(p->cancelButton, &QPushButton::clicked, this, [this, p] { ConfigButtCancelClick(p->cancelButton); });
+        connect(p->acceptButton, &QPushButton::clicked, this, [this, p] { ConfigButtAcceptClick(p->acceptButton); });
+        // Every mark that changes the choice of a page changes the preview.
+        for (QAbstractButton *b : p->findChildren<QAbstractButton *>())
+            if (b->isCheckable())
+                connect(b, &QAbstractButton::toggled, this, [this] { showPreview(); });
+    }
+    setCurrentIndex(0);
 
-    ConfigCBdelays = PageP18->delays;
-    ConfigCBEEPROM = PageP18->eeprom;
-    ConfigCBsystem = PageP18->system;
-    ConfigCBsysmE = PageP18->sysmE;
-    ConfigCBstrings = PageP18->strings;
-    ConfigCBmath = PageP18->math;
-    ConfigCBfpmath = PageP18->fpmath;
-    ConfigRG = PageP18->options;
-    ConfigRB1 = PageP18->exceptions;
-    ConfigRB2 = PageP18->noExceptions;
-    ConfigButtAll = PageP18->selectAllButton;
-    ConfigButtNone = PageP18->clearAllButton;
-    ConfigButtAccept = PageP18->acceptButton;
-    ConfigButtCancel = PageP18->cancelButton;
-
-    ConfigCBdelaysEnh = PageEnh->delays;
-    ConfigCBEEPROMEnh = PageEnh->eeprom;
-    ConfigCBsystemEnh = PageEnh->system;
-    ConfigCBstringsEnh = PageEnh->strings;
-    ConfigCBmathEnh = PageEnh->math;
-    ConfigCBfpmathEnh = PageEnh->fpmath;
-    ConfigRGEnh = PageEnh->options;
-    ConfigRB1Enh = PageEnh->exceptions;
-    ConfigRB2Enh = PageEnh->noExceptions;
-    ConfigButtAllEnh = PageEnh->selectAllButton;
-    ConfigButtNoneEnh = PageEnh->clearAllButton;
-    ConfigButtAcceptEnh = PageEnh->acceptButton;
-    ConfigButtCancelEnh = PageEnh->cancelButton;
-
-    connect(ConfigButtAll, &QPushButton::clicked, this, [this] { ConfigButtAllClick(ConfigButtAll); });
-    connect(ConfigButtAllEnh, &QPushButton::clicked, this, [this] { ConfigButtAllEnhClick(ConfigButtAllEnh); });
-    connect(ConfigButtNone, &QPushButton::clicked, this, [this] { ConfigButtNoneClick(ConfigButtNone); });
-    connect(ConfigButtNoneEnh, &QPushButton::clicked, this, [this] { ConfigButtNoneEnhClick(ConfigButtNoneEnh); });
-    connect(ConfigButtCancel, &QPushButton::clicked, this, [this] { ConfigButtCancelClick(ConfigButtCancel); });
-    connect(ConfigButtCancelEnh, &QPushButton::clicked, this,
-            [this] { ConfigButtCancelEnhClick(ConfigButtCancelEnh); });
-    connect(ConfigButtAccept, &QPushButton::clicked, this, [this] { ConfigButtAcceptClick(ConfigButtAccept); });
-    connect(ConfigButtAcceptEnh, &QPushButton::clicked, this,
-            [this] { ConfigButtAcceptEnhClick(ConfigButtAcceptEnh); });
     ConfigButtRemove = MeLibsPanel::makeRemoveButton(QStringLiteral("ConfigButtRemove"), this);
     ConfigButtRemove->setAutoDefault(false);
     setCornerWidget(ConfigButtRemove, Qt::TopRightCorner);
@@ -76,8 +44,10 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
     // Escape leaves the pages as the Cancel button of the page shown does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this,
-            [this] { (currentWidget() == TabSheetEnh ? ConfigButtCancelEnh : ConfigButtCancel)->click(); });
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (TConfigPage *p = currentPage())
+            p->cancelButton->click();
+    });
     // Only a page the user can see is switched by the user; the command flow picks the page before it
     // shows the page control.
     connect(this, &QTabWidget::currentChanged, this, [this] {
@@ -86,11 +56,6 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
             showPreview();
         }
     });
-    // Every mark that changes the choice of a page changes the preview.
-    for (TConfigPage *p : {PageP18, PageEnh})
-        for (QAbstractButton *b : p->findChildren<QAbstractButton *>())
-            if (b->isCheckable())
-                connect(b, &QAbstractButton::toggled, this, [this] { showPreview(); });
     noteShownChoices();
 }
 
@@ -108,15 +73,15 @@ bool sameMarks(const Catalogue::PageChoice &a, const Catalogue::PageChoice &b)
 
 void ConfigPages::noteShownChoices()
 {
-    shownP18_ = PageP18->choice();
-    shownEnh_ = PageEnh->choice();
+    for (Family f : families())
+        shown_[f] = page(f)->choice();
 }
 
 bool ConfigPages::holdsUsersChoice(Family f) const
 {
     if (!engine_.carriedOver(f).isEmpty())
         return true;
-    return !sameMarks(page(f)->choice(), f == Family::P18 ? shownP18_ : shownEnh_);
+    return !sameMarks(page(f)->choice(), shown_[f]);
 }
 
 bool ConfigPages::event(QEvent *event)
@@ -138,9 +103,10 @@ void ConfigPages::showEvent(QShowEvent *event)
 
 void ConfigPages::showPreview()
 {
-    if (!isVisible())
+    const TConfigPage *shown = currentPage();
+    if (!isVisible() || !shown)
         return;
-    const Family f = currentWidget() == TabSheetEnh ? Family::P16enh : Family::P18;
+    const Family f = shown->family();
     // A status set since the last preview (a command's own text while the pages stay shown) is kept.
     if (!previewShown_.isEmpty() && engine_.statusText() != previewShown_)
         previewBase_ = engine_.statusText();
@@ -153,12 +119,18 @@ void ConfigPages::showPreview()
     previewShown_ = engine_.statusText();
 }
 
-void ConfigPages::ConfigButtAllClick(QObject *) { PageP18->selectAll(); }
-void ConfigPages::ConfigButtAllEnhClick(QObject *) { PageEnh->selectAll(); }
+void ConfigPages::ConfigButtAllClick(QObject *Sender)
+{
+    if (const std::optional<Family> f = familyOf(Sender))
+        page(*f)->selectAll();
+}
 
 // Detection clears the pages while they are hidden; the focus moves only when the pages are shown.
-void ConfigPages::ConfigButtNoneClick(QObject *) { PageP18->clearAll(!isHidden()); }
-void ConfigPages::ConfigButtNoneEnhClick(QObject *) { PageEnh->clearAll(!isHidden()); }
+void ConfigPages::ConfigButtNoneClick(QObject *Sender)
+{
+    if (const std::optional<Family> f = familyOf(Sender))
+        page(*f)->clearAll(!isHidden());
+}
 
 void ConfigPages::ConfigButtCancelClick(QObject *)
 {
@@ -176,8 +148,6 @@ void ConfigPages::ConfigButtCancelClick(QObject *)
     shell_.focusLog();
 }
 
-void ConfigPages::ConfigButtCancelEnhClick(QObject *Sender) { ConfigButtCancelClick(Sender); }
-
 void ConfigPages::ConfigButtRemoveClick(QObject *Sender)
 {
     // The pages hold the tree and the commands; they let go of both as Cancel does, then the removal
@@ -188,19 +158,26 @@ void ConfigPages::ConfigButtRemoveClick(QObject *Sender)
 
 void ConfigPages::PageControl1Change(QObject *)
 {
-    if (currentWidget() == TabSheetP18)
-        ConfigRG->setFocus();
-    else
-        ConfigRGEnh->setFocus();
+    if (TConfigPage *p = currentPage())
+        p->options->setFocus();
 }
 
-TConfigPage *ConfigPages::page(Family f) const { return f == Family::P18 ? PageP18 : PageEnh; }
+TConfigPage *ConfigPages::page(Family f) const { return pages_[f]; }
+
+TConfigPage *ConfigPages::currentPage() const { return qobject_cast<TConfigPage *>(currentWidget()); }
+
+std::optional<Family> ConfigPages::familyOf(QObject *Sender) const
+{
+    for (QObject *o = Sender; o; o = o->parent())
+        if (auto *p = qobject_cast<TConfigPage *>(o); p && p == page(p->family()))
+            return p->family();
+    return std::nullopt;
+}
 
 std::optional<Family> ConfigPages::familyOfSelector(QObject *Sender) const
 {
-    if (Sender && Sender == ConfigButtAccept)
-        return Family::P18;
-    if (Sender && Sender == ConfigButtAcceptEnh)
-        return Family::P16enh;
+    for (Family f : families())
+        if (Sender && Sender == page(f)->acceptButton)
+            return f;
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The two configuration pages (P18, P16enh) on their tab control: which replacement libraries are in
-// force (detection), and Accept, which activates the chosen ones.
+// The configuration pages on their tab control, one for each family of the table (P18, P16enh): which
+// replacement libraries are in force (detection), and Accept, which activates the chosen ones.
 
 #include "engine/state/Engine.h"
 #include "engine/model/Family.h"
@@ -9,10 +9,7 @@
 #include <QTabWidget>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
 class QPushButton;
-class QRadioButton;
 class Shell;
 class TConfigPage;
 
@@ -25,31 +22,17 @@ public:
     Shell &shell() const { return shell_; }
     Engine &engine() const { return engine_; }
 
-    TConfigPage *PageP18 = nullptr; // TabSheetP18
-    TConfigPage *PageEnh = nullptr; // TabSheetEnh
-    QWidget *TabSheetP18 = nullptr;
-    QWidget *TabSheetEnh = nullptr;
-    // P18 page
-    QCheckBox *ConfigCBdelays = nullptr, *ConfigCBEEPROM = nullptr, *ConfigCBsystem = nullptr, *ConfigCBsysmE = nullptr,
-              *ConfigCBstrings = nullptr, *ConfigCBmath = nullptr, *ConfigCBfpmath = nullptr;
-    QGroupBox *ConfigRG = nullptr;
-    QRadioButton *ConfigRB1 = nullptr, *ConfigRB2 = nullptr;
-    QPushButton *ConfigButtAll = nullptr, *ConfigButtNone = nullptr, *ConfigButtAccept = nullptr,
-                *ConfigButtCancel = nullptr;
-    // P16enh page
-    QCheckBox *ConfigCBdelaysEnh = nullptr, *ConfigCBEEPROMEnh = nullptr, *ConfigCBsystemEnh = nullptr,
-              *ConfigCBstringsEnh = nullptr, *ConfigCBmathEnh = nullptr, *ConfigCBfpmathEnh = nullptr;
-    QGroupBox *ConfigRGEnh = nullptr;
-    QRadioButton *ConfigRB1Enh = nullptr, *ConfigRB2Enh = nullptr;
-    QPushButton *ConfigButtAllEnh = nullptr, *ConfigButtNoneEnh = nullptr, *ConfigButtAcceptEnh = nullptr,
-                *ConfigButtCancelEnh = nullptr;
-    // Beside the tabs, for both pages: the removal of the package (the pages close first, as Cancel
+    // Beside the tabs, for every page: the removal of the package (the pages close first, as Cancel
     // closes them).
     QPushButton *ConfigButtRemove = nullptr;
 
-    // The page of a family.
+    // The page of a family (its tab sheet: TabSheetP18, TabSheetEnh), and the page shown.
     TConfigPage *page(Family f) const;
-    // The family a selector names alone (ConfigButtAccept, ConfigButtAcceptEnh), if any.
+    TConfigPage *currentPage() const;
+    // The family of the page that holds Sender (a control of it, or the page itself), if any.
+    std::optional<Family> familyOf(QObject *Sender) const;
+    // The family a selector names alone (a page's Accept button: ConfigButtAccept, ConfigButtAcceptEnh),
+    // if any.
     std::optional<Family> familyOfSelector(QObject *Sender) const;
 
     // Detection: sets the pages to the replacement libs the engine finds in force (and the engine
@@ -74,16 +57,17 @@ public:
     // libraries are below their detection gate) are nobody's choice.
     bool holdsUsersChoice(Family f) const;
 
+    // The handlers of the buttons every page has; each acts on the page of its Sender (a button of
+    // that page: ConfigButtAll, ConfigButtAllEnh, ...). Cancel closes the pages, whichever page it
+    // came from.
     void ConfigButtAllClick(QObject *Sender);
-    void ConfigButtAllEnhClick(QObject *Sender);
     void ConfigButtNoneClick(QObject *Sender);
-    void ConfigButtNoneEnhClick(QObject *Sender);
     void ConfigButtCancelClick(QObject *Sender);
-    void ConfigButtCancelEnhClick(QObject *Sender);
+    void ConfigButtAcceptClick(QObject *Sender);
     void ConfigButtRemoveClick(QObject *Sender);
     void PageControl1Change(QObject *Sender);
-    void ConfigButtAcceptClick(QObject *Sender);
-    void ConfigButtAcceptEnhClick(QObject *Sender);
+    // The activation of the choice of the page whose Accept button Sender is, without the questions
+    // of Accept; true when Sender is no such button.
     bool MorvaneCopy(QObject *Sender);
 
 protected:
@@ -94,7 +78,8 @@ private:
     Shell &shell_;
     Engine &engine_;
     QString previewBase_, previewShown_;
-    // The choice of each page as the pages were last shown (P18, P16enh).
-    Catalogue::PageChoice shownP18_, shownEnh_;
+    FamilyMap<TConfigPage *> pages_;
+    // The choice of each page as the pages were last shown.
+    FamilyMap<Catalogue::PageChoice> shown_;
     void noteShownChoices();
 };

@@ -90,8 +90,11 @@ void acceptPage(ConfigPages &form, Family family)
 
 } // namespace
 
-void ConfigPages::ConfigButtAcceptClick(QObject *) { acceptPage(*this, Family::P18); }
-void ConfigPages::ConfigButtAcceptEnhClick(QObject *) { acceptPage(*this, Family::P16enh); }
+void ConfigPages::ConfigButtAcceptClick(QObject *Sender)
+{
+    if (const std::optional<Family> family = familyOf(Sender))
+        acceptPage(*this, *family);
+}
 
 bool ConfigPages::MorvaneCopy(QObject *Sender)
 {

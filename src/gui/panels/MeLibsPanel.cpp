@@ -1,6 +1,7 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
-// with the small panel that asks which when both do; and the versions the package keeps.
+// with the small panel that asks which when several do; and the versions the package keeps.
 #include "gui/panels/MeLibsPanel.h"
+#include "gui/widgets/FamilyNames.h"
 #include "gui/widgets/Fonts.h"
 #include "gui/widgets/Shell.h"
 #include "engine/state/Engine.h"
@@ -20,12 +21,18 @@ namespace {
 
 QFont tahomaFont(int pixels) { return TMainFormFonts::tahoma(pixels, true); }
 
+// The buttons of the families and All stand in a row, one step apart; a family beyond the program's two
+// widens the panel by a step.
+constexpr int kButtonLeft = 19;
+constexpr int kButtonStep = 74;
+int extraWidth() { return kButtonStep * qMax(0, int(families().size()) - 2); }
+
 } // namespace
 
 MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
     : PanelWithControlsOnDemand(parent), shell_(shell), engine_(shell.engine())
 {
-    setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245, 98));
+    setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245 + extraWidth(), 98));
     setLineWidth(2);
 
     // The same removal as a command of the window, whatever runs in the families.
@@ -56,7 +63,7 @@ void MeLibsPanel::buildControls()
 {
     label1_ = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(12, 14, 221, 19);
+    label1_->setGeometry(12, 14, 221 + extraWidth(), 19);
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setFont(tahomaFont(16));
     label1_->setStyleSheet(QStringLiteral("color: black;"));
@@ -64,26 +71,30 @@ void MeLibsPanel::buildControls()
     closeMark_ = new TClickLabel(QStringLiteral("x"), this);
     closeMark_->setObjectName(QStringLiteral("mELibsLab"));
     closeMark_->setAccessibleName(QStringLiteral("Close"));
-    closeMark_->setGeometry(232, 2, 7, 16);
+    closeMark_->setGeometry(232 + extraWidth(), 2, 7, 16);
     closeMark_->setFont(tahomaFont(13));
     closeMark_->setCursor(Qt::PointingHandCursor);
     connect(closeMark_, &TClickLabel::clicked, this, [this] { mELibsLabClick(closeMark_); });
 
-    auto makeButton = [this](const char *name, const QString &caption, int left) {
+    auto makeButton = [this](const QString &name, const QString &caption, int left) {
         auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(name);
         b->setGeometry(left, 48, 58, 30);
         b->setFont(tahomaFont(12));
+        connect(b, &QPushButton::clicked, this, [this, b] { mElibsButtClick(b); });
         return b;
     };
-    p18Button_ = makeButton("mElibsButtP18", QStringLiteral("P18"), 19);
-    p16Button_ = makeButton("mElibsButtP16e", QStringLiteral("P16enh"), 93);
-    allButton_ = makeButton("mElibsButtAll", QStringLiteral("All"), 167);
-    // Below the three, in the panel's free strip: the removal of the whole package.
+    int left = kButtonLeft;
+    for (Family f : families()) {
+        familyButtons_[f] = makeButton(familyControlNames(f).stockButton, familyRow(f).name, left);
+        left += kButtonStep;
+    }
+    allButton_ = makeButton(QStringLiteral("mElibsButtAll"), QStringLiteral("All"), left);
+    // Below the buttons, in the panel's free strip: the removal of the whole package.
     removeButton_ = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
-    removeButton_->setGeometry(104, 80, 121, 15);
+    removeButton_->setGeometry(104 + extraWidth(), 80, 121, 15);
     connect(removeButton_, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(removeButton_); });
-    // Beside it, under the P18 button: the versions the package keeps.
+    // Beside it, under the first family's button: the versions the package keeps.
     versionsButton_ = new QPushButton(QStringLiteral("Versions..."), this);
     versionsButton_->setObjectName(QStringLiteral("mElibsButtVersions"));
     versionsButton_->setAccessibleName(QStringLiteral("Versions"));
@@ -98,27 +109,29 @@ void MeLibsPanel::buildControls()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { mELibsLabClick(closeMark_); });
-    connect(p18Button_, &QPushButton::clicked, this, [this] { mElibsButtP18Click(p18Button_); });
-    connect(p16Button_, &QPushButton::clicked, this, [this] { mElibsButtP16eClick(p16Button_); });
-    connect(allButton_, &QPushButton::clicked, this, [this] { mElibsButtAllClick(allButton_); });
-    // The keyboard walks the buttons as they stand: the three, then the small ones from the left.
-    setTabOrder(p18Button_, p16Button_);
-    setTabOrder(p16Button_, allButton_);
+    // The keyboard walks the buttons as they stand: the row, then the small ones from the left.
+    QWidget *previous = nullptr;
+    for (Family f : families()) {
+        if (previous)
+            setTabOrder(previous, familyButtons_[f]);
+        previous = familyButtons_[f];
+    }
+    setTabOrder(previous, allButton_);
     setTabOrder(allButton_, versionsButton_);
     setTabOrder(versionsButton_, removeButton_);
 }
 
-void MeLibsPanel::mELibsExecute(QObject *Sender)
+std::optional<FamilySet> MeLibsPanel::familiesOf(QObject *Sender) const
 {
-    std::optional<FamilySet> which;
-    if (Sender == p18Button_)
-        which = Family::P18;
-    else if (Sender == p16Button_)
-        which = Family::P16enh;
-    else if (Sender == allButton_)
-        which = FamilySet::all();
-    mELibsExecuteFor(which);
+    if (Sender && Sender == allButton_)
+        return FamilySet::all();
+    for (Family f : families())
+        if (Sender && Sender == familyButtons_[f])
+            return f;
+    return std::nullopt;
 }
+
+void MeLibsPanel::mELibsExecute(QObject *Sender) { mELibsExecuteFor(familiesOf(Sender)); }
 
 void MeLibsPanel::mELibsExecuteFor(std::optional<FamilySet> which)
 {
@@ -132,16 +145,14 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<FamilySet> which)
     if (!which) {
         const FamilySet replaced = engine_.replacedFamilies();
         if (!replaced.isEmpty() && !replaced.isSingle()) {
-            // Replacement libs in both families: the user chooses; the commands stay disabled. Each
+            // Replacement libs in several families: the user chooses; the commands stay disabled. Each
             // button says what its restore would change.
-            const std::pair<QPushButton *, FamilySet> buttons[] = {{mElibsButtP18(), Family::P18},
-                                                                   {mElibsButtP16e(), Family::P16enh},
-                                                                   {mElibsButtAll(), FamilySet::all()}};
-            for (const auto &[button, family] : buttons)
-                button->setToolTip(engine_.planRestore(family).summary());
+            for (Family f : families())
+                familyButton(f)->setToolTip(engine_.planRestore(f).summary());
+            mElibsButtAll()->setToolTip(engine_.planRestore(FamilySet::all()).summary());
             show();
             raise();
-            mElibsButtP18()->setFocus();
+            familyButton(families().first())->setFocus();
             return;
         }
         which = replaced.isEmpty() ? FamilySet::all() : replaced;
@@ -155,22 +166,13 @@ void MeLibsPanel::mELibsExecuteFor(std::optional<FamilySet> which)
     shell_.focusLog();
 }
 
-void MeLibsPanel::mElibsButtP18Click(QObject *)
+void MeLibsPanel::mElibsButtClick(QObject *Sender)
 {
+    const std::optional<FamilySet> which = familiesOf(Sender);
+    if (!which)
+        return;
     hide();
-    mELibsExecuteFor(Family::P18);
-}
-
-void MeLibsPanel::mElibsButtP16eClick(QObject *)
-{
-    hide();
-    mELibsExecuteFor(Family::P16enh);
-}
-
-void MeLibsPanel::mElibsButtAllClick(QObject *)
-{
-    hide();
-    mELibsExecuteFor(FamilySet::all());
+    mELibsExecuteFor(which);
 }
 
 QPushButton *MeLibsPanel::makeRemoveButton(const QString &name, QWidget *parent)

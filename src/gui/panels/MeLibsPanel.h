@@ -1,6 +1,7 @@
 #pragma once
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
-// with the small panel that asks which when both do; and the versions of the libraries the package
+// with the small panel that asks which when several do (a button for each family of the table, and
+// All); and the versions of the libraries the package
 // keeps, with the Put back of one of them (VersionsDialog).
 
 #include "gui/widgets/Widgets.h"
@@ -26,10 +27,10 @@ public:
 
     QLabel *Label1() { return made(label1_); }
     TClickLabel *mELibsLab() { return made(closeMark_); } // the close mark
-    QPushButton *mElibsButtP18() { return made(p18Button_); }
-    QPushButton *mElibsButtP16e() { return made(p16Button_); }
-    QPushButton *mElibsButtAll() { return made(allButton_); } // also the selector that names both families
-    // Removal of the package: the panel's small button below the three, and the window's command
+    // The button of a family (mElibsButtP18, mElibsButtP16e), in the table's order from the left.
+    QPushButton *familyButton(Family f) { return made(familyButtons_[f]); }
+    QPushButton *mElibsButtAll() { return made(allButton_); } // also the selector that names every family
+    // Removal of the package: the panel's small button below the others, and the window's command
     // (Ctrl+Shift+Del) that runs it from any state.
     QPushButton *mElibsButtRemove() { return made(removeButton_); }
     QAction *RemovePackage = nullptr;
@@ -40,12 +41,11 @@ public:
 
     // Sender: the command's action, or a button of the panel.
     void mELibsExecute(QObject *Sender);
-    // The mE Libs command for a family, or Both; nothing: the command itself, which restores the family
-    // that runs replacement libs, or asks which when both do.
+    // The mE Libs command for a family, or several; nothing: the command itself, which restores the
+    // family that runs replacement libs, or asks which when several do.
     void mELibsExecuteFor(std::optional<FamilySet> which);
-    void mElibsButtP18Click(QObject *Sender);
-    void mElibsButtP16eClick(QObject *Sender);
-    void mElibsButtAllClick(QObject *Sender);
+    // A family's button or All: the restore of what Sender names.
+    void mElibsButtClick(QObject *Sender);
     void mELibsLabClick(QObject *Sender);
     void mElibsButtRemoveClick(QObject *Sender);
     // The small flat button that starts the removal, as the panel and the pages show it.
@@ -69,9 +69,10 @@ private:
     Engine &engine_;
     QLabel *label1_ = nullptr;
     TClickLabel *closeMark_ = nullptr;
-    QPushButton *p18Button_ = nullptr;
-    QPushButton *p16Button_ = nullptr;
+    FamilyMap<QPushButton *> familyButtons_;
     QPushButton *allButton_ = nullptr;
+    // The families Sender names: a family's button its family, All every family.
+    std::optional<FamilySet> familiesOf(QObject *Sender) const;
     QPushButton *removeButton_ = nullptr;
     QPushButton *versionsButton_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The Replacement Libs command, and the library check it shares with the mE Libs command.
 #include "gui/window/ReplLibsCommand.h"
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/widgets/Shell.h"
 #include "engine/state/Engine.h"
 
@@ -20,17 +21,16 @@ void ReplLibsCommand::ReplLibsExecute(QObject *Sender)
     if (!CheckLibs(shell_.command(Shell::Command::ReplLibs)))
         return;
     ConfigPages &pages = pages_();
-    if (pages.TabSheetP18)
-        pages.setCurrentWidget(pages.TabSheetP18);
+    // The command opens on the first family's page.
+    TConfigPage *first = pages.page(families().first());
+    pages.setCurrentWidget(first);
     pages.show();
     // mikroC has no String and Conversions replacements.
-    if (pages.ConfigCBstrings)
-        pages.ConfigCBstrings->setEnabled(engine_.compiler().stringsGroup);
+    first->strings->setEnabled(engine_.compiler().stringsGroup);
     // What Accept would do with String and Conversions as it takes part now.
     pages.showPreview();
     // The keyboard starts on the page's first box.
-    if (pages.ConfigCBdelays)
-        pages.ConfigCBdelays->setFocus();
+    first->delays->setFocus();
 }
 
 bool ReplLibsCommand::CheckLibs(QObject *Sender)

@@ -44,11 +44,6 @@ struct LibFixture : ::testing::Test {
                                       &EngineTesting::list(form->engine(), Family::P16enh)})
                 list->replaceInStrings(QStringLiteral(".mpas"), QStringLiteral(".c"));
         }
-        // The selector buttons are made by the configuration pages; stand-ins until they exist.
-        if (!form->PageControl1()->ConfigButtAccept)
-            form->PageControl1()->ConfigButtAccept = new QPushButton(form.get());
-        if (!form->PageControl1()->ConfigButtAcceptEnh)
-            form->PageControl1()->ConfigButtAcceptEnh = new QPushButton(form.get());
         form->clearLog();
     }
 

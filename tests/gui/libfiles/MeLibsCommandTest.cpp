@@ -28,8 +28,8 @@ TEST_F(MeLibsCommandTest, StockLibsPanelControls)
     } controls[] = {
         {form->Panel_mELibs->Label1(), "Label1", "Which mE libs to restore?", {12, 14, 221, 19}, 16},
         {form->Panel_mELibs->mELibsLab(), "mELibsLab", "x", {232, 2, 7, 16}, 13},
-        {form->Panel_mELibs->mElibsButtP18(), "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
-        {form->Panel_mELibs->mElibsButtP16e(), "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
+        {form->Panel_mELibs->familyButton(Family::P18), "mElibsButtP18", "P18", {19, 48, 58, 30}, 12},
+        {form->Panel_mELibs->familyButton(Family::P16enh), "mElibsButtP16e", "P16enh", {93, 48, 58, 30}, 12},
         {form->Panel_mELibs->mElibsButtAll(), "mElibsButtAll", "All", {167, 48, 58, 30}, 12},
     };
     for (const auto &c : controls) {
@@ -76,8 +76,8 @@ TEST_F(MeLibsCommandTest, ControlsMadeWhenThePanelIsFirstShown)
         // Escape closes it as the close mark does.
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->Panel_mELibs->mElibsButtP18()->setFocus();
-        QTest::keyClick(form->Panel_mELibs->mElibsButtP18(), Qt::Key_Escape);
+        form->Panel_mELibs->familyButton(Family::P18)->setFocus();
+        QTest::keyClick(form->Panel_mELibs->familyButton(Family::P18), Qt::Key_Escape);
         EXPECT_TRUE(form->Panel_mELibs->isHidden());
     }
 }
@@ -119,9 +119,9 @@ TEST_F(MeLibsCommandTest, TheSmallButtonsBelowTheThree)
         EXPECT_EQ(b.button->font().pixelSize(), 11);
         EXPECT_LE(b.button->fontMetrics().horizontalAdvance(b.button->text()) + 6, b.button->width());
         EXPECT_TRUE(panel.rect().contains(b.button->geometry()));
-        for (QWidget *other :
-             {static_cast<QWidget *>(panel.mElibsButtP18()), static_cast<QWidget *>(panel.mElibsButtP16e()),
-              static_cast<QWidget *>(panel.mElibsButtAll())})
+        for (QWidget *other : {static_cast<QWidget *>(panel.familyButton(Family::P18)),
+                               static_cast<QWidget *>(panel.familyButton(Family::P16enh)),
+                               static_cast<QWidget *>(panel.mElibsButtAll())})
             EXPECT_FALSE(b.button->geometry().intersects(other->geometry())) << other->objectName().toStdString();
     }
     EXPECT_FALSE(panel.mElibsButtVersions()->geometry().intersects(panel.mElibsButtRemove()->geometry()));
@@ -129,7 +129,7 @@ TEST_F(MeLibsCommandTest, TheSmallButtonsBelowTheThree)
     // Tab, from P18 round to P18.
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    panel.mElibsButtP18()->setFocus();
+    panel.familyButton(Family::P18)->setFocus();
     QStringList walked;
     for (int i = 0; i < 6; ++i) {
         walked << QApplication::focusWidget()->objectName();

@@ -2,6 +2,7 @@
 // libs activated through the configuration pages, and the stock libs brought back family by family.
 #include "gui/pages/ConfigPages.h"
 #include "support/EngineTesting.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "gui/window/TMainForm.h"
 #include "gui/widgets/Widgets.h"
@@ -110,7 +111,7 @@ struct Restore : ::testing::Test {
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->engine().state().PackageInstalled);
         ASSERT_TRUE(f->PageControl1()->isVisible());
-        QTest::mouseClick(f->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+        QTest::mouseClick(f->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1()->isHidden());
         start();
         ASSERT_TRUE(f->engine().state().PackageInstalled);
@@ -126,10 +127,14 @@ struct Restore : ::testing::Test {
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->PageControl1()->isVisible());
         const bool p18 = fam == Family::P18;
-        f->PageControl1()->setCurrentWidget(p18 ? f->PageControl1()->TabSheetP18 : f->PageControl1()->TabSheetEnh);
-        (p18 ? f->PageControl1()->ConfigCBdelays : f->PageControl1()->ConfigCBdelaysEnh)->setChecked(true);
-        (p18 ? f->PageControl1()->ConfigCBEEPROM : f->PageControl1()->ConfigCBEEPROMEnh)->setChecked(true);
-        QTest::mouseClick(p18 ? f->PageControl1()->ConfigButtAccept : f->PageControl1()->ConfigButtAcceptEnh,
+        f->PageControl1()->setCurrentWidget(p18 ? f->PageControl1()->page(Family::P18)
+                                                : f->PageControl1()->page(Family::P16enh));
+        (p18 ? f->PageControl1()->page(Family::P18)->delays : f->PageControl1()->page(Family::P16enh)->delays)
+            ->setChecked(true);
+        (p18 ? f->PageControl1()->page(Family::P18)->eeprom : f->PageControl1()->page(Family::P16enh)->eeprom)
+            ->setChecked(true);
+        QTest::mouseClick(p18 ? f->PageControl1()->page(Family::P18)->acceptButton
+                              : f->PageControl1()->page(Family::P16enh)->acceptButton,
                           Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1()->isHidden());
         ASSERT_EQ(f->logLines().last(), QStringLiteral("Chosen files copied successfully."));
@@ -302,8 +307,8 @@ TEST_F(Restore, BothFamiliesAskOnThePanel)
             EngineTesting::stockActive(f->engine(), Family::P18) = true;
             EngineTesting::stockActive(f->engine(), Family::P16enh) = true;
         }
-        QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP18())
-                          : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtP16e())
+        QWidget *button = c.button == P18   ? static_cast<QWidget *>(f->Panel_mELibs->familyButton(Family::P18))
+                          : c.button == P16 ? static_cast<QWidget *>(f->Panel_mELibs->familyButton(Family::P16enh))
                           : c.button == All ? static_cast<QWidget *>(f->Panel_mELibs->mElibsButtAll())
                                             : static_cast<QWidget *>(f->Panel_mELibs->mELibsLab());
         QTest::mouseClick(button, Qt::LeftButton);

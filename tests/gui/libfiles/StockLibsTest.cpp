@@ -1,6 +1,7 @@
 // Backup and restore of the stock libs, and the detection of changed stock libs, on real trees.
 #include "gui/pages/ConfigPages.h"
 #include "support/EngineTesting.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "LibFixture.h"
 #include "engine/model/StockLibs.h"
@@ -106,7 +107,8 @@ struct StockLibsTest : LibFixture {
 TEST_F(StockLibsTest, BackupHandlesBothFamiliesWhateverTheSelector)
 {
     prepare(0);
-    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr, form->PageControl1()->ConfigButtAccept};
+    QObject *selectors[] = {form->ReplLibs, form->mELibs, nullptr,
+                            form->PageControl1()->page(Family::P18)->acceptButton};
     for (QObject *sender : selectors) {
         prepare(0);
         writeBackupMarkers();

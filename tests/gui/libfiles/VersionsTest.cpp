@@ -3,6 +3,7 @@
 // dialog, opened from the stock-libs panel or by the window's command, with the tree's guard held while
 // the dialog is open.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "gui/panels/VersionsDialog.h"
 #include "gui/window/TMainForm.h"
@@ -121,7 +122,7 @@ struct Versions : ::testing::Test {
         fe.dialogs->answerNext(MsgResult::No);  // no desktop shortcut
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->engine().state().PackageInstalled);
-        QTest::mouseClick(f->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+        QTest::mouseClick(f->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
         start();
         ASSERT_TRUE(f->mELibs->isEnabled());
         fe.dialogs->boxes.clear();
@@ -133,10 +134,14 @@ struct Versions : ::testing::Test {
         f->ReplLibs->trigger();
         ASSERT_TRUE(f->PageControl1()->isVisible());
         const bool p18 = fam == Family::P18;
-        f->PageControl1()->setCurrentWidget(p18 ? f->PageControl1()->TabSheetP18 : f->PageControl1()->TabSheetEnh);
-        (p18 ? f->PageControl1()->ConfigCBdelays : f->PageControl1()->ConfigCBdelaysEnh)->setChecked(true);
-        (p18 ? f->PageControl1()->ConfigCBEEPROM : f->PageControl1()->ConfigCBEEPROMEnh)->setChecked(true);
-        QTest::mouseClick(p18 ? f->PageControl1()->ConfigButtAccept : f->PageControl1()->ConfigButtAcceptEnh,
+        f->PageControl1()->setCurrentWidget(p18 ? f->PageControl1()->page(Family::P18)
+                                                : f->PageControl1()->page(Family::P16enh));
+        (p18 ? f->PageControl1()->page(Family::P18)->delays : f->PageControl1()->page(Family::P16enh)->delays)
+            ->setChecked(true);
+        (p18 ? f->PageControl1()->page(Family::P18)->eeprom : f->PageControl1()->page(Family::P16enh)->eeprom)
+            ->setChecked(true);
+        QTest::mouseClick(p18 ? f->PageControl1()->page(Family::P18)->acceptButton
+                              : f->PageControl1()->page(Family::P16enh)->acceptButton,
                           Qt::LeftButton);
         ASSERT_TRUE(f->PageControl1()->isHidden());
     }
@@ -279,7 +284,7 @@ TEST_F(Versions, PutBackFromTheStockLibsPanel)
         fe.dialogs->respond = [](const MessageBoxRequest &) { return MsgResult::No; };
         f->mELibs->trigger();
         ASSERT_TRUE(f->Panel_mELibs->isVisible());
-        QTest::mouseClick(f->Panel_mELibs->mElibsButtP18(), Qt::LeftButton);
+        QTest::mouseClick(f->Panel_mELibs->familyButton(Family::P18), Qt::LeftButton);
         fe.dialogs->respond = nullptr;
         QStringList asked;
         for (const RecordedBox &b : fe.dialogs->boxes)
@@ -347,7 +352,7 @@ TEST_F(Versions, TheWindowsCommandTakesTheGuardAsEveryCommandDoes)
     f->Panel_mELibs->LibVersions->trigger();
     EXPECT_TRUE(fe.dialogs->dialogsRun.isEmpty());
     EXPECT_TRUE(f->PageControl1()->isVisible());
-    QTest::mouseClick(f->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(f->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
 
     // Another window holds the tree.
     const std::string before = enabled(*f);

@@ -1,6 +1,7 @@
 // Accept on the configuration pages: the copy walk on real trees, file by file, its reports, and the
 // question when nothing is chosen.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "support/EngineTesting.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "ConfigFixture.h"
@@ -53,22 +54,15 @@ public:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1()->setCurrentWidget(f == Family::P18 ? form->PageControl1()->TabSheetP18
-                                                                : form->PageControl1()->TabSheetEnh);
+        form->PageControl1()->setCurrentWidget(form->PageControl1()->page(f));
         // The other page as detection shows a family on its stock libs: Accept has nothing to ask of it.
         page(f == Family::P18 ? Family::P16enh : Family::P18)->clearAll(false);
         form->PageControl1()->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(Family f)
-    {
-        return f == Family::P18 ? form->PageControl1()->PageP18 : form->PageControl1()->PageEnh;
-    }
-    QPushButton *accept(Family f)
-    {
-        return f == Family::P18 ? form->PageControl1()->ConfigButtAccept : form->PageControl1()->ConfigButtAcceptEnh;
-    }
+    TConfigPage *page(Family f) { return form->PageControl1()->page(f); }
+    QPushButton *accept(Family f) { return form->PageControl1()->page(f)->acceptButton; }
 
     // Checks a family library folder against "name=origin" items separated by blanks: R:<file> a copy
     // of that replacement file, S a copy of the stock backup of the same name, O the old file, - absent.
@@ -227,10 +221,10 @@ TEST_F(ActivationTest, EachGroupAndVariantPlacesItsFiles)
         const QStringList otherBefore = familySnapshot(other);
         showPages(c.family);
         resetPage(page(c.family));
-        form->PageControl1()->ConfigCBstrings->setEnabled(true);
+        form->PageControl1()->page(Family::P18)->strings->setEnabled(true);
         run(page(c.family), c.ops);
         if (!c.stringsEnabled)
-            form->PageControl1()->ConfigCBstrings->setEnabled(false);
+            form->PageControl1()->page(Family::P18)->strings->setEnabled(false);
         const std::string chosen = stateOf(page(c.family));
 
         QTest::mouseClick(accept(c.family), Qt::LeftButton);
@@ -281,9 +275,9 @@ TEST_F(ActivationTest, LogOfOneWalk)
     EngineTesting::stockActive(form->engine(), Family::P18) = true;
     EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     showPages(Family::P18);
-    run(form->PageControl1()->PageP18, "C +E +M x");
+    run(form->PageControl1()->page(Family::P18), "C +E +M x");
     form->typeLine(QStringLiteral("before"));
-    QTest::mouseClick(form->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     const QStringList expected = {
         QStringLiteral("before"),
         QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory..."),
@@ -487,9 +481,9 @@ TEST_F(ActivationTest, NoChoiceWhileReplacementsAreActiveOkHandsOverToTheStockLi
     EngineTesting::stockActive(form->engine(), Family::P18) = false;
     EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     showPages(Family::P18);
-    run(form->PageControl1()->PageP18, "C");
+    run(form->PageControl1()->page(Family::P18), "C");
     fe.dialogs->answerNext(MsgResult::Ok);
-    QTest::mouseClick(form->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     EXPECT_EQ(fe.dialogs->boxes.size(), 1);
     EXPECT_TRUE(form->PageControl1()->isHidden());
     // The walk does not run: the stock libs command restores P18 and reports for itself.
@@ -514,8 +508,8 @@ TEST_F(ActivationTest, EmptyListAndMissingButtonLibrary)
                                                         QStringLiteral("ReplLibsVer=1.11")};
     QFile::remove(repl(Family::P18, Layout::kButtonLib));
     EngineTesting::stockActive(form->engine(), Family::P18) = true;
-    run(form->PageControl1()->PageP18, "A");
-    EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAccept));
+    run(form->PageControl1()->page(Family::P18), "A");
+    EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->page(Family::P18)->acceptButton));
     EXPECT_EQ(form->logLines(), QStringList{QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory...")});
     EXPECT_FALSE(form->engine().stockActive(Family::P18));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, Layout::kMarkerFile)),
@@ -532,7 +526,8 @@ TEST_F(ActivationTest, AnyOtherSelectorDoesNothing)
     EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
     for (QObject *sender :
          {static_cast<QObject *>(form->Panel_mELibs->mElibsButtAll()), static_cast<QObject *>(form->ReplLibs),
-          static_cast<QObject *>(form->PageControl1()->ConfigButtCancel), static_cast<QObject *>(nullptr)}) {
+          static_cast<QObject *>(form->PageControl1()->page(Family::P18)->cancelButton),
+          static_cast<QObject *>(nullptr)}) {
         EXPECT_TRUE(form->PageControl1()->MorvaneCopy(sender));
     }
     EXPECT_TRUE(form->logLines().join(QString()).isEmpty());
@@ -549,8 +544,8 @@ TEST_F(ActivationTest, APlacedLibraryIsNeverTakenForItsOwnCompiledCounterpart)
     TestTree::writeFile(repl(Family::P16enh, name), "replacement eeprom\n", replTime(99));
     EngineTesting::list(form->engine(), Family::P16enh) = {QStringLiteral("ReplLibsVer=1.11"),
                                                            QStringLiteral("Libs\\mC\\P16e\\") + name};
-    run(form->PageControl1()->PageEnh, "C +E");
-    EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAcceptEnh));
+    run(form->PageControl1()->page(Family::P16enh), "C +E");
+    EXPECT_TRUE(form->PageControl1()->MorvaneCopy(form->PageControl1()->page(Family::P16enh)->acceptButton));
     EXPECT_EQ(TestTree::readFile(lib(Family::P16enh, name)), "replacement eeprom\n");
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  replacement lib __Lib_EEPROM.c.mcl has been copied"));
 }

@@ -1,6 +1,7 @@
 // Detection of the replacement libs in force, on real trees whose file times differ by milliseconds.
 #include "gui/pages/ConfigPages.h"
 #include "support/EngineTesting.h"
+#include "gui/pages/ConfigPage.h"
 #include "ConfigFixture.h"
 
 #include <QApplication>
@@ -96,10 +97,10 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
             putInForce(Family::P18, QString::fromLatin1(f.name), QString::fromLatin1(f.as));
         for (const InForce &f : c.p16)
             putInForce(Family::P16enh, QString::fromLatin1(f.name), QString::fromLatin1(f.as));
-        resetPage(form->PageControl1()->PageP18);
-        resetPage(form->PageControl1()->PageEnh);
-        run(form->PageControl1()->PageP18, "x");
-        run(form->PageControl1()->PageEnh, "x");
+        resetPage(form->PageControl1()->page(Family::P18));
+        resetPage(form->PageControl1()->page(Family::P16enh));
+        run(form->PageControl1()->page(Family::P18), "x");
+        run(form->PageControl1()->page(Family::P16enh), "x");
         EngineTesting::stockActive(form->engine(), Family::P18) =
             !c.stockP18; // detection sets both flags whatever they were
         EngineTesting::stockActive(form->engine(), Family::P16enh) = !c.stockP16;
@@ -107,8 +108,8 @@ TEST_F(DetectionTest, PagesAndFlagsFollowTheLibrariesInForce)
 
         const bool result = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
 
-        EXPECT_EQ(stateOf(form->PageControl1()->PageP18), c.p18State);
-        EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), c.p16State);
+        EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), c.p18State);
+        EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), c.p16State);
         EXPECT_EQ(form->engine().stockActive(Family::P18), c.stockP18);
         EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.stockP16);
         EXPECT_EQ(result, !(c.stockP18 && c.stockP16));
@@ -138,7 +139,7 @@ TEST_F(DetectionTest, TimesMustAgreeToTheMillisecond)
             TestTree::writeFile(lib(Family::P18, name), "a stock lib changed by the user");
         TestTree::setMTime(lib(Family::P18, name), t);
         form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
-        EXPECT_EQ(form->PageControl1()->ConfigCBEEPROM->isChecked(), c.inForce);
+        EXPECT_EQ(form->PageControl1()->page(Family::P18)->eeprom->isChecked(), c.inForce);
         EXPECT_EQ(form->engine().stockActive(Family::P18), !c.inForce);
     }
 }
@@ -154,16 +155,16 @@ TEST_F(DetectionTest, MissingReplacementFileIsIgnored)
     ASSERT_TRUE(QFile::remove(repl(Family::P16enh, QStringLiteral("__Lib_EEPROM.mcl"))));
     // The package's record knows them: they are in force all the same.
     EXPECT_TRUE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
-    EXPECT_TRUE(form->PageControl1()->ConfigCBmath->isChecked());
-    EXPECT_TRUE(form->PageControl1()->ConfigRB1->isChecked());
-    EXPECT_TRUE(form->PageControl1()->ConfigCBEEPROMEnh->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->math->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->exceptions->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P16enh)->eeprom->isChecked());
     // A record made anew from what is left knows them no more: they are ignored.
     recordAnew();
     EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->engine().stockActive(Family::P18));
     EXPECT_TRUE(form->engine().stockActive(Family::P16enh));
-    EXPECT_FALSE(form->PageControl1()->ConfigCBmath->isChecked());
-    EXPECT_FALSE(form->PageControl1()->ConfigCBEEPROMEnh->isChecked());
+    EXPECT_FALSE(form->PageControl1()->page(Family::P18)->math->isChecked());
+    EXPECT_FALSE(form->PageControl1()->page(Family::P16enh)->eeprom->isChecked());
 }
 
 TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
@@ -181,7 +182,7 @@ TEST_F(DetectionTest, NamesThatAreNoPlainFileNamesNeverFormAPath)
     form->engine().libFiles().record().clear();
     EXPECT_FALSE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
     EXPECT_TRUE(form->engine().stockActive(Family::P18));
-    EXPECT_FALSE(form->PageControl1()->ConfigCBEEPROM->isChecked());
+    EXPECT_FALSE(form->PageControl1()->page(Family::P18)->eeprom->isChecked());
 }
 
 TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
@@ -194,7 +195,7 @@ TEST_F(DetectionTest, DetectionWhileThePagesAreHiddenLeavesTheFocus)
     form->focusLog();
     form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->RichEdit));
-    EXPECT_TRUE(form->PageControl1()->ConfigCBEEPROM->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->eeprom->isChecked());
 }
 
 // Variants of one library that share their time (a file system of whole seconds) and even their size:
@@ -224,8 +225,9 @@ TEST_F(DetectionTest, BytesDecideBetweenVariantsOfOneTime)
         EXPECT_TRUE(form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs));
         EXPECT_EQ(form->engine().replacementsInForce(Family::P18), QStringList{r.second ? b : a});
         if (QString::fromLatin1(r.stem).contains(QStringLiteral("Math")))
-            EXPECT_EQ(form->PageControl1()->ConfigRB1->isChecked(), !r.second); // "math exceptions" for the _exc file
+            EXPECT_EQ(form->PageControl1()->page(Family::P18)->exceptions->isChecked(),
+                      !r.second); // "math exceptions" for the _exc file
         else
-            EXPECT_EQ(form->PageControl1()->ConfigCBsysmE->isChecked(), r.second);
+            EXPECT_EQ(form->PageControl1()->page(Family::P18)->sysmE->isChecked(), r.second);
     }
 }

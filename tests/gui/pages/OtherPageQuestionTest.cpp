@@ -3,6 +3,7 @@
 // with, detection's or, where the family is below its detection gate (P16enh before 1.11), the form's
 // own, are never asked about and never applied. Through the real window on distributions 1.10 and 1.11.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "life/LifeFixture.h"
 
 using namespace Life;
@@ -96,9 +97,9 @@ TEST(OtherPageQuestion, AskedOnlyForTheUsersChoice)
             t.setChoice(Family::P16enh, eepromMath());
         if (r.other == ChangedBack) {
             const bool had = p16->delays->isChecked();
-            t.click(t.f()->PageControl1()->ConfigButtNoneEnh);
+            t.click(t.f()->PageControl1()->page(Family::P16enh)->clearAllButton);
             if (had)
-                t.click(t.f()->PageControl1()->ConfigButtAllEnh);
+                t.click(t.f()->PageControl1()->page(Family::P16enh)->selectAllButton);
             QTest::mouseClick(p16->delays, Qt::LeftButton, {}, QPoint(7, p16->delays->height() / 2));
             QTest::mouseClick(p16->delays, Qt::LeftButton, {}, QPoint(7, p16->delays->height() / 2));
             ASSERT_EQ(p16->delays->isChecked(), had);
@@ -109,7 +110,7 @@ TEST(OtherPageQuestion, AskedOnlyForTheUsersChoice)
         const qsizetype boxes = t.dialogs().boxes.size();
         if (r.asked)
             t.dialogs().answerNext(r.answer);
-        t.click(t.f()->PageControl1()->ConfigButtAccept);
+        t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         EXPECT_EQ(boxesSince(t, boxes), r.asked ? QStringList{kAboutP16enh} : QStringList{});
         if (r.asked)
             EXPECT_EQ(t.dialogs().boxes.last().request.buttons, MsgButtons::YesNoCancel);

@@ -1,6 +1,7 @@
 // How the pages look: every caption fits its control in the fonts the machine has. With
 // TARVIX_PAGE_SHOTS set to a folder, pictures of the window showing each page are saved there.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "ConfigFixture.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ TEST(PageLook, CaptionsFitTheirControls)
     form->PageControl1()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::processEvents();
-    for (TConfigPage *page : {form->PageControl1()->PageP18, form->PageControl1()->PageEnh}) {
+    for (TConfigPage *page : {form->PageControl1()->page(Family::P18), form->PageControl1()->page(Family::P16enh)}) {
         form->PageControl1()->setCurrentWidget(page);
         QApplication::processEvents();
         for (QAbstractButton *b : page->panel->findChildren<QAbstractButton *>()) {
@@ -75,8 +76,8 @@ TEST(PageLook, CaptionsFitTheirControls)
     if (shots.isEmpty())
         return;
     form->activateWindow();
-    for (auto [sheet, file] : {std::pair{form->PageControl1()->TabSheetP18, "pages-p18.png"},
-                               std::pair{form->PageControl1()->TabSheetEnh, "pages-p16enh.png"}}) {
+    for (auto [sheet, file] : {std::pair{form->PageControl1()->page(Family::P18), "pages-p18.png"},
+                               std::pair{form->PageControl1()->page(Family::P16enh), "pages-p16enh.png"}}) {
         form->PageControl1()->setCurrentWidget(sheet);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();

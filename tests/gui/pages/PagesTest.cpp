@@ -2,6 +2,7 @@
 // focus and the default button.
 #include "gui/pages/ConfigPages.h"
 #include "support/EngineTesting.h"
+#include "gui/pages/ConfigPage.h"
 #include "ConfigFixture.h"
 
 #include <QAction>
@@ -33,12 +34,15 @@ protected:
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetP18);
+        form->PageControl1()->setCurrentWidget(form->PageControl1()->page(Family::P18));
         form->PageControl1()->show();
         disableCommands(*form);
     }
 
-    TConfigPage *page(bool p18) { return p18 ? form->PageControl1()->PageP18 : form->PageControl1()->PageEnh; }
+    TConfigPage *page(bool p18)
+    {
+        return p18 ? form->PageControl1()->page(Family::P18) : form->PageControl1()->page(Family::P16enh);
+    }
 
     FormEnv fe;
     std::unique_ptr<TMainForm> form;
@@ -131,35 +135,35 @@ TEST_F(PagesTest, ControlsOfBothPages)
         QWidget *member;
         const char *name;
     } members[] = {
-        {form->PageControl1()->ConfigCBdelays, "ConfigCBdelays"},
-        {form->PageControl1()->ConfigCBEEPROM, "ConfigCBEEPROM"},
-        {form->PageControl1()->ConfigCBsystem, "ConfigCBsystem"},
-        {form->PageControl1()->ConfigCBsysmE, "ConfigCBsysmE"},
-        {form->PageControl1()->ConfigCBstrings, "ConfigCBstrings"},
-        {form->PageControl1()->ConfigCBmath, "ConfigCBmath"},
-        {form->PageControl1()->ConfigCBfpmath, "ConfigCBfpmath"},
-        {form->PageControl1()->ConfigRG, "ConfigRG"},
-        {form->PageControl1()->ConfigRB1, "ConfigRB1"},
-        {form->PageControl1()->ConfigRB2, "ConfigRB2"},
-        {form->PageControl1()->ConfigButtAll, "ConfigButtAll"},
-        {form->PageControl1()->ConfigButtNone, "ConfigButtNone"},
-        {form->PageControl1()->ConfigButtAccept, "ConfigButtAccept"},
-        {form->PageControl1()->ConfigButtCancel, "ConfigButtCancel"},
-        {form->PageControl1()->ConfigCBdelaysEnh, "ConfigCBdelaysEnh"},
-        {form->PageControl1()->ConfigCBEEPROMEnh, "ConfigCBEEPROMEnh"},
-        {form->PageControl1()->ConfigCBsystemEnh, "ConfigCBsystemEnh"},
-        {form->PageControl1()->ConfigCBstringsEnh, "ConfigCBstringsEnh"},
-        {form->PageControl1()->ConfigCBmathEnh, "ConfigCBmathEnh"},
-        {form->PageControl1()->ConfigCBfpmathEnh, "ConfigCBfpmathEnh"},
-        {form->PageControl1()->ConfigRGEnh, "ConfigRGEnh"},
-        {form->PageControl1()->ConfigRB1Enh, "ConfigRB1Enh"},
-        {form->PageControl1()->ConfigRB2Enh, "ConfigRB2Enh"},
-        {form->PageControl1()->ConfigButtAllEnh, "ConfigButtAllEnh"},
-        {form->PageControl1()->ConfigButtNoneEnh, "ConfigButtNoneEnh"},
-        {form->PageControl1()->ConfigButtAcceptEnh, "ConfigButtAcceptEnh"},
-        {form->PageControl1()->ConfigButtCancelEnh, "ConfigButtCancelEnh"},
-        {form->PageControl1()->TabSheetP18, "TabSheetP18"},
-        {form->PageControl1()->TabSheetEnh, "TabSheetEnh"},
+        {form->PageControl1()->page(Family::P18)->delays, "ConfigCBdelays"},
+        {form->PageControl1()->page(Family::P18)->eeprom, "ConfigCBEEPROM"},
+        {form->PageControl1()->page(Family::P18)->system, "ConfigCBsystem"},
+        {form->PageControl1()->page(Family::P18)->sysmE, "ConfigCBsysmE"},
+        {form->PageControl1()->page(Family::P18)->strings, "ConfigCBstrings"},
+        {form->PageControl1()->page(Family::P18)->math, "ConfigCBmath"},
+        {form->PageControl1()->page(Family::P18)->fpmath, "ConfigCBfpmath"},
+        {form->PageControl1()->page(Family::P18)->options, "ConfigRG"},
+        {form->PageControl1()->page(Family::P18)->exceptions, "ConfigRB1"},
+        {form->PageControl1()->page(Family::P18)->noExceptions, "ConfigRB2"},
+        {form->PageControl1()->page(Family::P18)->selectAllButton, "ConfigButtAll"},
+        {form->PageControl1()->page(Family::P18)->clearAllButton, "ConfigButtNone"},
+        {form->PageControl1()->page(Family::P18)->acceptButton, "ConfigButtAccept"},
+        {form->PageControl1()->page(Family::P18)->cancelButton, "ConfigButtCancel"},
+        {form->PageControl1()->page(Family::P16enh)->delays, "ConfigCBdelaysEnh"},
+        {form->PageControl1()->page(Family::P16enh)->eeprom, "ConfigCBEEPROMEnh"},
+        {form->PageControl1()->page(Family::P16enh)->system, "ConfigCBsystemEnh"},
+        {form->PageControl1()->page(Family::P16enh)->strings, "ConfigCBstringsEnh"},
+        {form->PageControl1()->page(Family::P16enh)->math, "ConfigCBmathEnh"},
+        {form->PageControl1()->page(Family::P16enh)->fpmath, "ConfigCBfpmathEnh"},
+        {form->PageControl1()->page(Family::P16enh)->options, "ConfigRGEnh"},
+        {form->PageControl1()->page(Family::P16enh)->exceptions, "ConfigRB1Enh"},
+        {form->PageControl1()->page(Family::P16enh)->noExceptions, "ConfigRB2Enh"},
+        {form->PageControl1()->page(Family::P16enh)->selectAllButton, "ConfigButtAllEnh"},
+        {form->PageControl1()->page(Family::P16enh)->clearAllButton, "ConfigButtNoneEnh"},
+        {form->PageControl1()->page(Family::P16enh)->acceptButton, "ConfigButtAcceptEnh"},
+        {form->PageControl1()->page(Family::P16enh)->cancelButton, "ConfigButtCancelEnh"},
+        {form->PageControl1()->page(Family::P18), "TabSheetP18"},
+        {form->PageControl1()->page(Family::P16enh), "TabSheetEnh"},
     };
     for (const auto &m : members) {
         ASSERT_TRUE(m.member) << m.name;
@@ -171,28 +175,28 @@ TEST_F(PagesTest, ControlsOfBothPages)
     ASSERT_EQ(pc->count(), 2);
     EXPECT_EQ(pc->tabText(0), QStringLiteral("P18"));
     EXPECT_EQ(pc->tabText(1), QStringLiteral("P16enh"));
-    EXPECT_EQ(pc->widget(0), form->PageControl1()->TabSheetP18);
-    EXPECT_EQ(pc->widget(1), form->PageControl1()->TabSheetEnh);
-    EXPECT_EQ(pc->currentWidget(), form->PageControl1()->TabSheetP18);
+    EXPECT_EQ(pc->widget(0), form->PageControl1()->page(Family::P18));
+    EXPECT_EQ(pc->widget(1), form->PageControl1()->page(Family::P16enh));
+    EXPECT_EQ(pc->currentWidget(), form->PageControl1()->page(Family::P18));
     EXPECT_TRUE(pc->isHidden());
-    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
-    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on no");
-    EXPECT_TRUE(form->PageControl1()->ConfigButtAccept->isDefault());
-    EXPECT_TRUE(form->PageControl1()->ConfigButtAcceptEnh->isDefault());
-    EXPECT_FALSE(form->PageControl1()->ConfigButtCancel->isDefault());
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), "DEYLSMF L:on rb:on no");
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), "DEYSMF rb:on no");
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->acceptButton->isDefault());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P16enh)->acceptButton->isDefault());
+    EXPECT_FALSE(form->PageControl1()->page(Family::P18)->cancelButton->isDefault());
 }
 
 TEST_F(PagesTest, RadioButtonsFormOneExclusivePairPerPage)
 {
     showPages();
-    QTest::mouseClick(form->PageControl1()->ConfigRB1, Qt::LeftButton, {}, QPoint(7, 8));
-    EXPECT_TRUE(form->PageControl1()->ConfigRB1->isChecked());
-    EXPECT_FALSE(form->PageControl1()->ConfigRB2->isChecked());
+    QTest::mouseClick(form->PageControl1()->page(Family::P18)->exceptions, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->exceptions->isChecked());
+    EXPECT_FALSE(form->PageControl1()->page(Family::P18)->noExceptions->isChecked());
     // The other page keeps its own selection.
-    EXPECT_TRUE(form->PageControl1()->ConfigRB2Enh->isChecked());
-    QTest::mouseClick(form->PageControl1()->ConfigRB2, Qt::LeftButton, {}, QPoint(7, 8));
-    EXPECT_FALSE(form->PageControl1()->ConfigRB1->isChecked());
-    EXPECT_TRUE(form->PageControl1()->ConfigRB2->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P16enh)->noExceptions->isChecked());
+    QTest::mouseClick(form->PageControl1()->page(Family::P18)->noExceptions, Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_FALSE(form->PageControl1()->page(Family::P18)->exceptions->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->noExceptions->isChecked());
 }
 
 TEST_F(PagesTest, BoxRules)
@@ -288,35 +292,37 @@ TEST_F(PagesTest, SelectAllAndClearAllEndStates)
         EXPECT_EQ(QApplication::focusWidget(), p->options);
     }
     // The other page is untouched by a page's buttons.
-    run(form->PageControl1()->PageEnh, "A x");
-    run(form->PageControl1()->PageP18, "C");
-    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on exc");
+    run(form->PageControl1()->page(Family::P16enh), "A x");
+    run(form->PageControl1()->page(Family::P18), "C");
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), "DEYSMF rb:on exc");
 }
 
 TEST_F(PagesTest, NamedHandlersActOnTheirOwnPage)
 {
-    form->PageControl1()->ConfigButtNoneEnhClick(form->PageControl1()->ConfigButtNoneEnh);
-    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), " rb:off no");
-    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
-    form->PageControl1()->ConfigButtNoneClick(form->PageControl1()->ConfigButtNone);
-    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "L L:off rb:off no");
-    form->PageControl1()->ConfigButtAllClick(form->PageControl1()->ConfigButtAll);
-    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
-    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), " rb:off no");
-    form->PageControl1()->ConfigButtAllEnhClick(form->PageControl1()->ConfigButtAllEnh);
-    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on no");
+    form->PageControl1()->ConfigButtNoneClick(form->PageControl1()->page(Family::P16enh)->clearAllButton);
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), " rb:off no");
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), "DEYLSMF L:on rb:on no");
+    form->PageControl1()->ConfigButtNoneClick(form->PageControl1()->page(Family::P18)->clearAllButton);
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    form->PageControl1()->ConfigButtAllClick(form->PageControl1()->page(Family::P18)->selectAllButton);
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), "DEYLSMF L:on rb:on no");
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), " rb:off no");
+    form->PageControl1()->ConfigButtAllClick(form->PageControl1()->page(Family::P16enh)->selectAllButton);
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), "DEYSMF rb:on no");
 
     // A rule run for the mark the box has now.
-    form->PageControl1()->ConfigCBsysmE->setChecked(false);
-    form->PageControl1()->PageP18->systemRule(form->PageControl1()->ConfigCBsystem->isChecked());
-    EXPECT_TRUE(form->PageControl1()->ConfigCBsysmE->isChecked());
-    form->PageControl1()->ConfigCBfpmathEnh->blockSignals(true);
-    form->PageControl1()->ConfigCBstringsEnh->blockSignals(true);
-    form->PageControl1()->ConfigCBstringsEnh->setChecked(false);
-    form->PageControl1()->ConfigCBfpmathEnh->blockSignals(false);
-    form->PageControl1()->ConfigCBstringsEnh->blockSignals(false);
-    form->PageControl1()->PageEnh->fpmathRule(form->PageControl1()->ConfigCBfpmathEnh->isChecked());
-    EXPECT_TRUE(form->PageControl1()->ConfigCBstringsEnh->isChecked());
+    form->PageControl1()->page(Family::P18)->sysmE->setChecked(false);
+    form->PageControl1()->page(Family::P18)->systemRule(form->PageControl1()->page(Family::P18)->system->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P18)->sysmE->isChecked());
+    form->PageControl1()->page(Family::P16enh)->fpmath->blockSignals(true);
+    form->PageControl1()->page(Family::P16enh)->strings->blockSignals(true);
+    form->PageControl1()->page(Family::P16enh)->strings->setChecked(false);
+    form->PageControl1()->page(Family::P16enh)->fpmath->blockSignals(false);
+    form->PageControl1()->page(Family::P16enh)->strings->blockSignals(false);
+    form->PageControl1()
+        ->page(Family::P16enh)
+        ->fpmathRule(form->PageControl1()->page(Family::P16enh)->fpmath->isChecked());
+    EXPECT_TRUE(form->PageControl1()->page(Family::P16enh)->strings->isChecked());
 }
 
 TEST_F(PagesTest, ClearAllWhileThePagesAreHiddenMovesNoFocus)
@@ -326,10 +332,10 @@ TEST_F(PagesTest, ClearAllWhileThePagesAreHiddenMovesNoFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->focusLog();
     ASSERT_EQ(QApplication::focusWidget(), form->RichEdit);
-    form->PageControl1()->ConfigButtNoneClick(form.get());
-    form->PageControl1()->ConfigButtNoneEnhClick(form.get());
+    for (Family fam : families())
+        form->PageControl1()->ConfigButtNoneClick(form->PageControl1()->page(fam)->clearAllButton);
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
-    EXPECT_EQ(stateOf(form->PageControl1()->PageP18), "L L:off rb:off no");
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), "L L:off rb:off no");
 }
 
 TEST_F(PagesTest, CancelTextsAndCommands)
@@ -354,11 +360,11 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             EngineTesting::stockActive(form->engine(), Family::P16enh) = c.p16;
             form->PageControl1()->show();
             disableCommands(*form);
-            run(form->PageControl1()->PageP18, "x -D");
+            run(form->PageControl1()->page(Family::P18), "x -D");
             const QStringList logBefore = form->logLines();
-            const std::string pageBefore = stateOf(form->PageControl1()->PageP18);
-            QTest::mouseClick(enhButton ? form->PageControl1()->ConfigButtCancelEnh
-                                        : form->PageControl1()->ConfigButtCancel,
+            const std::string pageBefore = stateOf(form->PageControl1()->page(Family::P18));
+            QTest::mouseClick(enhButton ? form->PageControl1()->page(Family::P16enh)->cancelButton
+                                        : form->PageControl1()->page(Family::P18)->cancelButton,
                               Qt::LeftButton);
             EXPECT_TRUE(form->PageControl1()->isHidden());
             EXPECT_EQ(form->statusText().toStdString(), c.status);
@@ -372,7 +378,7 @@ TEST_F(PagesTest, CancelTextsAndCommands)
             EXPECT_EQ(form->logLines(), logBefore);
             EXPECT_EQ(form->engine().stockActive(Family::P18), c.p18);
             EXPECT_EQ(form->engine().stockActive(Family::P16enh), c.p16);
-            EXPECT_EQ(stateOf(form->PageControl1()->PageP18), pageBefore);
+            EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P18)), pageBefore);
         }
     }
 }
@@ -383,16 +389,16 @@ TEST_F(PagesTest, SwitchingPagesFocusesTheOptionsFrame)
     form->focusLog();
     QTabBar *bar = form->PageControl1()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-    EXPECT_EQ(form->PageControl1()->currentWidget(), form->PageControl1()->TabSheetEnh);
-    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1()->ConfigRGEnh);
+    EXPECT_EQ(form->PageControl1()->currentWidget(), form->PageControl1()->page(Family::P16enh));
+    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1()->page(Family::P16enh)->options);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    EXPECT_EQ(form->PageControl1()->currentWidget(), form->PageControl1()->TabSheetP18);
-    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1()->ConfigRG);
+    EXPECT_EQ(form->PageControl1()->currentWidget(), form->PageControl1()->page(Family::P18));
+    EXPECT_EQ(QApplication::focusWidget(), form->PageControl1()->page(Family::P18)->options);
 
     // The program choosing the page while the pages are hidden moves no focus.
     form->PageControl1()->hide();
     form->focusLog();
-    form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetEnh);
+    form->PageControl1()->setCurrentWidget(form->PageControl1()->page(Family::P16enh));
     EXPECT_EQ(QApplication::focusWidget(), form->RichEdit);
 }
 
@@ -401,23 +407,23 @@ TEST_F(PagesTest, EnterPressesAcceptOfThePageShown)
     showPages();
     EngineTesting::stockActive(form->engine(), Family::P18) = true;
     EngineTesting::stockActive(form->engine(), Family::P16enh) = true;
-    run(form->PageControl1()->PageP18, "C");
-    form->PageControl1()->ConfigCBdelays->setFocus();
-    QTest::keyClick(form->PageControl1()->ConfigCBdelays, Qt::Key_Return);
+    run(form->PageControl1()->page(Family::P18), "C");
+    form->PageControl1()->page(Family::P18)->delays->setFocus();
+    QTest::keyClick(form->PageControl1()->page(Family::P18)->delays, Qt::Key_Return);
     EXPECT_TRUE(form->PageControl1()->isHidden());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("No replacement lib for P18 is active."));
 
     // Enter on a focused button presses that button, not Accept.
     form->PageControl1()->show();
-    form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetEnh);
-    run(form->PageControl1()->PageEnh, "C");
-    form->PageControl1()->ConfigButtAllEnh->setFocus();
-    QTest::keyClick(form->PageControl1()->ConfigButtAllEnh, Qt::Key_Return);
+    form->PageControl1()->setCurrentWidget(form->PageControl1()->page(Family::P16enh));
+    run(form->PageControl1()->page(Family::P16enh), "C");
+    form->PageControl1()->page(Family::P16enh)->selectAllButton->setFocus();
+    QTest::keyClick(form->PageControl1()->page(Family::P16enh)->selectAllButton, Qt::Key_Return);
     EXPECT_FALSE(form->PageControl1()->isHidden());
-    EXPECT_EQ(stateOf(form->PageControl1()->PageEnh), "DEYSMF rb:on no");
-    run(form->PageControl1()->PageEnh, "C");
-    form->PageControl1()->ConfigRB1Enh->setFocus();
-    QTest::keyClick(form->PageControl1()->ConfigRB1Enh, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(stateOf(form->PageControl1()->page(Family::P16enh)), "DEYSMF rb:on no");
+    run(form->PageControl1()->page(Family::P16enh), "C");
+    form->PageControl1()->page(Family::P16enh)->exceptions->setFocus();
+    QTest::keyClick(form->PageControl1()->page(Family::P16enh)->exceptions, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(form->PageControl1()->isHidden());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("No replacement lib for P16enh is active."));
 }

@@ -5,6 +5,7 @@
 #include "gui/window/ReplLibsCommand.h"
 #include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "ConfigFixture.h"
 
@@ -208,7 +209,7 @@ TEST_F(ShippedPreview, PlanIsWhatAcceptAndRestoreDo)
         form->mELibs->trigger();
         MeLibsPanel &panel = *form->Panel_mELibs;
         ASSERT_TRUE(panel.isVisible());
-        QPushButton *b = button == Family::P16enh ? panel.mElibsButtP16e() : panel.mElibsButtAll();
+        QPushButton *b = button == Family::P16enh ? panel.familyButton(Family::P16enh) : panel.mElibsButtAll();
         const Plan plan = form->engine().planRestore(button);
         EXPECT_EQ(b->toolTip(), plan.summary());
         EXPECT_FALSE(plan.changesNothing());

@@ -5,6 +5,7 @@
 #include "gui/window/ReplLibsCommand.h"
 #include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "ConfigFixture.h"
 
 #include <QTabWidget>
@@ -75,7 +76,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
         ASSERT_TRUE(fe.dialogs->allAnswersUsed());
 
         for (Family family : {Family::P18, Family::P16enh}) {
-            TConfigPage *page = family == Family::P18 ? form->PageControl1()->PageP18 : form->PageControl1()->PageEnh;
+            TConfigPage *page = form->PageControl1()->page(family);
             for (const VariantCase &c : kCases) {
                 if (c.p18Only && family != Family::P18)
                     continue;
@@ -83,8 +84,7 @@ TEST(ShippedDistribution, PagesShowTheVariantThatWasActivated)
                     continue;
                 SCOPED_TRACE(std::string(family == Family::P18 ? "P18 " : "P16enh ") + c.name);
                 ASSERT_TRUE(form->PageControl1()->isVisible());
-                form->PageControl1()->setCurrentWidget(family == Family::P18 ? form->PageControl1()->TabSheetP18
-                                                                             : form->PageControl1()->TabSheetEnh);
+                form->PageControl1()->setCurrentWidget(form->PageControl1()->page(family));
                 run(page, std::string("C ") + c.ops);
                 const std::string chosen = stateOf(page);
                 QTest::mouseClick(page->acceptButton, Qt::LeftButton);

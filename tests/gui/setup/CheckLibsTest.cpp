@@ -3,6 +3,7 @@
 #include "gui/window/ReplLibsCommand.h"
 #include "support/EngineTesting.h"
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "PackageFixture.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
@@ -257,16 +258,18 @@ TEST(ReplLibsCommand, OpensThePagesWithStringsByCompiler)
         installedPackage(f);
         if (HasFatalFailure())
             return;
-        ASSERT_NE(f->PageControl1()->ConfigCBstrings, nullptr);
-        ASSERT_NE(f->PageControl1()->TabSheetP18, nullptr);
-        f->PageControl1()->setCurrentWidget(f->PageControl1()->TabSheetEnh);
-        f->PageControl1()->ConfigCBstrings->setEnabled(compiler != 0); // the opposite of what the command sets
+        ASSERT_NE(f->PageControl1()->page(Family::P18)->strings, nullptr);
+        ASSERT_NE(f->PageControl1()->page(Family::P18), nullptr);
+        f->PageControl1()->setCurrentWidget(f->PageControl1()->page(Family::P16enh));
+        f->PageControl1()
+            ->page(Family::P18)
+            ->strings->setEnabled(compiler != 0); // the opposite of what the command sets
         f->show();
         f->ReplLibs->setEnabled(true);
         f->ReplLibs->trigger();
         EXPECT_TRUE(f->PageControl1()->isVisible());
-        EXPECT_EQ(f->PageControl1()->currentWidget(), f->PageControl1()->TabSheetP18);
-        EXPECT_EQ(f->PageControl1()->ConfigCBstrings->isEnabled(), compiler != 2);
+        EXPECT_EQ(f->PageControl1()->currentWidget(), f->PageControl1()->page(Family::P18));
+        EXPECT_EQ(f->PageControl1()->page(Family::P18)->strings->isEnabled(), compiler != 2);
         EXPECT_EQ(enabledOf(*f.form), (Enabled{false, false, false, false, false}));
         // The pages show the preview of Accept after the command's status.
         EXPECT_TRUE(f->statusText().startsWith(kChoose + QStringLiteral("\rAccept "))) << f->statusText().toStdString();

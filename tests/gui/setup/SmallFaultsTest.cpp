@@ -81,8 +81,8 @@ TEST(SmallFaults, BlankLinesInAConfigurationFileAreIgnored)
         << TestTree::listFiles(Layout::backupP18(f.inst)).join(QLatin1Char(' ')).toStdString();
 
     // Activation and restore walk the same lists.
-    f->PageControl1()->PageP18->selectAll();
-    QTest::mouseClick(f->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    f->PageControl1()->page(Family::P18)->selectAll();
+    QTest::mouseClick(f->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     EXPECT_TRUE(f->statusText().startsWith(QStringLiteral("Chosen replacement libs for P18 have been activated.")))
         << f->statusText().toStdString();
     f->mELibs->trigger();
@@ -126,9 +126,9 @@ TEST(SmallFaults, FoldersInAnotherLetterCaseAreFoundAsWineFindsThem)
     f->clearLog();
     EXPECT_TRUE(f->engine().CheckInstall());
     EXPECT_TRUE(f->engine().state().PackageInstalled);
-    f->PageControl1()->PageP18->clearAll(false);
-    f->PageControl1()->ConfigCBdelays->setChecked(true);
-    QTest::mouseClick(f->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    f->PageControl1()->page(Family::P18)->clearAll(false);
+    f->PageControl1()->page(Family::P18)->delays->setChecked(true);
+    QTest::mouseClick(f->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     EXPECT_EQ(TestTree::readFile(uses + QStringLiteral("/p18/__Lib_Delays.mpas")),
               TestTree::readFile(f.prog + QStringLiteral("/Libs/mP/P18/__Lib_Delays.mpas")));
     EXPECT_TRUE(f.dialogs().allAnswersUsed());
@@ -173,9 +173,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             // EEPROM chosen while a folder stands under its stock name.
             ASSERT_TRUE(QFile::remove(Layout::join(libDir, stock)));
             TestTree::mkdirs(Layout::join(libDir, stock));
-            f->PageControl1()->PageP18->clearAll(false);
-            f->PageControl1()->ConfigCBEEPROM->setChecked(true);
-            QTest::mouseClick(f->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+            f->PageControl1()->page(Family::P18)->clearAll(false);
+            f->PageControl1()->page(Family::P18)->eeprom->setChecked(true);
+            QTest::mouseClick(f->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
             EXPECT_EQ(f->statusText().toStdString(),
                       "Fatal error - could not copy all chosen libs for P18!\r" + writeAdvice);
             const QStringList log = f->logLines();
@@ -188,9 +188,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             continue;
         }
         // EEPROM in force, then the stock lib is to come back.
-        f->PageControl1()->PageP18->clearAll(false);
-        f->PageControl1()->ConfigCBEEPROM->setChecked(true);
-        QTest::mouseClick(f->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+        f->PageControl1()->page(Family::P18)->clearAll(false);
+        f->PageControl1()->page(Family::P18)->eeprom->setChecked(true);
+        QTest::mouseClick(f->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
         ASSERT_TRUE(f->statusText().startsWith(QStringLiteral("Chosen replacement libs for P18")));
         if (where == FolderUnderReplacementName) {
             // The library in force replaced by a folder with the replacement's very time: not in force.
@@ -200,9 +200,9 @@ TEST(SmallFaults, AFolderWhereALibraryFileIsExpectedIsNeverCountedAsDone)
             TestTree::setMTime(Layout::join(libDir, stock), t);
             f->ReplLibs->trigger();
             ASSERT_TRUE(f->PageControl1()->isVisible()) << f->logText().toStdString();
-            EXPECT_FALSE(f->PageControl1()->ConfigCBEEPROM->isChecked());
+            EXPECT_FALSE(f->PageControl1()->page(Family::P18)->eeprom->isChecked());
             EXPECT_TRUE(f->engine().stockActive(Family::P18));
-            QTest::mouseClick(f->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+            QTest::mouseClick(f->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
             continue;
         }
         const QString folder =

@@ -164,7 +164,7 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     expectRefused(fe2, *second, second->mELibs, t.inst);
 
     // Cancel ends the first window's command; the second one's runs and holds the tree in turn.
-    QTest::mouseClick(first->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(first->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
     EXPECT_FALSE(first->engine().holdsTreeLock());
     second->ReplLibs->trigger();
     ASSERT_TRUE(second->PageControl1()->isVisible()) << second->logText().toStdString();
@@ -172,9 +172,9 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     expectRefused(t.fe, *first, first->ReplLibs, t.inst);
 
     // Accept ends it too (here with a choice: Delays activated).
-    second->PageControl1()->PageP18->clearAll(false);
-    second->PageControl1()->ConfigCBdelays->setChecked(true);
-    QTest::mouseClick(second->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    second->PageControl1()->page(Family::P18)->clearAll(false);
+    second->PageControl1()->page(Family::P18)->delays->setChecked(true);
+    QTest::mouseClick(second->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     EXPECT_FALSE(second->PageControl1()->isVisible());
     EXPECT_FALSE(second->engine().holdsTreeLock());
 
@@ -188,11 +188,11 @@ TEST(TreeLock, ASecondWindowsCommandIsRefusedUntilTheFirstOneEnds)
     // The stock-libs panel is part of its command: while it waits for the user the tree stays held.
     second->ReplLibs->trigger();
     ASSERT_TRUE(second->PageControl1()->isVisible());
-    second->PageControl1()->PageP18->selectAll();
-    QTest::mouseClick(second->PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    second->PageControl1()->page(Family::P18)->selectAll();
+    QTest::mouseClick(second->PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     second->ReplLibs->trigger();
-    second->PageControl1()->PageEnh->selectAll();
-    QTest::mouseClick(second->PageControl1()->ConfigButtAcceptEnh, Qt::LeftButton);
+    second->PageControl1()->page(Family::P16enh)->selectAll();
+    QTest::mouseClick(second->PageControl1()->page(Family::P16enh)->acceptButton, Qt::LeftButton);
     ASSERT_FALSE(second->engine().holdsTreeLock());
     second->mELibs->trigger();
     ASSERT_TRUE(second->Panel_mELibs->isVisible()) << second->logText().toStdString();
@@ -272,7 +272,7 @@ void setUpAndClose(Tree &t)
 {
     auto form = openWindow(t.fe, t.inst);
     setUp(t.fe, *form);
-    QTest::mouseClick(form->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
 }
 
 } // namespace
@@ -386,7 +386,7 @@ TEST(TreeLockChild, DISABLED_RunsUnguarded)
     form->ReplLibs->trigger();
     ASSERT_TRUE(form->PageControl1()->isVisible()) << form->logText().toStdString();
     const QString during = form->statusText();
-    QTest::mouseClick(form->PageControl1()->ConfigButtCancel, Qt::LeftButton);
+    QTest::mouseClick(form->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton);
     form->ReplLibs->trigger(); // the next command: no guard again, said again
     TestTree::writeFile(report, (form->logText() + QStringLiteral("\n---\n") + during).toUtf8());
 }

@@ -243,7 +243,7 @@ TEST_F(DarkPaletteTest, FolderPanelTree)
 TEST_F(DarkPaletteTest, ConfigurationPages)
 {
     form->PageControl1()->show();
-    for (TConfigPage *page : {form->PageControl1()->PageP18, form->PageControl1()->PageEnh}) {
+    for (TConfigPage *page : {form->PageControl1()->page(Family::P18), form->PageControl1()->page(Family::P16enh)}) {
         form->PageControl1()->setCurrentWidget(page);
         QList<QWidget *> widgets{page->title,        page->delays,       page->eeprom,          page->system,
                                  page->strings,      page->math,         page->fpmath,          page->options,
@@ -267,8 +267,8 @@ TEST_F(DarkPaletteTest, StockLibsPanel)
 {
     form->Panel_mELibs->show();
     form->Panel_mELibs->raise();
-    expectReadable({form->Panel_mELibs->Label1(), form->Panel_mELibs->mElibsButtP18(),
-                    form->Panel_mELibs->mElibsButtP16e(), form->Panel_mELibs->mElibsButtAll(),
+    expectReadable({form->Panel_mELibs->Label1(), form->Panel_mELibs->familyButton(Family::P18),
+                    form->Panel_mELibs->familyButton(Family::P16enh), form->Panel_mELibs->mElibsButtAll(),
                     form->Panel_mELibs->mElibsButtVersions()});
     // The close mark is a single small letter.
     QApplication::processEvents();

@@ -65,12 +65,12 @@ struct Window {
     void openStockLibsPanel()
     {
         openPages();
-        form->PageControl1()->ConfigCBdelays->setChecked(true);
-        form->PageControl1()->ConfigButtAccept->click();
+        form->PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form->PageControl1()->page(Family::P18)->acceptButton->click();
         form->ReplLibs->trigger();
-        form->PageControl1()->setCurrentWidget(form->PageControl1()->TabSheetEnh);
-        form->PageControl1()->ConfigCBdelaysEnh->setChecked(true);
-        form->PageControl1()->ConfigButtAcceptEnh->click();
+        form->PageControl1()->setCurrentWidget(form->PageControl1()->page(Family::P16enh));
+        form->PageControl1()->page(Family::P16enh)->delays->setChecked(true);
+        form->PageControl1()->page(Family::P16enh)->acceptButton->click();
         form->mELibs->trigger();
         ASSERT_TRUE(form->Panel_mELibs->isVisible());
     }
@@ -80,12 +80,12 @@ struct Window {
     void keepPagesAfterAnEmptyAccept()
     {
         openPages();
-        form->PageControl1()->ConfigCBdelays->setChecked(true);
-        form->PageControl1()->ConfigButtAccept->click();
+        form->PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form->PageControl1()->page(Family::P18)->acceptButton->click();
         form->ReplLibs->trigger();
-        form->PageControl1()->ConfigButtNone->click();
+        form->PageControl1()->page(Family::P18)->clearAllButton->click();
         fe.dialogs->answerNext(MsgResult::Cancel);
-        form->PageControl1()->ConfigButtAccept->click();
+        form->PageControl1()->page(Family::P18)->acceptButton->click();
         ASSERT_TRUE(form->PageControl1()->isVisible());
     }
 
@@ -176,18 +176,20 @@ TEST(Keyboard, EscapeOnEachPanelIsItsCancel)
          [](Window &w) -> QWidget * { return w.form->InstDirPanel->StShellTreeView1(); },
          [](Window &w) { QTest::mouseClick(w.form->InstDirPanel->InstDirButtonCancel(), Qt::LeftButton); }},
         {"P18 page", [](Window &w) { w.openPages(); },
-         [](Window &w) -> QWidget * { return w.form->PageControl1()->ConfigCBdelays; },
-         [](Window &w) { QTest::mouseClick(w.form->PageControl1()->ConfigButtCancel, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->PageControl1()->page(Family::P18)->delays; },
+         [](Window &w) { QTest::mouseClick(w.form->PageControl1()->page(Family::P18)->cancelButton, Qt::LeftButton); }},
         {"P16enh page",
          [](Window &w) {
              w.openPages();
-             w.form->PageControl1()->setCurrentWidget(w.form->PageControl1()->TabSheetEnh);
-             w.form->PageControl1()->ConfigCBEEPROMEnh->setFocus();
+             w.form->PageControl1()->setCurrentWidget(w.form->PageControl1()->page(Family::P16enh));
+             w.form->PageControl1()->page(Family::P16enh)->eeprom->setFocus();
          },
-         [](Window &w) -> QWidget * { return w.form->PageControl1()->ConfigCBEEPROMEnh; },
-         [](Window &w) { QTest::mouseClick(w.form->PageControl1()->ConfigButtCancelEnh, Qt::LeftButton); }},
+         [](Window &w) -> QWidget * { return w.form->PageControl1()->page(Family::P16enh)->eeprom; },
+         [](Window &w) {
+             QTest::mouseClick(w.form->PageControl1()->page(Family::P16enh)->cancelButton, Qt::LeftButton);
+         }},
         {"stock-libs panel", [](Window &w) { w.openStockLibsPanel(); },
-         [](Window &w) -> QWidget * { return w.form->Panel_mELibs->mElibsButtP18(); },
+         [](Window &w) -> QWidget * { return w.form->Panel_mELibs->familyButton(Family::P18); },
          [](Window &w) {
              QWidget *x = w.form->Panel_mELibs->findChild<QLabel *>(QStringLiteral("mELibsLab"));
              QTest::mouseClick(x, Qt::LeftButton);
@@ -225,12 +227,14 @@ TEST(Keyboard, TheFocusedControlIsMarked)
         Window w;
         w.openPages();
         TMainForm &f = *w.form;
-        f.PageControl1()->ConfigCBmath->setChecked(true); // the radio buttons are enabled with Math
+        f.PageControl1()->page(Family::P18)->math->setChecked(true); // the radio buttons are enabled with Math
         for (QWidget *control : std::initializer_list<QWidget *>{
-                 f.PageControl1()->ConfigCBdelays, f.PageControl1()->ConfigRB2, f.PageControl1()->ConfigButtAll,
-                 f.PageControl1()->ConfigButtAccept, f.PageControl1()->ConfigButtCancel, f.PageControl1()->ConfigRG})
+                 f.PageControl1()->page(Family::P18)->delays, f.PageControl1()->page(Family::P18)->noExceptions,
+                 f.PageControl1()->page(Family::P18)->selectAllButton,
+                 f.PageControl1()->page(Family::P18)->acceptButton, f.PageControl1()->page(Family::P18)->cancelButton,
+                 f.PageControl1()->page(Family::P18)->options})
             expectMarked(f, control);
-        w.form->PageControl1()->ConfigButtCancel->click();
+        w.form->PageControl1()->page(Family::P18)->cancelButton->click();
         // The folder panel's tree and buttons.
         f.InstPath->trigger();
         for (QWidget *control :
@@ -264,7 +268,7 @@ TEST(Keyboard, EveryRoadToAPanelGivesItTheKeyboard)
         {"pages after the changed-libs question",
          [](Window &w) -> QWidget * {
              w.openPages();
-             w.form->PageControl1()->ConfigButtCancel->click();
+             w.form->PageControl1()->page(Family::P18)->cancelButton->click();
              changeStockLib(w);
              w.fe.dialogs->answerNext(MsgResult::Yes);
              w.form->ReplLibs->trigger();

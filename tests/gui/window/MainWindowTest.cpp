@@ -1,6 +1,7 @@
 // The window as the user meets it: controls, commands, pictures, fonts, resizing and the compiler
 // selector.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "gui/panels/InstDirPanel.h"
 #include "gui/window/Startup.h"
@@ -156,7 +157,7 @@ TEST(MainWindow, PagesMadeWhenFirstWantedTakeThePanelsPlace)
         EXPECT_EQ(form->openPanel(), nullptr);
         pages->show();
         EXPECT_EQ(form->openPanel(), pages);
-        pages->ConfigButtCancel->click();
+        pages->page(Family::P18)->cancelButton->click();
         EXPECT_EQ(form->openPanel(), nullptr);
     }
 }

@@ -1,6 +1,7 @@
 // The output channels: log pane, status line, message boxes (through the dialogs seam and the real Qt
 // box) and the help view.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "platform/RtfReader.h"
 #include "support/FormFixture.h"
 
@@ -105,7 +106,9 @@ std::vector<UserWait> userWaits(const std::shared_ptr<ScriptedDialogs> &watch)
              f.engine().messageBox(QStringLiteral("Proceed?"), MsgKind::Confirmation, MsgButtons::YesNo, 170);
          }},
         {"end of a command", false,
-         [](TMainForm &f) { f.PageControl1()->ConfigButtCancelClick(f.PageControl1()->ConfigButtCancel); }},
+         [](TMainForm &f) {
+             f.PageControl1()->ConfigButtCancelClick(f.PageControl1()->page(Family::P18)->cancelButton);
+         }},
         // A loop that sleeps until its next event, as the main loop and a modal dialog's do.
         {"event loop", false,
          [](TMainForm &) {

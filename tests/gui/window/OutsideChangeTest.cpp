@@ -3,6 +3,7 @@
 // and offers mE Libs as the tree now stands; what a command of its own left it offering stays while
 // nothing changed outside.
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "support/EngineTesting.h"
 #include "engine/state/Engine.h"
 #include "gui/panels/MeLibsPanel.h"
@@ -81,7 +82,7 @@ void runInSecondWindow(Tree &t, bool activateP18)
         ASSERT_TRUE(t.pagesShown());
         t.showTab(Family::P18);
         t.setChoice(Family::P18, delaysMath());
-        t.click(t.f()->PageControl1()->ConfigButtAccept);
+        t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
     } else {
         t.f()->mELibs->trigger();

@@ -4,6 +4,7 @@
 // where there is room, and every control and caption is whole.
 #include "gui/window/TMainForm.h"
 #include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
 #include "engine/model/Layout.h"
 #include "gui/panels/MeLibsPanel.h"
 #include "support/Fixtures.h"
@@ -79,9 +80,9 @@ void expectTheVersionsDialogWhollyOnTheScreen()
     fe.dialogs->answerNext(MsgResult::No);
     form.ReplLibs->trigger();
     ASSERT_TRUE(form.PageControl1()->isVisible());
-    form.PageControl1()->ConfigCBdelays->setChecked(true);
-    form.PageControl1()->ConfigCBEEPROM->setChecked(true);
-    QTest::mouseClick(form.PageControl1()->ConfigButtAccept, Qt::LeftButton);
+    form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+    form.PageControl1()->page(Family::P18)->eeprom->setChecked(true);
+    QTest::mouseClick(form.PageControl1()->page(Family::P18)->acceptButton, Qt::LeftButton);
     const QString delays = Layout::join(Layout::p18Dir(inst), QStringLiteral("__Lib_Delays.mpas"));
     TestTree::writeFile(delays, TestTree::readFile(delays) + "// a local fix\n");
     fe.dialogs->answerNext(MsgResult::Yes);
