@@ -6,7 +6,7 @@
 #                            launcher a desktop shortcut starts
 #   <dir>/bin/tarvix         the launcher (a link to the program, which finds its folder through it)
 #   <dir>/bin/tarvix-cli     the command line beside it (a link to lib/tarvix/tarvix-cli, likewise)
-#   <dir>/share/man/man1/tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli
+#   <dir>/share/man/man1/tarvix.1 and tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli
 #   <dir>/share/applications/org.olbrin.tarvix.desktop, <dir>/share/metainfo/org.olbrin.tarvix.metainfo.xml
 #   <dir>/share/icons/hicolor/{scalable,16x16,...,256x256}/apps/org.olbrin.tarvix.{svg,png}
 # Included from the top CMakeLists.txt after the Tarvix target and the distribution are defined.
@@ -16,7 +16,7 @@ set(TARVIX_APP_ID org.olbrin.tarvix)
 set(TARVIX_PROGRAM_DIR lib/tarvix)
 
 install(TARGETS Tarvix tarvix-cli RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
-install(FILES docs/tarvix-cli.1 DESTINATION share/man/man1)
+install(FILES docs/tarvix.1 docs/tarvix-cli.1 DESTINATION share/man/man1)
 install(FILES resources/completion/tarvix-cli DESTINATION share/bash-completion/completions)
 
 # An installation made before the program kept its live settings in the user's configuration folder

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "engine/Layout.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -148,7 +149,7 @@ QPalette visualStylePalette()
 
 void setApplicationTitle()
 {
-    QApplication::setApplicationName(QStringLiteral("Tarvix"));
+    QApplication::setApplicationName(Layout::kWindowClass);
     // Qt appends the display name to every caption on some desktops ("... — Tarvix"); the caption of
     // the window is complete as it is, so the display name is left empty.
     QApplication::setApplicationDisplayName(QString());

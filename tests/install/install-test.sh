@@ -48,6 +48,11 @@ check "launcher in bin" test -x "$prefix/bin/tarvix"
 check "launcher starts the installed program" test "$(readlink -f "$prefix/bin/tarvix")" = "$prefix/lib/tarvix/Tarvix"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tarvix" --version 2>&1)
 check "launcher --version without a display: $out" test $? -eq 0 -a "$out" = "Tarvix 1.00"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tarvix" --help 2>&1)
+check "launcher --help names the program as installed: $(head -1 <<<"$out")" test "$(head -1 <<<"$out")" = "Usage: tarvix [--help] [--version]"
+check "tarvix manual page" cmp -s "$src/docs/tarvix.1" "$prefix/share/man/man1/tarvix.1"
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tarvix.1" 2>&1 >/dev/null)
+check "tarvix manual page reads without a warning: $out" test -z "$out"
 check "installation mark names the launcher" grep -qx "Launcher=$prefix/bin/tarvix" "$prefix/lib/tarvix/installation.ini"
 check "installation mark in the manifest" grep -qx "$prefix/lib/tarvix/installation.ini" "$build/install_manifest.txt"
 
@@ -57,6 +62,7 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 check "desktop entry" test -f "$desktop"
 check "desktop entry starts the launcher" grep -qx "Exec=\"$prefix/bin/tarvix\"" "$desktop"
 check "desktop entry names the icon" grep -qx "Icon=$id" "$desktop"
+check "desktop entry names the window's class" grep -qx "StartupWMClass=Tarvix" "$desktop"
 out=$(desktop-file-validate "$desktop" 2>&1)
 check "desktop-file-validate: $out" test $? -eq 0 -a -z "$out"
 out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)
@@ -113,6 +119,28 @@ check "owner: settings in the user's configuration folder" test -f "$owner_setti
 check "owner: settings name the compiler of the registry" grep -q "^InstDir=$work/wine/.*/mikroPascal PRO for PIC" "$owner_settings"
 check "owner: program folder's settings untouched" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
 check "owner: nothing else written into the program folder" test -z "$(find "$prefix/lib/tarvix" -newer "$prefix/lib/tarvix/installation.ini" -type f)"
+
+# The window on an X server: its class (WM_CLASS, as the desktop reads it) is the one the desktop entry
+# names, so that the desktop shows the running window under the entry's icon.
+if command -v xvfb-run >/dev/null && command -v xprop >/dev/null; then
+    wmclass=$(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$config" WINEPREFIX="$work/wine" \
+                  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+                  xvfb-run -a bash -c '
+        "$1" >/dev/null 2>&1 &
+        pid=$!
+        for ((i = 0; i < 100; i++)); do
+            out=$(xprop -name "Tarvix  v 1.00  by Olbrin" WM_CLASS 2>/dev/null) && break
+            sleep 0.1
+        done
+        kill -TERM "$pid"
+        wait "$pid"
+        echo "$out"' _ "$prefix/bin/tarvix" 2>/dev/null)
+    class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$wmclass")
+    check "the window's class is the desktop entry's StartupWMClass: $wmclass" \
+        grep -qx "StartupWMClass=$class" "$desktop"
+else
+    echo "install: no xvfb-run or xprop here: the window's class is not checked"
+fi
 
 # A reinstall keeps every setting: the user's file is not the installation's.
 sed -i "s|^Compiler=.*|Compiler=1\r|; s|^MainLeft=.*|MainLeft=111\r|" "$owner_settings"
