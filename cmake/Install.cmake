@@ -45,7 +45,8 @@ install(CODE "
 
 # The distribution: every file of dist/, taken from the laid-out copy in build/dist/ so that it carries
 # the times the build gave it (install keeps a file's time). The settings file comes from dist/ itself:
-# the one in build/dist/ holds whatever a run from the build left there.
+# the one in build/dist/ holds whatever a run from the build left there; it gets its time from
+# dist-times.txt once installed (below).
 file(GLOB_RECURSE TARVIX_DIST_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/dist ${CMAKE_SOURCE_DIR}/dist/*)
 foreach(f IN LISTS TARVIX_DIST_FILES)
   get_filename_component(sub ${f} DIRECTORY)
@@ -56,10 +57,21 @@ foreach(f IN LISTS TARVIX_DIST_FILES)
   endif()
 endforeach()
 
+file(STRINGS ${CMAKE_SOURCE_DIR}/dist-times.txt TARVIX_SETTINGS_TIME REGEX "  +Tarvix\\.ini$")
+if(NOT TARVIX_SETTINGS_TIME MATCHES "^([0-9]+)-([0-9]+)-([0-9]+)T([0-9]+):([0-9]+):([0-9]+)Z")
+  message(FATAL_ERROR "dist-times.txt gives no time for Tarvix.ini")
+endif()
+set(TARVIX_SETTINGS_STAMP "${CMAKE_MATCH_1}${CMAKE_MATCH_2}${CMAKE_MATCH_3}${CMAKE_MATCH_4}${CMAKE_MATCH_5}.${CMAKE_MATCH_6}")
+
 # The launcher, the desktop entry that starts it by its full path (known only at install time), and the
 # installation's mark beside the program, naming the launcher.
 install(CODE "
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env TZ=UTC0 touch -t ${TARVIX_SETTINGS_STAMP}
+                          \"\${root}/${TARVIX_PROGRAM_DIR}/Tarvix.ini\" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR \"Could not give \${root}/${TARVIX_PROGRAM_DIR}/Tarvix.ini its time\")
+  endif()
   file(MAKE_DIRECTORY \"\${root}/bin\")
   message(STATUS \"Installing: \${root}/bin/tarvix\")
   file(CREATE_LINK ../${TARVIX_PROGRAM_DIR}/Tarvix \"\${root}/bin/tarvix\" SYMBOLIC)

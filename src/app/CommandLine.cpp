@@ -71,9 +71,8 @@ int handleCommandLine(int argc, char *argv[], std::FILE *out, std::FILE *err)
                     "Qt's own options (-platform, -style, -display, ...) are passed to Qt.\n";
 #ifndef _WIN32
             help += "\n"
-                    "The compiler is looked up in the registry of the Wine prefix WINEPREFIX names; without\n"
-                    "WINEPREFIX, in every Wine prefix found in these places of the home folder, in this\n"
-                    "order:\n";
+                    "The compiler is looked up in the registry of the Wine prefix that WINEPREFIX names;\n"
+                    "without WINEPREFIX, in those of the Wine prefixes in these places, searched in turn:\n";
             for (const WinePrefixes::Place &place : WinePrefixes::places())
                 help += std::string("  ~/") + (*place.folder ? std::string(place.folder) + "/" : std::string()) +
                         place.pattern + "\n";

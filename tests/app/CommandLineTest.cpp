@@ -150,7 +150,7 @@ TEST(CommandLine, TheUsageNamesTheProgramAsStarted)
 TEST(CommandLine, TheHelpNamesThePlacesSearchedForWinePrefixes)
 {
     const std::string help = run({"--help"}).out;
-    const std::string intro = "in every Wine prefix found in these places of the home folder, in this\norder:\n";
+    const std::string intro = "in those of the Wine prefixes in these places, searched in turn:\n";
     const size_t start = help.find(intro);
     ASSERT_NE(start, std::string::npos) << help;
     QStringList places;

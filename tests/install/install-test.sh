@@ -29,8 +29,13 @@ id=org.olbrin.tarvix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 check "cmake --install succeeds" test $? -eq 0
 
-# The program with its distribution beside it, each file as the build laid it out, with its time.
+# The program with its distribution beside it, each file as the build laid it out, with the time
+# dist-times.txt gives it.
 check "program in lib/tarvix" test -x "$prefix/lib/tarvix/Tarvix"
+declare -A listed
+while read -r stamp name; do
+    [[ "$stamp" =~ ^[0-9]{4}- ]] && listed[$name]=$(date -u -d "$stamp" +%s)
+done <"$src/dist-times.txt"
 while IFS= read -r -d '' f; do
     rel=${f#"$src/dist/"}
     inst="$prefix/lib/tarvix/$rel"
@@ -40,7 +45,7 @@ while IFS= read -r -d '' f; do
         laid="$build/dist/$rel"
     fi
     check "$rel installed unchanged" cmp -s "$laid" "$inst"
-    check "$rel keeps its time" test "$(stat -c %Y "$laid")" = "$(stat -c %Y "$inst")"
+    check "$rel keeps its time" test "$(stat -c %Y "$inst")" = "${listed[$rel]:-none}"
 done < <(find "$src/dist" -type f -print0)
 
 # The launcher leads to the program, and the installation's mark beside the program names it.
