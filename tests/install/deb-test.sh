@@ -34,7 +34,7 @@ for epoch in "" 1700000000 1900000000; do
     SOURCE_DATE_EPOCH=$epoch
     [ -n "$epoch" ] || unset SOURCE_DATE_EPOCH
     export SOURCE_DATE_EPOCH
-    (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1)
+    (cd "$build" && "${CPACK:-cpack}" -G DEB -B "$out" >"$out/cpack.log" 2>&1)
     check "cpack -G DEB (SOURCE_DATE_EPOCH=$epoch)" test $? -eq 0
     unset SOURCE_DATE_EPOCH
     deb="$out/tarvix_${version}_amd64.deb"
