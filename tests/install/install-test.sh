@@ -126,22 +126,25 @@ check "owner: program folder's settings untouched" test "$(cat "$prefix/lib/tarv
 check "owner: nothing else written into the program folder" test -z "$(find "$prefix/lib/tarvix" -newer "$prefix/lib/tarvix/installation.ini" -type f)"
 
 # The window on an X server: its class (WM_CLASS, as the desktop reads it) is the one the desktop entry
-# names, so that the desktop shows the running window under the entry's icon.
+# names, so that the desktop shows the running window under the entry's icon. (A sanitizer build runs
+# it without strict_string_checks: on X, libxkbcommon-x11 hands strndup a length past its string's
+# end, which that check reports in the library, not in the program.)
 if command -v xvfb-run >/dev/null && command -v xprop >/dev/null; then
     wmclass=$(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$config" WINEPREFIX="$work/wine" \
-                  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-                  xvfb-run -a bash -c '
-        "$1" >/dev/null 2>&1 &
+                  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:strict_string_checks=0" \
+                  UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" xvfb-run -a bash -c '
+        "$1" >"$2/window.log" 2>&1 &
         pid=$!
-        for ((i = 0; i < 100; i++)); do
+        # Up to 30 s: a sanitizer build on a busy machine takes its time.
+        for ((i = 0; i < 300; i++)); do
             out=$(xprop -name "Tarvix  v 1.00  by Olbrin" WM_CLASS 2>/dev/null) && break
             sleep 0.1
         done
         kill -TERM "$pid"
         wait "$pid"
-        echo "$out"' _ "$prefix/bin/tarvix" 2>/dev/null)
+        echo "$out"' _ "$prefix/bin/tarvix" "$work" 2>"$work/xvfb.log")
     class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$wmclass")
-    check "the window's class is the desktop entry's StartupWMClass: $wmclass" \
+    check "the window's class is the desktop entry's StartupWMClass: $wmclass $(tail -3 "$work/window.log")" \
         grep -qx "StartupWMClass=$class" "$desktop"
 else
     echo "install: no xvfb-run or xprop here: the window's class is not checked"
