@@ -2,6 +2,8 @@
 // answered by --yes.
 #include "cli/CliFace.h"
 
+#include <QFile>
+
 namespace {
 
 void put(std::FILE *f, const QString &text)
@@ -124,4 +126,10 @@ QString CliFace::chooseFile(const OpenFileRequest &request)
     // A terminal program points at no file: the engine goes on as if the user closed the dialog.
     put(io_.err, QStringLiteral("tarvix-cli: ") + terminalText(request.title) + QStringLiteral(": not found\n"));
     return QString();
+}
+
+QByteArray CliFace::shortcutPicture()
+{
+    QFile picture(QStringLiteral(":/icons/tarvix.png"));
+    return picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
 }

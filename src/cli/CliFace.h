@@ -31,6 +31,8 @@ public:
     QString chooseFile(const OpenFileRequest &request) override;
     QString faceName() const override { return QStringLiteral("tarvix-cli"); }
     void notice(const QString &text) override;
+    // The program's picture for a desktop shortcut (the window's own, kept in the program).
+    QByteArray shortcutPicture() override;
 
     // Log lines go to standard error (the output is JSON), or nowhere (quiet).
     bool logToErr = false;

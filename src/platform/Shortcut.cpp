@@ -92,6 +92,8 @@ QString desktopEntry(const ShortcutSpec &spec)
     if (!spec.icon.isEmpty())
         text += QStringLiteral("Icon=") + escapeString(spec.icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
+    if (!spec.windowClass.isEmpty())
+        text += QStringLiteral("StartupWMClass=") + escapeString(spec.windowClass) + QLatin1Char('\n');
     if (!spec.tree.isEmpty())
         text += QStringLiteral("X-Tarvix-Tree=") + escapeString(spec.tree) + QLatin1Char('\n');
     return text;
@@ -188,6 +190,26 @@ Made createNew(const ShortcutSpec &spec, QString *problem) { return save(spec, f
 
 #else
 
+namespace {
+
+// The desktop folder, made when it does not exist yet (a fresh account, a desktop that made none): the
+// folder alone, never its parent. False with the system's reason when it is not a folder afterwards.
+bool desktopFolderMade(const QString &folder, QString *problem)
+{
+    if (FileOps::dirExists(folder))
+        return true;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0755) == 0 || (errno == EEXIST && FileOps::dirExists(folder)))
+        return true;
+    const int error = errno;
+    if (problem)
+        *problem = QStringLiteral("Cannot create the desktop folder ") + folder + QStringLiteral(": ") +
+                   FileOps::systemReason(error);
+    return false;
+}
+
+} // namespace
+
 bool create(const ShortcutSpec &spec, QString *problem)
 {
     auto fail = [problem](const QString &what) {
@@ -199,6 +221,8 @@ bool create(const ShortcutSpec &spec, QString *problem)
         return fail(QStringLiteral("No desktop folder is known: HOME is not set"));
     if (spec.name.isEmpty())
         return fail(QStringLiteral("The shortcut has no name"));
+    if (!desktopFolderMade(spec.folder, problem))
+        return false;
     const QString path = shortcutPath(spec);
     // The system's own answer is the reason given: a desktop folder that does not exist, a read-only one.
     if (!FileOps::writeFileAtomically(path, desktopEntry(spec).toUtf8())) {
@@ -257,6 +281,8 @@ Made makeNew(const ShortcutSpec &spec, QString *problem, bool named)
         return fail(QStringLiteral("No desktop folder is known: HOME is not set"));
     if (spec.name.isEmpty())
         return fail(QStringLiteral("The shortcut has no name"));
+    if (!desktopFolderMade(spec.folder, problem))
+        return Made::Failed;
     const QString path = shortcutPath(spec);
     auto systemFailure = [&](int error) {
         return fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + FileOps::systemReason(error));

@@ -671,6 +671,21 @@ TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
         const QStringList desktop = QDir(Layout::join(w.home, QStringLiteral("Desktop"))).entryList(QDir::Files);
         EXPECT_EQ(desktop, asked ? QStringList{QStringLiteral("Tarvix.desktop")} : QStringList()) << text(r);
     }
+    // A home folder without a desktop folder yet: it is made, and the shortcut shows the program's
+    // picture, written beside the installed program, and names the window's class.
+    CliWorld fresh;
+    QDir(Layout::join(fresh.home, QStringLiteral("Desktop"))).removeRecursively();
+    const Result made = fresh.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--shortcut")});
+    ASSERT_EQ(made.code, 0) << text(made);
+    const QString entry =
+        QString::fromUtf8(TestTree::readFile(Layout::join(fresh.home, QStringLiteral("Desktop/Tarvix.desktop"))));
+    QString icon;
+    for (const QString &line : entry.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Icon=")))
+            icon = line.mid(5);
+    EXPECT_EQ(icon, Layout::installedIcon(fresh.inst)) << entry.toStdString();
+    EXPECT_TRUE(TestTree::readFile(icon).startsWith("\x89PNG\r\n\x1a\n")) << icon.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=Tarvix\n"))) << entry.toStdString();
     CliWorld w;
     const Result r = w.run({QStringLiteral("status"), QStringLiteral("--shortcut")});
     EXPECT_EQ(r.code, 2) << text(r);

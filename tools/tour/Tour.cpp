@@ -10,6 +10,10 @@
 //       the removal of the package: set up, the pages with the removal beside their tabs
 //       (removal-pages.png), both families accepted, the stock-libs panel with its
 //       removal button (removal-panel.png), the question (removal.png), the end (removal-done.png)
+//   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER look
+//       the look at the scale factor in force: the window 500 pixels wider than designed, the status
+//       line of the start across it (look-wide.png); then at its designed size, both families
+//       accepted, the stock-libs panel with the removal focused (look-panel.png)
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER versions
 //       the versions the package keeps: both families accepted, the delays library in force edited,
 //       the question about it answered Yes, and the stock-libs panel's Versions... with the stock lib
@@ -181,6 +185,35 @@ int main(int argc, char *argv[])
         expected.push_back({QStringLiteral("removal"), QStringLiteral("&Yes")});
         form.Panel_mELibs->mElibsButtRemove()->click();
         shot(QStringLiteral("removal-done"));
+        form.close();
+        return expected.empty() ? 0 : 1;
+    }
+
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("look")) {
+        step("The window 500 pixels wider: the status line of the start across it");
+        const QSize designed = form.size();
+        form.resize(designed.width() + 500, designed.height());
+        settle(400);
+        shot(QStringLiteral("look-wide"));
+        form.resize(designed);
+        settle(400);
+        step("The package set up, P18 and P16enh accepted");
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        form.ReplLibs->trigger();
+        form.PageControl1()->page(Family::P18)->clearAllButton->click();
+        form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form.PageControl1()->page(Family::P18)->acceptButton->click();
+        form.ReplLibs->trigger();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+        form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+        form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
+        form.PageControl1()->page(Family::P16enh)->acceptButton->click();
+        step("mE Libs: the stock-libs panel, the removal focused");
+        form.mELibs->trigger();
+        form.Panel_mELibs->mElibsButtRemove()->setFocus();
+        shot(QStringLiteral("look-panel"));
+        form.Panel_mELibs->mELibsLabClick(form.Panel_mELibs->mELibsLab());
         form.close();
         return expected.empty() ? 0 : 1;
     }

@@ -332,6 +332,7 @@ bool Engine::createShortcut(QString *problem)
         spec.startIn.clear();
     }
 #ifndef Q_OS_WIN
+    spec.windowClass = Layout::kWindowClass;
     // The shortcut shows the picture the face gives, written beside the installed program.
     const QByteArray png = face_.shortcutPicture();
     if (!png.isEmpty()) {

@@ -30,6 +30,9 @@ inline const QString kRecordFile = QStringLiteral("Tarvix-record.txt");
 inline const QString kIconFile = QStringLiteral("Tarvix.png");
 // The desktop shortcut's name and description.
 inline const QString kShortcutName = QStringLiteral("Tarvix");
+// The class of the window (the application's name, X11's WM_CLASS), which a desktop entry names as its
+// StartupWMClass so that the desktop shows the running window under the entry's icon.
+inline const QString kWindowClass = QStringLiteral("Tarvix");
 // The comment of the Linux desktop shortcut (the installed desktop entry says the same).
 inline const QString kShortcutComment =
     QStringLiteral("Install and switch replacement libraries for mikroPascal and mikroBasic PRO for PIC");

@@ -92,7 +92,7 @@ void MeLibsPanel::buildControls()
     allButton_ = makeButton(QStringLiteral("mElibsButtAll"), QStringLiteral("All"), left);
     // Below the buttons, in the panel's free strip: the removal of the whole package.
     removeButton_ = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
-    removeButton_->setGeometry(104 + extraWidth(), 80, 121, 15);
+    removeButton_->setGeometry(104 + extraWidth(), 79, 121, 16);
     connect(removeButton_, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(removeButton_); });
     // Beside it, under the first family's button: the versions the package keeps.
     versionsButton_ = new QPushButton(QStringLiteral("Versions..."), this);
@@ -103,7 +103,12 @@ void MeLibsPanel::buildControls()
     versionsButton_->setFlat(true);
     versionsButton_->setFont(tahomaFont(11));
     versionsButton_->setCursor(Qt::PointingHandCursor);
-    versionsButton_->setGeometry(19, 80, 80, 15);
+    versionsButton_->setGeometry(19, 79, 80, 16);
+    // The strip below the three is only as high as a caption with its frame: the two small buttons do
+    // without padding above and below it, so that their captions stand whole at every scale factor,
+    // in the focus frame too, one pixel clear of the three and of the bevel.
+    for (QPushButton *small : {versionsButton_, removeButton_})
+        small->setStyleSheet(QStringLiteral("QPushButton { padding-top: 0px; padding-bottom: 0px; }"));
     connect(versionsButton_, &QPushButton::clicked, this, [this] { mElibsButtVersionsClick(versionsButton_); });
     // Escape closes the panel as its close mark does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

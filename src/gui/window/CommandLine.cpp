@@ -1,6 +1,9 @@
 #include "gui/window/CommandLine.h"
+#include "gui/window/CommandLine.h"
+#include "platform/WineRegistry.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -11,7 +14,17 @@ constexpr std::string_view kQtValued[] = {"-platform",        "-platformpluginpa
                                           "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
                                           "-style",           "-stylesheet",         "-display",       "-geometry"};
 
-constexpr const char *kUsage = "Usage: Tarvix [--help] [--version]\n";
+// The name the program was started by ("tarvix", the launcher of an installation; "Tarvix" beside
+// its distribution).
+std::string programName(const char *argv0)
+{
+    std::string_view name = argv0 ? argv0 : "";
+    if (const size_t slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    return name.empty() ? std::string("Tarvix") : std::string(name);
+}
+
+std::string usage(const std::string &program) { return "Usage: " + program + " [--help] [--version]\n"; }
 
 bool isQtOption(std::string_view arg, bool *takesValue)
 {
@@ -41,23 +54,31 @@ bool isQtOption(std::string_view arg, bool *takesValue)
 
 int handleCommandLine(int argc, char *argv[], std::FILE *out, std::FILE *err)
 {
+    const std::string program = programName(argc > 0 ? argv[0] : nullptr);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i] ? argv[i] : "";
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, out);
-            std::fputs("\n"
-                       "Tarvix installs the Morvane replacement libraries into a mikroPascal, mikroBasic or\n"
-                       "mikroC PRO for PIC installation, keeps a copy of the compiler's own libraries, and\n"
-                       "switches each device family between the two. It opens its window; every command is\n"
-                       "there.\n"
-                       "\n"
-                       "Options:\n"
-                       "  -h, --help     show this help and exit\n"
-                       "  --version      show the program's version and exit\n"
-                       "\n"
-                       "Qt's own options (-platform, -style, -display, ...) are passed to Qt.\n"
-                       "The compiler's Wine prefix is read from WINEPREFIX (default ~/.wine).\n",
-                       out);
+            std::string help = usage(program);
+            help += "\n"
+                    "Tarvix installs the Morvane replacement libraries into a mikroPascal, mikroBasic or\n"
+                    "mikroC PRO for PIC installation, keeps a copy of the compiler's own libraries, and\n"
+                    "switches each device family between the two. It opens its window; every command is\n"
+                    "there; tarvix-cli(1) runs the library commands on a terminal.\n"
+                    "\n"
+                    "Options:\n"
+                    "  -h, --help     show this help and exit\n"
+                    "  --version      show the program's version and exit\n"
+                    "\n"
+                    "Qt's own options (-platform, -style, -display, ...) are passed to Qt.\n";
+#ifndef _WIN32
+            help += "\n"
+                    "The compiler is looked up in the registry of the Wine prefix that WINEPREFIX names;\n"
+                    "without WINEPREFIX, in those of the Wine prefixes in these places, searched in turn:\n";
+            for (const WinePrefixes::Place &place : WinePrefixes::places())
+                help += std::string("  ~/") + (*place.folder ? std::string(place.folder) + "/" : std::string()) +
+                        place.pattern + "\n";
+#endif
+            std::fputs(help.c_str(), out);
             return 0;
         }
         if (arg == "--version") {
@@ -73,7 +94,7 @@ int handleCommandLine(int argc, char *argv[], std::FILE *out, std::FILE *err)
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(err, "Tarvix: unknown option '%s'\n%s", argv[i], kUsage);
+            std::fprintf(err, "%s: unknown option '%s'\n%s", program.c_str(), argv[i], usage(program).c_str());
             return 2;
         }
     }

@@ -1,4 +1,6 @@
 #include "gui/window/Startup.h"
+#include "gui/window/Startup.h"
+#include "engine/model/Layout.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -148,7 +150,7 @@ QPalette visualStylePalette()
 
 void setApplicationTitle()
 {
-    QApplication::setApplicationName(QStringLiteral("Tarvix"));
+    QApplication::setApplicationName(Layout::kWindowClass);
     // Qt appends the display name to every caption on some desktops ("... — Tarvix"); the caption of
     // the window is complete as it is, so the display name is left empty.
     QApplication::setApplicationDisplayName(QString());

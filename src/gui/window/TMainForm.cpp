@@ -365,7 +365,8 @@ void TMainForm::buildMainControls()
     StatusLabel->setStyleSheet(QStringLiteral("QLabel#StatusLabel { color: black; }"));
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusLabel->setGeometry(8, 312, 605, kStatusHeight);
-    // Fixed width; the height grows only for a text that needs more lines (setStatus).
+    // As wide as the window lets it be (layOutPanes); the height grows only for a text that needs more
+    // lines (setStatus).
     StatusLabel->setFixedSize(605, kStatusHeight);
 
     InstDirPanel = new class InstDirPanel(*this, client);
@@ -423,16 +424,16 @@ void TMainForm::layOutPanes()
     if (!ActionToolBar)
         return;
     // Resizing rules: the toolbar along the top edge, the log pane follows all four edges, the status
-    // line keeps its distance to the left and bottom edges and its width; everything else stays. A
-    // status line taller than designed grows upwards into the log pane.
+    // line keeps its distance to the left, right and bottom edges (its text flows again to the width);
+    // everything else stays. A status line taller than designed grows upwards into the log pane.
     // Until the window has first laid out its client area (it does when first shown), the client area
     // is as large as the window: laying the panes out for the size a child has before that would
     // only measure the status line's text again for a width it never has.
     const QSize client = centralWidget()->testAttribute(Qt::WA_Resized) ? centralWidget()->size() : size();
-    // A window narrower than designed (a small screen, a large scale factor): the status line is as
-    // wide as the window, the selector keeps to its right edge, and the command bar shows its pictures
-    // alone where its captions would run under the label "Compiler:".
-    const int statusWidth = qMin(605, qMax(0, client.width() - 16));
+    // A window narrower than designed (a small screen, a large scale factor): the selector keeps to its
+    // right edge, and the command bar shows its pictures alone where its captions would run under the
+    // label "Compiler:".
+    const int statusWidth = qMax(0, client.width() - 16);
     if (StatusLabel->width() != statusWidth)
         StatusLabel->setFixedWidth(statusWidth);
     fitStatusHeight();

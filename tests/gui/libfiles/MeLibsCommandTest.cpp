@@ -100,12 +100,12 @@ TEST_F(MeLibsCommandTest, TheSmallButtonsBelowTheThree)
         {panel.mElibsButtVersions(),
          "mElibsButtVersions",
          "Versions...",
-         {19, 80, 80, 15},
+         {19, 79, 80, 16},
          "The versions of each library that the package keeps: put one back as the saved mE lib (Ctrl+Shift+V)"},
         {panel.mElibsButtRemove(),
          "mElibsButtRemove",
          "Remove package...",
-         {104, 80, 121, 15},
+         {104, 79, 121, 16},
          "Restore the mE libs of both families and remove the replacement libs package from this compiler "
          "(Ctrl+Shift+Del)"},
     };

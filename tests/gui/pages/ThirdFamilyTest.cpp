@@ -195,7 +195,7 @@ TEST(ThirdFamilyWindow, PagesAndPanelMadeFromTheTable)
     EXPECT_EQ(panel.size(), QSize(245 + 74, 98));
     EXPECT_EQ(panel.Label1()->geometry(), QRect(12, 14, 221 + 74, 19));
     EXPECT_EQ(panel.mELibsLab()->geometry(), QRect(232 + 74, 2, 7, 16));
-    EXPECT_EQ(panel.mElibsButtRemove()->geometry(), QRect(104 + 74, 80, 121, 15));
+    EXPECT_EQ(panel.mElibsButtRemove()->geometry(), QRect(104 + 74, 79, 121, 16));
     for (QWidget *small :
          {static_cast<QWidget *>(panel.mElibsButtRemove()), static_cast<QWidget *>(panel.mElibsButtVersions())}) {
         EXPECT_TRUE(panel.rect().contains(small->geometry())) << small->objectName().toStdString();

@@ -135,6 +135,7 @@ TEST(Shortcut, DesktopEntry)
     spec.target = QStringLiteral("/x y/Packages/Morvane/Tarvix");
     spec.startIn = QStringLiteral("/x y/Packages/Morvane");
     spec.icon = QStringLiteral("/x y/Packages/Morvane/Tarvix.png");
+    spec.windowClass = QStringLiteral("Tarvix");
     EXPECT_EQ(Shortcut::desktopEntry(spec).toStdString(), "[Desktop Entry]\n"
                                                           "Type=Application\n"
                                                           "Name=Tarvix\n"
@@ -142,7 +143,8 @@ TEST(Shortcut, DesktopEntry)
                                                           "Exec=\"/x y/Packages/Morvane/Tarvix\"\n"
                                                           "Path=/x y/Packages/Morvane\n"
                                                           "Icon=/x y/Packages/Morvane/Tarvix.png\n"
-                                                          "Terminal=false\n");
+                                                          "Terminal=false\n"
+                                                          "StartupWMClass=Tarvix\n");
     EXPECT_EQ(Shortcut::shortcutPath(spec), QStringLiteral("/home/u/Desktop/Tarvix.desktop"));
     // Path and Icon read back exactly, whatever they hold.
     for (const QString &path : kNastyPaths) {
@@ -151,7 +153,7 @@ TEST(Shortcut, DesktopEntry)
         const QString entry = Shortcut::desktopEntry(spec);
         EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Path"))), path);
         EXPECT_EQ(unescapeString(keyOf(entry, QStringLiteral("Icon"))), path + QStringLiteral(".png"));
-        EXPECT_EQ(entry.count(QLatin1Char('\n')), 8) << "a path broke a line: " << path.toStdString();
+        EXPECT_EQ(entry.count(QLatin1Char('\n')), 9) << "a path broke a line: " << path.toStdString();
     }
 }
 
@@ -174,10 +176,21 @@ TEST(Shortcut, CreateWritesAnExecutableEntryWhole)
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_EQ(TestTree::listFiles(dir.path()), QStringList{QStringLiteral("Tarvix.desktop")});
 
-    // A desktop folder that does not exist is not made up.
-    spec.folder = dir.filePath(QStringLiteral("no such folder"));
-    EXPECT_FALSE(Shortcut::create(spec));
-    EXPECT_FALSE(QFileInfo::exists(spec.folder));
+    // A desktop folder that does not exist yet is made, as a folder of its owner's; one whose parent is
+    // missing is not, and neither is the parent: the failure names the folder and the system's reason.
+    spec.folder = dir.filePath(QStringLiteral("Desktop"));
+    QString problem;
+    ASSERT_TRUE(Shortcut::create(spec, &problem)) << problem.toStdString();
+    EXPECT_EQ(QString::fromUtf8(TestTree::readFile(spec.folder + QStringLiteral("/Tarvix.desktop"))),
+              Shortcut::desktopEntry(spec));
+    ASSERT_EQ(::stat(QFile::encodeName(spec.folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0700, 0700u);
+    spec.folder = dir.filePath(QStringLiteral("no such home/Desktop"));
+    EXPECT_FALSE(Shortcut::create(spec, &problem));
+    EXPECT_EQ(problem, QStringLiteral("Cannot create the desktop folder ") + spec.folder +
+                           QStringLiteral(": No such file or directory"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no such home"))));
 }
 
 // A shortcut made only where its name is free: a file, a folder or a link (a broken one too) of that
@@ -220,16 +233,28 @@ TEST(Shortcut, CreateNewTakesOnlyAFreeName)
         // Made once, the name is taken for the next.
         EXPECT_EQ(int(Shortcut::createNew(spec)), int(Shortcut::Made::Taken));
     }
-    // A desktop folder that does not exist is a failure with the system's reason, and is not made.
-    ShortcutSpec spec;
+    // A desktop folder that does not exist yet is made; where it cannot be (a file has its name, its
+    // parent is missing), the failure gives the system's reason and nothing is made.
     QTemporaryDir dir;
-    spec.folder = dir.filePath(QStringLiteral("no such folder"));
+    ShortcutSpec spec;
     spec.name = QStringLiteral("Tarvix");
+    spec.folder = dir.filePath(QStringLiteral("Desktop"));
     QString problem;
-    EXPECT_EQ(int(Shortcut::createNew(spec, &problem)), int(Shortcut::Made::Failed));
-    EXPECT_EQ(problem, QStringLiteral("Cannot write ") + spec.folder +
-                           QStringLiteral("/Tarvix.desktop: No such file or directory"));
-    EXPECT_FALSE(QFileInfo::exists(spec.folder));
+    ASSERT_EQ(int(Shortcut::createNew(spec, &problem)), int(Shortcut::Made::Made)) << problem.toStdString();
+    EXPECT_EQ(TestTree::listFiles(spec.folder), QStringList{QStringLiteral("Tarvix.desktop")});
+    TestTree::writeFile(dir.filePath(QStringLiteral("a file")), "not a folder");
+    const struct {
+        const char *folder, *reason;
+    } refused[] = {{"no such home/Desktop", "No such file or directory"}, {"a file", "File exists"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.folder);
+        spec.folder = dir.filePath(QString::fromUtf8(r.folder));
+        const auto snapshot = TestTree::snapshot(dir.path());
+        EXPECT_EQ(int(Shortcut::createNew(spec, &problem)), int(Shortcut::Made::Failed));
+        EXPECT_EQ(problem, QStringLiteral("Cannot create the desktop folder ") + spec.folder + QStringLiteral(": ") +
+                               QString::fromUtf8(r.reason));
+        EXPECT_EQ(TestTree::snapshotDiff(snapshot, TestTree::snapshot(dir.path())), QStringList());
+    }
 }
 
 // The window's shortcut: to the installed program in the package tree, started in the package root,
@@ -360,8 +385,8 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
         const char *desktop; // below the test root; nullptr: no desktop folder at all
         const char *reason;  // the line after the quoted one, the folder written as <desktop>
     } cases[] = {
-        {"the desktop folder does not exist", "no desktop",
-         "  Cannot write <desktop>/Tarvix.desktop: No such file or directory"},
+        {"the desktop folder's parent does not exist", "no home/Desktop",
+         "  Cannot create the desktop folder <desktop>: No such file or directory"},
         {"no home folder", nullptr, "  No desktop folder is known: HOME is not set"},
     };
     for (const auto &c : cases) {
@@ -387,6 +412,33 @@ TEST(Shortcut, AShortcutThatCannotBeMadeIsExplainedInTheLog)
         if (c.desktop)
             EXPECT_FALSE(QFileInfo::exists(env.desktopFolder));
     }
+}
+
+// A fresh account whose desktop has made no desktop folder yet: the set-up makes the folder and the
+// shortcut in it, with the window's picture and the window's class, so that the desktop shows the
+// running window under the shortcut's icon.
+TEST(Shortcut, TheSetUpMakesTheDesktopFolderThatIsMissing)
+{
+    PackageForm f;
+    Environment env = f.fe.env();
+    TestTree::mkdirs(f.path(QStringLiteral("home")));
+    env.desktopFolder = f.path(QStringLiteral("home/Desktop"));
+    reopen(f, env);
+    Fixtures::makeCompilerTree(f.inst, 0);
+    Fixtures::copyDistribution(f.prog);
+    ASSERT_TRUE(f->engine().CheckInstall());
+    f.dialogs().answerNext(MsgResult::Yes);
+    f.dialogs().answerNext(MsgResult::Yes);
+    EXPECT_TRUE(f->replLibsCommand->CheckDirs(f->ReplLibs));
+    EXPECT_FALSE(f->logLines().contains(QStringLiteral("The desktop shortcut could not be created.")))
+        << f->logText().toStdString();
+    const QString file = Layout::join(env.desktopFolder, QStringLiteral("Tarvix.desktop"));
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    const QString entry = QString::fromUtf8(TestTree::readFile(file));
+    const QString icon = unescapeString(keyOf(entry, QStringLiteral("Icon")));
+    EXPECT_EQ(icon, Layout::installedIcon(f.inst));
+    EXPECT_FALSE(QImage(icon).isNull()) << "no picture at " << icon.toStdString();
+    EXPECT_EQ(keyOf(entry, QStringLiteral("StartupWMClass")), QStringLiteral("Tarvix"));
 }
 
 // A shortcut made by an installed program starts that installation's launcher (or, where the

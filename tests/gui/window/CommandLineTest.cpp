@@ -1,11 +1,17 @@
 // The command line before the window: --help and --version answer and end the program, with or without
 // a display; Qt's options pass; anything else that looks like an option is refused with a usage line.
 #include "gui/window/CommandLine.h"
+#include "gui/window/CommandLine.h"
+#include "platform/FileOps.h"
+#include "platform/WineRegistry.h"
+#include "support/WinePrefix.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
@@ -28,9 +34,9 @@ std::string readAll(std::FILE *f)
     return text;
 }
 
-Outcome run(std::vector<std::string> args)
+Outcome run(std::vector<std::string> args, const std::string &program = "Tarvix")
 {
-    args.insert(args.begin(), "Tarvix");
+    args.insert(args.begin(), program);
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -121,4 +127,59 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay)
         else
             EXPECT_TRUE(err.contains(row.errHas)) << err.toStdString();
     }
+}
+
+// The usage names the program as it was started: the launcher of an installation, the program beside
+// its distribution.
+TEST(CommandLine, TheUsageNamesTheProgramAsStarted)
+{
+    const struct {
+        const char *argv0, *name;
+    } rows[] = {{"/usr/bin/tarvix", "tarvix"}, {"tarvix", "tarvix"}, {"./dist/Tarvix", "Tarvix"}, {"", "Tarvix"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.argv0);
+        const std::string usage = std::string("Usage: ") + row.name + " [--help] [--version]\n";
+        const Outcome help = run({"--help"}, row.argv0);
+        EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+        const Outcome refused = run({"--bogus"}, row.argv0);
+        EXPECT_EQ(refused.err, std::string(row.name) + ": unknown option '--bogus'\n" + usage);
+    }
+}
+
+// The places the help names are those the program searches for Wine prefixes, in its order: a prefix
+// put in each of them is found, in the order of the help; one elsewhere below the home folder is not.
+TEST(CommandLine, TheHelpNamesThePlacesSearchedForWinePrefixes)
+{
+    const std::string help = run({"--help"}).out;
+    const std::string intro = "in those of the Wine prefixes in these places, searched in turn:\n";
+    const size_t start = help.find(intro);
+    ASSERT_NE(start, std::string::npos) << help;
+    QStringList places;
+    for (const QString &line : QString::fromStdString(help.substr(start + intro.size())).split(QLatin1Char('\n'))) {
+        if (line.isEmpty())
+            break;
+        ASSERT_TRUE(line.startsWith(QStringLiteral("  ~/"))) << line.toStdString();
+        places << line.mid(4);
+    }
+    ASSERT_GE(places.size(), 6);
+    QTemporaryDir dir;
+    const QString home = FileOps::canonicalPath(dir.path());
+    // Made from the last place to the first, so that the order found is the program's own.
+    QStringList expected;
+    for (qsizetype i = places.size() - 1; i >= 0; --i) {
+        QString relative = places.at(i);
+        relative.replace(QLatin1Char('*'), QStringLiteral("-planted"));
+        WinePrefix(home + QLatin1Char('/') + relative).write();
+        expected.prepend(home + QLatin1Char('/') + relative);
+    }
+    WinePrefix(home + QStringLiteral("/prefixes/elsewhere")).write();
+    EXPECT_EQ(WinePrefixes::find(home, QString()), expected);
+    // The manual page names the same places, one a line, in the same order.
+    QFile page(QStringLiteral(TARVIX_SOURCE_DIR "/docs/tarvix.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QStringList named;
+    for (const QString &line : QString::fromUtf8(page.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("~/")))
+            named << line.mid(2);
+    EXPECT_EQ(named, places);
 }

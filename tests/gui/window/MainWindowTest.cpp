@@ -309,12 +309,11 @@ TEST(MainWindow, ResizingRules)
         const QSize client = form->centralWidget()->size();
         EXPECT_EQ(form->ActionToolBar->geometry(), QRect(0, 0, client.width(), 42));
         EXPECT_EQ(form->RichEdit->geometry(), QRect(0, 48, client.width(), client.height() - 361 + 258));
-        // The status line and the selector keep their places and the status line its width; in a window
-        // narrower than designed the status line is as wide as the window and the selector keeps to its
-        // right edge, with the command bar showing its pictures alone.
+        // The status line keeps its distance to the edges, as wide as the window; the selector keeps its
+        // place, and in a window narrower than designed keeps to its right edge, with the command bar
+        // showing its pictures alone.
         const bool narrow = client.width() < 621;
-        EXPECT_EQ(form->StatusLabel->geometry(),
-                  QRect(8, client.height() - 49, narrow ? client.width() - 16 : 605, 41));
+        EXPECT_EQ(form->StatusLabel->geometry(), QRect(8, client.height() - 49, client.width() - 16, 41));
         EXPECT_EQ(form->CompilerCB->geometry(), QRect(narrow ? client.width() - 129 : 492, 12, 120, 21));
         // Its items show what the bar says.
         for (QAction *action : {form->InstPath, form->ReplLibs, form->mELibs, form->Help})
