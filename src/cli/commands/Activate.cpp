@@ -1,0 +1,76 @@
+// activate: what Accept on a family's page does.
+#include "cli/Runner.h"
+#include "cli/Words.h"
+#include "engine/Plan.h"
+
+namespace Cli::Run {
+
+int activate(Runner &r)
+{
+    Engine &e = r.engine;
+    const auto family = familyOf(r.o.args.first(), false);
+    if (!family) {
+        r.face.error(QStringLiteral("unknown family '") + r.o.args.first() + QStringLiteral("' (P18 or P16enh)"));
+        return Usage;
+    }
+    QString problem;
+    const auto choice = choiceOf(*family, r.o.args.mid(1), r.o.exceptions, e.Compiler, &problem);
+    if (!choice) {
+        r.face.error(problem);
+        return Usage;
+    }
+    if (!e.PackageInstalled) {
+        r.face.error(QStringLiteral("replacement libs are not installed: run tarvix-cli setup first"));
+        return Failed;
+    }
+    if (e.UpgradeAvailable) {
+        r.face.error(QStringLiteral("replacement libs ") + r.offeredVersion() +
+                     QStringLiteral(" are offered: run tarvix-cli setup first, as Replacement Libs would"));
+        return Failed;
+    }
+    if (!r.lock())
+        return Refused;
+    if (!e.readCfg(false))
+        return r.finish(false);
+    const QString name = familyRow(*family).name;
+    e.stockActive(*family) = e.replacementsInForce(*family).isEmpty();
+    const bool chosen = Catalogue::hasChoice(*choice);
+    if (r.o.dryRun) {
+        if (!chosen && e.stockActive(*family)) {
+            r.say(QStringLiteral("Nothing would change: mE libs are in force in ") + name + QLatin1Char('.'));
+            return Done;
+        }
+        // The plan the activation itself would carry out, taken with its writes switched off.
+        const Plan plan = e.planAccept(*family, *choice);
+        r.say(terminalText(plan.summary()));
+        for (const QString &line : plan.details())
+            r.say(QStringLiteral("  ") + line);
+        return Done;
+    }
+    // The questions the window asks before anything changes: with nobody to answer them, nothing is
+    // touched.
+    if (!r.face.canAsk()) {
+        if (!e.libFiles->changedOverReplacement().isEmpty())
+            return r.unanswered(terminalText(LibFiles::changedOverReplacementQuestion(r.changedTexts())),
+                                QStringLiteral("No"));
+        const bool changed = !e.libFiles->changedStockLibs().isEmpty();
+        if (changed || (!chosen && !e.stockActive(*family)))
+            return r.unanswered(changed ? terminalText(LibFiles::kChangedQuestion)
+                                        : QStringLiteral("No replacement lib for ") + name +
+                                              QStringLiteral(" was chosen. Do you wish to activate mE libs?"),
+                                changed ? QStringLiteral("Yes") : QStringLiteral("OK"));
+    }
+    // The window's library check of Replacement Libs: the tree, the configuration files, detection, and
+    // changed mE libs offered for saving first.
+    if (!e.checkLibs(Engine::LibCommand::ReplLibs).goOn)
+        return r.finish(false);
+    switch (e.beginAccept(*family, *choice)) {
+    case Engine::Accept::KeepPages: return r.finish(false);
+    case Engine::Accept::RestoreStock: return r.finish(e.restoreStockLibs(*family));
+    case Engine::Accept::Stopped: return r.finish(false);
+    case Engine::Accept::Go: break;
+    }
+    return r.finish(e.finishAccept(*family, *choice));
+}
+
+} // namespace Cli::Run

@@ -1,0 +1,134 @@
+// status: the compiler, the package and what is in force in each family, as text or JSON.
+#include "cli/Runner.h"
+#include "cli/Words.h"
+#include "engine/Layout.h"
+#include "platform/FileOps.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Cli::Run {
+
+int status(Runner &r)
+{
+    Engine &e = r.engine;
+    // A look: nothing is written, and each file is looked at once.
+    const Record::HashCache::Look look(e.libFiles->hashes());
+    QJsonObject json;
+    const QString prefix =
+        e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
+    const QString windows = e.env().registry ? e.env().registry->windowsPath(e.InstDir) : QString();
+    json[QStringLiteral("compiler")] = e.CompilerName() + QStringLiteral(" PRO for PIC");
+    json[QStringLiteral("version")] = e.Ver;
+    json[QStringLiteral("prefix")] = prefix;
+    json[QStringLiteral("folder")] = e.InstDir;
+    json[QStringLiteral("windowsFolder")] = windows;
+    const bool tree = FileOps::dirExists(Layout::p18Dir(e.InstDir));
+    json[QStringLiteral("compilerTree")] = tree;
+    json[QStringLiteral("packageInstalled")] = e.PackageInstalled;
+    json[QStringLiteral("packageVersion")] = e.RLver;
+    if (e.UpgradeAvailable)
+        json[QStringLiteral("upgradeTo")] = r.offeredVersion();
+
+    QStringList lines;
+    lines << QStringLiteral("Compiler:  ") + e.CompilerName() + QStringLiteral(" PRO for PIC") +
+                 (e.Ver.isEmpty() ? QString() : QStringLiteral(" ") + e.Ver);
+    lines << QStringLiteral("Prefix:    ") + (prefix.isEmpty() ? QStringLiteral("-") : prefix);
+    lines << QStringLiteral("Folder:    ") + e.compilerFolderText(e.InstDir) +
+                 (tree ? QString() : QStringLiteral(" (no compiler library folder)"));
+    if (!e.PackageInstalled) {
+        lines << QStringLiteral("Package:   not installed");
+        // Without the package every family runs the compiler's own libraries.
+        QJsonObject families;
+        for (Family f : kFamilies) {
+            QJsonObject fam;
+            fam[QStringLiteral("stock")] = true;
+            fam[QStringLiteral("inForce")] = QJsonArray();
+            fam[QStringLiteral("replacementLibs")] = QJsonArray();
+            families[familyRow(f).name] = fam;
+        }
+        json[QStringLiteral("families")] = families;
+    } else {
+        lines << QStringLiteral("Package:   installed, version ") +
+                     (e.RLver.isEmpty() ? QStringLiteral("?") : e.RLver) +
+                     (e.UpgradeAvailable ? QStringLiteral(" (upgrade to ") + r.offeredVersion() +
+                                               QStringLiteral(" available: tarvix-cli setup)")
+                                         : QString());
+        if (e.readCfg(false)) {
+            const Engine::InForce found = e.detect();
+            QJsonObject families;
+            for (Family f : kFamilies) {
+                const QStringList groups = groupsInForce(found.of(f));
+                QJsonArray arr;
+                for (const QString &g : groups)
+                    arr.append(g);
+                QJsonObject fam;
+                fam[QStringLiteral("stock")] = groups.isEmpty();
+                fam[QStringLiteral("inForce")] = arr;
+                QJsonArray files;
+                for (const QString &n : found.of(f))
+                    files.append(n);
+                fam[QStringLiteral("replacementLibs")] = files;
+                families[familyRow(f).name] = fam;
+                lines << (familyRow(f).name + QStringLiteral(":")).leftJustified(11) +
+                             (groups.isEmpty() ? QStringLiteral("stock") : groups.join(QLatin1Char(' ')));
+            }
+            json[QStringLiteral("families")] = families;
+            QStringList changed;
+            QJsonArray changedJson;
+            for (const LibFiles::StockLibRef &lib : e.libFiles->changedStockLibs()) {
+                const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
+                changed << text;
+                changedJson.append(text);
+            }
+            json[QStringLiteral("changedStockLibs")] = changedJson;
+            lines << QStringLiteral("Changed mE libs since saved: ") +
+                         (changed.isEmpty() ? QStringLiteral("none") : changed.join(QStringLiteral(", ")));
+            // Files Tarvix put a replacement lib in and somebody changed since: their own kind.
+            QStringList others;
+            QJsonArray othersJson;
+            for (const LibFiles::StockLibRef &lib : found.changedOverReplacement) {
+                const QString text = LibFiles::familyFolderText(lib.family) + QLatin1Char('\\') + lib.entry;
+                others << text;
+                othersJson.append(text);
+            }
+            json[QStringLiteral("changedBySomeoneElse")] = othersJson;
+            if (!others.isEmpty())
+                lines << QStringLiteral("Changed by someone else (neither the saved mE lib nor the replacement lib "
+                                        "put there): ") +
+                             others.join(QStringLiteral(", "));
+        }
+    }
+    // The record, as it stands on disk (read, never rebuilt here): the one read for the look above
+    // where it was read whole, as nothing changed it since.
+    Record::LibRecord ownRead;
+    const QString recordPath = Layout::recordFile(e.InstDir);
+    const bool readWhole = e.libFiles->recordLoad() == Record::LibRecord::Load::Read && !e.libFiles->record().dirty();
+    const Record::LibRecord &record = readWhole ? e.libFiles->record() : ownRead;
+    QString recordState;
+    switch (readWhole ? Record::LibRecord::Load::Read : ownRead.load(recordPath)) {
+    case Record::LibRecord::Load::Missing: recordState = QStringLiteral("missing"); break;
+    case Record::LibRecord::Load::Read: recordState = QStringLiteral("whole"); break;
+    case Record::LibRecord::Load::Damaged: recordState = QStringLiteral("damaged"); break;
+    case Record::LibRecord::Load::Unreadable: recordState = QStringLiteral("unreadable"); break;
+    }
+    QJsonObject rec;
+    rec[QStringLiteral("path")] = recordPath;
+    rec[QStringLiteral("state")] = recordState;
+    rec[QStringLiteral("stockLibs")] = int(record.stockLibs().size());
+    rec[QStringLiteral("replacementLibs")] = int(record.replacementLibs().size());
+    json[QStringLiteral("record")] = rec;
+    if (e.PackageInstalled || recordState != QLatin1String("missing"))
+        lines << QStringLiteral("Record:    ") + recordState + QStringLiteral(" (") +
+                     QString::number(record.stockLibs().size()) + QStringLiteral(" mE libs saved, ") +
+                     QString::number(record.replacementLibs().size()) + QStringLiteral(" replacement libs known)");
+    if (r.o.json)
+        r.say(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
+    else
+        for (const QString &l : std::as_const(lines))
+            r.say(l);
+    return tree ? Done : Failed;
+}
+
+} // namespace Cli::Run
