@@ -3,6 +3,9 @@
 #include "cli/Commands.h"
 #include "cli/Runner.h"
 #include "cli/Words.h"
+#include "platform/FileOps.h"
+
+#include <QDir>
 #include "engine/CfgFile.h"
 
 #include <algorithm>
@@ -29,32 +32,25 @@ const char *kProgramHelp =
     "\n"
     "Commands:\n";
 
-const char *kProgramHelpOptions =
-    "\n"
-    "Options:\n"
-    "  --compiler NAME   mikroPascal, mikroBasic or mikroC (default: as the window last had it)\n"
-    "  --path DIR        the compiler folder (default: the window's settings, else the registry)\n"
-    "  -n, --dry-run     say what the command would do and change nothing\n"
-    "  -y, --yes         answer each question with the answer the window recommends\n"
-    "  --shortcut        setup: make a desktop shortcut (without it, setup makes none)\n"
-    "  --json            status, verify and versions: print JSON on standard output\n"
-    "  -h, --help        show this help, or a command's help (tarvix-cli COMMAND --help)\n"
-    "  --version         show the program's version\n"
+const char *kProgramHelpEnd =
     "\n"
 #ifdef Q_OS_WIN
-    "The compiler is found in the registry, as the window finds it.\n"
+    "The compiler is the one --path names, else the project file's, else the registry's, else the\n"
+    "folder the window last used.\n"
 #else
-    "The compiler's Wine prefix is read from WINEPREFIX, as the window reads it.\n"
+    "The compiler is the one --path or --prefix names, else the project file's, else the one in the\n"
+    "registry of WINEPREFIX, else of the first Wine prefix found that holds it, else the folder the\n"
+    "window last used. Every command says on standard error where its target came from.\n"
 #endif
-    "Log lines go to standard output; errors and questions to standard error.\n"
+    "Log lines and the outcome go to standard output; errors, questions and progress to standard error.\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 usage, 3 refused because another Tarvix window or program\n"
     "holds the compiler folder, 4 a question needs an answer (no terminal and no --yes).\n"
     "\n"
 #ifdef Q_OS_WIN
-    "Every line is also kept in %LOCALAPPDATA%\\Tarvix\\tarvix.log.\n"
+    "Every command is also kept in %LOCALAPPDATA%\\Tarvix\\tarvix.log.\n"
 #else
-    "Every line is also kept in $XDG_STATE_HOME/tarvix/tarvix.log (~/.local/state/tarvix/tarvix.log).\n"
+    "Every command is also kept in $XDG_STATE_HOME/tarvix/tarvix.log (~/.local/state/tarvix/tarvix.log).\n"
 #endif
     "See tarvix-cli(1).\n";
 
@@ -88,6 +84,10 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
             o.dryRun = true;
         } else if (a == QLatin1String("-y") || a == QLatin1String("--yes")) {
             o.yes = true;
+        } else if (a == QLatin1String("-q") || a == QLatin1String("--quiet")) {
+            o.quiet = true;
+        } else if (a == QLatin1String("--force")) {
+            o.force = true;
         } else if (a == QLatin1String("--json")) {
             o.json = true;
         } else if (a == QLatin1String("--shortcut")) {
@@ -106,15 +106,21 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
                     QStringLiteral("unknown compiler '") + *v + QStringLiteral("' (mikroPascal, mikroBasic or mikroC)");
                 return std::nullopt;
             }
-        } else if (a == QLatin1String("--path") || a.startsWith(QLatin1String("--path="))) {
-            const auto v = value(QStringLiteral("--path"));
+        } else if (const OptionRow *row = option(a.section(QLatin1Char('='), 0, 0));
+                   row && row->values != Value::None && row->values != Value::Compiler) {
+            // --path, --prefix, --project: a folder or a file.
+            const auto v = value(row->name);
             if (!v)
                 return std::nullopt;
             if (v->isEmpty()) {
-                *problem = QStringLiteral("option '--path' needs a folder");
+                *problem = QStringLiteral("option '") + row->name +
+                           (row->values == Value::File ? QStringLiteral("' needs a file")
+                                                       : QStringLiteral("' needs a folder"));
                 return std::nullopt;
             }
-            o.path = *v;
+            (row->name == QLatin1String("--path")     ? o.path
+             : row->name == QLatin1String("--prefix") ? o.prefix
+                                                      : o.project) = *v;
         } else {
             *problem = QStringLiteral("unknown option '") + a + QLatin1Char('\'');
             return std::nullopt;
@@ -157,6 +163,8 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
             return o.shortcut;
         if (option == QLatin1String("--exceptions") || option == QLatin1String("--no-exceptions"))
             return o.exceptions.has_value();
+        if (option == QLatin1String("--force"))
+            return o.force;
         return false;
     };
     for (const CommandRow &r : commands())
@@ -207,6 +215,12 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
                 return std::nullopt;
             }
             break;
+        case Arg::Shell:
+            if (!argWords(Arg::Shell).contains(a)) {
+                *problem = QStringLiteral("unknown shell '") + a + QStringLiteral("' (bash, zsh or fish)");
+                return std::nullopt;
+            }
+            break;
         case Arg::Version:
             if (a.size() < 6 || a.size() > 64 ||
                 !std::all_of(a.begin(), a.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); })) {
@@ -215,6 +229,35 @@ std::optional<Options> parse(const QStringList &args, QString *problem)
                 return std::nullopt;
             }
             break;
+        }
+    }
+    if (!row->target && (o.compiler || !o.path.isEmpty() || !o.prefix.isEmpty() || !o.project.isEmpty())) {
+        *problem = o.command + QStringLiteral(" works on no compiler tree: it takes neither --compiler, --path, "
+                                              "--prefix nor --project");
+        return std::nullopt;
+    }
+    if (!o.path.isEmpty() && !o.prefix.isEmpty()) {
+        *problem = QStringLiteral("--path and --prefix both name the compiler: give one of them");
+        return std::nullopt;
+    }
+    // The project file is read here: what it holds is part of the command line, and a word of it that
+    // does not exist is a usage error before anything is looked up.
+    // init writes the file (and reads none).
+    if (row->target && row->name != QLatin1String("init")) {
+        const QString file = !o.project.isEmpty() ? o.project : findProjectFile(QDir::currentPath());
+        if (!o.project.isEmpty() && !FileOps::fileExists(file)) {
+            *problem = QStringLiteral("no such project file: ") + o.project;
+            return std::nullopt;
+        }
+        if (!file.isEmpty()) {
+            o.projectFile = readProjectFile(file, problem);
+            if (!o.projectFile)
+                return std::nullopt;
+        }
+        if (row->project && !o.projectFile) {
+            *problem = o.command + QStringLiteral(" needs a project file: ") + ProjectFile::kName +
+                       QStringLiteral(" in this folder or one above it, or --project FILE");
+            return std::nullopt;
         }
     }
     o.row = row;
@@ -243,7 +286,7 @@ int runLine(const QStringList &args, Environment env, const CliStreams &streams)
     if (options->help) {
         if (options->command.isEmpty()) {
             put(streams.out, QString::fromLatin1(kUsage) + QString::fromLatin1(kProgramHelp) + commandList() +
-                                 QString::fromLatin1(kProgramHelpOptions));
+                                 QStringLiteral("\nOptions:\n") + optionList() + QString::fromLatin1(kProgramHelpEnd));
             return Done;
         }
         const CommandRow *row = command(options->command);
@@ -259,7 +302,8 @@ int runLine(const QStringList &args, Environment env, const CliStreams &streams)
     // A dry run changes nothing, the lasting log included: its lines go to the terminal alone.
     if (options->dryRun)
         env.stateFolder.clear();
-    Runner runner(*options, std::move(env), streams);
+    chooseRegistry(*options, env);
+    Runner runner(*options, std::move(env), streams, args);
     return runner.run();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of tarvix-cli as it was read: the command, its arguments and the options given.
 
+#include "cli/ProjectFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -19,9 +21,12 @@ struct Options {
     const CommandRow *row = nullptr; // the command's row, once the command is known
     QStringList args;
     bool help = false, version = false, dryRun = false, json = false, yes = false, shortcut = false;
+    bool force = false, quiet = false;
     std::optional<uint8_t> compiler;
-    QString path;
+    QString path, prefix, project; // as given
     std::optional<bool> exceptions;
+    // The project file read (--project, or tarvix.toml found from the current folder upward).
+    std::optional<ProjectFile> projectFile;
 };
 
 } // namespace Cli

@@ -20,13 +20,7 @@ void Engine::typeLine(const QString &st)
     if (planning())
         return;
     face_.log(st);
-    // The face is asked for its name only now: it is not called while the engine is being made.
-    if (!lastingLogMade_) {
-        lastingLogMade_ = true;
-        if (!Env.stateFolder.isEmpty())
-            lastingLog_ = std::make_unique<LastingLog>(Env.stateFolder, face_.faceName());
-    }
-    if (!lastingLog_)
+    if (!openLastingLog())
         return;
     if (!lastingLog_->add(InstDir, st))
         reportLastingLogProblem();
@@ -34,6 +28,17 @@ void Engine::typeLine(const QString &st)
     // the ones waiting for its log pane.
     else if (!face_.linesWait() || lastingLog_->waitingBytes() >= LastingLog::kMaxWaitingBytes)
         flushLastingLog();
+}
+
+LastingLog *Engine::openLastingLog()
+{
+    // The face is asked for its name only now: it is not called while the engine is being made.
+    if (!lastingLogMade_) {
+        lastingLogMade_ = true;
+        if (!Env.stateFolder.isEmpty())
+            lastingLog_ = std::make_unique<LastingLog>(Env.stateFolder, face_.faceName());
+    }
+    return lastingLog_.get();
 }
 
 void Engine::flushLastingLog()

@@ -52,6 +52,8 @@ public:
     void typeLine(const QString &st);
     // The lasting log, made when the first line is written (empty Env.stateFolder: none).
     LastingLog *lastingLog() { return lastingLog_.get(); }
+    // The same, made now where it was not yet (a face that begins a command of its own in it).
+    LastingLog *openLastingLog();
     // Writes the lasting log's waiting lines: the face calls it where its own waiting lines are shown;
     // the engine before every question. The lines left at the end are written when the engine goes.
     void flushLastingLog();

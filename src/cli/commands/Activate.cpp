@@ -1,24 +1,14 @@
 // activate: what Accept on a family's page does.
 #include "cli/Runner.h"
 #include "cli/Words.h"
+#include "engine/Conformance.h"
 #include "engine/Plan.h"
 
-namespace Cli::Run {
+namespace Cli {
 
-int activate(Runner &r)
+int activateFamily(Runner &r, Family family, const Catalogue::PageChoice &choice)
 {
     Engine &e = r.engine;
-    const auto family = familyOf(r.o.args.first(), false);
-    if (!family) {
-        r.face.error(QStringLiteral("unknown family '") + r.o.args.first() + QStringLiteral("' (P18 or P16enh)"));
-        return Usage;
-    }
-    QString problem;
-    const auto choice = choiceOf(*family, r.o.args.mid(1), r.o.exceptions, e.Compiler, &problem);
-    if (!choice) {
-        r.face.error(problem);
-        return Usage;
-    }
     if (!e.PackageInstalled) {
         r.face.error(QStringLiteral("replacement libs are not installed: run tarvix-cli setup first"));
         return Failed;
@@ -32,16 +22,28 @@ int activate(Runner &r)
         return Refused;
     if (!e.readCfg(false))
         return r.finish(false);
-    const QString name = familyRow(*family).name;
-    e.stockActive(*family) = e.replacementsInForce(*family).isEmpty();
-    const bool chosen = Catalogue::hasChoice(*choice);
+    const QString name = familyRow(family).name;
+    e.stockActive(family) = e.replacementsInForce(family).isEmpty();
+    const bool chosen = Catalogue::hasChoice(choice);
+    if (r.o.dryRun && !chosen && e.stockActive(family)) {
+        r.say(QStringLiteral("Nothing would change: mE libs are in force in ") + name + QLatin1Char('.'));
+        r.putPlan(Plan());
+        return Done;
+    }
+    // What is in force already is left as it is, byte for byte: the dry run and the real run say so
+    // alike, and change nothing. --force copies it all the same, as Accept does.
+    if (!r.o.force && chosen && Conformance::of(e, family, choice).matches()) {
+        r.say(QStringLiteral("Nothing to change: ") +
+              groupsInForce(e.replacementsInForce(family)).join(QLatin1Char(' ')) + QStringLiteral(" in force in ") +
+              name +
+              QStringLiteral(" already, every library as the package has it (--force copies them all the same)."));
+        r.putPlan(Plan());
+        return Done;
+    }
+    // The plan the activation itself would carry out, taken with its writes switched off.
+    const Plan plan = e.planAccept(family, choice);
+    r.putPlan(plan);
     if (r.o.dryRun) {
-        if (!chosen && e.stockActive(*family)) {
-            r.say(QStringLiteral("Nothing would change: mE libs are in force in ") + name + QLatin1Char('.'));
-            return Done;
-        }
-        // The plan the activation itself would carry out, taken with its writes switched off.
-        const Plan plan = e.planAccept(*family, *choice);
         r.say(terminalText(plan.summary()));
         for (const QString &line : plan.details())
             r.say(QStringLiteral("  ") + line);
@@ -54,7 +56,7 @@ int activate(Runner &r)
             return r.unanswered(terminalText(LibFiles::changedOverReplacementQuestion(r.changedTexts())),
                                 QStringLiteral("No"));
         const bool changed = !e.libFiles->changedStockLibs().isEmpty();
-        if (changed || (!chosen && !e.stockActive(*family)))
+        if (changed || (!chosen && !e.stockActive(family)))
             return r.unanswered(changed ? terminalText(LibFiles::kChangedQuestion)
                                         : QStringLiteral("No replacement lib for ") + name +
                                               QStringLiteral(" was chosen. Do you wish to activate mE libs?"),
@@ -64,13 +66,32 @@ int activate(Runner &r)
     // changed mE libs offered for saving first.
     if (!e.checkLibs(Engine::LibCommand::ReplLibs).goOn)
         return r.finish(false);
-    switch (e.beginAccept(*family, *choice)) {
+    switch (e.beginAccept(family, choice)) {
     case Engine::Accept::KeepPages: return r.finish(false);
-    case Engine::Accept::RestoreStock: return r.finish(e.restoreStockLibs(*family));
+    case Engine::Accept::RestoreStock: return r.finish(e.restoreStockLibs(family));
     case Engine::Accept::Stopped: return r.finish(false);
     case Engine::Accept::Go: break;
     }
-    return r.finish(e.finishAccept(*family, *choice));
+    return r.finish(e.finishAccept(family, choice));
 }
 
-} // namespace Cli::Run
+namespace Run {
+
+int activate(Runner &r)
+{
+    const auto family = familyOf(r.o.args.first(), false);
+    QString problem;
+    const auto choice =
+        family ? choiceOf(*family, r.o.args.mid(1), r.o.exceptions, r.engine.Compiler, &problem) : std::nullopt;
+    if (!family || !choice) {
+        r.face.error(family
+                         ? problem
+                         : QStringLiteral("unknown family '") + r.o.args.first() + QStringLiteral("' (P18 or P16enh)"));
+        return Usage;
+    }
+    return activateFamily(r, *family, *choice);
+}
+
+} // namespace Run
+
+} // namespace Cli

@@ -5,22 +5,14 @@
 
 #include <optional>
 
-namespace Cli::Run {
+namespace Cli {
 
-int restore(Runner &r)
+int restoreFamilies(Runner &r, std::optional<Family> asked)
 {
     Engine &e = r.engine;
-    std::optional<Family> asked;
-    if (!r.o.args.isEmpty()) {
-        asked = familyOf(r.o.args.first(), true);
-        if (!asked) {
-            r.face.error(QStringLiteral("unknown family '") + r.o.args.first() +
-                         QStringLiteral("' (P18, P16enh or all)"));
-            return Usage;
-        }
-    }
     if (!e.PackageInstalled) {
         r.say(QStringLiteral("Replacement libs are not installed: the mE libs are in force."));
+        r.putPlan(Plan());
         return Done;
     }
     if (!r.lock())
@@ -29,14 +21,18 @@ int restore(Runner &r)
         return r.finish(false);
     e.detect();
     // The families asked for that run replacement libs; one that runs its mE libs is left as it is.
-    bool p18 = !e.MeLibsActiveP18 && (!asked || covers(*asked, Family::P18));
-    bool p16 = !e.MeLibsActiveP16e && (!asked || covers(*asked, Family::P16enh));
+    // --force restores the families asked for all the same, as mE Libs does when asked to.
+    bool p18 = (r.o.force || !e.MeLibsActiveP18) && (!asked || covers(*asked, Family::P18));
+    bool p16 = (r.o.force || !e.MeLibsActiveP16e) && (!asked || covers(*asked, Family::P16enh));
     if (!p18 && !p16) {
         r.say(QStringLiteral("mE libs are in force in ") + familiesText(asked.value_or(Family::Both)) +
               QStringLiteral(": nothing to restore."));
+        r.putPlan(Plan());
         return Done;
     }
     const Family which = p18 && p16 ? Family::Both : (p18 ? Family::P18 : Family::P16enh);
+    if (r.o.json || r.o.dryRun)
+        r.putPlan(e.planRestore(which));
     if (r.o.dryRun) {
         const Plan plan = e.planRestore(which);
         r.say(terminalText(plan.summary()));
@@ -55,4 +51,16 @@ int restore(Runner &r)
     return r.finish(e.restoreStockLibs(which));
 }
 
-} // namespace Cli::Run
+namespace Run {
+
+int restore(Runner &r)
+{
+    std::optional<Family> asked;
+    if (!r.o.args.isEmpty())
+        asked = familyOf(r.o.args.first(), true);
+    return restoreFamilies(r, asked);
+}
+
+} // namespace Run
+
+} // namespace Cli

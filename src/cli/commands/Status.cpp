@@ -1,21 +1,59 @@
 // status: the compiler, the package and what is in force in each family, as text or JSON.
 #include "cli/Runner.h"
 #include "cli/Words.h"
+#include "engine/CfgFile.h"
 #include "engine/Layout.h"
 #include "platform/FileOps.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace Cli::Run {
+
+namespace {
+
+// Every library standing in a family library folder under a name the family's list or the record
+// knows: its name, its kind and the SHA-256 of its bytes (each file read).
+QJsonArray librariesInForce(Engine &e, Family f, bool packageThere)
+{
+    QStringList names = Cfg::stockEntries(e.list(f));
+    if (packageThere)
+        names << e.libFiles->knownNames(f);
+    names.removeDuplicates();
+    names.sort();
+    const Record::OwnRule rule = e.libFiles->strictRule();
+    const QString libDir = Layout::familyLibDir(e.InstDir, f);
+    QJsonArray out;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = Layout::join(libDir, name);
+        if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path))
+            continue;
+        QString kind = QStringLiteral("stock");
+        if (packageThere) {
+            const Record::OwnRule::Kind k = rule.kindOf(path, f, name);
+            if (k == Record::OwnRule::Kind::ChangedOther)
+                kind = QStringLiteral("changed-by-someone-else");
+            else if (!rule.compilersOwn(path, f, name))
+                kind = QStringLiteral("replacement");
+        }
+        const auto sha = e.libFiles->hashes().sha256(path);
+        QJsonObject lib;
+        lib[QStringLiteral("name")] = name;
+        lib[QStringLiteral("kind")] = kind;
+        lib[QStringLiteral("sha256")] = sha ? QString::fromLatin1(sha->toHex()) : QString();
+        out.append(lib);
+    }
+    return out;
+}
+
+} // namespace
 
 int status(Runner &r)
 {
     Engine &e = r.engine;
     // A look: nothing is written, and each file is looked at once.
     const Record::HashCache::Look look(e.libFiles->hashes());
-    QJsonObject json;
+    QJsonObject &json = r.json;
     const QString prefix =
         e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
     const QString windows = e.env().registry ? e.env().registry->windowsPath(e.InstDir) : QString();
@@ -32,6 +70,7 @@ int status(Runner &r)
         json[QStringLiteral("upgradeTo")] = r.offeredVersion();
 
     QStringList lines;
+    lines << QStringLiteral("Target:    from ") + r.targetFrom;
     lines << QStringLiteral("Compiler:  ") + e.CompilerName() + QStringLiteral(" PRO for PIC") +
                  (e.Ver.isEmpty() ? QString() : QStringLiteral(" ") + e.Ver);
     lines << QStringLiteral("Prefix:    ") + (prefix.isEmpty() ? QStringLiteral("-") : prefix);
@@ -41,11 +80,13 @@ int status(Runner &r)
         lines << QStringLiteral("Package:   not installed");
         // Without the package every family runs the compiler's own libraries.
         QJsonObject families;
+        const bool lists = tree && e.readCfg(true);
         for (Family f : kFamilies) {
             QJsonObject fam;
             fam[QStringLiteral("stock")] = true;
             fam[QStringLiteral("inForce")] = QJsonArray();
             fam[QStringLiteral("replacementLibs")] = QJsonArray();
+            fam[QStringLiteral("libraries")] = lists ? librariesInForce(e, f, false) : QJsonArray();
             families[familyRow(f).name] = fam;
         }
         json[QStringLiteral("families")] = families;
@@ -70,6 +111,7 @@ int status(Runner &r)
                 for (const QString &n : found.of(f))
                     files.append(n);
                 fam[QStringLiteral("replacementLibs")] = files;
+                fam[QStringLiteral("libraries")] = librariesInForce(e, f, true);
                 families[familyRow(f).name] = fam;
                 lines << (familyRow(f).name + QStringLiteral(":")).leftJustified(11) +
                              (groups.isEmpty() ? QStringLiteral("stock") : groups.join(QLatin1Char(' ')));
@@ -123,11 +165,8 @@ int status(Runner &r)
         lines << QStringLiteral("Record:    ") + recordState + QStringLiteral(" (") +
                      QString::number(record.stockLibs().size()) + QStringLiteral(" mE libs saved, ") +
                      QString::number(record.replacementLibs().size()) + QStringLiteral(" replacement libs known)");
-    if (r.o.json)
-        r.say(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
-    else
-        for (const QString &l : std::as_const(lines))
-            r.say(l);
+    for (const QString &l : std::as_const(lines))
+        r.say(l);
     return tree ? Done : Failed;
 }
 

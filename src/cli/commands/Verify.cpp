@@ -7,7 +7,6 @@
 #include "platform/FileOps.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace Cli::Run {
@@ -30,8 +29,8 @@ int verify(Runner &r)
     };
     if (!e.PackageInstalled) {
         r.face.error(QStringLiteral("replacement libs are not installed: nothing to verify"));
-        if (r.o.json)
-            r.say(QStringLiteral("{\"ok\": true, \"checked\": 0, \"problems\": []}"));
+        r.json[QStringLiteral("checked")] = 0;
+        r.json[QStringLiteral("problems")] = QJsonArray();
         return Done;
     }
     e.readCfg(false);
@@ -109,13 +108,11 @@ int verify(Runner &r)
     }
     const bool ok = problems.isEmpty() && recordProblem.isEmpty();
     if (r.o.json) {
-        QJsonObject json;
-        json[QStringLiteral("ok")] = ok;
+        QJsonObject &json = r.json;
         json[QStringLiteral("recordProblem")] = recordProblem;
         json[QStringLiteral("keptVersions")] = stored;
         json[QStringLiteral("checked")] = checked;
         json[QStringLiteral("problems")] = problems;
-        r.say(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
     } else {
         if (problems.isEmpty() && !recordProblem.isEmpty())
             r.say(QStringLiteral("No library checked is damaged, but the saved mE libs were not checked."));

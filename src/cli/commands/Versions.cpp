@@ -3,7 +3,6 @@
 #include "cli/Words.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace Cli::Run {
@@ -25,11 +24,10 @@ int versions(Runner &r)
             o[QStringLiteral("file")] = v.where;
             arr.append(o);
         }
-        QJsonObject json;
+        QJsonObject &json = r.json;
         json[QStringLiteral("family")] = familyRow(f).name;
         json[QStringLiteral("name")] = name;
         json[QStringLiteral("versions")] = arr;
-        r.say(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)).trimmed());
         return Done;
     }
     const QString text = LibFiles::familyFolderText(f) + QLatin1Char('\\') + name;
