@@ -122,7 +122,8 @@ QString zsh()
                         "    commands=(\n");
     for (const CommandRow &row : commands())
         s += QStringLiteral("        ") + quoted(row.name + QLatin1Char(':') + row.summary) + QLatin1Char('\n');
-    s += QStringLiteral("    )\n"
+    s += QStringLiteral("        'help:show the help of a command'\n"
+                        "    )\n"
                         "    case ${words[CURRENT-1]} in\n"
                         "        --compiler) compadd -- ") +
          words(compilerWords()) +
@@ -160,7 +161,12 @@ QString zsh()
                         "    local -a offer\n"
                         "    case $command in\n"
                         "        '') _describe 'command' commands; return ;;\n"
-                        "        help) [[ -z $first ]] && _describe 'command' commands; return ;;\n");
+                        "        help)\n"
+                        "            local -a described\n"
+                        "            described=(\"${(@)commands[1,-2]}\")\n"
+                        "            [[ -z $first ]] && _describe 'command' described\n"
+                        "            return\n"
+                        "            ;;\n");
     for (const CommandRow &row : commands()) {
         if (row.args.isEmpty() || argWords(row.args.first()).isEmpty())
             continue;

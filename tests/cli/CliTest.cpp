@@ -17,10 +17,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <optional>
 
 namespace {
 
@@ -168,8 +171,8 @@ TEST(Cli, CommandTable)
         {{"activate", "P19", "delays"}, 2, "", "unknown family 'P19'", Nothing, {}},
         {{"activate", "P18", "delays", "math"},
          0,
-         "Chosen files copied successfully.",
-         "Chosen replacement libs for P18 have been activated.",
+         "Chosen files copied successfully.\nChosen replacement libs for P18 have been activated.",
+         "",
          Something,
          [&] { EXPECT_EQ(TestTree::readFile(mathLib), noExc); }},
         {{"status"}, 0, "P18:       delays math --no-exceptions", "", Nothing, {}},
@@ -177,20 +180,21 @@ TEST(Cli, CommandTable)
         {{"restore", "P18", "--dry-run"}, 0, "  P18: stock lib __Lib_Math.mcl brought back\n", "", Nothing, {}},
         {{"restore"},
          0,
-         "All files copied successfully.",
-         "mE libs for P18 have been restored.",
+         "All files copied successfully.\nmE libs for P18 have been restored.",
+         "",
          Something,
          [&] { EXPECT_EQ(TestTree::readFile(mathLib), stockMath); }},
         {{"restore", "all"}, 0, "mE libs are in force in P18 and P16enh: nothing to restore.", "", Nothing, {}},
         {{"remove", "--dry-run"}, 0, "would remove the package folder " + Layout::packageRoot(w.inst), "", Nothing, {}},
         {{"remove"}, 4, "", "Remove the replacement libs package from " + w.inst, Nothing, {}},
         {{"verify", "--dry-run"}, 2, "", "--dry-run is for the commands that change files", Nothing, {}},
-        {{"setup", "--json"}, 2, "", "--json is for status, verify and versions", Nothing, {}},
+        {{"completion", "bash", "--json"}, 2, "", "--json is for status, list, check, apply, init, setup", Nothing, {}},
+        {{"list", "--path", "/"}, 2, "", "list works on no compiler tree", Nothing, {}},
         {{"frobnicate"}, 2, "", "unknown command 'frobnicate'", Nothing, {}},
         {{"remove", "--yes"},
          0,
-         "Replacement libs package has been removed.",
          "Replacement libs package has been removed from " + w.inst,
+         "",
          Something,
          [&] { EXPECT_EQ(TestTree::snapshotDiff(untouched, w.tree()), QStringList()); }},
         {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + w.inst, "", Nothing, {}},
@@ -209,12 +213,17 @@ TEST(Cli, CommandTable)
         if (row.check)
             row.check();
     }
-    // Every engine line also went to the lasting log, with the face and the tree.
+    // Every engine line also went to the lasting log, with the face and the command's id, and the
+    // command's first line with the tree.
     const QString log =
         QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
-    EXPECT_TRUE(log.contains(QStringLiteral(" tarvix-cli [") + w.inst +
-                             QStringLiteral("] Replacement libs package has been removed.\n")))
-        << log.right(600).toStdString();
+    const auto removed = QRegularExpression(QStringLiteral(" tarvix-cli (#[0-9a-f]{6}) Replacement libs package has "
+                                                           "been removed\\.\n"))
+                             .match(log);
+    ASSERT_TRUE(removed.hasMatch()) << log.right(600).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" tarvix-cli ") + removed.captured(1) + QStringLiteral(" [") + w.inst +
+                             QStringLiteral("] tarvix-cli remove --yes\n")))
+        << log.right(1200).toStdString();
 }
 
 // A dry run changes nothing, the lasting log included: setup, activate, restore and remove with
@@ -267,9 +276,18 @@ TEST(Cli, AFolderNameCannotWriteALineOfTheLastingLog)
     const QString escaped = QString(tree)
                                 .replace(QLatin1String("\n"), QLatin1String("\\n"))
                                 .replace(QLatin1String("]"), QLatin1String("\\x5D"));
-    for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList lines = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    // The command's first line names the tree; every line carries the command's id.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" tarvix-cli #[0-9a-f]{6} \\[") +
+                                   QRegularExpression::escape(escaped) +
+                                   QStringLiteral("\\] tarvix-cli status --path "))
+                    .match(lines.first())
+                    .hasMatch())
+        << log.toStdString();
+    for (const QString &line : lines) {
         EXPECT_FALSE(line.startsWith(QStringLiteral("2026-01-01T00:00:00.000Z"))) << log.toStdString();
-        EXPECT_TRUE(line.contains(QStringLiteral(" tarvix-cli [") + escaped + QStringLiteral("] ")))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ tarvix-cli #[0-9a-f]{6} ")).match(line).hasMatch())
             << log.toStdString();
     }
 }
@@ -521,8 +539,9 @@ TEST(Cli, AnEditedReplacementLibAndItsVersions)
     EXPECT_EQ(TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas"))), edited);
 }
 
-// The program's help lists the commands of its table; the bash completion offers exactly those
-// commands, and for each the options its usage line names; the manual page has an entry for each.
+// The program's help lists the commands and options of its tables; the completions the program makes
+// (bash, zsh, fish) offer exactly those commands, and for each the options its usage line names; the
+// manual page has an entry for each command and each option, in the same order.
 TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
 {
     CliWorld w;
@@ -532,47 +551,166 @@ TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
     QStringList names;
     for (const QString &line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.trimmed().section(QLatin1Char(' '), 0, 0);
-    ASSERT_GE(names.size(), 6) << help.out.toStdString();
+    ASSERT_GE(names.size(), 13) << help.out.toStdString();
+    QStringList allOptions;
+    for (const auto &m : QRegularExpression(QStringLiteral("(?m)^  (?:-[a-z], )?(--[a-z-]+)"))
+                             .globalMatch(help.out.section(QStringLiteral("Options:\n"), 1)))
+        allOptions << m.captured(1);
+    ASSERT_GE(allOptions.size(), 12) << help.out.toStdString();
 
-    const QString source = QFileInfo(Fixtures::distSource()).absolutePath();
-    const QString completion =
-        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("resources/completion/tarvix-cli"))));
-    const QString manual =
-        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("docs/tarvix-cli.1"))));
-    const auto offered = QRegularExpression(QStringLiteral("local commands=\"([^\"]*)\"")).match(completion);
+    const Result bash = w.run({QStringLiteral("completion"), QStringLiteral("bash")});
+    const Result zsh = w.run({QStringLiteral("completion"), QStringLiteral("zsh")});
+    const Result fish = w.run({QStringLiteral("completion"), QStringLiteral("fish")});
+    ASSERT_EQ(bash.code + zsh.code + fish.code, 0) << text(bash) << text(zsh) << text(fish);
+    const auto offered = QRegularExpression(QStringLiteral("local commands=\"([^\"]*)\"")).match(bash.out);
     ASSERT_TRUE(offered.hasMatch());
     EXPECT_EQ(offered.captured(1).split(QLatin1Char(' ')), names + QStringList{QStringLiteral("help")});
 
     for (const QString &name : std::as_const(names)) {
         SCOPED_TRACE(name.toStdString());
-        // The options of the usage line, and those the completion offers after the command.
+        // The options of the usage line, and those each completion offers after the command.
         const Result usage = w.run({name, QStringLiteral("--help")});
         QStringList options;
         for (const auto &m :
              QRegularExpression(QStringLiteral("--[a-z-]+")).globalMatch(usage.out.section(QLatin1Char('\n'), 0, 0)))
             options << m.captured(0);
         options << QStringLiteral("--help");
-        QStringList completed;
-        for (const auto &m :
-             QRegularExpression(QStringLiteral("\\n\\s*([a-z| -]+)\\) options=\"([^\"]*)\"")).globalMatch(completion))
-            for (const QString &c : m.captured(1).split(QLatin1Char('|')))
-                if (c.trimmed() == name)
-                    completed = m.captured(2).split(QLatin1Char(' '));
         options.sort();
-        completed.sort();
-        EXPECT_EQ(completed, options);
-        EXPECT_TRUE(manual.contains(QStringLiteral("\n.B ") + name + QLatin1Char('\n')) ||
-                    manual.contains(QStringLiteral("\n.BI \"") + name + QLatin1Char(' ')) ||
-                    manual.contains(QStringLiteral("\n.BR ") +
-                                    QString(name).replace(QLatin1Char('-'), QStringLiteral("\\-")) +
-                                    QLatin1Char(' ')) ||
-                    manual.contains(QStringLiteral("\n.BR ") + name + QLatin1Char(' ')))
-            << "an entry of the manual page";
+        const auto completed = [&name](const QString &script, const QString &pattern) {
+            const auto m = QRegularExpression(pattern.arg(QRegularExpression::escape(name))).match(script);
+            QStringList words = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            words.sort();
+            return words;
+        };
+        EXPECT_EQ(completed(bash.out, QStringLiteral("\\n\\s*%1\\) options=\"([^\"]*)\"")), options) << "bash";
+        EXPECT_EQ(completed(zsh.out, QStringLiteral("\\n\\s*%1\\) compadd -- ([^;\\n]*) ;;")), options) << "zsh";
+        EXPECT_EQ(completed(fish.out, QStringLiteral("\\n\\s*case %1\\n\\s*contains -- \\$argv\\[1\\] ([^\\n]*)")),
+                  options)
+            << "fish";
+    }
+
+    // The manual page: an entry for each command, and one for each option, in the tables' order.
+    const QString source = QFileInfo(Fixtures::distSource()).absolutePath();
+    const QString manual =
+        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("docs/tarvix-cli.1"))));
+    auto entries = [&manual](const QString &section) {
+        const QString body = manual.section(QStringLiteral("\n.SH ") + section + QLatin1Char('\n'), 1)
+                                 .section(QStringLiteral("\n.SH "), 0, 0);
+        QStringList heads;
+        for (const auto &m : QRegularExpression(QStringLiteral("(?m)^\\.TP\\n(.*)$")).globalMatch(body))
+            heads << QString(m.captured(1)).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        return heads;
+    };
+    QStringList manualCommands;
+    for (const QString &head : entries(QStringLiteral("COMMANDS")))
+        manualCommands << head.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"'));
+    EXPECT_EQ(manualCommands, names);
+    QStringList manualOptions;
+    for (const QString &head : entries(QStringLiteral("OPTIONS")))
+        for (const auto &m : QRegularExpression(QStringLiteral("--[a-z-]+")).globalMatch(head))
+            manualOptions << m.captured(0);
+    EXPECT_EQ(manualOptions, allOptions);
+}
+
+namespace {
+
+// What a shell's completion of tarvix-cli offers for a command line (the word under the cursor last,
+// empty after a blank), sorted; nothing when the shell is not there.
+std::optional<QStringList> completionsOf(const CliWorld &w, const QString &shell, const QString &line)
+{
+    const QString script = w.root.filePath(QStringLiteral("completion.") + shell);
+    if (!QFileInfo::exists(script)) {
+        const Result r = w.run({QStringLiteral("completion"), shell});
+        TestTree::writeFile(script, r.out.toUtf8());
+    }
+    QString program, code;
+    if (shell == QLatin1String("bash")) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/bash-completion/bash_completion")))
+            return std::nullopt;
+        program = QStringLiteral("bash");
+        code = QStringLiteral("source /usr/share/bash-completion/bash_completion; source \"$0\"; line=$1; "
+                              "COMP_LINE=$line; COMP_POINT=${#line}; read -ra COMP_WORDS <<<\"$line\"; "
+                              "[[ $line == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                              "_tarvix_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
+    } else if (shell == QLatin1String("zsh")) {
+        // zsh's completion builtins stand in as functions that print what they are given.
+        program = QStringLiteral("zsh");
+        // zsh's completion builtins stand in as functions that print what they are given and the word
+        // under the cursor begins.
+        code = QStringLiteral(
+            "compdef() { :; }; compadd() { local a; for a in \"$@\"; do [[ $a != -- && $a == ${PREFIX}* ]] "
+            "&& print -r -- $a; done; }; _describe() { local x; for x in \"${(@P)2}\"; do "
+            "[[ $x == ${PREFIX}* ]] && print -r -- ${x%%:*}; done; }; _files() { :; }; source $0; "
+            "words=(${=1}); [[ $1 == *' ' ]] && words+=(''); CURRENT=$#words; "
+            "PREFIX=${words[CURRENT]}; _tarvix_cli");
+    } else {
+        program = QStringLiteral("fish");
+        code = QStringLiteral("source $argv[1]; complete -C$argv[2] | string replace -r '\\t.*' ''");
+    }
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return std::nullopt;
+    QProcess p;
+    if (shell == QLatin1String("fish"))
+        p.start(program, {QStringLiteral("--no-config"), QStringLiteral("-c"), code, script, line});
+    else
+        p.start(program, {QStringLiteral("-c"), code, script, line});
+    p.waitForFinished(30000);
+    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+// The completions of bash, zsh and fish offer, on the command lines a user types, the commands, the
+// families, the groups of the family named (system-melike on P18 whatever its case, a group given
+// already not again), the options of the command, and the values of an option.
+TEST(Cli, CompletionsOfferWhatTheCommandLineTakes)
+{
+    CliWorld w;
+    const QStringList groups18 = {"delays", "eeprom", "system", "system-melike", "strings", "math", "fpmath"};
+    const struct {
+        QString line;
+        QStringList offers;
+    } cases[] = {
+        {"tarvix-cli ",
+         {"status", "list", "check", "apply", "init", "setup", "activate", "restore", "verify", "versions", "put-back",
+          "remove", "completion", "help"}},
+        {"tarvix-cli activate ", {"P18", "P16enh"}},
+        {"tarvix-cli activate P18 ", groups18},
+        {"tarvix-cli activate p18 ", groups18},
+        {"tarvix-cli activate P16enh ", {"delays", "eeprom", "system", "strings", "math", "fpmath"}},
+        {"tarvix-cli activate P18 delays math ", {"eeprom", "system", "system-melike", "strings", "fpmath"}},
+        {"tarvix-cli activate P18 delays m", {"math"}},
+        {"tarvix-cli restore ", {"P18", "P16enh", "all"}},
+        {"tarvix-cli completion ", {"bash", "zsh", "fish"}},
+        {"tarvix-cli --compiler mikroB", {"mikroBasic"}},
+        {"tarvix-cli status --", {"--compiler", "--path", "--prefix", "--project", "--json", "--quiet", "--help"}},
+        {"tarvix-cli activate P18 --f", {"--force"}},
+    };
+    for (const QString shell : {QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("fish")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE((shell + QStringLiteral(": ") + c.line).toStdString());
+            const auto offers = completionsOf(w, shell, c.line);
+            if (!offers) {
+                std::cout << shell.toStdString() << " is not installed: its completion is not run\n";
+                break;
+            }
+            EXPECT_EQ(offers->join(QLatin1Char(' ')).toStdString(),
+                      sorted(c.offers).join(QLatin1Char(' ')).toStdString());
+        }
     }
 }
 
-// A mikroBasic tree reached with --path and no --compiler: the set-up looks for the mikroPascal
-// distribution's stock libs, cannot save them all, and undoes itself. The tree is exactly as it was
+// A mikroBasic tree taken for a mikroPascal one (--compiler mikroPascal --path): the set-up looks for
+// the mikroPascal distribution's stock libs, cannot save them all, and undoes itself. The tree is exactly as it was
 // (every path, size, byte and time, the compiled counterparts included), the log and the status say
 // why and that it was undone, and there is nothing to remove afterwards.
 TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
@@ -581,7 +719,8 @@ TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
     const QString basic = w.root.filePath(QStringLiteral("wine/drive_c/mikroBasic PRO for PIC"));
     Fixtures::makeCompilerTree(basic, 1);
     const auto before = TestTree::snapshot(basic);
-    const Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
+    const Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--compiler"),
+                            QStringLiteral("mikroPascal"), QStringLiteral("--path"), basic});
     EXPECT_EQ(r.code, 1) << text(r);
     EXPECT_TRUE(r.out.contains(QStringLiteral("  mE lib __Lib_Delays.mpas not found!\n"))) << text(r);
     EXPECT_TRUE(
@@ -601,10 +740,12 @@ TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
     const Result removal = w.run({QStringLiteral("remove"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
     EXPECT_EQ(removal.code, 0) << text(removal);
     EXPECT_TRUE(removal.out.contains(QStringLiteral("Replacement libs are not installed in "))) << text(removal);
-    // With the right compiler the same tree takes the package.
-    const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--compiler"),
-                                QStringLiteral("mikroBasic"), QStringLiteral("--path"), basic});
+    // --path alone tells the compiler from the folder, as the folder panel does: the tree takes the
+    // mikroBasic package.
+    const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
     EXPECT_EQ(right.code, 0) << text(right);
+    EXPECT_TRUE(right.err.contains(QStringLiteral("tarvix-cli: mikroBasic PRO for PIC in ") + basic)) << text(right);
+    EXPECT_TRUE(right.err.contains(QStringLiteral(", from --path\n"))) << text(right);
 }
 
 // Arguments first: a family or group that does not exist is a usage error (exit 2) before anything is
