@@ -41,6 +41,8 @@ Runner::Runner(const Options &options, Environment env, const CliStreams &stream
 
 void Runner::say(const QString &line)
 {
+    if (!line.startsWith(QLatin1Char(' ')))
+        lastSaid_ = line;
     if (o.quiet || o.json)
         return;
     face.endProgress();
@@ -263,7 +265,7 @@ int Runner::end(int code)
     if (LastingLog *log = engine.lastingLog()) {
         const QString said = !face.outcomes.isEmpty() ? face.outcomes.last()
                              : !face.errors.isEmpty() ? face.errors.last()
-                                                      : QString();
+                                                      : lastSaid_;
         log->endCommand(engine.InstDir, QStringLiteral("outcome: exit ") + QString::number(code) +
                                             (said.isEmpty() ? QString() : QStringLiteral(": ") + said));
     }

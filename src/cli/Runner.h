@@ -66,6 +66,7 @@ private:
     QStringList args_;  // the command line as given, for the lasting log
     QStringList notes_; // the discovery's lines that stay, as the window keeps them
     QStringList tried_; // what the target's search tried, for the error of "no compiler"
+    QString lastSaid_;  // the last line said (not a detail), the outcome of a command without a status
     bool findCompiler();
     bool takeFolder(const QString &dir, const QString &from, bool compilerGiven);
     int end(int code);

@@ -62,8 +62,8 @@ std::optional<Catalogue::PageChoice> choiceOf(Family f, const QStringList &words
         else if (g == QLatin1String("fpmath"))
             c.fpmath = true;
         else {
-            *problem = QStringLiteral("unknown group '") + w + QStringLiteral("' (") +
-                       kGroupWords.join(QLatin1Char(' ')) + QLatin1Char(')');
+            *problem = QStringLiteral("unknown group '") + w + QStringLiteral("': the groups are ") +
+                       kGroupWords.join(QLatin1Char(' '));
             return std::nullopt;
         }
     }
