@@ -844,6 +844,15 @@ QMap<QString, QString> strictSnapshot(const QString &root)
     while (it.hasNext())
         paths << it.next();
     for (const QString &path : std::as_const(paths)) {
+#ifdef Q_OS_WIN
+        // No inode and no change time here: the size, the bytes and the times Windows keeps.
+        const QFileInfo info(path);
+        QString facts = QStringLiteral("size %1 mtime %2 created %3")
+                            .arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(info.birthTime().toMSecsSinceEpoch());
+        if (info.isFile() && !info.isSymLink())
+#else
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
@@ -852,6 +861,7 @@ QMap<QString, QString> strictSnapshot(const QString &root)
                               (long long)st.st_size, (long long)st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
                               (long long)st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
         if (S_ISREG(st.st_mode))
+#endif
             facts += QStringLiteral(" sha ") +
                      QString::fromLatin1(
                          QCryptographicHash::hash(TestTree::readFile(path), QCryptographicHash::Sha256).toHex());
