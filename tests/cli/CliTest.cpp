@@ -159,6 +159,13 @@ TEST(Cli, CommandTable)
     } table[] = {
         {{"status"}, 0, "Package:   not installed", "", Nothing, {}},
         {{"setup"}, 4, "", "run the command on a terminal, or with --yes", Nothing, {}},
+        // A line of the window that tells to click, and the command to type after it.
+        {{"setup", "--dry-run"},
+         0,
+         "To install replacement libs click on 'Replacement Libs'\nOn the command line: tarvix-cli setup\n",
+         "",
+         Nothing,
+         {}},
         {{"setup", "--dry-run"},
          0,
          "would save the mE libs of P18 into " + Layout::familyBackupDir(w.inst, Family::P18),
