@@ -13,7 +13,9 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace Cli {
 
@@ -34,6 +36,69 @@ struct Where {
         return out;
     }
 };
+
+// toml++ 3.3 (Debian 12's) asks of a character beyond ASCII whether it is whitespace wherever
+// whitespace may stand (after a key, between values, after a line-ending backslash of a multi-line
+// string), and for most such characters its answer runs into undefined behaviour. TOML allows them in
+// quoted texts and comments alone, and a project file has no use for multi-line texts: such a character
+// anywhere else is refused before toml++ reads the file. Answers the line and the character, or nothing.
+std::optional<std::pair<int, QString>> characterTomlCannotTake(const QString &text)
+{
+    enum class In { Plain, Comment, Basic, Literal, MultiLine };
+    In in = In::Plain;
+    int line = 1;
+    QString multiEnd;
+    const QString basicMulti = QStringLiteral("\"\"\""), literalMulti = QStringLiteral("'''");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')) {
+            ++line;
+            // A single-line text that does not end there is toml++'s own error.
+            if (in == In::Comment || in == In::Basic || in == In::Literal)
+                in = In::Plain;
+            continue;
+        }
+        switch (in) {
+        case In::Plain:
+            if (c == QLatin1Char('#')) {
+                in = In::Comment;
+            } else if (text.mid(i, 3) == basicMulti || text.mid(i, 3) == literalMulti) {
+                multiEnd = text.mid(i, 3);
+                in = In::MultiLine;
+                i += 2;
+            } else if (c == QLatin1Char('"')) {
+                in = In::Basic;
+            } else if (c == QLatin1Char('\'')) {
+                in = In::Literal;
+            } else if (c.unicode() > 0x7F) {
+                return std::make_pair(line, QString(c));
+            }
+            break;
+        case In::Comment: break;
+        case In::Basic:
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                in = In::Plain;
+            break;
+        case In::Literal:
+            if (c == QLatin1Char('\''))
+                in = In::Plain;
+            break;
+        case In::MultiLine:
+            if (multiEnd == basicMulti && c == QLatin1Char('\\')) {
+                ++i;
+            } else if (text.mid(i, 3) == multiEnd) {
+                in = In::Plain;
+                i += 2;
+            } else if (c.unicode() > 0x7F) {
+                return std::make_pair(line, QString(c));
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
 
 QString resolvedPath(const QString &value, const QString &folder)
 {
@@ -83,6 +148,14 @@ std::optional<ProjectFile> readProjectFile(const QString &file, QString *problem
     const QByteArray bytes = f.readAll();
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     const Where where{file, lines};
+    if (const auto foreign = characterTomlCannotTake(QString::fromUtf8(bytes))) {
+        toml::source_region at;
+        at.begin.line = toml::source_index(foreign->first);
+        *problem = where(at, QStringLiteral("the character '") + foreign->second +
+                                 QStringLiteral("' stands outside a quoted text or a comment, where TOML takes "
+                                                "none beyond ASCII (nor in a multi-line text here)"));
+        return std::nullopt;
+    }
     const std::string path = file.toStdString();
     toml::parse_result parsed = toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())), path);
     if (!parsed) {
