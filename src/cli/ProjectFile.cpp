@@ -49,31 +49,39 @@ std::optional<std::pair<int, QString>> characterTomlCannotTake(const QString &te
     int line = 1;
     QString multiEnd;
     const QString basicMulti = QStringLiteral("\"\"\""), literalMulti = QStringLiteral("'''");
+    QChar before; // the last character of the line that is no blank (a quote for a text that ended)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\n')) {
             ++line;
+            before = QChar();
             // A single-line text that does not end there is toml++'s own error.
             if (in == In::Comment || in == In::Basic || in == In::Literal)
                 in = In::Plain;
             continue;
         }
         switch (in) {
-        case In::Plain:
+        case In::Plain: {
+            // A quote begins a text only where TOML begins one: at a key, after '=', '[', '{', ',' or a
+            // key's '.'; inside a bare word it is a character of the word.
+            const bool textMayBegin = before.isNull() || QStringLiteral("=[{,.").contains(before);
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+                before = c;
             if (c == QLatin1Char('#')) {
                 in = In::Comment;
-            } else if (text.mid(i, 3) == basicMulti || text.mid(i, 3) == literalMulti) {
+            } else if (textMayBegin && (text.mid(i, 3) == basicMulti || text.mid(i, 3) == literalMulti)) {
                 multiEnd = text.mid(i, 3);
                 in = In::MultiLine;
                 i += 2;
-            } else if (c == QLatin1Char('"')) {
+            } else if (textMayBegin && c == QLatin1Char('"')) {
                 in = In::Basic;
-            } else if (c == QLatin1Char('\'')) {
+            } else if (textMayBegin && c == QLatin1Char('\'')) {
                 in = In::Literal;
             } else if (c.unicode() > 0x7F) {
                 return std::make_pair(line, QString(c));
             }
             break;
+        }
         case In::Comment: break;
         case In::Basic:
             if (c == QLatin1Char('\\'))
