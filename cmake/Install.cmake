@@ -6,7 +6,8 @@
 #                            launcher a desktop shortcut starts
 #   <dir>/bin/tarvix         the launcher (a link to the program, which finds its folder through it)
 #   <dir>/bin/tarvix-cli     the command line beside it (a link to lib/tarvix/tarvix-cli, likewise)
-#   <dir>/share/man/man1/tarvix.1 and tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli
+#   <dir>/share/man/man1/tarvix.1 and tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli,
+#   <dir>/share/zsh/site-functions/_tarvix-cli, <dir>/share/fish/vendor_completions.d/tarvix-cli.fish
 #   <dir>/share/applications/org.olbrin.tarvix.desktop, <dir>/share/metainfo/org.olbrin.tarvix.metainfo.xml
 #   <dir>/share/icons/hicolor/{scalable,16x16,...,256x256}/apps/org.olbrin.tarvix.{svg,png}
 # Included from the top CMakeLists.txt after the Tarvix target and the distribution are defined.
@@ -17,7 +18,10 @@ set(TARVIX_PROGRAM_DIR lib/tarvix)
 
 install(TARGETS Tarvix tarvix-cli RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
 install(FILES docs/tarvix.1 docs/tarvix-cli.1 DESTINATION share/man/man1)
-install(FILES resources/completion/tarvix-cli DESTINATION share/bash-completion/completions)
+# The completions, made from the command table at build time (CMakeLists.txt).
+install(FILES ${TARVIX_COMPLETION_DIR}/tarvix-cli DESTINATION share/bash-completion/completions)
+install(FILES ${TARVIX_COMPLETION_DIR}/_tarvix-cli DESTINATION share/zsh/site-functions)
+install(FILES ${TARVIX_COMPLETION_DIR}/tarvix-cli.fish DESTINATION share/fish/vendor_completions.d)
 
 # An installation made before the program kept its live settings in the user's configuration folder
 # (one without installation.ini) may hold them in its Tarvix.ini, which the defaults are about to

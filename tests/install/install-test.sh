@@ -233,6 +233,15 @@ check "tarvix-cli bash completion" bash -n "$completion"
 out=$(bash -c 'source "$1" 2>/dev/null; _init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]}; words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }
                COMP_WORDS=(tarvix-cli activate P18 fp); COMP_CWORD=3; _tarvix_cli; echo "${COMPREPLY[*]}"' _ "$completion")
 check "tarvix-cli completion offers the groups: $out" test "$out" = "fpmath"
+check "tarvix-cli bash completion made by the installed program" cmp -s "$completion" <("$prefix/bin/tarvix-cli" completion bash)
+check "tarvix-cli zsh completion" test -f "$prefix/share/zsh/site-functions/_tarvix-cli"
+check "tarvix-cli fish completion" test -f "$prefix/share/fish/vendor_completions.d/tarvix-cli.fish"
+if command -v zsh >/dev/null; then
+    check "tarvix-cli zsh completion reads" zsh -n "$prefix/share/zsh/site-functions/_tarvix-cli"
+fi
+if command -v fish >/dev/null; then
+    check "tarvix-cli fish completion reads" fish --no-config -n "$prefix/share/fish/vendor_completions.d/tarvix-cli.fish"
+fi
 
 # The same user sets the package up and removes it again: a process with no rights beyond the user's
 # own writes every library whole under its name, and afterwards the compiler's files are back as they

@@ -83,6 +83,19 @@ ok "activate P18 delays math --yes: the math variant in force with its own time"
 out="$(cli verify)" || fail "verify: $out"
 ok "verify: exit 0"
 
+# A project file in the program's folder (the current folder of cli): the set in force matches it, and
+# apply then changes nothing.
+printf 'compiler = "mikroPascal"\n[P18]\ngroups = ["delays", "math"]\n' > "$work/tarvix.toml"
+out="$(cli check)" || fail "check: $out"
+matching="$(snapshot)"
+out="$(cli apply)" || fail "apply: $out"
+[ "$matching" = "$(snapshot)" ] || fail "apply changed a tree that matched the project: $out"
+printf '[P18]\ngroups = ["frob"]\n' > "$work/tarvix.toml"
+rc=0; out="$(cli check)" || rc=$?
+[ "$rc" = 2 ] || fail "check of a project file with an unknown group: exit $rc, not 2: $out"
+rm -f "$work/tarvix.toml"
+ok "check and apply on tarvix.toml (toml++ on Windows): the set in force matches, apply changes nothing, an unknown group is a usage error"
+
 out="$(cli restore all --yes)" || fail "restore: $out"
 cmp -s "$tree/Uses/P18/__Lib_Delays.mpas" "$pkg/Uses/mELibs/__Lib_Delays.mpas" || fail "restore: the stock delays lib is not back"
 ok "restore all --yes: the stock libs back"

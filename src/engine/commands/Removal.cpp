@@ -291,6 +291,7 @@ Engine::Removal Engine::removePackage()
         rule.addFolder(packagesRel);
         rule.addFolder(rootRel);
         PackageFiles::Sweep sweep(InstDir, aside, packagesRel, rule);
+        sweep.onStep = [this] { face().working(); };
         if (const auto stuck = sweep.remove(all))
             return stuck;
         left << sweep.left();
@@ -312,6 +313,7 @@ Engine::Removal Engine::removePackage()
     bool rootReached = false;
     if (rootThere) {
         PackageFiles::Sweep sweep(InstDir, root, rootRel, rule);
+        sweep.onStep = [this] { face().working(); };
         rootReached = sweep.reached();
         if (sweep.reached()) {
             QStringList backups;

@@ -51,4 +51,6 @@ public:
     // Whether the face keeps lines waiting and shows them later together (the window's log pane); such
     // a face calls Engine::flushLastingLog where it shows them, so the lasting log keeps pace with it.
     virtual bool linesWait() const { return false; }
+    // A step of long work is done (a file copied or deleted): a face may show that the work goes on.
+    virtual void working() {}
 };

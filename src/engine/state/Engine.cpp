@@ -43,13 +43,7 @@ void Engine::typeLine(const QString &st)
     if (collected_)
         collected_->append(st);
     face_.log(st);
-    // The face is asked for its name only now: it is not called while the engine is being made.
-    if (!lastingLogMade_) {
-        lastingLogMade_ = true;
-        if (!Env.stateFolder.isEmpty())
-            lastingLog_ = std::make_unique<LastingLog>(Env.stateFolder, face_.faceName());
-    }
-    if (!lastingLog_)
+    if (!openLastingLog())
         return;
     if (!lastingLog_->add(InstDir, st))
         reportLastingLogProblem();
@@ -57,6 +51,17 @@ void Engine::typeLine(const QString &st)
     // the ones waiting for its log pane.
     else if (!face_.linesWait() || lastingLog_->waitingBytes() >= LastingLog::kMaxWaitingBytes)
         flushLastingLog();
+}
+
+LastingLog *Engine::openLastingLog()
+{
+    // The face is asked for its name only now: it is not called while the engine is being made.
+    if (!lastingLogMade_) {
+        lastingLogMade_ = true;
+        if (!Env.stateFolder.isEmpty())
+            lastingLog_ = std::make_unique<LastingLog>(Env.stateFolder, face_.faceName());
+    }
+    return lastingLog_.get();
 }
 
 void Engine::flushLastingLog()

@@ -54,6 +54,8 @@ public:
     void typeLine(const QString &st);
     // The lasting log, made when the first line is written (empty Env.stateFolder: none).
     LastingLog *lastingLog() { return lastingLog_.get(); }
+    // The same, made now where it was not yet (a face that begins a command of its own in it).
+    LastingLog *openLastingLog();
     // Writes the lasting log's waiting lines: the face calls it where its own waiting lines are shown;
     // the engine before every question. The lines left at the end are written when the engine goes.
     void flushLastingLog();
@@ -162,6 +164,8 @@ public:
         Compiler = compiler;
         InstDir = dir;
     }
+    // The compiler's version as the registry gives it (UpdateVer may raise it).
+    void useVersion(const QString &version) { Ver = version; }
     // Looks at the tree again where another window or program may have changed it (the installation
     // state, and what is in force where the lists are loaded), writing nothing. True when what the
     // window offers may have changed.
@@ -343,7 +347,8 @@ private:
     friend class LibFiles;
     QStringList &listRef(Family f) { return lists_[f]; }
     bool &stockRef(Family f) { return MeLibsActive[f]; }
-    friend struct EngineTesting; // the tests' seam (tests/support/EngineTesting.h)
+    friend struct EngineTesting;     // the tests' seam (tests/support/EngineTesting.h)
+    friend struct ConformanceAccess; // the comparison of a folder with a choice (engine/commands/Conformance)
     Environment Env;
     std::unique_ptr<LibFiles> libFiles_;
     struct AdvanceAnswer {

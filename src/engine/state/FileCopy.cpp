@@ -28,6 +28,8 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
     // forms a path, and counts as a file that is not there. The copy's own look at the source tells a
     // missing one from one that cannot be read.
     const bool plainNames = Cfg::isPlainFileName(sfilename) && Cfg::isPlainFileName(dfilename);
+    if (!dry_)
+        engine_.face().working();
     if (dry_) {
         // The source as it would be by now (a file saved first into the backup, say).
         const QString from = plainNames ? holding(source + sfilename) : QString();
@@ -136,6 +138,7 @@ bool LibFiles::removeFile(const QString &path, std::optional<Record::Kept::Why> 
     }
     if (!keep(path, why))
         return false;
+    engine_.face().working();
     return FileOps::removeFile(path);
 }
 

@@ -126,10 +126,8 @@ std::optional<QString> LastingLog::unescape(const QString &field)
 
 bool LastingLog::write(const QString &tree, const QString &line) { return add(tree, line) && flush(); }
 
-bool LastingLog::add(const QString &tree, const QString &line)
+QString LastingLog::stamp()
 {
-    if (path_.isEmpty() || failed_)
-        return false;
     // Local time with its offset from UTC ("2026-12-14T23:10:05.123+01:00"). The time zone is looked
     // up once a second: a set-up of thousands of libraries logs thousands of lines a second.
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -142,14 +140,73 @@ bool LastingLog::add(const QString &tree, const QString &line)
                                   : QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', qAbs(offset) / 3600,
                                                       qAbs(offset) % 3600 / 60);
     }
-    const QString stamp =
-        secondText_ + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0')) + offsetText_;
+    return secondText_ + QLatin1Char('.') + QString::number(ms % 1000).rightJustified(3, QLatin1Char('0')) +
+           offsetText_;
+}
+
+bool LastingLog::add(const QString &tree, const QString &line)
+{
+    if (path_.isEmpty() || failed_)
+        return false;
+    if (command_) {
+        addCommandLine(tree, line, true);
+        return true;
+    }
     // One line of the file per line of the engine: every field escaped.
-    waiting_ += (escape(stamp) + QLatin1Char(' ') + escape(face_) + QStringLiteral(" [") +
+    waiting_ += (escape(stamp()) + QLatin1Char(' ') + escape(face_) + QStringLiteral(" [") +
                  (tree.isEmpty() ? QStringLiteral("-") : escape(tree, true)) + QStringLiteral("] ") + escape(line) +
                  QLatin1Char('\n'))
                     .toUtf8();
     return true;
+}
+
+void LastingLog::beginCommand(const QString &id, const QString &text)
+{
+    Command c;
+    c.id = id;
+    c.text = text;
+    command_ = c;
+}
+
+void LastingLog::addCommandLine(const QString &tree, const QString &line, bool bounded)
+{
+    Command &c = *command_;
+    const QString head = escape(stamp()) + QLatin1Char(' ') + escape(face_) + QStringLiteral(" #") + escape(c.id);
+    auto folder = [&](const QString &t) {
+        c.tree = t;
+        return QStringLiteral(" [") + (t.isEmpty() ? QStringLiteral("-") : escape(t, true)) + QLatin1Char(']');
+    };
+    QString lines;
+    if (!c.begun) {
+        c.begun = true;
+        lines += head + folder(tree) + QLatin1Char(' ') + escape(c.text) + QLatin1Char('\n');
+    }
+    if (bounded && c.bytes >= kMaxCommandBytes) {
+        ++c.leftOut;
+        return;
+    }
+    lines += head + (tree != c.tree ? folder(tree) : QString()) + QLatin1Char(' ') + escape(line) + QLatin1Char('\n');
+    const QByteArray bytes = lines.toUtf8();
+    c.bytes += bytes.size();
+    waiting_ += bytes;
+}
+
+bool LastingLog::endCommand(const QString &tree, const QString &outcome)
+{
+    if (!command_)
+        return false;
+    if (path_.isEmpty() || failed_) {
+        command_.reset();
+        return false;
+    }
+    if (command_->leftOut > 0)
+        addCommandLine(tree,
+                       QString::number(command_->leftOut) +
+                           QStringLiteral(" more lines of this command are left out of the lasting log."),
+                       false);
+    addCommandLine(tree, outcome, false);
+    command_.reset();
+    return flush();
 }
 
 bool LastingLog::flush()

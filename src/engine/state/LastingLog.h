@@ -21,6 +21,16 @@
 // and the line and paragraph separators U+2028 and U+2029 "\u2028" and "\u2029". In the compiler
 // folder a ']' is written "\x5D" too, so that the folder ends at the first ']'. Every escape begins with
 // a backslash and a backslash begins nothing else: the line reads back exactly (unescape).
+//
+// A command of tarvix-cli is a run of lines of its own (beginCommand ... endCommand): a short id that
+// every line of it carries in place of the compiler folder, the folder written where it changes (the
+// command's first line, which names the command, its arguments and where its target came from), and an
+// outcome line at its end:
+//   <date and time> <face> #<id> [<compiler folder>] <text>
+//   <date and time> <face> #<id> <text>
+// A command keeps at most kMaxCommandBytes of the file: past that its lines are counted instead, and one
+// line before the outcome says how many were left out. So the files kept hold at least the last
+// kKeptCommands commands however many lines each wrote.
 
 #include "platform/SharedFile.h"
 
@@ -37,6 +47,11 @@ public:
 
     static constexpr qint64 kMaxBytes = 1024 * 1024;
     static constexpr int kKeptFiles = 3; // tarvix.log.1 .. tarvix.log.3 besides tarvix.log
+    static constexpr qint64 kMaxCommandBytes = 128 * 1024;
+    static constexpr int kKeptCommands = 20;
+    // The rotated files alone (each at least kMaxBytes) hold that many commands at their bound, with room
+    // for their first, last and outcome lines.
+    static_assert(kKeptCommands * (kMaxCommandBytes + 8 * 1024) <= kKeptFiles * kMaxBytes);
     // Past this many bytes waiting, the caller flushes whatever its face does (a bound on the memory).
     static constexpr qsizetype kMaxWaitingBytes = 64 * 1024;
 
@@ -57,6 +72,12 @@ public:
     // False when they could not be written; they are dropped then, and problem() says why.
     bool flush();
     qsizetype waitingBytes() const { return waiting_.size(); }
+    // The lines from here on are those of one command: its id (a few letters and digits) and its first
+    // line's text, written before its first line (or at its end, when it wrote none).
+    void beginCommand(const QString &id, const QString &text);
+    // The command's last line, its outcome, written whatever its bound; the command ends. False when it
+    // could not be written.
+    bool endCommand(const QString &tree, const QString &outcome);
     // Set by the first failure and kept: "<path>: <the system's reason>".
     const QString &problem() const { return problem_; }
     // Whether the failure was reported already (the face says so once).
@@ -72,6 +93,17 @@ private:
     qint64 second_ = -1; // the second whose text the stamp starts with
     QString secondText_, offsetText_;
     QByteArray waiting_; // whole lines, each ending in '\n'
+    struct Command {
+        QString id, text;
+        bool begun = false; // its first line is written
+        QString tree;       // the compiler folder last written on its lines
+        qint64 bytes = 0;   // what its lines took of the file
+        qint64 leftOut = 0; // the lines past its bound
+    };
+    std::optional<Command> command_;
+    QString stamp();
+    // One line of the command, its first line before it, the folder where it changed.
+    void addCommandLine(const QString &tree, const QString &line, bool bounded);
     bool open();
     void rotateIfFull();
     void fail(const QString &reason);

@@ -363,6 +363,8 @@ std::optional<QString> Sweep::remove(const Select &select)
         if (!folders_[size_t(item.parent)].removeFile(item.name))
             return item.path;
         item.gone = true;
+        if (onStep)
+            onStep();
     }
     QList<Item *> folders;
     for (Item &item : items_)

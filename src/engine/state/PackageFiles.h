@@ -129,6 +129,8 @@ public:
     QList<Left> left() const;
     const Rule &rule() const { return rule_; }
     const QString &rulePath() const { return rulePath_; }
+    // Called after each file remove deleted (a face shows that long work goes on).
+    std::function<void()> onStep;
 
 private:
     struct Item {

@@ -6,6 +6,13 @@
 #include "gui/widgets/Widgets.h"
 #include "gui/panels/ShellTreeView.h"
 #include "engine/model/Layout.h"
+#include "gui/panels/InstDirPanel.h"
+#include "gui/widgets/Shell.h"
+#include "engine/state/Engine.h"
+#include "gui/widgets/Widgets.h"
+#include "gui/panels/ShellTreeView.h"
+#include "engine/model/Layout.h"
+#include "engine/model/TreeCompiler.h"
 #include "platform/FileOps.h"
 
 #include <QDir>
@@ -195,17 +202,14 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
         TempPath = chosen;
         const QString p18 = Layout::p18Dir(chosen);
         bool accepted = false;
-        if (!FileOps::dirExists(p18)) {
+        // The library folder tells the compiler: the first marker file found decides.
+        const TreeCompiler::Told told = TreeCompiler::of(chosen);
+        if (!told.libraryFolder) {
             engine_.typeLine(p18 + QStringLiteral(" path has not been found!"));
             engine_.setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
                                              "It is not possible to proceed with chosen path!"));
         } else {
-            // The library folder tells the compiler: the first marker file found decides.
-            int found = -1;
-            for (uint8_t c = 0; c <= 2 && found < 0; ++c) {
-                if (FileOps::fileExists(Layout::join(p18, Layout::compilerMarker(c))))
-                    found = c;
-            }
+            const int found = told.compiler ? int(*told.compiler) : -1;
             if (found < 0) {
                 engine_.setStatus(
                     QStringLiteral("Cannot identify the compiler!\rIt is not possible to proceed with chosen path!"));
