@@ -1,5 +1,8 @@
 // The library commands as values: a request in, a result out, the engine's steps in between.
 #include "engine/commands/Commands.h"
+#include "engine/model/CfgFile.h"
+#include "engine/model/Layout.h"
+#include "platform/FileOps.h"
 
 #include <QHash>
 
@@ -159,6 +162,83 @@ StatusResult status(Engine &engine)
     s.changedOverReplacement = found.changedOverReplacement;
     s.changedStockLibs = engine.libFiles().changedStockLibs();
     return s;
+}
+
+VerifyResult verify(Engine &e)
+{
+    VerifyResult v;
+    v.packageInstalled = e.state().PackageInstalled;
+    if (!v.packageInstalled)
+        return v;
+    auto problem = [&v](const QString &kind, Family f, const QString &name, const QString &what) {
+        v.problems << VerifyResult::Problem{kind, f, name, what};
+    };
+    e.readCfg(false);
+    // A look: nothing is written, and each file is looked at (and read) once.
+    const Record::HashCache::Look look(e.libFiles().hashes());
+    Record::LibRecord &record = e.libFiles().record();
+    // Every file is read: a size and a time never vouch for bytes here.
+    const Record::OwnRule rule = e.libFiles().strictRule();
+    // Without a whole record there is nothing to check the saved libs against: said, and a failure,
+    // whatever else holds. What the store keeps is checked all the same.
+    const auto load = e.libFiles().recordLoad();
+    if (load != Record::LibRecord::Load::Read)
+        v.recordProblem = QStringLiteral("the package's record ") + Layout::recordFile(e.state().InstDir) +
+                          (load == Record::LibRecord::Load::Missing   ? QStringLiteral(" is missing")
+                           : load == Record::LibRecord::Load::Damaged ? QStringLiteral(" is damaged")
+                                                                      : QStringLiteral(" cannot be read")) +
+                          QStringLiteral(": the saved mE libs cannot be checked against a record");
+    for (const Record::StockLib &s : v.recordProblem.isEmpty() ? record.stockLibs() : QList<Record::StockLib>()) {
+        ++v.checked;
+        const QString saved = Layout::join(Layout::familyBackupDir(e.state().InstDir, s.family), s.name);
+        if (!FileOps::fileExists(saved))
+            problem(QStringLiteral("saved"), s.family, s.name, QStringLiteral("the saved copy is missing"));
+        else if (!rule.wholeSavedCopy(saved, s.family, s.name))
+            problem(QStringLiteral("saved"), s.family, s.name,
+                    QStringLiteral("the saved copy does not hold the bytes recorded"));
+    }
+    for (Family f : families()) {
+        QStringList names = Cfg::stockEntries(e.list(f));
+        for (const Record::StockLib &s : record.stockLibs())
+            if (s.family == f)
+                names << s.name;
+        names.removeDuplicates();
+        const QString libDir = Layout::familyLibDir(e.state().InstDir, f);
+        for (const QString &name : std::as_const(names)) {
+            const QString path = Layout::join(libDir, name);
+            if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(path))
+                continue;
+            ++v.checked;
+            if (rule.kindOf(path, f, name) == Record::OwnRule::Kind::ChangedOther) {
+                problem(QStringLiteral("inForce"), f, name,
+                        QStringLiteral("changed by someone else: neither the saved mE lib nor the replacement lib "
+                                       "put there"));
+                continue;
+            }
+            if (rule.compilersOwn(path, f, name)) {
+                if (record.stock(f, name) && !rule.equalsSavedStock(path, f, name))
+                    problem(QStringLiteral("inForce"), f, name,
+                            QStringLiteral("an mE lib that changed since it was saved"));
+                continue;
+            }
+            const auto lib = rule.replacementIn(path, f);
+            const QString packaged =
+                lib ? Layout::join(Layout::familyReplDir(e.state().InstDir, f), lib->name) : QString();
+            const auto sha = e.libFiles().hashes().sha256(path);
+            if (!lib || !FileOps::fileExists(packaged) || e.libFiles().hashes().sha256(packaged) != sha)
+                problem(QStringLiteral("inForce"), f, name,
+                        QStringLiteral("a replacement lib whose bytes the installed package does not hold"));
+        }
+    }
+    // Every version the store keeps holds the bytes it is kept under.
+    for (const Record::Kept &k : record.keptVersions()) {
+        ++v.keptVersions;
+        if (e.libFiles().storedVersion(k.sha256).isEmpty())
+            problem(QStringLiteral("kept"), k.family, k.name,
+                    QStringLiteral("the version kept in the package's store is missing or damaged (") +
+                        QString::fromLatin1(k.sha256.toHex().left(12)) + QLatin1Char(')'));
+    }
+    return v;
 }
 
 } // namespace Commands

@@ -97,4 +97,23 @@ struct StatusResult {
 };
 StatusResult status(Engine &engine);
 
+// Verify: every saved mE lib against the record, every library in force against the package, every
+// version the store keeps against its hash; every file read (a size and a time never vouch for bytes
+// here), each once. Writes nothing.
+struct VerifyResult {
+    struct Problem {
+        QString kind; // "saved", "inForce" or "kept"
+        Family family = Family::P18;
+        QString name;
+        QString what;
+    };
+    bool packageInstalled = false;
+    int checked = 0;       // the libraries checked
+    int keptVersions = 0;  // the versions the store keeps
+    QString recordProblem; // why the saved mE libs could not be checked against a record (empty: they were)
+    QList<Problem> problems;
+    bool whole() const { return problems.isEmpty() && recordProblem.isEmpty(); }
+};
+VerifyResult verify(Engine &engine);
+
 } // namespace Commands
