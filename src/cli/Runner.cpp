@@ -151,7 +151,7 @@ bool Runner::findCompiler()
         targetFrom = QStringLiteral("the registry");
         return engine.findInstDir();
     }
-    tried_ << QStringLiteral("the registry (HKEY_LOCAL_MACHINE\\") + Discovery::registryKeyPath(engine.Compiler) +
+    tried_ << QStringLiteral("the registry (HKEY_LOCAL_MACHINE\\") + Discovery::registryKeyPath(engine.state().Compiler) +
                   QLatin1Char(')');
 #else
     if (!engine.env().winePrefix.isEmpty()) {
