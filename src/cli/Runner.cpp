@@ -151,8 +151,8 @@ bool Runner::findCompiler()
         targetFrom = QStringLiteral("the registry");
         return engine.findInstDir();
     }
-    tried_ << QStringLiteral("the registry (HKEY_LOCAL_MACHINE\\") + Discovery::registryKeyPath(engine.state().Compiler) +
-                  QLatin1Char(')');
+    tried_ << QStringLiteral("the registry (HKEY_LOCAL_MACHINE\\") +
+                  Discovery::registryKeyPath(engine.state().Compiler) + QLatin1Char(')');
 #else
     if (!engine.env().winePrefix.isEmpty()) {
         // The prefix the user chose alone.

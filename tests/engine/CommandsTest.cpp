@@ -3,10 +3,12 @@
 #include "engine/commands/Commands.h"
 #include "engine/model/Layout.h"
 #include "engine/state/Engine.h"
+#include "platform/FileOps.h"
 #include "support/TestTree.h"
 #include "engine/EngineTree.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace EngineTests;
@@ -171,4 +173,31 @@ TEST(Commands, RemoveTakesItsQuestionsAnswer)
             EXPECT_EQ(TestTree::listFiles(t.inst), pristine);
         }
     }
+}
+
+// A write the system refuses travels in the result: the file and the system's reason, as the log said.
+TEST(Commands, ARefusedWriteIsInTheResult)
+{
+    EngineTree t;
+    ASSERT_TRUE(t->CheckInstall());
+    const QString repl = Layout::replP18(t.inst);
+    // The replacement libs' P18 folder goes away as the set-up starts to fill it.
+    bool copying = false, removed = false;
+    t.face.onLine = [&](const QString &line) {
+        copying = copying || line == QStringLiteral("Copying replacement libs files...");
+        if (copying && !removed && line == QStringLiteral("   P18 family"))
+            removed = QDir(repl).removeRecursively();
+    };
+    Commands::SetUpRequest r;
+    r.proceed = Answer::Yes;
+    const Commands::Result result = Commands::setUp(*t, r);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(result.done);
+    ASSERT_EQ(result.refusedWrites.size(), 1);
+    const FileOps::WriteFailure &refused = result.refusedWrites.first();
+    EXPECT_TRUE(refused.path.startsWith(repl + QLatin1Char('/'))) << refused.path.toStdString();
+    EXPECT_FALSE(refused.folder);
+    EXPECT_EQ(refused.reason, QStringLiteral("No such file or directory"));
+    EXPECT_TRUE(
+        result.log.contains(QStringLiteral("  Cannot write ") + refused.path + QStringLiteral(": ") + refused.reason));
 }

@@ -38,6 +38,7 @@ public:
             engine_.answerInAdvance(topic, buttonFor(topic, answer), QStringLiteral("the request"));
         }
         engine_.collectLines(&result_.log);
+        refusalsBefore_ = engine_.writeRefusals().size();
     }
     ~Run()
     {
@@ -50,6 +51,7 @@ public:
                 engine_.forgetAdvanceAnswer(it.key());
         }
         result_.status = engine_.statusText();
+        result_.refusedWrites = engine_.writeRefusals().mid(refusalsBefore_);
     }
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
@@ -58,6 +60,7 @@ private:
     Engine &engine_;
     Result &result_;
     QHash<QString, std::optional<std::pair<MsgResult, QString>>> before_;
+    qsizetype refusalsBefore_ = 0;
 };
 
 } // namespace

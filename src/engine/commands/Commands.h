@@ -29,6 +29,9 @@ struct Result {
     bool done = false; // the command did what it was asked
     QString status;    // the status text it ended on
     QStringList log;   // the log lines it wrote, in order
+    // The writes the system refused during the run, each with the file or folder and the system's
+    // reason, as the log said them.
+    QList<FileOps::WriteFailure> refusedWrites;
 };
 
 // Replacement Libs up to its pages: the installation check, and the set-up or upgrade where the tree

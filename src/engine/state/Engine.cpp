@@ -130,6 +130,7 @@ void Engine::logWriteReason(bool forStatus)
     if (!failure)
         return;
     FileOps::clearWriteFailure();
+    writeRefusals_ << *failure;
     typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
              failure->path + QStringLiteral(": ") + failure->reason);
     writeRefused_ = writeRefused_ || forStatus;

@@ -26,6 +26,7 @@
 #include "engine/model/ProgramState.h"
 #include "engine/state/TreeLock.h"
 #include "platform/Environment.h"
+#include "platform/FileOps.h"
 
 #include <QString>
 #include <QStringList>
@@ -101,6 +102,8 @@ public:
     // reason, after the lines that reported the failure. Nothing when no refusal was recorded. With
     // forStatus, the next withWriteAdvice adds what the user can do.
     void logWriteReason(bool forStatus = true);
+    // The refusals logged so far, in order (a command's result takes those of its run).
+    const QList<FileOps::WriteFailure> &writeRefusals() const { return writeRefusals_; }
     // The status text with, when a refusal was logged since the last call, a line saying what the user
     // can do about it.
     QString withWriteAdvice(const QString &status);
@@ -357,6 +360,7 @@ private:
     };
     QHash<QString, AdvanceAnswer> advance_;
     QStringList *collected_ = nullptr;
+    QList<FileOps::WriteFailure> writeRefusals_;
     bool libraryRootMissing_ = false;
     // What a restore or an activation left short of what it was asked (withShortfall).
     QStringList leftAsTheyWere, stillReplaced;
