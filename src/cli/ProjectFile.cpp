@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
@@ -21,7 +22,10 @@ namespace Cli {
 
 namespace {
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString withoutStandIns(QString text);
+
+// A text of toml++ (a key, a value, an error), with the characters beyond ASCII given back.
+QString text(std::string_view s) { return withoutStandIns(QString::fromUtf8(s.data(), qsizetype(s.size()))); }
 
 // "tarvix.toml:6: " and the line quoted after the reason.
 struct Where {
@@ -37,75 +41,40 @@ struct Where {
     }
 };
 
-// toml++ 3.3 (Debian 12's) asks of a character beyond ASCII whether it is whitespace wherever
-// whitespace may stand (after a key, between values, after a line-ending backslash of a multi-line
-// string), and for most such characters its answer runs into undefined behaviour. TOML allows them in
-// quoted texts and comments alone, and a project file has no use for multi-line texts: such a character
-// anywhere else is refused before toml++ reads the file. Answers the line and the character, or nothing.
-std::optional<std::pair<int, QString>> characterTomlCannotTake(const QString &text)
+// toml++ 3.3 (Debian 12's) asks of a character beyond ASCII whether it is whitespace wherever a word
+// may end, and for most such characters its answer runs into undefined behaviour. So toml++ reads ASCII
+// alone: every character beyond it stands in the text given to toml++ as "_tarvix_u", its code in hex
+// and "_", which the texts and keys read back are given back. A key or a bare word with such a
+// character is then a word the file does not know, said with the character itself.
+const QString kStandIn = QStringLiteral("_tarvix_u");
+
+std::string withStandIns(const QByteArray &bytes)
 {
-    enum class In { Plain, Comment, Basic, Literal, MultiLine };
-    In in = In::Plain;
-    int line = 1;
-    QString multiEnd;
-    const QString basicMulti = QStringLiteral("\"\"\""), literalMulti = QStringLiteral("'''");
-    QChar before; // the last character of the line that is no blank (a quote for a text that ended)
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n')) {
-            ++line;
-            before = QChar();
-            // A single-line text that does not end there is toml++'s own error.
-            if (in == In::Comment || in == In::Basic || in == In::Literal)
-                in = In::Plain;
-            continue;
-        }
-        switch (in) {
-        case In::Plain: {
-            // A quote begins a text only where TOML begins one: at a key, after '=', '[', '{', ',' or a
-            // key's '.'; inside a bare word it is a character of the word.
-            const bool textMayBegin = before.isNull() || QStringLiteral("=[{,.").contains(before);
-            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-                before = c;
-            if (c == QLatin1Char('#')) {
-                in = In::Comment;
-            } else if (textMayBegin && (text.mid(i, 3) == basicMulti || text.mid(i, 3) == literalMulti)) {
-                multiEnd = text.mid(i, 3);
-                in = In::MultiLine;
-                i += 2;
-            } else if (textMayBegin && c == QLatin1Char('"')) {
-                in = In::Basic;
-            } else if (textMayBegin && c == QLatin1Char('\'')) {
-                in = In::Literal;
-            } else if (c.unicode() > 0x7F) {
-                return std::make_pair(line, QString(c));
-            }
-            break;
-        }
-        case In::Comment: break;
-        case In::Basic:
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == QLatin1Char('"'))
-                in = In::Plain;
-            break;
-        case In::Literal:
-            if (c == QLatin1Char('\''))
-                in = In::Plain;
-            break;
-        case In::MultiLine:
-            if (multiEnd == basicMulti && c == QLatin1Char('\\')) {
-                ++i;
-            } else if (text.mid(i, 3) == multiEnd) {
-                in = In::Plain;
-                i += 2;
-            } else if (c.unicode() > 0x7F) {
-                return std::make_pair(line, QString(c));
-            }
-            break;
-        }
+    std::string out;
+    out.reserve(size_t(bytes.size()));
+    for (const char32_t c : QString::fromUtf8(bytes.constData(), bytes.size()).toUcs4()) {
+        if (c < 0x80)
+            out += char(c);
+        else
+            out += (kStandIn + QString::number(uint(c), 16) + QLatin1Char('_')).toStdString();
     }
-    return std::nullopt;
+    return out;
+}
+
+QString withoutStandIns(QString text)
+{
+    if (!text.contains(kStandIn))
+        return text;
+    static const QRegularExpression standIn(QStringLiteral("_tarvix_u([0-9a-f]{1,6})_"));
+    QString out;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &m : standIn.globalMatch(text)) {
+        out += text.mid(from, m.capturedStart() - from);
+        const char32_t c = char32_t(m.captured(1).toUInt(nullptr, 16));
+        out += QString::fromUcs4(&c, 1);
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
 }
 
 QString resolvedPath(const QString &value, const QString &folder)
@@ -156,16 +125,9 @@ std::optional<ProjectFile> readProjectFile(const QString &file, QString *problem
     const QByteArray bytes = f.readAll();
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     const Where where{file, lines};
-    if (const auto foreign = characterTomlCannotTake(QString::fromUtf8(bytes))) {
-        toml::source_region at;
-        at.begin.line = toml::source_index(foreign->first);
-        *problem = where(at, QStringLiteral("the character '") + foreign->second +
-                                 QStringLiteral("' stands outside a quoted text or a comment, where TOML takes "
-                                                "none beyond ASCII (nor in a multi-line text here)"));
-        return std::nullopt;
-    }
     const std::string path = file.toStdString();
-    toml::parse_result parsed = toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())), path);
+    const std::string ascii = withStandIns(bytes);
+    toml::parse_result parsed = toml::parse(std::string_view(ascii), path);
     if (!parsed) {
         const toml::parse_error &e = parsed.error();
         *problem = where(e.source(), QStringLiteral("not a TOML file: ") + text(e.description()));

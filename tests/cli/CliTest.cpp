@@ -1024,7 +1024,8 @@ TEST(Cli, AProjectFileWithAWordItDoesNotKnowIsAUsageError)
         {"[P18\n", 2, {"tarvix.toml:1: not a TOML file"}},
         {"compiler = \"mikroC\"\n", 1, {"Replacement libs for mC PRO for PIC do not exist yet.\nSorry."}},
         // Beyond ASCII only in a quoted text or a comment, as TOML has it.
-        {"[P1\xc9\x9c]\ngroups = []\n", 2, {"tarvix.toml:1: the character '\xc9\x9c' stands outside a quoted text"}},
+        {"[P1\xc9\x9c]\ngroups = []\n", 2, {"tarvix.toml:1: unknown family 'P1\xc9\x9c'"}},
+        {"[P18]\ngroups = [\"d\xc3\xa9lays\"]\n", 2, {"tarvix.toml:2: unknown group 'd\xc3\xa9lays'"}},
         {"# caf\xc3\xa9\npath = \"../caf\xc3\xa9\"\n", 1, {"no such folder: " + w.root.filePath("caf\xc3\xa9")}},
     };
     for (const auto &c : cases) {
