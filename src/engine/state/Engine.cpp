@@ -75,10 +75,10 @@ void Engine::flushLastingLog()
 
 void Engine::reportLastingLogProblem()
 {
-    if (lastingLog_->problemReported)
+    if (lastingLog_->problemReported())
         return;
     // The command goes on; the user learns once that its lines are not kept.
-    lastingLog_->problemReported = true;
+    lastingLog_->noteProblemReported();
     face_.notice(QStringLiteral("The lasting log cannot be written (") + lastingLog_->problem() +
                  QStringLiteral("): the lines of this session are not kept."));
 }

@@ -81,9 +81,11 @@ public:
     // Set by the first failure and kept: "<path>: <the system's reason>".
     const QString &problem() const { return problem_; }
     // Whether the failure was reported already (the face says so once).
-    bool problemReported = false;
+    bool problemReported() const { return problemReported_; }
+    void noteProblemReported() { problemReported_ = true; }
 
 private:
+    bool problemReported_ = false;
     QString path_;
     QString face_;
     QString problem_;
