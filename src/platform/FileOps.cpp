@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <type_traits>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #ifdef TARVIX_HAVE_LIBCRYPTO
 #include <dlfcn.h>
@@ -54,9 +56,10 @@ QString folderOf(const QString &path)
 // does; root is refused too. A link counts as what it leads to (a dangling one as nothing).
 enum class TargetKind { None, Folder, Writable, ReadOnly };
 
-TargetKind targetKind(int folderFd, const QByteArray &name)
+TargetKind targetKind(int folderFd, const QByteArray &name, struct stat *seen = nullptr)
 {
-    struct stat st;
+    struct stat own;
+    struct stat &st = seen ? *seen : own;
     if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return TargetKind::None;
     if (S_ISLNK(st.st_mode) && ::fstatat(folderFd, name.constData(), &st, 0) != 0)
@@ -64,6 +67,17 @@ TargetKind targetKind(int folderFd, const QByteArray &name)
     if (S_ISDIR(st.st_mode))
         return TargetKind::Folder;
     return (st.st_mode & S_IWUSR) == 0 ? TargetKind::ReadOnly : TargetKind::Writable;
+}
+
+FileStamp stampOf(const struct stat &st)
+{
+    FileStamp s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
 }
 
 bool isDirectory(const QString &path)
@@ -269,7 +283,8 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     // a name into a name that was free has no look: what came there since is found when it is
     // committed, and replaced as any target is.
     const bool unnamed = at.withoutName && procFdsThere();
-    const TargetKind kind = unnamed && at.free ? TargetKind::None : targetKind(at.folderFd, at.name);
+    struct stat seen;
+    const TargetKind kind = unnamed && at.free ? TargetKind::None : targetKind(at.folderFd, at.name, &seen);
     switch (kind) {
     case TargetKind::Folder: recordFailure(at.path, folderThere(at) ? EISDIR : ENOENT); return false;
     case TargetKind::ReadOnly: recordFailure(at.path, EACCES); return false;
@@ -332,6 +347,9 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     staged.targetName = at.name;
     staged.fd = named ? -1 : fd;
     staged.replaces = kind == TargetKind::Writable;
+    staged.replaced.reset();
+    if (staged.replaces && S_ISREG(seen.st_mode))
+        staged.replaced = stampOf(seen);
     return true;
 }
 
@@ -524,7 +542,8 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 namespace {
 
 // Stages the copy of the source (named relative to sourceFolderFd) into the place.
-StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &at, bool hash, StagedCopy &staged)
+StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &at, bool hash, StagedCopy &staged,
+                    const KnownBytes *known = nullptr)
 {
     // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
     // refused right after by the regular-file test. For regular files the flag changes nothing.
@@ -541,8 +560,10 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
         return StageResult::NoSource;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    // A source still as it was when its bytes were hashed is copied without hashing them again.
+    const bool knownThere = hash && known && !known->sha256.isEmpty() && stampOf(st) == known->stamp;
     std::optional<Sha256> sha;
-    if (hash)
+    if (hash && !knownThere)
         sha.emplace();
     qint64 copied = 0;
     StagedCopy out;
@@ -586,8 +607,9 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
     ::close(in);
     if (!written)
         return StageResult::Failed;
-    out.sha256 = sha ? sha->result() : QByteArray();
+    out.sha256 = sha ? sha->result() : (knownThere ? known->sha256 : QByteArray());
     out.size = copied;
+    out.sourceMtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     staged = out;
     if (hash && staged.sha256.isEmpty()) {
         discardStaged(staged);
@@ -598,24 +620,25 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
 
 } // namespace
 
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName)
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName,
+                      const KnownBytes *known)
 {
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
         return StageResult::NoSource;
-    return stageAt(AT_FDCWD, native(source), placeOf(target, withoutName), hash, staged);
+    return stageAt(AT_FDCWD, native(source), placeOf(target, withoutName), hash, staged, known);
 }
 
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
-                      const QString &targetName, bool hash, StagedCopy &staged)
+                      const QString &targetName, bool hash, StagedCopy &staged, const KnownBytes *known)
 {
     g_lastFailure.reset();
     if (sourceName.isEmpty() || targetName.isEmpty())
         return StageResult::NoSource;
     if (from.fd() < 0)
         return stageAt(AT_FDCWD, native(from.path() + QLatin1Char('/') + sourceName), placeIn(to, targetName), hash,
-                       staged);
-    return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged);
+                       staged, known);
+    return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged, known);
 }
 
 StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied)
@@ -825,7 +848,24 @@ FolderBelow::Kind FolderBelow::kindOf(const QString &name) const
     return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
 }
 
-QList<FolderBelow::Entry> FolderBelow::entries() const
+namespace {
+// What a folder entry is, as the folder's listing says it where the file system tells (a link taken as
+// itself, as fstatat without following it would); nothing where the listing does not say.
+std::optional<FolderBelow::Kind> listedKind(unsigned char type)
+{
+    switch (type) {
+    case DT_REG: return FolderBelow::Kind::File;
+    case DT_DIR: return FolderBelow::Kind::Folder;
+    case DT_LNK: return FolderBelow::Kind::Link;
+    case DT_UNKNOWN: return std::nullopt;
+    default: return FolderBelow::Kind::Other;
+    }
+}
+} // namespace
+
+QList<FolderBelow::Entry> FolderBelow::entries() const { return entries(QString()); }
+
+QList<FolderBelow::Entry> FolderBelow::entries(const QString &prefix) const
 {
     QList<Entry> out;
     if (fd_ < 0)
@@ -837,16 +877,22 @@ QList<FolderBelow::Entry> FolderBelow::entries() const
             ::close(fd);
         return out;
     }
-    QStringList names;
+    // The listing says what most entries are: a folder of thousands of libraries is not looked at
+    // once more per file.
+    const QByteArray wanted = native(prefix);
+    std::vector<std::pair<QString, std::optional<Kind>>> found;
     while (const struct dirent *e = ::readdir(dir)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names << name;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
+            std::strncmp(e->d_name, wanted.constData(), size_t(wanted.size())) != 0)
+            continue;
+        found.emplace_back(QFile::decodeName(e->d_name), listedKind(e->d_type));
     }
     ::closedir(dir);
-    names.sort();
-    for (const QString &name : std::as_const(names))
-        out.append({name, kindOf(name)});
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    out.reserve(qsizetype(found.size()));
+    for (const auto &[name, kind] : found)
+        if (name.startsWith(prefix))
+            out.append({name, kind ? *kind : kindOf(name)});
     return out;
 }
 
@@ -916,25 +962,11 @@ std::optional<QByteArray> FolderBelow::sha256(const QString &name) const
 int FolderBelow::removeTempFiles() const
 {
     int removed = 0;
-    for (const Entry &e : entries())
-        if (e.kind == Kind::File && e.name.startsWith(kTempPrefix) &&
-            ::unlinkat(fd_, native(e.name).constData(), 0) == 0)
+    for (const Entry &e : entries(kTempPrefix))
+        if (e.kind == Kind::File && ::unlinkat(fd_, native(e.name).constData(), 0) == 0)
             ++removed;
     return removed;
 }
-
-namespace {
-FileStamp stampOf(const struct stat &st)
-{
-    FileStamp s;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return s;
-}
-} // namespace
 
 std::optional<FileStamp> fileStamp(const QString &path)
 {
