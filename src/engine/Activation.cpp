@@ -25,6 +25,8 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
     const QString backupDir = Layout::familyBackupDir(InstDir, f);
 
     typeLine(QStringLiteral("Copying chosen libs to \"") + familyRow(f).folderText + QStringLiteral("\" directory..."));
+    // The libraries are copied in one run: the folders found once, the record written at its end.
+    const LibFiles::Run run(*libFiles);
 
     leftAsTheyWere.clear();
     // The plan first. Before a file of the family folder is overwritten (or deleted), the compiler's

@@ -169,8 +169,8 @@ bool LibFiles::stockListed(Family f, const QString &name)
 
 LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
 {
-    const QString target = Layout::join(Layout::familyLibDir(engine_.InstDir, f), name);
-    const QString saved = Layout::join(Layout::familyBackupDir(engine_.InstDir, f), name);
+    const QString target = Layout::join(libDir(f), name);
+    const QString saved = Layout::join(backupDir(f), name);
     if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(target))
         return Overwrite::Go;
     const Record::OwnRule r = rule();

@@ -284,6 +284,7 @@ bool LibFiles::mELibscopy(bool restore, Family which)
 
         engine_.typeLine(familyRow(f).heading);
         if (restore) {
+            const Run run(*this);
             if (!restoreFamily(f))
                 result = false;
         } else {
