@@ -25,8 +25,10 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
     const QString backupDir = Layout::familyBackupDir(InstDir, f);
 
     typeLine(QStringLiteral("Copying chosen libs to \"") + familyRow(f).folderText + QStringLiteral("\" directory..."));
-    // The libraries are copied in one run: the folders found once, the record written at its end.
+    // The libraries are copied in one run: the folders found once, the record written at its end. The
+    // plan and the copies look at each file once (what the copies write is looked at again).
     const LibFiles::Run run(*libFiles);
+    const Record::HashCache::Look look(libFiles->hashes());
 
     leftAsTheyWere.clear();
     // The plan first. Before a file of the family folder is overwritten (or deleted), the compiler's

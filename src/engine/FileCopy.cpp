@@ -86,6 +86,20 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
         const Family f = guarded->family;
         const bool backup = fromDir == backupDir(f);
         const bool replacement = !backup && fromDir == replDir(f);
+        // A replacement lib is recorded before it enters the family folder: bytes of the replacement
+        // folder that the record does not know yet (changed since it was looked at) are written down
+        // first, or the copy does not go on.
+        if (replacement && !record().hasReplacement(f, sfilename, staged.size, staged.sha256) &&
+            record().addReplacement(Record::ReplacementLib{f, sfilename, engine_.RLver, staged.size, staged.sha256}) &&
+            !saveRecord()) {
+            FileOps::discardStaged(staged);
+            ok = false;
+        }
+    }
+    if (ok && guarded && !guarded->backup && dfilename != Layout::kMarkerFile) {
+        const Family f = guarded->family;
+        const bool backup = fromDir == backupDir(f);
+        const bool replacement = !backup && fromDir == replDir(f);
         // What a backup holds is a stock lib unless its bytes are a replacement lib's (a backup an
         // earlier program filled with them).
         const bool stock = backup && record().replacementsWith(staged.sha256).isEmpty();
@@ -106,6 +120,7 @@ bool LibFiles::fileCopy(QString source, QString dest, const QString &sfilename, 
             saveRecord();
     }
     ok = ok && FileOps::commitStaged(staged);
+    hashes_.wrote(target);
     // The bytes written were hashed on their way: the target is not read again in this command (a run
     // leaves that to the record, which knows the file by its size and time).
     if (ok && (sha256 || (guarded && !inRun())))
@@ -130,6 +145,7 @@ LibFiles::Run::Run(LibFiles &files) : files_(files)
         return;
     const QString inst = files_.engine_.InstDir;
     run.inst = inst;
+    FileOps::beginReleases();
     for (Family f : kFamilies) {
         const int i = f == Family::P16enh ? 1 : 0;
         run.lib[i] = Layout::familyLibDir(inst, f);
@@ -144,6 +160,8 @@ LibFiles::Run::~Run()
     if (--run.depth > 0)
         return;
     run.held.clear();
+    // The files the copies replaced are freed before the command goes on.
+    FileOps::settleReleases();
     // The placements of the run, in one write.
     if (!files_.dry_ && files_.record_.dirty() && !files_.engine_.InstDir.isEmpty())
         files_.saveRecord();
@@ -213,7 +231,9 @@ bool LibFiles::removeFile(const QString &path, std::optional<Record::Kept::Why> 
     }
     if (!keep(path, why))
         return false;
-    return FileOps::removeFile(path);
+    const bool removed = FileOps::removeFile(path);
+    hashes_.wrote(path);
+    return removed;
 }
 
 QString LibFiles::notFoundLine(const QString &libname, const QString &name)

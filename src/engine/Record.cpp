@@ -145,9 +145,20 @@ QByteArray timeText(const QDateTime &time)
     civilFromDays(days, y, m, d);
     if (y < 1 || y > 9999)
         return time.toUTC().toString(Qt::ISODateWithMs).toLatin1();
-    char out[25];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(y), m, d, int(inDay / 3600000),
-                  int(inDay / 60000 % 60), int(inDay / 1000 % 60), int(inDay % 1000));
+    // "YYYY-MM-DDTHH:MM:SS.mmmZ", digit by digit (a record of many thousands of lines formats as many).
+    char out[24] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0',
+                    '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', 'Z'};
+    auto put = [&out](int at, qint64 value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char('0' + value % 10);
+    };
+    put(0, y, 4);
+    put(5, m, 2);
+    put(8, d, 2);
+    put(11, inDay / 3600000, 2);
+    put(14, inDay / 60000 % 60, 2);
+    put(17, inDay / 1000 % 60, 2);
+    put(20, inDay % 1000, 3);
     return QByteArray(out, 24);
 }
 
@@ -213,18 +224,27 @@ std::optional<Family> familyFromText(const QString &text)
 }
 
 namespace {
-std::optional<Family> familyOf(QByteArrayView field)
+// The family's field, formed once per family.
+QByteArray familyField(Family f)
 {
-    // The families' names, as the record writes them, compared as bytes.
-    static const auto names = [] {
+    static const auto fields = [] {
         std::array<QByteArray, kFamilies.size()> out;
         for (size_t i = 0; i < kFamilies.size(); ++i)
             out[i] = escaped(familyText(kFamilies[i]));
         return out;
     }();
     for (size_t i = 0; i < kFamilies.size(); ++i)
-        if (field == names[i])
-            return kFamilies[i];
+        if (kFamilies[i] == f)
+            return fields[i];
+    return escaped(familyText(f));
+}
+
+std::optional<Family> familyOf(QByteArrayView field)
+{
+    // The families' names, as the record writes them, compared as bytes.
+    for (Family f : kFamilies)
+        if (field == familyField(f))
+            return f;
     const auto text = unescaped(field);
     return text ? familyFromText(*text) : std::nullopt;
 }
@@ -324,6 +344,9 @@ void LibRecord::clear()
     for (auto &index : stockIndex_)
         index.clear();
     replacements_.clear();
+    for (auto &index : replacementIndex_)
+        index.clear();
+    placedBySha_.clear();
     placed_.clear();
     for (auto &index : placedIndex_)
         index.clear();
@@ -350,6 +373,7 @@ void LibRecord::index(qsizetype i)
 {
     const ReplacementLib &r = replacements_.at(i);
     bySha_[r.sha256].append(i);
+    replacementIndex_[size_t(slot(r.family))][r.name].append(i);
     ++replacementSizes_[r.size];
 }
 
@@ -371,7 +395,8 @@ LibRecord::Load LibRecord::load(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return Load::Unreadable;
     const bool whole = parse(bytes);
-    dirty_ = false;
+    // What was read is what the file holds, its stock lines too.
+    dirty_ = stockChanged_ = false;
     lastLoad_ = whole ? Load::Read : Load::Damaged;
     // A file read whole, unchanged while it was read and ending in a line end, takes the lines added
     // from now on at its end: its own added lines are its text after the stock lines.
@@ -490,8 +515,8 @@ QByteArray LibRecord::headText() const
            "# stock        family  name  size  last-write time (UTC)  SHA-256   (an mE lib saved in the package)\r\n"
            "# replacement  family  name  package version  size  SHA-256       (a replacement lib of the package)\r\n";
     for (const StockLib &s : stock_)
-        out += kStock + '\t' + escaped(familyText(s.family)) + '\t' + escaped(s.name) + '\t' +
-               QByteArray::number(s.size) + '\t' + timeText(s.time) + '\t' + s.sha256.toHex() + "\r\n";
+        out += kStock + '\t' + familyField(s.family) + '\t' + escaped(s.name) + '\t' + QByteArray::number(s.size) +
+               '\t' + timeText(s.time) + '\t' + s.sha256.toHex() + "\r\n";
     return out;
 }
 
@@ -569,21 +594,37 @@ const StockLib *LibRecord::stock(Family f, const QString &name) const
 namespace {
 QByteArray placedLine(const Placed &placed)
 {
-    return kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
-           placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' + QByteArray::number(placed.size) +
-           '\t' + placed.sha256.toHex() + (placed.time.isValid() ? '\t' + timeText(placed.time) : QByteArray()) +
-           "\r\n";
+    QByteArray out;
+    out.reserve(160 + placed.name.size());
+    out += kPlaced;
+    out += '\t';
+    out += familyField(placed.family);
+    out += '\t';
+    out += escaped(placed.name);
+    out += '\t';
+    out += placedKindText(placed.kind);
+    out += '\t';
+    out += escaped(placed.version);
+    out += '\t';
+    out += QByteArray::number(placed.size);
+    out += '\t';
+    out += placed.sha256.toHex();
+    if (placed.time.isValid()) {
+        out += '\t';
+        out += timeText(placed.time);
+    }
+    out += "\r\n";
+    return out;
 }
 QByteArray keptLine(const Kept &kept)
 {
-    return kKept + '\t' + escaped(familyText(kept.family)) + '\t' + escaped(kept.name) + '\t' +
-           whyText(kept.why).toLatin1() + '\t' + QByteArray::number(kept.size) + '\t' + timeText(kept.time) + '\t' +
-           kept.sha256.toHex() + "\r\n";
+    return kKept + '\t' + familyField(kept.family) + '\t' + escaped(kept.name) + '\t' + whyText(kept.why).toLatin1() +
+           '\t' + QByteArray::number(kept.size) + '\t' + timeText(kept.time) + '\t' + kept.sha256.toHex() + "\r\n";
 }
 QByteArray replacementLine(const ReplacementLib &lib)
 {
-    return kReplacement + '\t' + escaped(familyText(lib.family)) + '\t' + escaped(lib.name) + '\t' +
-           escaped(lib.version) + '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() + "\r\n";
+    return kReplacement + '\t' + familyField(lib.family) + '\t' + escaped(lib.name) + '\t' + escaped(lib.version) +
+           '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() + "\r\n";
 }
 } // namespace
 
@@ -629,6 +670,7 @@ bool LibRecord::addPlaced(const Placed &placed)
             break;
         }
     under.append(placed_.size());
+    placedBySha_[placed.sha256].append(placed_.size());
     placed_.append(placed);
     placedRepeated_.push_back(false);
     placedShas_.insert(placed.sha256);
@@ -733,6 +775,38 @@ QList<ReplacementLib> LibRecord::replacementsWith(const QByteArray &sha256) cons
     return out;
 }
 
+bool LibRecord::hasReplacement(Family f, const QString &name, qint64 size, const QByteArray &sha256) const
+{
+    if (const auto it = bySha_.constFind(sha256); it != bySha_.constEnd())
+        for (qsizetype i : *it) {
+            const ReplacementLib &r = replacements_.at(i);
+            if (r.family == f && r.name == name && r.size == size)
+                return true;
+        }
+    return false;
+}
+
+bool LibRecord::vouchesReplacement(Family f, const QString &name, qint64 size, qint64 mtimeMs) const
+{
+    const auto &index = replacementIndex_[size_t(slot(f))];
+    const auto it = index.constFind(name);
+    if (it == index.constEnd())
+        return false;
+    for (qsizetype i : *it) {
+        const ReplacementLib &r = replacements_.at(i);
+        if (r.size != size)
+            continue;
+        if (const auto p = placedBySha_.constFind(r.sha256); p != placedBySha_.constEnd())
+            for (qsizetype k : *p) {
+                const Placed &placed = placed_.at(k);
+                if (placed.family == f && placed.kind == Placed::Kind::Replacement && placed.size == size &&
+                    placed.time.isValid() && placed.time.toMSecsSinceEpoch() == mtimeMs)
+                    return true;
+            }
+    }
+    return false;
+}
+
 bool LibRecord::vouches(Family f, const QString &name, qint64 size, qint64 mtimeMs, const QByteArray &sha256) const
 {
     if (const StockLib *s = stock(f, name);
@@ -751,7 +825,7 @@ bool LibRecord::vouches(Family f, const QString &name, qint64 size, qint64 mtime
 int LibRecord::learnReplacementFile(HashCache &hashes, Family f, const QString &path, const QString &version)
 {
     // One look at the file gives its size and the stamp its hash is kept with.
-    const auto stamp = FileOps::fileStamp(path);
+    const auto stamp = hashes.stamp(path);
     const auto sha = stamp ? hashes.sha256(path, *stamp, HashCache::Trust::Bytes) : std::nullopt;
     if (!sha)
         return 0;
@@ -785,7 +859,7 @@ int LibRecord::learnSavedStock(HashCache &hashes, Family f, const QString &folde
 
 std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &name, const QString &path)
 {
-    const auto stamp = FileOps::fileStamp(path);
+    const auto stamp = hashes.stamp(path);
     const auto sha = stamp ? hashes.sha256(path, *stamp, HashCache::Trust::Bytes) : std::nullopt;
     if (!sha)
         return std::nullopt;

@@ -138,6 +138,12 @@ public:
     };
     // The stamp of a regular file (nothing for none), once per look.
     std::optional<FileOps::FileStamp> stamp(const QString &path);
+    // A file this program has just written or deleted: looked at again at the next question.
+    void wrote(const QString &path)
+    {
+        if (looking_ > 0)
+            stamps_.remove(path);
+    }
     // Its size and last-write time to the millisecond, as FileOps::fileFacts gives them.
     static FileOps::FileFacts factsOf(const FileOps::FileStamp &stamp);
     // Whether two files hold the same bytes: the sizes first, then the hashes (each file read once).
@@ -208,6 +214,12 @@ public:
     bool hasReplacementOfSize(qint64 size) const { return replacementSizes_.contains(size); }
     // The replacement libs with these bytes, first recorded first.
     QList<ReplacementLib> replacementsWith(const QByteArray &sha256) const;
+    // Whether a replacement lib of the family's name with these bytes and size is recorded.
+    bool hasReplacement(Family f, const QString &name, qint64 size, const QByteArray &sha256) const;
+    // Whether the record vouches for the replacement lib a file of a replacement folder holds by its
+    // size and time: a replacement lib of its family and name of that size whose bytes Tarvix put in
+    // the family folder with that time (a copy gives the file its source's time).
+    bool vouchesReplacement(Family f, const QString &name, qint64 size, qint64 mtimeMs) const;
 
     const QList<StockLib> &stockLibs() const { return stock_; }
     const QList<ReplacementLib> &replacementLibs() const { return replacements_; }
@@ -231,7 +243,9 @@ private:
     QList<StockLib> stock_;
     ByName<qsizetype> stockIndex_; // name -> index in stock_
     QList<ReplacementLib> replacements_;
-    QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
+    QHash<QByteArray, QList<qsizetype>> bySha_;       // replacement index by hash
+    ByName<QList<qsizetype>> replacementIndex_;       // name -> indexes in replacements_
+    QHash<QByteArray, QList<qsizetype>> placedBySha_; // hash -> indexes in placed_
     QHash<qint64, int> replacementSizes_;
     QList<Placed> placed_;
     // name -> indexes in placed_ of the placements under it, each once, the last last.

@@ -117,8 +117,19 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
         return true;
     record();
     int added = 0;
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        // A file whose size and time the record knows for a replacement lib of its name is not read:
+        // the copy hashes what it copies, and records bytes it finds unrecorded before they enter.
+        const auto stamp = hashes_.stamp(path);
+        if (!stamp)
+            continue;
+        const FileOps::FileFacts facts = Record::HashCache::factsOf(*stamp);
+        if (!FileOps::wholeSecond(facts.mtime) &&
+            record_.vouchesReplacement(f, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), stamp->size,
+                                       facts.mtime.toMSecsSinceEpoch()))
+            continue;
         added += record_.learnReplacementFile(hashes_, f, path, version);
+    }
     return (added == 0 && !record_.dirty()) || saveRecord();
 }
 
@@ -171,7 +182,7 @@ LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
 {
     const QString target = Layout::join(libDir(f), name);
     const QString saved = Layout::join(backupDir(f), name);
-    if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(target))
+    if (!Cfg::isPlainFileName(name) || !hashes_.stamp(target))
         return Overwrite::Go;
     const Record::OwnRule r = rule();
     // A whole saved copy, or a file whose bytes the saved one holds: nothing can be lost.

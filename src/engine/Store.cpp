@@ -44,7 +44,7 @@ QString LibFiles::storedVersion(const QByteArray &sha256)
 
 bool LibFiles::holdsAt(const QString &other, Family f, const QString &name, qint64 size, const QByteArray &sha256)
 {
-    const auto stamp = FileOps::fileStamp(other);
+    const auto stamp = hashes_.stamp(other);
     if (!stamp || stamp->size != size)
         return false;
     // A time of whole seconds (a coarse file system) vouches for nothing.
@@ -115,7 +115,6 @@ bool LibFiles::keepKnown(const QString &path, Family f, const QString &name, std
     if (dry_)
         return true;
     const FileOps::FileFacts facts = Record::HashCache::factsOf(stamp);
-    const QString store = Layout::storeDir(engine_.InstDir);
     auto failed = [&] { return cannotKeep(path); };
     using Why = Record::Kept::Why;
     // A compiled counterpart is put back by the removal from the store, whatever else holds its bytes:
@@ -139,6 +138,7 @@ bool LibFiles::keepKnown(const QString &path, Family f, const QString &name, std
         default: reason = Why::InForce;
         }
     }
+    const QString store = Layout::storeDir(engine_.InstDir);
     if (!FileOps::dirExists(store) && !FileOps::makeDir(store))
         return failed();
     const QString target = Layout::join(store, QString::fromLatin1(sha256.toHex()));
@@ -151,7 +151,9 @@ bool LibFiles::keepKnown(const QString &path, Family f, const QString &name, std
         FileOps::discardStaged(staged);
         return failed();
     }
-    if (!FileOps::commitStaged(staged))
+    const bool committed = FileOps::commitStaged(staged);
+    hashes_.wrote(target);
+    if (!committed)
         return failed();
     hashes_.learn(target, sha256);
     record_.addKept(Record::Kept{f, name, reason, facts.size, facts.mtime.toUTC(), sha256});

@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -101,6 +106,9 @@ struct Crypto {
     decltype(&EVP_DigestInit_ex) init = nullptr;
     decltype(&EVP_DigestUpdate) update = nullptr;
     decltype(&EVP_DigestFinal_ex) final = nullptr;
+    // The algorithm looked up once: libcrypto 3 looks it up again at every start of a hash given the
+    // old-style EVP_sha256() (as long as reading a small library takes). Null with libcrypto 1.1.
+    const EVP_MD *md = nullptr;
 };
 
 // Nothing when the library cannot be opened (Qt's hash is used then).
@@ -119,6 +127,11 @@ const Crypto *crypto()
             !find(c.init, "EVP_DigestInit_ex") || !find(c.update, "EVP_DigestUpdate") ||
             !find(c.final, "EVP_DigestFinal_ex"))
             return std::nullopt;
+        using Fetch = EVP_MD *(*)(void *, const char *, const char *);
+        if (const auto fetch = reinterpret_cast<Fetch>(::dlsym(lib, "EVP_MD_fetch")))
+            c.md = fetch(nullptr, "SHA256", nullptr);
+        if (!c.md)
+            c.md = c.sha256();
         return c;
     }();
     return loaded ? &*loaded : nullptr;
@@ -130,16 +143,24 @@ const Crypto *crypto()
 class Sha256 {
 public:
 #ifdef TARVIX_HAVE_LIBCRYPTO
+    // Each thread keeps one context for the next hash: thousands of small files are hashed one after
+    // the other.
     Sha256() : crypto_(crypto())
     {
         if (crypto_) {
-            ctx_ = crypto_->ctxNew();
-            ok_ = ctx_ && crypto_->init(ctx_, crypto_->sha256(), nullptr) == 1;
+            ctx_ = std::exchange(spare(), nullptr);
+            if (!ctx_)
+                ctx_ = crypto_->ctxNew();
+            ok_ = ctx_ && crypto_->init(ctx_, crypto_->md, nullptr) == 1;
         }
     }
     ~Sha256()
     {
-        if (crypto_)
+        if (!crypto_ || !ctx_)
+            return;
+        if (!spare())
+            spare() = ctx_;
+        else
             crypto_->ctxFree(ctx_);
     }
     void add(const char *data, size_t size)
@@ -162,6 +183,19 @@ public:
     }
 
 private:
+    static EVP_MD_CTX *&spare()
+    {
+        // Freed with the thread: a context holds no more than a few hundred bytes.
+        thread_local struct Spare {
+            EVP_MD_CTX *ctx = nullptr;
+            ~Spare()
+            {
+                if (ctx && crypto())
+                    crypto()->ctxFree(ctx);
+            }
+        } spare;
+        return spare.ctx;
+    }
     const Crypto *crypto_;
     EVP_MD_CTX *ctx_ = nullptr;
     bool ok_ = false;
@@ -252,6 +286,137 @@ std::pair<QByteArray, QString> tempNameAt(const Place &at)
     if (at.folderFd == AT_FDCWD)
         return {native(path), path};
     return {native(path.mid(at.folderPath.size() + 1)), path};
+}
+
+// The files a copy took the place of, or that were deleted, while many are (beginReleases), let go of
+// on threads of their own. The file system frees a file's blocks when its last reference goes, in the
+// call that drops it: on a file system that discards what it frees (mounted with discard, no journal
+// to gather the frees), the caller waits for the device, once per file. A reference to each file is
+// taken before its name goes and dropped here, several at once, while the copies go on; at most
+// kWaiting wait (each holds a descriptor), and a thread is woken for kBatch of them. Nothing of a
+// file's name or bytes depends on it: the name is gone or holds the new file before the reference is
+// handed over.
+class Releaser {
+public:
+    static Releaser &instance()
+    {
+        static Releaser releaser;
+        return releaser;
+    }
+    bool open() const { return depth_ > 0; }
+    void begin()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++depth_;
+    }
+    void release(int fd)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!started_)
+            start();
+        if (threads_.empty()) {
+            lock.unlock();
+            ::close(fd);
+            return;
+        }
+        room_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+        waiting_.push_back(fd);
+        if (waiting_.size() % kBatch == 0)
+            work_.notify_one();
+    }
+    void settle()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (depth_ > 0)
+            --depth_;
+        work_.notify_all();
+        idle_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
+    }
+    ~Releaser()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        work_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+    }
+
+private:
+    static constexpr size_t kWaiting = 64, kBatch = 8;
+    static constexpr int kThreads = 4;
+    void start()
+    {
+        started_ = true;
+        // Without threads (none could be started) each file is let go of at once, as before.
+        try {
+            for (int i = 0; i < kThreads; ++i)
+                threads_.emplace_back([this] { run(); });
+        } catch (...) {
+        }
+    }
+    void run()
+    {
+        for (;;) {
+            int fd = -1;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                work_.wait(lock, [this] { return done_ || !waiting_.empty(); });
+                if (waiting_.empty())
+                    return;
+                fd = waiting_.front();
+                waiting_.pop_front();
+                ++busy_;
+                if (waiting_.size() + 1 == kWaiting)
+                    room_.notify_one();
+            }
+            ::close(fd);
+            // The next file without waiting, while there is one.
+            for (;;) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (waiting_.empty()) {
+                    if (--busy_ == 0)
+                        idle_.notify_all();
+                    break;
+                }
+                fd = waiting_.front();
+                waiting_.pop_front();
+                if (waiting_.size() + 1 == kWaiting)
+                    room_.notify_one();
+                lock.unlock();
+                ::close(fd);
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable work_, room_, idle_;
+    std::deque<int> waiting_;
+    std::vector<std::thread> threads_;
+    int busy_ = 0;
+    std::atomic<int> depth_ = 0;
+    bool started_ = false, done_ = false;
+};
+
+// A reference to what stands under a name of a folder (a link itself), for the releaser while many
+// files are let go of; -1 otherwise, or where nothing can be held.
+int holdFor(int folderFd, const QByteArray &name)
+{
+    if (!Releaser::instance().open())
+        return -1;
+    return ::openat(folderFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Drops a reference taken by holdFor: on the releaser's threads once the name is gone (done), at once
+// otherwise.
+void letGo(int held, bool done)
+{
+    if (held < 0)
+        return;
+    if (done)
+        Releaser::instance().release(held);
+    else
+        ::close(held);
 }
 
 // A file without a name is given one through its entry in /proc: linkat of the descriptor itself
@@ -357,10 +522,15 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
 bool putInPlace(const StagedCopy &staged)
 {
     const int folderFd = staged.folderFd;
+    // The file the copy takes the place of is let go of away from the copy.
+    const int held = staged.replaces ? holdFor(folderFd, staged.targetName) : -1;
     if (staged.fd < 0) {
-        if (::renameat(folderFd, staged.tempName.constData(), folderFd, staged.targetName.constData()) == 0)
+        if (::renameat(folderFd, staged.tempName.constData(), folderFd, staged.targetName.constData()) == 0) {
+            letGo(held, true);
             return true;
+        }
         const int error = errno;
+        letGo(held, false);
         ::unlinkat(folderFd, staged.tempName.constData(), 0);
         recordFailure(staged.target, error);
         return false;
@@ -397,6 +567,7 @@ bool putInPlace(const StagedCopy &staged)
         }
     }
     ::close(staged.fd);
+    letGo(held, ok);
     if (!ok)
         recordFailure(staged.target, error ? error : EIO);
     return ok;
@@ -906,9 +1077,14 @@ bool FolderBelow::removeFile(const QString &name) const
         recordFailure(pathOf(name), kind == Kind::Folder ? EISDIR : EPERM);
         return false;
     }
-    if (::unlinkat(fd_, native(name).constData(), 0) == 0 || errno == ENOENT)
+    const int held = holdFor(fd_, native(name));
+    if (::unlinkat(fd_, native(name).constData(), 0) == 0 || errno == ENOENT) {
+        letGo(held, true);
         return true;
-    recordFailure(pathOf(name), errno);
+    }
+    const int error = errno;
+    letGo(held, false);
+    recordFailure(pathOf(name), error);
     return false;
 }
 
@@ -1035,11 +1211,20 @@ bool removeFile(const QString &path)
         recordFailure(path, EISDIR);
         return false;
     }
-    if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
+    const int held = holdFor(AT_FDCWD, native(path));
+    if (::unlink(native(path).constData()) == 0 || errno == ENOENT) {
+        letGo(held, true);
         return true;
-    recordFailure(path, errno);
+    }
+    const int error = errno;
+    letGo(held, false);
+    recordFailure(path, error);
     return false;
 }
+
+void beginReleases() { Releaser::instance().begin(); }
+
+void settleReleases() { Releaser::instance().settle(); }
 
 bool makeDir(const QString &path)
 {

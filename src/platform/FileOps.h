@@ -238,6 +238,13 @@ AppendResult appendToFile(const QString &path, const QByteArray &bytes, const Fi
 
 // Deletes a file; a missing one is no error. Answers whether the file is gone.
 bool removeFile(const QString &path);
+// From beginReleases to settleReleases (a command that replaces or deletes thousands of files), a file
+// that a copy took the place of, or that removeFile deleted, is freed by the file system on threads
+// of their own, several at once (a file system that discards what it frees waits for the device per
+// file); its name is gone or holds the new file before. settleReleases waits until every such file is
+// freed. Outside, each is freed in the call that replaces or deletes it. They nest.
+void beginReleases();
+void settleReleases();
 // Creates one folder level. True when it was created.
 bool makeDir(const QString &path);
 

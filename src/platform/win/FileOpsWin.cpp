@@ -1039,6 +1039,10 @@ AppendResult appendToFile(const QString &path, const QByteArray &bytes, const Fi
     return AppendResult::Appended;
 }
 
+// Windows frees a file's space in the call that deletes it: nothing waits.
+void beginReleases() {}
+void settleReleases() {}
+
 bool removeFile(const QString &path)
 {
     g_lastFailure.reset();
