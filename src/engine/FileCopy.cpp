@@ -206,14 +206,14 @@ LibFiles::DryWrites LibFiles::endDryRun()
     return out;
 }
 
-QString LibFiles::holding(const QString &path) const
+QString LibFiles::holding(const QString &path)
 {
     if (dry_) {
         const auto it = dry_->holds.constFind(path);
         if (it != dry_->holds.constEnd())
             return *it;
     }
-    return FileOps::fileExists(path) ? path : QString();
+    return hashes_.stamp(path) ? path : QString();
 }
 
 void LibFiles::noteWrite(const QString &path, const QString &source)

@@ -204,7 +204,7 @@ public:
     bool dryRun() const { return dry_.has_value(); }
     // The file a path holds at this point of the command: itself, or in a dry run the file whose bytes
     // it would hold by now (empty: it would be gone).
-    QString holding(const QString &path) const;
+    QString holding(const QString &path);
     // Removes a file of the tree (nothing when there is none), or in a dry run notes its removal. A
     // file of a family library folder or a backup folder is kept first (keep); false when it was not
     // and so stays.
