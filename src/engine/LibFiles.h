@@ -247,6 +247,14 @@ private:
         QSet<QString> names;
     };
     StockSet stockSets_[2];
+    // knownNames, made once per list and record names.
+    struct KnownNames {
+        QStringList list;
+        quint64 recordNames = 0;
+        QStringList names;
+        bool made = false;
+    };
+    KnownNames knownNames_[2];
     struct DryRun {
         QHash<QString, QString> holds; // path -> the file whose bytes it would hold (empty: removed)
         QStringList order;             // the paths, first written first

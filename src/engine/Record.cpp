@@ -340,6 +340,7 @@ qsizetype LibRecord::slot(Family f)
 
 void LibRecord::clear()
 {
+    ++stockNames_;
     stock_.clear();
     for (auto &index : stockIndex_)
         index.clear();
@@ -580,6 +581,7 @@ bool LibRecord::setStock(const StockLib &lib)
     }
     index.insert(lib.name, stock_.size());
     stock_.append(lib);
+    ++stockNames_;
     stockChanged_ = dirty_ = true;
     return true;
 }
@@ -657,12 +659,16 @@ bool LibRecord::addPlaced(const Placed &placed)
     // others, is a line again: the last line under a name says what Tarvix put there last. In memory
     // the earlier one gives way to it, so each name holds each placement once.
     QList<qsizetype> &under = placedIndex_[size_t(slot(placed.family))][placed.name];
-    if (!under.isEmpty() && placed_.at(under.last()) == placed)
+    // The hash and the size first: they tell most placements apart.
+    auto same = [&placed](const Placed &p) {
+        return p.sha256 == placed.sha256 && p.size == placed.size && p == placed;
+    };
+    if (!under.isEmpty() && same(placed_.at(under.last())))
         return false;
     if (!parsing_)
         buildLines();
     for (qsizetype k = 0; k < under.size(); ++k)
-        if (placed_.at(under.at(k)) == placed) {
+        if (same(placed_.at(under.at(k)))) {
             placedRepeated_[size_t(under.at(k))] = true;
             under.remove(k);
             ++repeats_;

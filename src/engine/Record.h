@@ -222,6 +222,8 @@ public:
     bool vouchesReplacement(Family f, const QString &name, qint64 size, qint64 mtimeMs) const;
 
     const QList<StockLib> &stockLibs() const { return stock_; }
+    // A count that changes whenever the names of the stock libs recorded may have.
+    quint64 stockNamesGeneration() const { return stockNames_; }
     const QList<ReplacementLib> &replacementLibs() const { return replacements_; }
     bool isEmpty() const { return stock_.isEmpty() && replacements_.isEmpty() && placed_.isEmpty() && kept_.isEmpty(); }
     void clear();
@@ -242,6 +244,7 @@ private:
     static qsizetype slot(Family f);
     QList<StockLib> stock_;
     ByName<qsizetype> stockIndex_; // name -> index in stock_
+    quint64 stockNames_ = 0;
     QList<ReplacementLib> replacements_;
     QHash<QByteArray, QList<qsizetype>> bySha_;       // replacement index by hash
     ByName<QList<qsizetype>> replacementIndex_;       // name -> indexes in replacements_

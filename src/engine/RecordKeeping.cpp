@@ -135,12 +135,20 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
 
 QStringList LibFiles::knownNames(Family f)
 {
-    QStringList names = Cfg::stockEntries(engine_.list(f));
+    // A command asks for them several times: they change only with the list or the record's names.
+    KnownNames &known = knownNames_[f == Family::P16enh ? 1 : 0];
+    const QStringList &list = engine_.list(f);
+    const Record::LibRecord &rec = record();
+    if (known.made && known.list.isSharedWith(list) && !list.isEmpty() &&
+        known.recordNames == rec.stockNamesGeneration())
+        return known.names;
+    QStringList names = Cfg::stockEntries(list);
     names << Layout::kAdditionalStringLib;
-    for (const Record::StockLib &s : record().stockLibs())
+    for (const Record::StockLib &s : rec.stockLibs())
         if (s.family == f)
             names << s.name;
     names.removeDuplicates();
+    known = KnownNames{list, rec.stockNamesGeneration(), names, true};
     return names;
 }
 

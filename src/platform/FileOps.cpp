@@ -46,7 +46,24 @@ void recordFailure(const QString &path, int error, bool folder = false)
 
 // The path as the system takes it. A path holding a NUL character would be read only up to it, which
 // names another file: it becomes the empty path, which names none.
-QByteArray native(const QString &path) { return path.contains(QChar(0)) ? QByteArray("") : QFile::encodeName(path); }
+QByteArray native(const QString &path)
+{
+    // A path of plain ASCII, as the tree's paths are, is its own encoding (the file names' encoding
+    // is UTF-8 on these systems): no converter for each of the thousands of paths a command names.
+    const qsizetype n = path.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(path.utf16());
+    QByteArray out(n, Qt::Uninitialized);
+    char *to = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c == 0)
+            return QByteArray("");
+        if (c >= 0x80)
+            return QFile::encodeName(path);
+        to[i] = char(c);
+    }
+    return out;
+}
 
 bool statPath(const QString &path, struct stat &st) { return ::stat(native(path).constData(), &st) == 0; }
 
