@@ -111,6 +111,9 @@ Engine::Accept Engine::beginAccept(Family f, const Catalogue::PageChoice &pageCh
     const QString &name = familyRow(f).name;
     const bool choice = Catalogue::hasChoice(pageChoice);
     carriedOver(f).clear();
+    // Detection and the changed-stock-libs check look at each file once (what they write is looked
+    // at again).
+    const Record::HashCache::Look look(libFiles->hashes());
 
     // The pages were filled from the state of the package when they opened; another window may have
     // switched it since.
