@@ -258,7 +258,16 @@ std::optional<FileOps::FileStamp> HashCache::stamp(const QString &path)
         return FileOps::fileStamp(path);
     if (const auto it = stamps_.constFind(path); it != stamps_.constEnd())
         return *it;
-    const auto s = FileOps::fileStamp(path);
+    std::optional<FileOps::FileStamp> s;
+    if (const qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0 && slash + 1 < path.size()) {
+        const QString folder = path.left(slash);
+        auto held = folders_.find(folder);
+        if (held == folders_.end())
+            held = folders_.emplace(folder, FileOps::HeldFolder(folder)).first;
+        s = FileOps::fileStamp(held->second, path.mid(slash + 1));
+    } else {
+        s = FileOps::fileStamp(path);
+    }
     stamps_.insert(path, s);
     return s;
 }

@@ -41,6 +41,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -126,8 +127,10 @@ public:
     void beginLook() { ++looking_; }
     void endLook()
     {
-        if (--looking_ == 0)
+        if (--looking_ == 0) {
             stamps_.clear();
+            folders_.clear();
+        }
     }
     struct Look {
         explicit Look(HashCache &hashes) : hashes(hashes) { hashes.beginLook(); }
@@ -160,6 +163,9 @@ private:
     int reads_ = 0;
     int looking_ = 0;
     QHash<QString, std::optional<FileOps::FileStamp>> stamps_;
+    // The folders of the files a look asks about, held open while it runs: each file is looked at by
+    // its name in its folder, not by its whole path.
+    std::map<QString, FileOps::HeldFolder> folders_;
 };
 
 class LibRecord {

@@ -664,6 +664,16 @@ std::optional<FileFacts> fileFacts(const HeldFolder &folder, const QString &name
     return FileFacts{mtimeOf(st), qint64(st.st_size)};
 }
 
+std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name)
+{
+    if (folder.fd() < 0)
+        return fileStamp(folder.path() + QLatin1Char('/') + name);
+    struct stat st;
+    if (name.isEmpty() || ::fstatat(folder.fd(), native(name).constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(st);
+}
+
 bool sameBytes(const QString &a, const QString &b)
 {
     const auto fa = fileFacts(a);

@@ -221,6 +221,8 @@ StageResult copyWhole(const QString &source, const QString &target, bool hash, S
 // Nothing when the file is missing, is no regular file or cannot be read.
 std::optional<QByteArray> sha256(const QString &path);
 std::optional<FileStamp> fileStamp(const QString &path);
+// The same for a file of a held folder, by its plain name.
+std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name);
 // Sets a file's modification time, to the nanosecond (its access time is left).
 bool setLastWriteNs(const QString &path, qint64 mtimeNs);
 

@@ -344,6 +344,13 @@ std::optional<FileFacts> fileFacts(const HeldFolder &folder, const QString &name
     return fileFacts(folder.path() + QLatin1Char('/') + name);
 }
 
+std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    return fileStamp(folder.path() + QLatin1Char('/') + name);
+}
+
 bool sameBytes(const QString &a, const QString &b)
 {
     const auto fa = fileFacts(a);
