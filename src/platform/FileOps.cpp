@@ -8,7 +8,13 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -19,6 +25,7 @@
 #include <type_traits>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #ifdef TARVIX_HAVE_LIBCRYPTO
 #include <dlfcn.h>
@@ -39,7 +46,24 @@ void recordFailure(const QString &path, int error, bool folder = false)
 
 // The path as the system takes it. A path holding a NUL character would be read only up to it, which
 // names another file: it becomes the empty path, which names none.
-QByteArray native(const QString &path) { return path.contains(QChar(0)) ? QByteArray("") : QFile::encodeName(path); }
+QByteArray native(const QString &path)
+{
+    // A path of plain ASCII, as the tree's paths are, is its own encoding (the file names' encoding
+    // is UTF-8 on these systems): no converter for each of the thousands of paths a command names.
+    const qsizetype n = path.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(path.utf16());
+    QByteArray out(n, Qt::Uninitialized);
+    char *to = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c == 0)
+            return QByteArray("");
+        if (c >= 0x80)
+            return QFile::encodeName(path);
+        to[i] = char(c);
+    }
+    return out;
+}
 
 bool statPath(const QString &path, struct stat &st) { return ::stat(native(path).constData(), &st) == 0; }
 
@@ -54,9 +78,10 @@ QString folderOf(const QString &path)
 // does; root is refused too. A link counts as what it leads to (a dangling one as nothing).
 enum class TargetKind { None, Folder, Writable, ReadOnly };
 
-TargetKind targetKind(int folderFd, const QByteArray &name)
+TargetKind targetKind(int folderFd, const QByteArray &name, struct stat *seen = nullptr)
 {
-    struct stat st;
+    struct stat own;
+    struct stat &st = seen ? *seen : own;
     if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return TargetKind::None;
     if (S_ISLNK(st.st_mode) && ::fstatat(folderFd, name.constData(), &st, 0) != 0)
@@ -64,6 +89,17 @@ TargetKind targetKind(int folderFd, const QByteArray &name)
     if (S_ISDIR(st.st_mode))
         return TargetKind::Folder;
     return (st.st_mode & S_IWUSR) == 0 ? TargetKind::ReadOnly : TargetKind::Writable;
+}
+
+FileStamp stampOf(const struct stat &st)
+{
+    FileStamp s;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
 }
 
 bool isDirectory(const QString &path)
@@ -87,6 +123,9 @@ struct Crypto {
     decltype(&EVP_DigestInit_ex) init = nullptr;
     decltype(&EVP_DigestUpdate) update = nullptr;
     decltype(&EVP_DigestFinal_ex) final = nullptr;
+    // The algorithm looked up once: libcrypto 3 looks it up again at every start of a hash given the
+    // old-style EVP_sha256() (as long as reading a small library takes). Null with libcrypto 1.1.
+    const EVP_MD *md = nullptr;
 };
 
 // Nothing when the library cannot be opened (Qt's hash is used then).
@@ -105,6 +144,11 @@ const Crypto *crypto()
             !find(c.init, "EVP_DigestInit_ex") || !find(c.update, "EVP_DigestUpdate") ||
             !find(c.final, "EVP_DigestFinal_ex"))
             return std::nullopt;
+        using Fetch = EVP_MD *(*)(void *, const char *, const char *);
+        if (const auto fetch = reinterpret_cast<Fetch>(::dlsym(lib, "EVP_MD_fetch")))
+            c.md = fetch(nullptr, "SHA256", nullptr);
+        if (!c.md)
+            c.md = c.sha256();
         return c;
     }();
     return loaded ? &*loaded : nullptr;
@@ -116,16 +160,24 @@ const Crypto *crypto()
 class Sha256 {
 public:
 #ifdef TARVIX_HAVE_LIBCRYPTO
+    // Each thread keeps one context for the next hash: thousands of small files are hashed one after
+    // the other.
     Sha256() : crypto_(crypto())
     {
         if (crypto_) {
-            ctx_ = crypto_->ctxNew();
-            ok_ = ctx_ && crypto_->init(ctx_, crypto_->sha256(), nullptr) == 1;
+            ctx_ = std::exchange(spare(), nullptr);
+            if (!ctx_)
+                ctx_ = crypto_->ctxNew();
+            ok_ = ctx_ && crypto_->init(ctx_, crypto_->md, nullptr) == 1;
         }
     }
     ~Sha256()
     {
-        if (crypto_)
+        if (!crypto_ || !ctx_)
+            return;
+        if (!spare())
+            spare() = ctx_;
+        else
             crypto_->ctxFree(ctx_);
     }
     void add(const char *data, size_t size)
@@ -148,6 +200,19 @@ public:
     }
 
 private:
+    static EVP_MD_CTX *&spare()
+    {
+        // Freed with the thread: a context holds no more than a few hundred bytes.
+        thread_local struct Spare {
+            EVP_MD_CTX *ctx = nullptr;
+            ~Spare()
+            {
+                if (ctx && crypto())
+                    crypto()->ctxFree(ctx);
+            }
+        } spare;
+        return spare.ctx;
+    }
     const Crypto *crypto_;
     EVP_MD_CTX *ctx_ = nullptr;
     bool ok_ = false;
@@ -240,6 +305,137 @@ std::pair<QByteArray, QString> tempNameAt(const Place &at)
     return {native(path.mid(at.folderPath.size() + 1)), path};
 }
 
+// The files a copy took the place of, or that were deleted, while many are (beginReleases), let go of
+// on threads of their own. The file system frees a file's blocks when its last reference goes, in the
+// call that drops it: on a file system that discards what it frees (mounted with discard, no journal
+// to gather the frees), the caller waits for the device, once per file. A reference to each file is
+// taken before its name goes and dropped here, several at once, while the copies go on; at most
+// kWaiting wait (each holds a descriptor), and a thread is woken for kBatch of them. Nothing of a
+// file's name or bytes depends on it: the name is gone or holds the new file before the reference is
+// handed over.
+class Releaser {
+public:
+    static Releaser &instance()
+    {
+        static Releaser releaser;
+        return releaser;
+    }
+    bool open() const { return depth_ > 0; }
+    void begin()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++depth_;
+    }
+    void release(int fd)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!started_)
+            start();
+        if (threads_.empty()) {
+            lock.unlock();
+            ::close(fd);
+            return;
+        }
+        room_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+        waiting_.push_back(fd);
+        if (waiting_.size() % kBatch == 0)
+            work_.notify_one();
+    }
+    void settle()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (depth_ > 0)
+            --depth_;
+        work_.notify_all();
+        idle_.wait(lock, [this] { return waiting_.empty() && busy_ == 0; });
+    }
+    ~Releaser()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        work_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+    }
+
+private:
+    static constexpr size_t kWaiting = 64, kBatch = 8;
+    static constexpr int kThreads = 4;
+    void start()
+    {
+        started_ = true;
+        // Without threads (none could be started) each file is let go of at once, as before.
+        try {
+            for (int i = 0; i < kThreads; ++i)
+                threads_.emplace_back([this] { run(); });
+        } catch (...) {
+        }
+    }
+    void run()
+    {
+        for (;;) {
+            int fd = -1;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                work_.wait(lock, [this] { return done_ || !waiting_.empty(); });
+                if (waiting_.empty())
+                    return;
+                fd = waiting_.front();
+                waiting_.pop_front();
+                ++busy_;
+                if (waiting_.size() + 1 == kWaiting)
+                    room_.notify_one();
+            }
+            ::close(fd);
+            // The next file without waiting, while there is one.
+            for (;;) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (waiting_.empty()) {
+                    if (--busy_ == 0)
+                        idle_.notify_all();
+                    break;
+                }
+                fd = waiting_.front();
+                waiting_.pop_front();
+                if (waiting_.size() + 1 == kWaiting)
+                    room_.notify_one();
+                lock.unlock();
+                ::close(fd);
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable work_, room_, idle_;
+    std::deque<int> waiting_;
+    std::vector<std::thread> threads_;
+    int busy_ = 0;
+    std::atomic<int> depth_ = 0;
+    bool started_ = false, done_ = false;
+};
+
+// A reference to what stands under a name of a folder (a link itself), for the releaser while many
+// files are let go of; -1 otherwise, or where nothing can be held.
+int holdFor(int folderFd, const QByteArray &name)
+{
+    if (!Releaser::instance().open())
+        return -1;
+    return ::openat(folderFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Drops a reference taken by holdFor: on the releaser's threads once the name is gone (done), at once
+// otherwise.
+void letGo(int held, bool done)
+{
+    if (held < 0)
+        return;
+    if (done)
+        Releaser::instance().release(held);
+    else
+        ::close(held);
+}
+
 // A file without a name is given one through its entry in /proc: linkat of the descriptor itself
 // (AT_EMPTY_PATH) needs a capability an ordinary user's program lacks on many kernels, and one way
 // for every user is the way the tests take.
@@ -269,7 +465,8 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     // a name into a name that was free has no look: what came there since is found when it is
     // committed, and replaced as any target is.
     const bool unnamed = at.withoutName && procFdsThere();
-    const TargetKind kind = unnamed && at.free ? TargetKind::None : targetKind(at.folderFd, at.name);
+    struct stat seen;
+    const TargetKind kind = unnamed && at.free ? TargetKind::None : targetKind(at.folderFd, at.name, &seen);
     switch (kind) {
     case TargetKind::Folder: recordFailure(at.path, folderThere(at) ? EISDIR : ENOENT); return false;
     case TargetKind::ReadOnly: recordFailure(at.path, EACCES); return false;
@@ -332,6 +529,9 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     staged.targetName = at.name;
     staged.fd = named ? -1 : fd;
     staged.replaces = kind == TargetKind::Writable;
+    staged.replaced.reset();
+    if (staged.replaces && S_ISREG(seen.st_mode))
+        staged.replaced = stampOf(seen);
     return true;
 }
 
@@ -339,10 +539,15 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
 bool putInPlace(const StagedCopy &staged)
 {
     const int folderFd = staged.folderFd;
+    // The file the copy takes the place of is let go of away from the copy.
+    const int held = staged.replaces ? holdFor(folderFd, staged.targetName) : -1;
     if (staged.fd < 0) {
-        if (::renameat(folderFd, staged.tempName.constData(), folderFd, staged.targetName.constData()) == 0)
+        if (::renameat(folderFd, staged.tempName.constData(), folderFd, staged.targetName.constData()) == 0) {
+            letGo(held, true);
             return true;
+        }
         const int error = errno;
+        letGo(held, false);
         ::unlinkat(folderFd, staged.tempName.constData(), 0);
         recordFailure(staged.target, error);
         return false;
@@ -379,6 +584,7 @@ bool putInPlace(const StagedCopy &staged)
         }
     }
     ::close(staged.fd);
+    letGo(held, ok);
     if (!ok)
         recordFailure(staged.target, error ? error : EIO);
     return ok;
@@ -458,6 +664,16 @@ std::optional<FileFacts> fileFacts(const HeldFolder &folder, const QString &name
     return FileFacts{mtimeOf(st), qint64(st.st_size)};
 }
 
+std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name)
+{
+    if (folder.fd() < 0)
+        return fileStamp(folder.path() + QLatin1Char('/') + name);
+    struct stat st;
+    if (name.isEmpty() || ::fstatat(folder.fd(), native(name).constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(st);
+}
+
 bool sameBytes(const QString &a, const QString &b)
 {
     const auto fa = fileFacts(a);
@@ -524,7 +740,8 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 namespace {
 
 // Stages the copy of the source (named relative to sourceFolderFd) into the place.
-StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &at, bool hash, StagedCopy &staged)
+StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &at, bool hash, StagedCopy &staged,
+                    const KnownBytes *known = nullptr)
 {
     // O_NONBLOCK: a source that turned out to be a FIFO or a device must not block the open; it is
     // refused right after by the regular-file test. For regular files the flag changes nothing.
@@ -541,8 +758,10 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
         return StageResult::NoSource;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    // A source still as it was when its bytes were hashed is copied without hashing them again.
+    const bool knownThere = hash && known && !known->sha256.isEmpty() && stampOf(st) == known->stamp;
     std::optional<Sha256> sha;
-    if (hash)
+    if (hash && !knownThere)
         sha.emplace();
     qint64 copied = 0;
     StagedCopy out;
@@ -586,8 +805,9 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
     ::close(in);
     if (!written)
         return StageResult::Failed;
-    out.sha256 = sha ? sha->result() : QByteArray();
+    out.sha256 = sha ? sha->result() : (knownThere ? known->sha256 : QByteArray());
     out.size = copied;
+    out.sourceMtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     staged = out;
     if (hash && staged.sha256.isEmpty()) {
         discardStaged(staged);
@@ -598,24 +818,25 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
 
 } // namespace
 
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName)
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName,
+                      const KnownBytes *known)
 {
     g_lastFailure.reset();
     if (source.isEmpty() || target.isEmpty())
         return StageResult::NoSource;
-    return stageAt(AT_FDCWD, native(source), placeOf(target, withoutName), hash, staged);
+    return stageAt(AT_FDCWD, native(source), placeOf(target, withoutName), hash, staged, known);
 }
 
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
-                      const QString &targetName, bool hash, StagedCopy &staged)
+                      const QString &targetName, bool hash, StagedCopy &staged, const KnownBytes *known)
 {
     g_lastFailure.reset();
     if (sourceName.isEmpty() || targetName.isEmpty())
         return StageResult::NoSource;
     if (from.fd() < 0)
         return stageAt(AT_FDCWD, native(from.path() + QLatin1Char('/') + sourceName), placeIn(to, targetName), hash,
-                       staged);
-    return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged);
+                       staged, known);
+    return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged, known);
 }
 
 StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied)
@@ -825,7 +1046,24 @@ FolderBelow::Kind FolderBelow::kindOf(const QString &name) const
     return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
 }
 
-QList<FolderBelow::Entry> FolderBelow::entries() const
+namespace {
+// What a folder entry is, as the folder's listing says it where the file system tells (a link taken as
+// itself, as fstatat without following it would); nothing where the listing does not say.
+std::optional<FolderBelow::Kind> listedKind(unsigned char type)
+{
+    switch (type) {
+    case DT_REG: return FolderBelow::Kind::File;
+    case DT_DIR: return FolderBelow::Kind::Folder;
+    case DT_LNK: return FolderBelow::Kind::Link;
+    case DT_UNKNOWN: return std::nullopt;
+    default: return FolderBelow::Kind::Other;
+    }
+}
+} // namespace
+
+QList<FolderBelow::Entry> FolderBelow::entries() const { return entries(QString()); }
+
+QList<FolderBelow::Entry> FolderBelow::entries(const QString &prefix) const
 {
     QList<Entry> out;
     if (fd_ < 0)
@@ -837,16 +1075,22 @@ QList<FolderBelow::Entry> FolderBelow::entries() const
             ::close(fd);
         return out;
     }
-    QStringList names;
+    // The listing says what most entries are: a folder of thousands of libraries is not looked at
+    // once more per file.
+    const QByteArray wanted = native(prefix);
+    std::vector<std::pair<QString, std::optional<Kind>>> found;
     while (const struct dirent *e = ::readdir(dir)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names << name;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
+            std::strncmp(e->d_name, wanted.constData(), size_t(wanted.size())) != 0)
+            continue;
+        found.emplace_back(QFile::decodeName(e->d_name), listedKind(e->d_type));
     }
     ::closedir(dir);
-    names.sort();
-    for (const QString &name : std::as_const(names))
-        out.append({name, kindOf(name)});
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    out.reserve(qsizetype(found.size()));
+    for (const auto &[name, kind] : found)
+        if (name.startsWith(prefix))
+            out.append({name, kind ? *kind : kindOf(name)});
     return out;
 }
 
@@ -860,9 +1104,14 @@ bool FolderBelow::removeFile(const QString &name) const
         recordFailure(pathOf(name), kind == Kind::Folder ? EISDIR : EPERM);
         return false;
     }
-    if (::unlinkat(fd_, native(name).constData(), 0) == 0 || errno == ENOENT)
+    const int held = holdFor(fd_, native(name));
+    if (::unlinkat(fd_, native(name).constData(), 0) == 0 || errno == ENOENT) {
+        letGo(held, true);
         return true;
-    recordFailure(pathOf(name), errno);
+    }
+    const int error = errno;
+    letGo(held, false);
+    recordFailure(pathOf(name), error);
     return false;
 }
 
@@ -916,25 +1165,11 @@ std::optional<QByteArray> FolderBelow::sha256(const QString &name) const
 int FolderBelow::removeTempFiles() const
 {
     int removed = 0;
-    for (const Entry &e : entries())
-        if (e.kind == Kind::File && e.name.startsWith(kTempPrefix) &&
-            ::unlinkat(fd_, native(e.name).constData(), 0) == 0)
+    for (const Entry &e : entries(kTempPrefix))
+        if (e.kind == Kind::File && ::unlinkat(fd_, native(e.name).constData(), 0) == 0)
             ++removed;
     return removed;
 }
-
-namespace {
-FileStamp stampOf(const struct stat &st)
-{
-    FileStamp s;
-    s.device = quint64(st.st_dev);
-    s.inode = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return s;
-}
-} // namespace
 
 std::optional<FileStamp> fileStamp(const QString &path)
 {
@@ -1003,11 +1238,20 @@ bool removeFile(const QString &path)
         recordFailure(path, EISDIR);
         return false;
     }
-    if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
+    const int held = holdFor(AT_FDCWD, native(path));
+    if (::unlink(native(path).constData()) == 0 || errno == ENOENT) {
+        letGo(held, true);
         return true;
-    recordFailure(path, errno);
+    }
+    const int error = errno;
+    letGo(held, false);
+    recordFailure(path, error);
     return false;
 }
+
+void beginReleases() { Releaser::instance().begin(); }
+
+void settleReleases() { Releaser::instance().settle(); }
 
 bool makeDir(const QString &path)
 {

@@ -125,6 +125,8 @@ public:
     Kind kindOf(const QString &name) const;
     // Everything in the folder but "." and "..", by name; empty when it cannot be read.
     QList<Entry> entries() const;
+    // The same, of the names that begin with prefix.
+    QList<Entry> entries(const QString &prefix) const;
     // Deletes the regular file of this name (a missing one is no error). Anything else under the name
     // is refused, the failure recorded.
     bool removeFile(const QString &name) const;
@@ -154,6 +156,16 @@ private:
 #endif
 };
 
+// What tells one state of a file from another without reading it: the file itself (device and
+// inode), its size, and its modification and change times to the nanosecond. A file rewritten, or
+// replaced by another of the same size and time, gets another stamp (the change time cannot be set).
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
 // A copy in two steps, for a caller that must do something between the copy and its taking the
 // target's place (write down the bytes' hash before a library enters a folder). stageCopy writes the
 // copy beside the target (bytes, time and mode as copyFile gives them), hashing the bytes in the same
@@ -174,6 +186,16 @@ struct StagedCopy {
     QByteArray tempName, targetName;
     int fd = -1;
     bool replaces = false; // a file stood under the target's name when the copy was staged
+    // The regular file that stood there, as the stage saw it, where the stage looked at it.
+    std::optional<FileStamp> replaced;
+    // The source's last-write time in nanoseconds (the copy's own), where the stage knows it.
+    std::optional<qint64> sourceMtimeNs;
+};
+// What a caller knows of a source's bytes: their SHA-256, taken while the file had this stamp. A copy
+// asked to hash a source that still has the stamp takes the hash from here instead of hashing again.
+struct KnownBytes {
+    FileStamp stamp;
+    QByteArray sha256;
 };
 enum class StageResult {
     Staged,
@@ -182,11 +204,12 @@ enum class StageResult {
 };
 // withoutName: the copy is a file without a name until it is committed, where the destination
 // folder's file system has them (it holds a descriptor until then).
+// known, when given, is what the caller knows of the source's bytes (see KnownBytes).
 StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged,
-                      bool withoutName = false);
+                      bool withoutName = false, const KnownBytes *known = nullptr);
 // The same, a file of one held folder into another: the names are plain file names.
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
-                      const QString &targetName, bool hash, StagedCopy &staged);
+                      const QString &targetName, bool hash, StagedCopy &staged, const KnownBytes *known = nullptr);
 bool commitStaged(const StagedCopy &staged);
 void discardStaged(const StagedCopy &staged);
 // A copy by paths that takes the target's place at once (Staged: it did; copied then says its size and
@@ -197,16 +220,9 @@ StageResult copyWhole(const QString &source, const QString &target, bool hash, S
 // The SHA-256 of a regular file's bytes, read in chunks (a library of any size takes a small buffer).
 // Nothing when the file is missing, is no regular file or cannot be read.
 std::optional<QByteArray> sha256(const QString &path);
-// What tells one state of a file from another without reading it: the file itself (device and
-// inode), its size, and its modification and change times to the nanosecond. A file rewritten, or
-// replaced by another of the same size and time, gets another stamp (the change time cannot be set).
-struct FileStamp {
-    quint64 device = 0, inode = 0;
-    qint64 size = 0;
-    qint64 mtimeNs = 0, ctimeNs = 0;
-    bool operator==(const FileStamp &) const = default;
-};
 std::optional<FileStamp> fileStamp(const QString &path);
+// The same for a file of a held folder, by its plain name.
+std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name);
 // Sets a file's modification time, to the nanosecond (its access time is left).
 bool setLastWriteNs(const QString &path, qint64 mtimeNs);
 
@@ -224,6 +240,13 @@ AppendResult appendToFile(const QString &path, const QByteArray &bytes, const Fi
 
 // Deletes a file; a missing one is no error. Answers whether the file is gone.
 bool removeFile(const QString &path);
+// From beginReleases to settleReleases (a command that replaces or deletes thousands of files), a file
+// that a copy took the place of, or that removeFile deleted, is freed by the file system on threads
+// of their own, several at once (a file system that discards what it frees waits for the device per
+// file); its name is gone or holds the new file before. settleReleases waits until every such file is
+// freed. Outside, each is freed in the call that replaces or deletes it. They nest.
+void beginReleases();
+void settleReleases();
 // Creates one folder level. True when it was created.
 bool makeDir(const QString &path);
 

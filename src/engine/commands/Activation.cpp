@@ -25,6 +25,10 @@ bool Engine::activate(Family f, const Catalogue::PageChoice &choice)
     const QString backupDir = Layout::familyBackupDir(InstDir, f);
 
     typeLine(QStringLiteral("Copying chosen libs to \"") + familyRow(f).folderText + QStringLiteral("\" directory..."));
+    // The libraries are copied in one run: the folders found once, the record written at its end. The
+    // plan and the copies look at each file once (what the copies write is looked at again).
+    const LibFiles::Run run(*libFiles_);
+    const Record::HashCache::Look look(libFiles_->hashes());
 
     leftAsTheyWere.clear();
     // The plan first. Before a file of the family folder is overwritten (or deleted), the compiler's
@@ -107,6 +111,9 @@ Engine::Accept Engine::beginAccept(Family f, const Catalogue::PageChoice &pageCh
     const QString &name = familyRow(f).name;
     const bool choice = Catalogue::hasChoice(pageChoice);
     carriedOver_[f].clear();
+    // Detection and the changed-stock-libs check look at each file once (what they write is looked
+    // at again).
+    const Record::HashCache::Look look(libFiles_->hashes());
 
     // The pages were filled from the state of the package when they opened; another window may have
     // switched it since.

@@ -95,14 +95,31 @@ Engine::InForce Engine::detect()
     return found;
 }
 
-QStringList Engine::replacementsInForce(Family f, bool gated)
+namespace {
+
+// The replacement entries of a family's list as detection groups them, made once per list and
+// folders: a command asks which libraries are in force several times (the pages, the check before
+// the command, the command itself), and the names, their stems, their grouping and their paths stay
+// the same while the list does.
+struct StemGroup {
+    QString libPath;             // the file under the stem in the family library folder
+    QList<Candidate> candidates; // the entries of the stem, in list order, each name once
+};
+struct DetectionPlan {
+    QStringList list; // the list it was made from (held, so that a list made since is another)
+    QString replDir, libDir;
+    QStringList names; // the replacement names, in list order
+    std::vector<StemGroup> groups;
+};
+
+const DetectionPlan &detectionPlan(Family f, const QStringList &list, const QString &replDir, const QString &libDir)
 {
-    if (gated && !detected(f))
-        return {};
-    const Record::HashCache::Look look(libFiles_->hashes());
-    const QString replDir = Layout::familyReplDir(InstDir, f);
-    const QString libDir = Layout::familyLibDir(InstDir, f);
-    const QStringList names = Catalogue::replacementNames(list(f));
+    thread_local std::array<DetectionPlan, kMaxFamilies> plans;
+    DetectionPlan &plan = plans[size_t(f)];
+    if (plan.list.isSharedWith(list) && !list.isEmpty() && plan.replDir == replDir && plan.libDir == libDir)
+        return plan;
+    plan = DetectionPlan{list, replDir, libDir, Catalogue::replacementNames(list), {}};
+    const QStringList &names = plan.names;
 
     // The entries grouped by stem, each group in list order and each name once in it (a name listed
     // twice has one stem, so its twin is in its own group). Names that are no plain file names never
@@ -119,18 +136,33 @@ QStringList Engine::replacementsInForce(Family f, bool gated)
         entries.push_back({std::move(stem), Candidate{i, name, Layout::join(replDir, name), {}}});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    std::vector<bool> inForce(size_t(names.size()), false);
     for (auto run = entries.cbegin(); run != entries.cend();) {
-        QList<Candidate> group;
+        StemGroup group{Layout::join(libDir, run->first), {}};
         auto next = run;
         for (; next != entries.cend() && next->first == run->first; ++next)
-            if (std::none_of(group.cbegin(), group.cend(),
+            if (std::none_of(group.candidates.cbegin(), group.candidates.cend(),
                              [&](const Candidate &c) { return c.name == next->second.name; }))
-                group.append(next->second);
-        for (qsizetype i : inForceOfStem(libFiles_->hashes(), Layout::join(libDir, run->first), group))
-            inForce[size_t(i)] = true;
+                group.candidates.append(next->second);
+        plan.groups.push_back(std::move(group));
         run = next;
     }
+    return plan;
+}
+
+} // namespace
+
+QStringList Engine::replacementsInForce(Family f, bool gated)
+{
+    if (gated && !detected(f))
+        return {};
+    const Record::HashCache::Look look(libFiles_->hashes());
+    const DetectionPlan &plan =
+        detectionPlan(f, list(f), Layout::familyReplDir(InstDir, f), Layout::familyLibDir(InstDir, f));
+    const QStringList &names = plan.names;
+    std::vector<bool> inForce(size_t(names.size()), false);
+    for (const StemGroup &group : plan.groups)
+        for (qsizetype i : inForceOfStem(libFiles_->hashes(), group.libPath, group.candidates))
+            inForce[size_t(i)] = true;
 
     QStringList out;
     QSet<QString> named;

@@ -23,6 +23,9 @@ Engine::LibCheck Engine::checkLibs(LibCommand command, const std::function<void(
         next = Commands{false, false, false, false, false};
         if (onHold)
             onHold();
+        // Detection and the changed-stock-libs check look at each file once (what they write is looked
+        // at again).
+        const Record::HashCache::Look look(libFiles_->hashes());
         check.inForce = detect();
         const bool replacementsActive = restoreRuleAllows();
         // After an upgrade the pages show the set that was in force before it, until the family's page is

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRemovalHeading = QStringLiteral("Removing replacement libs package...");
@@ -131,10 +133,16 @@ QStringList Engine::removalPlan()
 bool Engine::stockLibsWhole()
 {
     bool whole = true;
+    // Each file looked at once, each family folder found once.
+    Record::HashCache &hashes = libFiles_->hashes();
+    const Record::HashCache::Look look(hashes);
     const Record::OwnRule r = libFiles_->rule();
+    FamilyMap<QString> libDirs;
+    for (Family f : families())
+        libDirs[f] = Layout::familyLibDir(InstDir, f);
     for (const Record::StockLib &s : libFiles_->record().stockLibs()) {
-        const QString path = Layout::join(Layout::familyLibDir(InstDir, s.family), s.name);
-        if (!FileOps::fileExists(path) || !r.equalsSavedStock(path, s.family, s.name)) {
+        const QString path = Layout::join(libDirs[s.family], s.name);
+        if (!hashes.stamp(path) || !r.equalsSavedStock(path, s.family, s.name)) {
             typeLine(QStringLiteral("  mE lib ") + LibFiles::familyFolderText(s.family) + QLatin1Char('\\') + s.name +
                      QStringLiteral(" does not hold the bytes that were saved!"));
             whole = false;
@@ -312,6 +320,11 @@ Engine::Removal Engine::removePackage()
     const bool rootThere = PackageFiles::kindBelow(InstDir, root) != Kind::Missing;
     bool rootReached = false;
     if (rootThere) {
+        // The thousands of files deleted are freed away from the deletions, several at once.
+        struct Releases {
+            Releases() { FileOps::beginReleases(); }
+            ~Releases() { FileOps::settleReleases(); }
+        } releases;
         PackageFiles::Sweep sweep(InstDir, root, rootRel, rule);
         sweep.onStep = [this] { face().working(); };
         rootReached = sweep.reached();

@@ -15,10 +15,8 @@ const QByteArray kReplacement = QByteArrayLiteral("replacement");
 const QByteArray kPlaced = QByteArrayLiteral("placed");
 const QByteArray kKept = QByteArrayLiteral("kept");
 
-QString key(Family f, const QString &name) { return familyRow(f).name + QLatin1Char('\t') + name; }
-
 QByteArray placedKindText(Placed::Kind k) { return k == Placed::Kind::Stock ? kStock : kReplacement; }
-std::optional<Placed::Kind> placedKindOf(const QByteArray &field)
+std::optional<Placed::Kind> placedKindOf(QByteArrayView field)
 {
     if (field == kStock)
         return Placed::Kind::Stock;
@@ -28,7 +26,7 @@ std::optional<Placed::Kind> placedKindOf(const QByteArray &field)
 }
 
 constexpr Kept::Why kWhys[] = {Kept::Why::Saved, Kept::Why::Changed, Kept::Why::InForce, Kept::Why::Compiled};
-std::optional<Kept::Why> whyOf(const QByteArray &field)
+std::optional<Kept::Why> whyOf(QByteArrayView field)
 {
     for (Kept::Why w : kWhys)
         if (field == whyText(w).toLatin1())
@@ -58,7 +56,7 @@ QByteArray escaped(const QString &text)
     return out;
 }
 
-std::optional<QString> unescaped(const QByteArray &field)
+std::optional<QString> unescaped(QByteArrayView field)
 {
     if (!field.contains('\\'))
         return QString::fromUtf8(field);
@@ -108,7 +106,7 @@ void civilFromDays(qint64 z, qint64 &y, unsigned &m, unsigned &d)
     y = qint64(yoe) + era * 400 + (m <= 2);
 }
 
-QDateTime timeField(const QByteArray &field)
+QDateTime timeField(QByteArrayView field)
 {
     const char *t = field.constData();
     auto digits = [t](int from, int n) {
@@ -132,7 +130,7 @@ QDateTime timeField(const QByteArray &field)
                                                       ((h * 60 + mi) * 60 + s) * 1000 + ms,
                                                   Qt::UTC);
     }
-    return QDateTime::fromString(QString::fromLatin1(field), Qt::ISODateWithMs).toUTC();
+    return QDateTime::fromString(QString::fromLatin1(field.data(), field.size()), Qt::ISODateWithMs).toUTC();
 }
 
 QByteArray timeText(const QDateTime &time)
@@ -147,31 +145,53 @@ QByteArray timeText(const QDateTime &time)
     civilFromDays(days, y, m, d);
     if (y < 1 || y > 9999)
         return time.toUTC().toString(Qt::ISODateWithMs).toLatin1();
-    char out[25];
-    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(y), m, d, int(inDay / 3600000),
-                  int(inDay / 60000 % 60), int(inDay / 1000 % 60), int(inDay % 1000));
+    // "YYYY-MM-DDTHH:MM:SS.mmmZ", digit by digit (a record of many thousands of lines formats as many).
+    char out[24] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0',
+                    '0', ':', '0', '0', ':', '0', '0', '.', '0', '0', '0', 'Z'};
+    auto put = [&out](int at, qint64 value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char('0' + value % 10);
+    };
+    put(0, y, 4);
+    put(5, m, 2);
+    put(8, d, 2);
+    put(11, inDay / 3600000, 2);
+    put(14, inDay / 60000 % 60, 2);
+    put(17, inDay / 1000 % 60, 2);
+    put(20, inDay % 1000, 3);
     return QByteArray(out, 24);
 }
 
-std::optional<qint64> sizeField(const QByteArray &field)
+std::optional<qint64> sizeField(QByteArrayView field)
 {
-    bool ok = false;
-    const qint64 v = field.toLongLong(&ok);
-    if (!ok || v < 0 || field.isEmpty() ||
-        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    // Digits only, and no more than a 64-bit size holds.
+    if (field.isEmpty() || field.size() > 18)
         return std::nullopt;
+    qint64 v = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
     return v;
 }
 
-std::optional<QByteArray> shaField(const QByteArray &field)
+std::optional<QByteArray> shaField(QByteArrayView field)
 {
-    if (field.size() != 64 || !std::all_of(field.begin(), field.end(),
-                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+    if (field.size() != 64)
         return std::nullopt;
-    return QByteArray::fromHex(field);
+    QByteArray out(32, Qt::Uninitialized);
+    auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1); };
+    for (qsizetype i = 0; i < 32; ++i) {
+        const int hi = nibble(field[2 * i]), lo = nibble(field[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out[i] = char(hi << 4 | lo);
+    }
+    return out;
 }
 
-std::optional<Family> familyOf(const QByteArray &field);
+std::optional<Family> familyOf(QByteArrayView field);
 
 // Files of a package folder that are not libraries of the package: the marker and the extra library
 // beside the P18 replacement libs (temporary files are hidden and never listed).
@@ -204,8 +224,26 @@ std::optional<Family> familyFromText(const QString &text)
 }
 
 namespace {
-std::optional<Family> familyOf(const QByteArray &field)
+// The family's field, formed once per family.
+QByteArray familyField(Family f)
 {
+    // Kept with the name it was formed from: a test's own family table may name a row otherwise.
+    thread_local std::array<std::pair<QString, QByteArray>, kMaxFamilies> fields;
+    const QString text = familyText(f);
+    if (size_t(f) >= kMaxFamilies)
+        return escaped(text);
+    auto &field = fields[size_t(f)];
+    if (field.first != text || field.second.isEmpty())
+        field = {text, escaped(text)};
+    return field.second;
+}
+
+std::optional<Family> familyOf(QByteArrayView field)
+{
+    // The families' names, as the record writes them, compared as bytes.
+    for (Family f : families())
+        if (field == familyField(f))
+            return f;
     const auto text = unescaped(field);
     return text ? familyFromText(*text) : std::nullopt;
 }
@@ -219,7 +257,16 @@ std::optional<FileOps::FileStamp> HashCache::stamp(const QString &path)
         return FileOps::fileStamp(path);
     if (const auto it = stamps_.constFind(path); it != stamps_.constEnd())
         return *it;
-    const auto s = FileOps::fileStamp(path);
+    std::optional<FileOps::FileStamp> s;
+    if (const qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0 && slash + 1 < path.size()) {
+        const QString folder = path.left(slash);
+        auto held = folders_.find(folder);
+        if (held == folders_.end())
+            held = folders_.emplace(folder, FileOps::HeldFolder(folder)).first;
+        s = FileOps::fileStamp(held->second, path.mid(slash + 1));
+    } else {
+        s = FileOps::fileStamp(path);
+    }
     stamps_.insert(path, s);
     return s;
 }
@@ -258,6 +305,19 @@ void HashCache::learn(const QString &path, const QByteArray &sha256)
         entries_.insert(path, Entry{*stamp, sha256});
 }
 
+void HashCache::learn(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256)
+{
+    entries_.insert(path, Entry{stamp, sha256});
+}
+
+std::optional<FileOps::KnownBytes> HashCache::known(const QString &path) const
+{
+    const auto it = entries_.constFind(path);
+    if (it == entries_.constEnd() || it->inferred)
+        return std::nullopt;
+    return FileOps::KnownBytes{it->stamp, it->sha256};
+}
+
 bool HashCache::sameBytes(const QString &a, const QString &b)
 {
     const auto sa = stamp(a);
@@ -278,25 +338,36 @@ void HashCache::infer(const QString &path, const FileOps::FileStamp &stamp, cons
 
 // ---- LibRecord
 
+qsizetype LibRecord::slot(Family f) { return size_t(f) < kMaxFamilies ? qsizetype(f) : qsizetype(kMaxFamilies); }
+
 void LibRecord::clear()
 {
+    ++stockNames_;
     stock_.clear();
-    stockIndex_.clear();
+    for (auto &index : stockIndex_)
+        index.clear();
     replacements_.clear();
+    for (auto &index : replacementIndex_)
+        index.clear();
+    placedBySha_.clear();
     placed_.clear();
-    placedIndex_.clear();
+    for (auto &index : placedIndex_)
+        index.clear();
     placedRepeated_.clear();
     repeats_ = 0;
     tombstones_ = 0;
     placedShas_.clear();
     kept_.clear();
-    keptIndex_.clear();
+    for (auto &index : keptIndex_)
+        index.clear();
     replacementLines_.clear();
     linesBuilt_ = true;
     parsing_ = false;
     bySha_.clear();
     replacementSizes_.clear();
     written_.reset();
+    loaded_.clear();
+    lastLoad_.reset();
     stockChanged_ = false;
     dirty_ = false;
 }
@@ -305,88 +376,127 @@ void LibRecord::index(qsizetype i)
 {
     const ReplacementLib &r = replacements_.at(i);
     bySha_[r.sha256].append(i);
+    replacementIndex_[size_t(slot(r.family))][r.name].append(i);
     ++replacementSizes_[r.size];
 }
 
 LibRecord::Load LibRecord::load(const QString &path)
 {
+    // A command reads the record its looks read a moment ago: a file still as this record last read or
+    // wrote it, with nothing added here since, is not read again.
+    if (lastLoad_ == Load::Read && !dirty_ && written_ && written_->path == path)
+        if (const auto now = FileOps::fileStamp(path); now && *now == written_->stamp)
+            return Load::Read;
     clear();
     if (!FileOps::exists(path))
         return Load::Missing;
     QFile file(path);
-    if (!FileOps::fileExists(path) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
+    const auto before = FileOps::fileStamp(path);
+    if (!before || !file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
         return Load::Unreadable;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Load::Unreadable;
     const bool whole = parse(bytes);
-    dirty_ = false;
-    return whole ? Load::Read : Load::Damaged;
+    // What was read is what the file holds, its stock lines too.
+    dirty_ = stockChanged_ = false;
+    lastLoad_ = whole ? Load::Read : Load::Damaged;
+    // A file read whole, unchanged while it was read and ending in a line end, takes the lines added
+    // from now on at its end: its own added lines are its text after the stock lines.
+    if (whole && (bytes.isEmpty() || bytes.endsWith('\n')))
+        if (const auto after = FileOps::fileStamp(path); after && *after == *before) {
+            loaded_ = bytes;
+            written_ = Written{path, *after, kNotTaken};
+        }
+    return *lastLoad_;
 }
 
 bool LibRecord::parse(const QByteArray &text)
 {
     clear();
     // The lines of the record are formed from what was read only when they are written: a look that
-    // reads the record writes nothing.
+    // reads the record writes nothing. Lines and fields are read in place.
     parsing_ = true;
     bool whole = true;
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QByteArray line = lines.at(n);
+    constexpr int kMaxFields = 9;
+    QByteArrayView f[kMaxFields];
+    const char *data = text.constData();
+    const qsizetype size = text.size();
+    bool first = true;
+    for (qsizetype from = 0; from <= size;) {
+        qsizetype end = text.indexOf('\n', from);
+        const qsizetype next = end < 0 ? size + 1 : end + 1;
+        if (end < 0)
+            end = size;
+        QByteArrayView line(data + from, end - from);
+        from = next;
         if (line.endsWith('\r'))
             line.chop(1);
-        if (n == 0) {
-            if (line != kVersionLine)
+        if (first) {
+            first = false;
+            if (line != QByteArrayView(kVersionLine))
                 whole = false;
             else
                 continue;
         }
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QList<QByteArray> f = line.split('\t');
+        int n = 0;
+        bool tooMany = false;
+        for (qsizetype at = 0;;) {
+            const qsizetype tab = line.indexOf('\t', at);
+            if (n == kMaxFields) {
+                tooMany = true;
+                break;
+            }
+            f[n++] = line.sliced(at, (tab < 0 ? line.size() : tab) - at);
+            if (tab < 0)
+                break;
+            at = tab + 1;
+        }
         bool ok = false;
-        if (f.size() == 6 && f.at(0) == kStock) {
-            const auto family = familyOf(f.at(1));
-            const auto name = unescaped(f.at(2));
-            const auto size = sizeField(f.at(3));
-            const QDateTime time = timeField(f.at(4));
-            const auto sha = shaField(f.at(5));
+        if (tooMany) {
+            // No record line has that many fields.
+        } else if (n == 6 && f[0] == kStock) {
+            const auto family = familyOf(f[1]);
+            const auto name = unescaped(f[2]);
+            const auto size = sizeField(f[3]);
+            const QDateTime time = timeField(f[4]);
+            const auto sha = shaField(f[5]);
             if (family && name && !name->isEmpty() && size && time.isValid() && sha) {
                 setStock(StockLib{*family, *name, *size, time.toUTC(), *sha});
                 ok = true;
             }
-        } else if (f.size() == 6 && f.at(0) == kReplacement) {
-            const auto family = familyOf(f.at(1));
-            const auto name = unescaped(f.at(2));
-            const auto version = unescaped(f.at(3));
-            const auto size = sizeField(f.at(4));
-            const auto sha = shaField(f.at(5));
+        } else if (n == 6 && f[0] == kReplacement) {
+            const auto family = familyOf(f[1]);
+            const auto name = unescaped(f[2]);
+            const auto version = unescaped(f[3]);
+            const auto size = sizeField(f[4]);
+            const auto sha = shaField(f[5]);
             if (family && name && !name->isEmpty() && version && size && sha) {
                 addReplacement(ReplacementLib{*family, *name, *version, *size, *sha});
                 ok = true;
             }
-        } else if ((f.size() == 7 || f.size() == 8) && f.at(0) == kPlaced) {
-            const auto family = familyOf(f.at(1));
-            const auto name = unescaped(f.at(2));
-            const auto kind = placedKindOf(f.at(3));
-            const auto version = unescaped(f.at(4));
-            const auto size = sizeField(f.at(5));
-            const auto sha = shaField(f.at(6));
+        } else if ((n == 7 || n == 8) && f[0] == kPlaced) {
+            const auto family = familyOf(f[1]);
+            const auto name = unescaped(f[2]);
+            const auto kind = placedKindOf(f[3]);
+            const auto version = unescaped(f[4]);
+            const auto size = sizeField(f[5]);
+            const auto sha = shaField(f[6]);
             // The time the file got, from this version of the record on.
-            const QDateTime time = f.size() == 8 ? timeField(f.at(7)) : QDateTime();
-            if (family && name && !name->isEmpty() && kind && version && size && sha &&
-                (f.size() == 7 || time.isValid())) {
+            const QDateTime time = n == 8 ? timeField(f[7]) : QDateTime();
+            if (family && name && !name->isEmpty() && kind && version && size && sha && (n == 7 || time.isValid())) {
                 addPlaced(Placed{*family, *name, *kind, *version, *size, *sha, time});
                 ok = true;
             }
-        } else if (f.size() == 7 && f.at(0) == kKept) {
-            const auto family = familyOf(f.at(1));
-            const auto name = unescaped(f.at(2));
-            const auto why = whyOf(f.at(3));
-            const auto size = sizeField(f.at(4));
-            const QDateTime time = timeField(f.at(5));
-            const auto sha = shaField(f.at(6));
+        } else if (n == 7 && f[0] == kKept) {
+            const auto family = familyOf(f[1]);
+            const auto name = unescaped(f[2]);
+            const auto why = whyOf(f[3]);
+            const auto size = sizeField(f[4]);
+            const QDateTime time = timeField(f[5]);
+            const auto sha = shaField(f[6]);
             if (family && name && !name->isEmpty() && why && size && time.isValid() && sha) {
                 addKept(Kept{*family, *name, *why, *size, time.toUTC(), *sha});
                 ok = true;
@@ -400,7 +510,7 @@ bool LibRecord::parse(const QByteArray &text)
     return whole;
 }
 
-QByteArray LibRecord::text() const
+QByteArray LibRecord::headText() const
 {
     QByteArray out = kVersionLine + "\r\n";
     out += "# What the Morvane package put where, kept by Tarvix. Do not edit: a damaged record is rebuilt\r\n"
@@ -408,9 +518,20 @@ QByteArray LibRecord::text() const
            "# stock        family  name  size  last-write time (UTC)  SHA-256   (an mE lib saved in the package)\r\n"
            "# replacement  family  name  package version  size  SHA-256       (a replacement lib of the package)\r\n";
     for (const StockLib &s : stock_)
-        out += kStock + '\t' + escaped(familyText(s.family)) + '\t' + escaped(s.name) + '\t' +
-               QByteArray::number(s.size) + '\t' + timeText(s.time) + '\t' + s.sha256.toHex() + "\r\n";
-    return out + (linesBuilt_ ? replacementLines_ : compactLines());
+        out += kStock + '\t' + familyField(s.family) + '\t' + escaped(s.name) + '\t' + QByteArray::number(s.size) +
+               '\t' + timeText(s.time) + '\t' + s.sha256.toHex() + "\r\n";
+    return out;
+}
+
+QByteArray LibRecord::text() const
+{
+    if (!linesBuilt_ && written_ && written_->replacementBytes == kNotTaken && !stockChanged_) {
+        // The file as read, when it is in the form this record writes.
+        const QByteArray head = headText();
+        if (loaded_.startsWith(head))
+            return loaded_;
+    }
+    return headText() + (linesBuilt_ ? replacementLines_ : compactLines());
 }
 
 bool LibRecord::save(const QString &path)
@@ -451,8 +572,8 @@ bool LibRecord::save(const QString &path)
 
 bool LibRecord::setStock(const StockLib &lib)
 {
-    const QString k = key(lib.family, lib.name);
-    if (const auto it = stockIndex_.constFind(k); it != stockIndex_.constEnd()) {
+    QHash<QString, qsizetype> &index = stockIndex_[size_t(slot(lib.family))];
+    if (const auto it = index.constFind(lib.name); it != index.constEnd()) {
         StockLib &s = stock_[*it];
         if (s == lib)
             return false;
@@ -460,36 +581,54 @@ bool LibRecord::setStock(const StockLib &lib)
         stockChanged_ = dirty_ = true;
         return true;
     }
-    stockIndex_.insert(k, stock_.size());
+    index.insert(lib.name, stock_.size());
     stock_.append(lib);
+    ++stockNames_;
     stockChanged_ = dirty_ = true;
     return true;
 }
 
 const StockLib *LibRecord::stock(Family f, const QString &name) const
 {
-    const auto it = stockIndex_.constFind(key(f, name));
-    return it == stockIndex_.constEnd() ? nullptr : &stock_.at(*it);
+    const QHash<QString, qsizetype> &index = stockIndex_[size_t(slot(f))];
+    const auto it = index.constFind(name);
+    return it == index.constEnd() ? nullptr : &stock_.at(*it);
 }
 
 namespace {
 QByteArray placedLine(const Placed &placed)
 {
-    return kPlaced + '\t' + escaped(familyText(placed.family)) + '\t' + escaped(placed.name) + '\t' +
-           placedKindText(placed.kind) + '\t' + escaped(placed.version) + '\t' + QByteArray::number(placed.size) +
-           '\t' + placed.sha256.toHex() + (placed.time.isValid() ? '\t' + timeText(placed.time) : QByteArray()) +
-           "\r\n";
+    QByteArray out;
+    out.reserve(160 + placed.name.size());
+    out += kPlaced;
+    out += '\t';
+    out += familyField(placed.family);
+    out += '\t';
+    out += escaped(placed.name);
+    out += '\t';
+    out += placedKindText(placed.kind);
+    out += '\t';
+    out += escaped(placed.version);
+    out += '\t';
+    out += QByteArray::number(placed.size);
+    out += '\t';
+    out += placed.sha256.toHex();
+    if (placed.time.isValid()) {
+        out += '\t';
+        out += timeText(placed.time);
+    }
+    out += "\r\n";
+    return out;
 }
 QByteArray keptLine(const Kept &kept)
 {
-    return kKept + '\t' + escaped(familyText(kept.family)) + '\t' + escaped(kept.name) + '\t' +
-           whyText(kept.why).toLatin1() + '\t' + QByteArray::number(kept.size) + '\t' + timeText(kept.time) + '\t' +
-           kept.sha256.toHex() + "\r\n";
+    return kKept + '\t' + familyField(kept.family) + '\t' + escaped(kept.name) + '\t' + whyText(kept.why).toLatin1() +
+           '\t' + QByteArray::number(kept.size) + '\t' + timeText(kept.time) + '\t' + kept.sha256.toHex() + "\r\n";
 }
 QByteArray replacementLine(const ReplacementLib &lib)
 {
-    return kReplacement + '\t' + escaped(familyText(lib.family)) + '\t' + escaped(lib.name) + '\t' +
-           escaped(lib.version) + '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() + "\r\n";
+    return kReplacement + '\t' + familyField(lib.family) + '\t' + escaped(lib.name) + '\t' + escaped(lib.version) +
+           '\t' + QByteArray::number(lib.size) + '\t' + lib.sha256.toHex() + "\r\n";
 }
 } // namespace
 
@@ -497,22 +636,41 @@ void LibRecord::buildLines()
 {
     if (linesBuilt_)
         return;
-    replacementLines_ = compactLines();
     linesBuilt_ = true;
+    // A file read in the form this record writes holds its added lines after its stock lines, each as
+    // it was written, also the repeated placements (a whole write leaves those out): they are taken
+    // from it rather than formed again, and the file takes the next ones at its end.
+    if (written_ && written_->replacementBytes == kNotTaken) {
+        const QByteArray head = stockChanged_ ? QByteArray() : headText();
+        if (!head.isEmpty() && loaded_.startsWith(head)) {
+            replacementLines_ = loaded_.mid(head.size());
+            written_->replacementBytes = replacementLines_.size();
+            repeats_ = tombstones_;
+            loaded_.clear();
+            return;
+        }
+        written_.reset();
+    }
+    loaded_.clear();
+    replacementLines_ = compactLines();
 }
 
 bool LibRecord::addPlaced(const Placed &placed)
 {
-    if (!parsing_)
-        buildLines();
     // A placement again of what was put there last is known; one of bytes put there before, after
     // others, is a line again: the last line under a name says what Tarvix put there last. In memory
     // the earlier one gives way to it, so each name holds each placement once.
-    QList<qsizetype> &under = placedIndex_[key(placed.family, placed.name)];
-    if (!under.isEmpty() && placed_.at(under.last()) == placed)
+    QList<qsizetype> &under = placedIndex_[size_t(slot(placed.family))][placed.name];
+    // The hash and the size first: they tell most placements apart.
+    auto same = [&placed](const Placed &p) {
+        return p.sha256 == placed.sha256 && p.size == placed.size && p == placed;
+    };
+    if (!under.isEmpty() && same(placed_.at(under.last())))
         return false;
+    if (!parsing_)
+        buildLines();
     for (qsizetype k = 0; k < under.size(); ++k)
-        if (placed_.at(under.at(k)) == placed) {
+        if (same(placed_.at(under.at(k)))) {
             placedRepeated_[size_t(under.at(k))] = true;
             under.remove(k);
             ++repeats_;
@@ -520,6 +678,7 @@ bool LibRecord::addPlaced(const Placed &placed)
             break;
         }
     under.append(placed_.size());
+    placedBySha_[placed.sha256].append(placed_.size());
     placed_.append(placed);
     placedRepeated_.push_back(false);
     placedShas_.insert(placed.sha256);
@@ -545,35 +704,39 @@ QByteArray LibRecord::compactLines() const
 QList<Placed> LibRecord::placedUnder(Family f, const QString &name) const
 {
     QList<Placed> out;
-    for (qsizetype i : placedIndex_.value(key(f, name)))
+    for (qsizetype i : placedIndex_[size_t(slot(f))].value(name))
         out.append(placed_.at(i));
     return out;
 }
 
 std::optional<Placed> LibRecord::lastPlaced(Family f, const QString &name) const
 {
-    const auto it = placedIndex_.constFind(key(f, name));
-    if (it == placedIndex_.constEnd() || it->isEmpty())
+    const auto &index = placedIndex_[size_t(slot(f))];
+    const auto it = index.constFind(name);
+    if (it == index.constEnd() || it->isEmpty())
         return std::nullopt;
     return placed_.at(it->last());
 }
 
 std::optional<Placed> LibRecord::placedWith(Family f, const QString &name, const QByteArray &sha256) const
 {
-    for (qsizetype i : placedIndex_.value(key(f, name)))
-        if (placed_.at(i).sha256 == sha256)
-            return placed_.at(i);
+    const auto &index = placedIndex_[size_t(slot(f))];
+    const auto it = index.constFind(name);
+    if (it != index.constEnd())
+        for (qsizetype i : *it)
+            if (placed_.at(i).sha256 == sha256)
+                return placed_.at(i);
     return std::nullopt;
 }
 
 bool LibRecord::addKept(const Kept &kept)
 {
-    if (!parsing_)
-        buildLines();
-    QList<qsizetype> &under = keptIndex_[key(kept.family, kept.name)];
+    QList<qsizetype> &under = keptIndex_[size_t(slot(kept.family))][kept.name];
     for (qsizetype i : std::as_const(under))
         if (kept_.at(i).sha256 == kept.sha256 && kept_.at(i).why == kept.why)
             return false;
+    if (!parsing_)
+        buildLines();
     under.append(kept_.size());
     kept_.append(kept);
     dirty_ = true;
@@ -585,21 +748,22 @@ bool LibRecord::addKept(const Kept &kept)
 QList<Kept> LibRecord::keptUnder(Family f, const QString &name) const
 {
     QList<Kept> out;
-    for (qsizetype i : keptIndex_.value(key(f, name)))
+    for (qsizetype i : keptIndex_[size_t(slot(f))].value(name))
         out.append(kept_.at(i));
     return out;
 }
 
 bool LibRecord::addReplacement(const ReplacementLib &lib)
 {
+    // The same file of the same family is known once, with the version it was first recorded with.
+    if (const auto it = bySha_.constFind(lib.sha256); it != bySha_.constEnd())
+        for (qsizetype i : *it) {
+            const ReplacementLib &r = replacements_.at(i);
+            if (r.family == lib.family && r.name == lib.name && r.size == lib.size)
+                return false;
+        }
     if (!parsing_)
         buildLines();
-    // The same file of the same family is known once, with the version it was first recorded with.
-    for (qsizetype i : bySha_.value(lib.sha256)) {
-        const ReplacementLib &r = replacements_.at(i);
-        if (r.family == lib.family && r.name == lib.name && r.size == lib.size)
-            return false;
-    }
     replacements_.append(lib);
     index(replacements_.size() - 1);
     dirty_ = true;
@@ -613,19 +777,68 @@ bool LibRecord::addReplacement(const ReplacementLib &lib)
 QList<ReplacementLib> LibRecord::replacementsWith(const QByteArray &sha256) const
 {
     QList<ReplacementLib> out;
-    for (qsizetype i : bySha_.value(sha256))
-        out.append(replacements_.at(i));
+    if (const auto it = bySha_.constFind(sha256); it != bySha_.constEnd())
+        for (qsizetype i : *it)
+            out.append(replacements_.at(i));
     return out;
+}
+
+bool LibRecord::hasReplacement(Family f, const QString &name, qint64 size, const QByteArray &sha256) const
+{
+    if (const auto it = bySha_.constFind(sha256); it != bySha_.constEnd())
+        for (qsizetype i : *it) {
+            const ReplacementLib &r = replacements_.at(i);
+            if (r.family == f && r.name == name && r.size == size)
+                return true;
+        }
+    return false;
+}
+
+bool LibRecord::vouchesReplacement(Family f, const QString &name, qint64 size, qint64 mtimeMs) const
+{
+    const auto &index = replacementIndex_[size_t(slot(f))];
+    const auto it = index.constFind(name);
+    if (it == index.constEnd())
+        return false;
+    for (qsizetype i : *it) {
+        const ReplacementLib &r = replacements_.at(i);
+        if (r.size != size)
+            continue;
+        if (const auto p = placedBySha_.constFind(r.sha256); p != placedBySha_.constEnd())
+            for (qsizetype k : *p) {
+                const Placed &placed = placed_.at(k);
+                if (placed.family == f && placed.kind == Placed::Kind::Replacement && placed.size == size &&
+                    placed.time.isValid() && placed.time.toMSecsSinceEpoch() == mtimeMs)
+                    return true;
+            }
+    }
+    return false;
+}
+
+bool LibRecord::vouches(Family f, const QString &name, qint64 size, qint64 mtimeMs, const QByteArray &sha256) const
+{
+    if (const StockLib *s = stock(f, name);
+        s && s->sha256 == sha256 && s->size == size && s->time.toMSecsSinceEpoch() == mtimeMs)
+        return true;
+    const auto &index = placedIndex_[size_t(slot(f))];
+    if (const auto it = index.constFind(name); it != index.constEnd())
+        for (qsizetype i : *it) {
+            const Placed &p = placed_.at(i);
+            if (p.sha256 == sha256 && p.size == size && p.time.isValid() && p.time.toMSecsSinceEpoch() == mtimeMs)
+                return true;
+        }
+    return false;
 }
 
 int LibRecord::learnReplacementFile(HashCache &hashes, Family f, const QString &path, const QString &version)
 {
-    const auto facts = FileOps::fileFacts(path);
-    const auto sha = facts ? hashes.sha256(path) : std::nullopt;
+    // One look at the file gives its size and the stamp its hash is kept with.
+    const auto stamp = hashes.stamp(path);
+    const auto sha = stamp ? hashes.sha256(path, *stamp, HashCache::Trust::Bytes) : std::nullopt;
     if (!sha)
         return 0;
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return addReplacement(ReplacementLib{f, name, version, facts->size, *sha}) ? 1 : 0;
+    return addReplacement(ReplacementLib{f, name, version, stamp->size, *sha}) ? 1 : 0;
 }
 
 int LibRecord::learnReplacementFolder(HashCache &hashes, Family f, const QString &folder, const QString &version)
@@ -654,11 +867,12 @@ int LibRecord::learnSavedStock(HashCache &hashes, Family f, const QString &folde
 
 std::optional<StockLib> stockLibOf(HashCache &hashes, Family f, const QString &name, const QString &path)
 {
-    const auto facts = FileOps::fileFacts(path);
-    const auto sha = facts ? hashes.sha256(path) : std::nullopt;
+    const auto stamp = hashes.stamp(path);
+    const auto sha = stamp ? hashes.sha256(path, *stamp, HashCache::Trust::Bytes) : std::nullopt;
     if (!sha)
         return std::nullopt;
-    return StockLib{f, name, facts->size, facts->mtime.toUTC(), *sha};
+    const FileOps::FileFacts facts = HashCache::factsOf(*stamp);
+    return StockLib{f, name, facts.size, facts.mtime.toUTC(), *sha};
 }
 
 // ---- OwnRule
@@ -691,6 +905,24 @@ std::optional<QByteArray> OwnRule::byStamp(const QString &path, const Look &l, F
     if (sha)
         hashes_.infer(path, l.stamp, *sha);
     return sha;
+}
+
+std::optional<QByteArray> OwnRule::bytesAt(const QString &path, const FileOps::FileStamp &stamp, Family f,
+                                           const QString &name, bool backup) const
+{
+    const Look l{stamp, floorMs(stamp.mtimeNs)};
+    if (by_ == By::Stamps && l.mtimeMs % 1000 != 0) {
+        if (backup) {
+            if (const StockLib *saved = record_.stock(f, name);
+                saved && saved->size == stamp.size && saved->time.toMSecsSinceEpoch() == l.mtimeMs) {
+                hashes_.infer(path, stamp, saved->sha256);
+                return saved->sha256;
+            }
+        } else if (const auto sha = byStamp(path, l, f, name)) {
+            return sha;
+        }
+    }
+    return hashOf(path, l);
 }
 
 bool OwnRule::equalsSavedStockAt(const QString &path, const Look &l, Family f, const QString &name) const

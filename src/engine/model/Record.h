@@ -40,6 +40,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -111,6 +113,11 @@ public:
     std::optional<QByteArray> sha256(const QString &path, const FileOps::FileStamp &stamp, Trust trust);
     // A hash learnt while the file was written (a copy that hashed the bytes it wrote).
     void learn(const QString &path, const QByteArray &sha256);
+    // The same, for a file whose stamp the caller has just taken.
+    void learn(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256);
+    // The hash of a file's bytes as read (or written) in this command, with the stamp the file had then;
+    // nothing where only the record vouched for them.
+    std::optional<FileOps::KnownBytes> known(const QString &path) const;
     // A hash taken from the record for a file whose size and time are the ones recorded: answered only
     // to a look that trusts stamps, and replaced by the bytes' hash when those are read.
     void infer(const QString &path, const FileOps::FileStamp &stamp, const QByteArray &sha256);
@@ -120,8 +127,10 @@ public:
     void beginLook() { ++looking_; }
     void endLook()
     {
-        if (--looking_ == 0)
+        if (--looking_ == 0) {
             stamps_.clear();
+            folders_.clear();
+        }
     }
     struct Look {
         explicit Look(HashCache &hashes) : hashes(hashes) { hashes.beginLook(); }
@@ -132,6 +141,12 @@ public:
     };
     // The stamp of a regular file (nothing for none), once per look.
     std::optional<FileOps::FileStamp> stamp(const QString &path);
+    // A file this program has just written or deleted: looked at again at the next question.
+    void wrote(const QString &path)
+    {
+        if (looking_ > 0)
+            stamps_.remove(path);
+    }
     // Its size and last-write time to the millisecond, as FileOps::fileFacts gives them.
     static FileOps::FileFacts factsOf(const FileOps::FileStamp &stamp);
     // Whether two files hold the same bytes: the sizes first, then the hashes (each file read once).
@@ -148,6 +163,9 @@ private:
     int reads_ = 0;
     int looking_ = 0;
     QHash<QString, std::optional<FileOps::FileStamp>> stamps_;
+    // The folders of the files a look asks about, held open while it runs: each file is looked at by
+    // its name in its folder, not by its whole path.
+    std::map<QString, FileOps::HeldFolder> folders_;
 };
 
 class LibRecord {
@@ -194,12 +212,24 @@ public:
     const QList<Kept> &keptVersions() const { return kept_; }
     // The kept versions of a family's name, first kept first.
     QList<Kept> keptUnder(Family f, const QString &name) const;
+    // Whether the record says a file of a family's name, of this size and last-write time (to the
+    // millisecond), holds these bytes: the stock lib saved under the name, or a placement under it
+    // (the file a placement was copied from has the time the placed file got).
+    bool vouches(Family f, const QString &name, qint64 size, qint64 mtimeMs, const QByteArray &sha256) const;
     // Whether some replacement lib has this size (a file of another size cannot hold one's bytes).
     bool hasReplacementOfSize(qint64 size) const { return replacementSizes_.contains(size); }
     // The replacement libs with these bytes, first recorded first.
     QList<ReplacementLib> replacementsWith(const QByteArray &sha256) const;
+    // Whether a replacement lib of the family's name with these bytes and size is recorded.
+    bool hasReplacement(Family f, const QString &name, qint64 size, const QByteArray &sha256) const;
+    // Whether the record vouches for the replacement lib a file of a replacement folder holds by its
+    // size and time: a replacement lib of its family and name of that size whose bytes Tarvix put in
+    // the family folder with that time (a copy gives the file its source's time).
+    bool vouchesReplacement(Family f, const QString &name, qint64 size, qint64 mtimeMs) const;
 
     const QList<StockLib> &stockLibs() const { return stock_; }
+    // A count that changes whenever the names of the stock libs recorded may have.
+    quint64 stockNamesGeneration() const { return stockNames_; }
     const QList<ReplacementLib> &replacementLibs() const { return replacements_; }
     bool isEmpty() const { return stock_.isEmpty() && replacements_.isEmpty() && placed_.isEmpty() && kept_.isEmpty(); }
     void clear();
@@ -215,14 +245,20 @@ public:
     int learnSavedStock(HashCache &hashes, Family f, const QString &folder);
 
 private:
+    // The indexes by family (its row in the family table) and name.
+    template <typename T> using ByName = std::array<QHash<QString, T>, kMaxFamilies + 1>;
+    static qsizetype slot(Family f);
     QList<StockLib> stock_;
-    QHash<QString, qsizetype> stockIndex_; // "family<TAB>name" -> index in stock_
+    ByName<qsizetype> stockIndex_; // name -> index in stock_
+    quint64 stockNames_ = 0;
     QList<ReplacementLib> replacements_;
-    QHash<QByteArray, QList<qsizetype>> bySha_; // replacement index by hash
+    QHash<QByteArray, QList<qsizetype>> bySha_;       // replacement index by hash
+    ByName<QList<qsizetype>> replacementIndex_;       // name -> indexes in replacements_
+    QHash<QByteArray, QList<qsizetype>> placedBySha_; // hash -> indexes in placed_
     QHash<qint64, int> replacementSizes_;
     QList<Placed> placed_;
-    // "family<TAB>name" -> indexes in placed_ of the placements under it, each once, the last last.
-    QHash<QString, QList<qsizetype>> placedIndex_;
+    // name -> indexes in placed_ of the placements under it, each once, the last last.
+    ByName<QList<qsizetype>> placedIndex_;
     // Placements repeated under their name (a family switched back and forth): each such line moves the
     // placement to the end. The file holds them all until a whole write leaves each placement once.
     std::vector<bool> placedRepeated_; // by index in placed_: a later line of the same placement
@@ -236,17 +272,25 @@ private:
     void buildLines();
     QSet<QByteArray> placedShas_;
     QList<Kept> kept_;
-    QHash<QString, QList<qsizetype>> keptIndex_; // "family<TAB>name" -> indexes in kept_
+    ByName<QList<qsizetype>> keptIndex_; // name -> indexes in kept_
     // The lines that are only ever added (replacement, placed and kept lines) as text, in order.
     QByteArray replacementLines_;
-    // The file as save() last left it: its path and stamp, and how much of replacementLines_ it holds.
-    // Stock lines stand before the replacement lines, so a changed stock lib needs a whole write.
+    // The file as save() last left it, or load() read it: its path and stamp, and how much of
+    // replacementLines_ it holds (kNotTaken: the lines are the text read, loaded_, after its stock
+    // lines, until they are first needed). Stock lines stand before the replacement lines, so a
+    // changed stock lib needs a whole write.
+    static constexpr qsizetype kNotTaken = -1;
     struct Written {
         QString path;
         FileOps::FileStamp stamp;
         qsizetype replacementBytes = 0;
     };
     std::optional<Written> written_;
+    QByteArray loaded_;
+    // How the last load found the file (a file still as it was then is not read again).
+    std::optional<Load> lastLoad_;
+    // The version line, the comments and the stock lines, as a whole write gives them.
+    QByteArray headText() const;
     bool stockChanged_ = false;
     bool dirty_ = false;
     void index(qsizetype i);
@@ -290,6 +334,11 @@ public:
     // The replacement lib standing under name in the family's library folder: a file there that is not
     // the compiler's own and holds a replacement lib's bytes (one look at the file).
     std::optional<ReplacementLib> replacementStanding(const QString &path, Family f, const QString &name) const;
+    // The bytes of the file standing under name in the family's library folder, or with backup in its
+    // stock backup folder, as the stage of a copy saw it: by stamps what the record says a file of its
+    // size and time there holds (a backup file: the saved stock lib only), otherwise its bytes read.
+    std::optional<QByteArray> bytesAt(const QString &path, const FileOps::FileStamp &stamp, Family f,
+                                      const QString &name, bool backup) const;
     // Whether the file holds exactly the bytes of the stock lib recorded as saved for the family's name.
     bool equalsSavedStock(const QString &path, Family f, const QString &name) const;
     // Whether a stock backup file is a whole copy of what the record says was saved under its name.

@@ -256,6 +256,9 @@ bool LibFiles::mELibscopy(bool restore, FamilySet which)
 
         engine_.typeLine(familyRow(f).heading);
         if (restore) {
+            // One run, and each file looked at once (what the restore writes is looked at again).
+            const Run run(*this);
+            const Record::HashCache::Look look(hashes_);
             if (!restoreFamily(f))
                 result = false;
         } else {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
 
 LastingLog::LastingLog(const QString &folder, const QString &face)
@@ -56,6 +57,13 @@ void LastingLog::rotateIfFull()
 
 QString LastingLog::escape(const QString &field, bool inFolder)
 {
+    // Most fields hold nothing to escape: they are their own text.
+    if (std::all_of(field.cbegin(), field.cend(), [inFolder](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && u != u'\\' && !(u >= 0x7F && u <= 0x9F) && u != 0x2028 && u != 0x2029 &&
+                   !(inFolder && u == u']');
+        }))
+        return field;
     QString out;
     out.reserve(field.size());
     for (const QChar c : field) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -170,6 +171,24 @@ public:
     // changedOverReplacementQuestion); true when all were.
     bool saveAsStock(const QList<StockLibRef> &libs);
 
+    // ---- a run of copies
+    // The activation and the restore copy thousands of libraries in one go. While a run is open the
+    // folders of the tree are found once and held open for the copies (each file named in its folder,
+    // not by its whole path), and the placements the copies make are written to the record once, when
+    // the outermost run ends. A saved stock lib, a kept version and the replacement libs about to enter
+    // a folder are written at once, as outside a run: a placement only tells a look which bytes stand
+    // under a name, and one lost with a killed run is told by the bytes again.
+    class Run {
+    public:
+        explicit Run(LibFiles &files);
+        ~Run();
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+
+    private:
+        LibFiles &files_;
+    };
+
     // ---- writes switched off
     // While a plan is taken (Engine::planAccept, planRestore) the restore and the activation run as
     // they would, but the copies, removals, saves and record writes are only noted: each path the
@@ -185,7 +204,7 @@ public:
     bool dryRun() const { return dry_.has_value(); }
     // The file a path holds at this point of the command: itself, or in a dry run the file whose bytes
     // it would hold by now (empty: it would be gone).
-    QString holding(const QString &path) const;
+    QString holding(const QString &path);
     // Removes a file of the tree (nothing when there is none), or in a dry run notes its removal. A
     // file of a family library folder or a backup folder is kept first (keep); false when it was not
     // and so stays.
@@ -193,6 +212,34 @@ public:
 
 private:
     Engine &engine_;
+    // The open run: how deep, the tree's folders as it found them, the folders it holds open.
+    struct RunState {
+        int depth = 0;
+        QString inst;
+        FamilyMap<QString> lib, backup, repl;
+        std::map<QString, FileOps::HeldFolder> held;
+    };
+    RunState run_;
+    bool inRun() const;
+    // A folder held open by the run (opened when first asked for).
+    const FileOps::HeldFolder &heldFolder(const QString &path);
+    // The family library, stock backup and replacement folders of a family: as the run found them, or
+    // looked up.
+    QString libDir(Family f) const;
+    QString backupDir(Family f) const;
+    QString replDir(Family f) const;
+    // Whether the tree holds these bytes, the version of a family's name standing at path, at another
+    // place than path: the store, the family's backup, library or replacement folder, or the
+    // replacement folder of a replacement lib with these bytes. A place is taken as holding them when
+    // the record vouches for a file of its size and time there (Record::LibRecord::vouches), else by
+    // its bytes.
+    bool heldElsewhere(const QString &path, Family f, const QString &name, qint64 size, const QByteArray &sha256);
+    bool holdsAt(const QString &other, Family f, const QString &name, qint64 size, const QByteArray &sha256);
+    // The line of a version that could not be kept, and its reason; false.
+    bool cannotKeep(const QString &path);
+    // keepVersion for a file whose stamp and bytes the caller knows.
+    bool keepKnown(const QString &path, Family f, const QString &name, std::optional<Record::Kept::Why> why,
+                   bool backup, const FileOps::FileStamp &stamp, const QByteArray &sha256);
     // Whether the family's configuration list names this stock entry (a set made once per list).
     bool stockListed(Family f, const QString &name);
     struct StockSet {
@@ -200,6 +247,14 @@ private:
         QSet<QString> names;
     };
     FamilyMap<StockSet> stockSets_;
+    // knownNames, made once per list and record names.
+    struct KnownNames {
+        QStringList list;
+        quint64 recordNames = 0;
+        QStringList names;
+        bool made = false;
+    };
+    FamilyMap<KnownNames> knownNames_;
     struct DryRun {
         QHash<QString, QString> holds; // path -> the file whose bytes it would hold (empty: removed)
         QStringList order;             // the paths, first written first
@@ -214,8 +269,6 @@ private:
     void noteWrite(const QString &path, const QString &source);
     Record::LibRecord record_;
     Record::HashCache hashes_;
-    // Whether the tree holds these bytes at a place other than path (checked by their bytes).
-    bool heldElsewhere(const QString &path, Family f, const QString &name, qint64 size, const QByteArray &sha256);
     bool sameBytesAt(const QString &path, qint64 size, const QByteArray &sha256);
     QString recordTree_; // the tree whose record record_ holds; empty: not read yet
     QStringList unsaved_;

@@ -117,19 +117,38 @@ bool LibFiles::recordReplacements(Family f, const QStringList &paths, const QStr
         return true;
     record();
     int added = 0;
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        // A file whose size and time the record knows for a replacement lib of its name is not read:
+        // the copy hashes what it copies, and records bytes it finds unrecorded before they enter.
+        const auto stamp = hashes_.stamp(path);
+        if (!stamp)
+            continue;
+        const FileOps::FileFacts facts = Record::HashCache::factsOf(*stamp);
+        if (!FileOps::wholeSecond(facts.mtime) &&
+            record_.vouchesReplacement(f, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), stamp->size,
+                                       facts.mtime.toMSecsSinceEpoch()))
+            continue;
         added += record_.learnReplacementFile(hashes_, f, path, version);
+    }
     return (added == 0 && !record_.dirty()) || saveRecord();
 }
 
 QStringList LibFiles::knownNames(Family f)
 {
-    QStringList names = Cfg::stockEntries(engine_.list(f));
+    // A command asks for them several times: they change only with the list or the record's names.
+    KnownNames &known = knownNames_[f];
+    const QStringList &list = engine_.list(f);
+    const Record::LibRecord &rec = record();
+    if (known.made && known.list.isSharedWith(list) && !list.isEmpty() &&
+        known.recordNames == rec.stockNamesGeneration())
+        return known.names;
+    QStringList names = Cfg::stockEntries(list);
     names << Layout::kAdditionalStringLib;
-    for (const Record::StockLib &s : record().stockLibs())
+    for (const Record::StockLib &s : rec.stockLibs())
         if (s.family == f)
             names << s.name;
     names.removeDuplicates();
+    known = KnownNames{list, rec.stockNamesGeneration(), names, true};
     return names;
 }
 
@@ -169,9 +188,9 @@ bool LibFiles::stockListed(Family f, const QString &name)
 
 LibFiles::Overwrite LibFiles::overwriteVerdict(Family f, const QString &name)
 {
-    const QString target = Layout::join(Layout::familyLibDir(engine_.InstDir, f), name);
-    const QString saved = Layout::join(Layout::familyBackupDir(engine_.InstDir, f), name);
-    if (!Cfg::isPlainFileName(name) || !FileOps::fileExists(target))
+    const QString target = Layout::join(libDir(f), name);
+    const QString saved = Layout::join(backupDir(f), name);
+    if (!Cfg::isPlainFileName(name) || !hashes_.stamp(target))
         return Overwrite::Go;
     const Record::OwnRule r = rule();
     // A whole saved copy, or a file whose bytes the saved one holds: nothing can be lost.

@@ -19,13 +19,12 @@ QString nameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Ch
 
 std::optional<LibFiles::Guarded> LibFiles::guardedFolder(const QString &folder) const
 {
-    const QString inst = engine_.InstDir;
-    if (inst.isEmpty())
+    if (engine_.InstDir.isEmpty())
         return std::nullopt;
     for (Family f : families()) {
-        if (folder == Layout::familyLibDir(inst, f))
+        if (folder == libDir(f))
             return Guarded{f, false};
-        if (folder == Layout::familyBackupDir(inst, f))
+        if (folder == backupDir(f))
             return Guarded{f, true};
     }
     return std::nullopt;
@@ -43,21 +42,37 @@ QString LibFiles::storedVersion(const QByteArray &sha256)
     return hashes_.sha256(path) == sha256 ? path : QString();
 }
 
+bool LibFiles::holdsAt(const QString &other, Family f, const QString &name, qint64 size, const QByteArray &sha256)
+{
+    const auto stamp = hashes_.stamp(other);
+    if (!stamp || stamp->size != size)
+        return false;
+    // A time of whole seconds (a coarse file system) vouches for nothing.
+    const FileOps::FileFacts facts = Record::HashCache::factsOf(*stamp);
+    if (!FileOps::wholeSecond(facts.mtime) && record().vouches(f, name, size, facts.mtime.toMSecsSinceEpoch(), sha256))
+        return true;
+    return hashes_.sha256(other, *stamp, Record::HashCache::Trust::Bytes) == sha256;
+}
+
 bool LibFiles::heldElsewhere(const QString &path, Family f, const QString &name, qint64 size, const QByteArray &sha256)
 {
-    const QString inst = engine_.InstDir;
-    if (!storedVersion(sha256).isEmpty())
-        return true;
     for (const QString &other :
-         {Layout::join(Layout::familyBackupDir(inst, f), name), Layout::join(Layout::familyLibDir(inst, f), name),
-          Layout::join(Layout::familyReplDir(inst, f), name)})
-        if (other != path && sameBytesAt(other, size, sha256))
+         {Layout::join(backupDir(f), name), Layout::join(libDir(f), name), Layout::join(replDir(f), name)})
+        if (other != path && holdsAt(other, f, name, size, sha256))
             return true;
     for (const Record::ReplacementLib &r : record().replacementsWith(sha256)) {
-        const QString packaged = Layout::join(Layout::familyReplDir(inst, r.family), r.name);
-        if (packaged != path && Cfg::isPlainFileName(r.name) && sameBytesAt(packaged, size, sha256))
+        const QString packaged = Layout::join(replDir(r.family), r.name);
+        if (packaged != path && Cfg::isPlainFileName(r.name) && holdsAt(packaged, f, name, size, sha256))
             return true;
     }
+    return !storedVersion(sha256).isEmpty();
+}
+
+bool LibFiles::cannotKeep(const QString &path)
+{
+    engine_.typeLine(QStringLiteral("  Could not keep a copy of ") + path + QStringLiteral(" in ") +
+                     Layout::storeDir(engine_.InstDir) + QStringLiteral(" !"));
+    engine_.logWriteReason();
     return false;
 }
 
@@ -68,7 +83,16 @@ bool LibFiles::keep(const QString &path, std::optional<Record::Kept::Why> why)
     const auto guarded = guardedFolder(folderOf(path));
     if (!guarded)
         return true;
-    return keepVersion(path, guarded->family, nameOf(path), why, guarded->backup);
+    const QString name = nameOf(path);
+    // A file of a family or backup folder is what the record says a file of its size and time there
+    // holds; only a file it says nothing of is read.
+    const auto stamp = FileOps::fileStamp(path);
+    if (!stamp)
+        return true;
+    const auto sha = rule().bytesAt(path, *stamp, guarded->family, name, guarded->backup);
+    if (!sha)
+        return cannotKeep(path);
+    return keepKnown(path, guarded->family, name, why, guarded->backup, *stamp, *sha);
 }
 
 bool LibFiles::keepVersion(const QString &path, Family f, const QString &name, std::optional<Record::Kept::Why> why,
@@ -76,29 +100,32 @@ bool LibFiles::keepVersion(const QString &path, Family f, const QString &name, s
 {
     if (dry_)
         return true;
-    const auto facts = FileOps::fileFacts(path);
-    if (!facts || !FileOps::fileExists(path))
+    const auto stamp = FileOps::fileStamp(path);
+    if (!stamp)
         return true;
-    const QString store = Layout::storeDir(engine_.InstDir);
-    auto failed = [&] {
-        engine_.typeLine(QStringLiteral("  Could not keep a copy of ") + path + QStringLiteral(" in ") + store +
-                         QStringLiteral(" !"));
-        engine_.logWriteReason();
-        return false;
-    };
-    const auto sha = hashes_.sha256(path);
+    const auto sha = hashes_.sha256(path, *stamp, Record::HashCache::Trust::Bytes);
     if (!sha)
-        return failed();
+        return cannotKeep(path);
+    return keepKnown(path, f, name, why, backup, *stamp, *sha);
+}
+
+bool LibFiles::keepKnown(const QString &path, Family f, const QString &name, std::optional<Record::Kept::Why> why,
+                         bool backup, const FileOps::FileStamp &stamp, const QByteArray &sha256)
+{
+    if (dry_)
+        return true;
+    const FileOps::FileFacts facts = Record::HashCache::factsOf(stamp);
+    auto failed = [&] { return cannotKeep(path); };
     using Why = Record::Kept::Why;
     // A compiled counterpart is put back by the removal from the store, whatever else holds its bytes:
     // the store keeps it, and the record where it stood.
     const bool compiled = why == Why::Compiled;
-    if (compiled && !storedVersion(*sha).isEmpty()) {
-        if (record_.addKept(Record::Kept{f, name, Why::Compiled, facts->size, facts->mtime.toUTC(), *sha}))
+    if (compiled && !storedVersion(sha256).isEmpty()) {
+        if (record_.addKept(Record::Kept{f, name, Why::Compiled, facts.size, facts.mtime.toUTC(), sha256}))
             saveRecord();
         return true;
     }
-    if (!compiled && heldElsewhere(path, f, name, facts->size, *sha))
+    if (!compiled && heldElsewhere(path, f, name, facts.size, sha256))
         return true;
 
     Why reason = Why::Saved;
@@ -111,22 +138,25 @@ bool LibFiles::keepVersion(const QString &path, Family f, const QString &name, s
         default: reason = Why::InForce;
         }
     }
+    const QString store = Layout::storeDir(engine_.InstDir);
     if (!FileOps::dirExists(store) && !FileOps::makeDir(store))
         return failed();
-    const QString target = Layout::join(store, QString::fromLatin1(sha->toHex()));
+    const QString target = Layout::join(store, QString::fromLatin1(sha256.toHex()));
     FileOps::StagedCopy staged;
     if (FileOps::stageCopy(path, target, true, staged) != FileOps::StageResult::Staged)
         return failed();
     // The bytes read for the copy must be the bytes hashed: a file changed meanwhile is read again by
     // the next keep, never stored under another hash.
-    if (staged.sha256 != *sha) {
+    if (staged.sha256 != sha256) {
         FileOps::discardStaged(staged);
         return failed();
     }
-    if (!FileOps::commitStaged(staged))
+    const bool committed = FileOps::commitStaged(staged);
+    hashes_.wrote(target);
+    if (!committed)
         return failed();
-    hashes_.learn(target, *sha);
-    record_.addKept(Record::Kept{f, name, reason, facts->size, facts->mtime.toUTC(), *sha});
+    hashes_.learn(target, sha256);
+    record_.addKept(Record::Kept{f, name, reason, facts.size, facts.mtime.toUTC(), sha256});
     saveRecord();
     return true;
 }

@@ -344,6 +344,13 @@ std::optional<FileFacts> fileFacts(const HeldFolder &folder, const QString &name
     return fileFacts(folder.path() + QLatin1Char('/') + name);
 }
 
+std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    return fileStamp(folder.path() + QLatin1Char('/') + name);
+}
+
 bool sameBytes(const QString &a, const QString &b)
 {
     const auto fa = fileFacts(a);
@@ -413,7 +420,9 @@ bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
 
 // Windows has no files without a name: withoutName changes nothing, the copy is a temporary file beside
 // the target until it is committed.
-StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName)
+// What the caller knows of the source's bytes is not used: the copy hashes them as it reads them.
+StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName,
+                      const KnownBytes *)
 {
     Q_UNUSED(withoutName);
     g_lastFailure.reset();
@@ -491,7 +500,7 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
 }
 
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
-                      const QString &targetName, bool hash, StagedCopy &staged)
+                      const QString &targetName, bool hash, StagedCopy &staged, const KnownBytes *)
 {
     g_lastFailure.reset();
     if (sourceName.isEmpty() || targetName.isEmpty())
@@ -826,6 +835,13 @@ QList<FolderBelow::Entry> FolderBelow::entries() const
     return out;
 }
 
+QList<FolderBelow::Entry> FolderBelow::entries(const QString &prefix) const
+{
+    QList<Entry> out = entries();
+    out.removeIf([&prefix](const Entry &e) { return !e.name.startsWith(prefix); });
+    return out;
+}
+
 namespace {
 // A folder that was reached and no longer is (moved, replaced, or a reparse point on the way to it
 // now): what it held cannot be reached without a link, and nothing is deleted.
@@ -952,8 +968,8 @@ std::optional<QByteArray> FolderBelow::sha256(const QString &name) const
 int FolderBelow::removeTempFiles() const
 {
     int removed = 0;
-    for (const Entry &e : entries())
-        if (e.kind == Kind::File && e.name.startsWith(kTempPrefix) && deleteOwn(pathOf(e.name), Kind::File) == 0)
+    for (const Entry &e : entries(kTempPrefix))
+        if (e.kind == Kind::File && deleteOwn(pathOf(e.name), Kind::File) == 0)
             ++removed;
     return removed;
 }
@@ -1029,6 +1045,10 @@ AppendResult appendToFile(const QString &path, const QByteArray &bytes, const Fi
     CloseHandle(h);
     return AppendResult::Appended;
 }
+
+// Windows frees a file's space in the call that deletes it: nothing waits.
+void beginReleases() {}
+void settleReleases() {}
 
 bool removeFile(const QString &path)
 {
