@@ -15,9 +15,14 @@ done
 [ -n "$launcher" ] || { echo "bus-session: no at-spi-bus-launcher here (at-spi2-core)" >&2; exit 77; }
 
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+# A runtime folder of its own: the accessibility bus puts its socket there, under a name another
+# session started at the same time would take too.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 # The accessibility bus is started by asking the session bus for its address, as a screen reader's
 # first question does; Qt looks for it when the program starts.
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
     gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress \
         >/dev/null || { echo "bus-session: the accessibility bus did not start" >&2; exit 1; }
     # A display number of its own to start from: xvfb-run -a alone picks the same one for runs that

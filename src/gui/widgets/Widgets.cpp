@@ -6,6 +6,10 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
 #include <QRadioButton>
 
 namespace {
@@ -34,6 +38,22 @@ void TClickLabel::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void TClickLabel::paintEvent(QPaintEvent *event)
+{
+    if (textFormat() != Qt::PlainText && !(textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    QStyleOption option;
+    option.initFrom(this);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) |
+                      (layoutDirection() == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), text(), foregroundRole());
 }
 
 bool pressFocusedButton(QWidget *within, QKeyEvent *event)

@@ -7,7 +7,9 @@
 class QKeyEvent;
 
 // A label that reports a click, used as a close mark. With the keyboard focus (a Tab stop where its
-// panel gives it one), Space, Return and Enter click it too.
+// panel gives it one), Space, Return and Enter click it too. Its plain text is painted as a label that
+// takes no focus paints it (QLabel lays out the text of a focusable label as a document, a pixel
+// higher), so that a Tab stop changes nothing on screen.
 class TClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -19,6 +21,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Return or Enter without a modifier on a focused, enabled push or tool button inside within presses
