@@ -1,4 +1,5 @@
 #include "gui/pages/ConfigPage.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FamilyNames.h"
 #include "gui/widgets/Fonts.h"
 
@@ -27,6 +28,8 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     auto named = [&names](QObject *o, const char *base) { o->setObjectName(QString::fromLatin1(base) + names.suffix); };
 
     setObjectName(names.sheet);
+    // A screen reader meets each page as a group named after its family, as its tab is.
+    Accessibility::present(this, QAccessible::Grouping, familyRow(family).name);
 
     panel = new QWidget(this);
     panel->setObjectName(names.panel);
@@ -60,6 +63,10 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         closeParen = new QLabel(QStringLiteral(")"), panel);
         named(closeParen, "ConfigLpn");
         closeParen->setGeometry(156, 95, 4, 13);
+        // Read as one label: the box names its variant, and the parentheses are not read on their own.
+        sysmE->setAccessibleName(QStringLiteral("System (mE-like)"));
+        Accessibility::leaveOut(openParen);
+        Accessibility::leaveOut(closeParen);
     }
     strings = box("ConfigCBstrings", caption(Group::Strings), QRect(24, 127, 145, 17));
     math = box("ConfigCBmath", caption(Group::Math), QRect(24, 150, 97, 17));
@@ -69,6 +76,7 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     named(options, "ConfigRG");
     options->setGeometry(204, 119, 127, 73);
     options->setToolTip(kOptionsHint);
+    options->setAccessibleName(Accessibility::nameOfCaption(options->title())); // without the blanks around it
 
     // The two radio buttons lie on the panel over the frame; being the panel's only radio buttons they
     // form one exclusive pair.

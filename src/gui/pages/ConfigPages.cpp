@@ -1,7 +1,9 @@
 // The configuration pages on PageControl1, one for each family, and the handlers of their buttons and boxes.
 #include "gui/pages/ConfigPages.h"
 #include "gui/pages/ConfigPage.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Fonts.h"
+#include "gui/widgets/Widgets.h"
 #include "gui/widgets/Shell.h"
 #include "engine/state/Engine.h"
 #include "gui/panels/MeLibsPanel.h"
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -21,6 +24,8 @@ ConfigPages::ConfigPages(Shell &shell, QWidget *parent) : QTabWidget(parent), sh
     setGeometry(132, 56, 360, 240);
     setFont(TMainFormFonts::tahoma(16, true));
     hide();
+    // A screen reader meets the pages as the Replacement Libs command's dialog.
+    Accessibility::present(this, QAccessible::Dialog, QStringLiteral("Replacement Libs"));
 
     for (Family f : families()) {
         auto *p = new TConfigPage(f, this);
@@ -90,6 +95,24 @@ bool ConfigPages::event(QEvent *event)
     if (event->type() == QEvent::ShowToParent)
         noteShownChoices();
     return QTabWidget::event(event);
+}
+
+void ConfigPages::keyPressEvent(QKeyEvent *event)
+{
+    // What the pages' own controls leave: Enter on the button beside the tabs presses it, Enter on the
+    // tabs presses Accept of the page shown, its default button.
+    if (pressFocusedButton(this, event))
+        return;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (TConfigPage *p = currentPage(); p && p->acceptButton->isEnabled() && p->acceptButton->isVisible()) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                p->acceptButton->click();
+            return;
+        }
+    }
+    QTabWidget::keyPressEvent(event);
 }
 
 void ConfigPages::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 // The Installation Path command with its folder panel, and the compiler selector: the two ways the user
 // changes the compiler tree the program works on.
 #include "gui/panels/InstDirPanel.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Shell.h"
 #include "engine/state/Engine.h"
 #include "gui/widgets/Widgets.h"
@@ -30,6 +31,8 @@ InstDirPanel::InstDirPanel(Shell &shell, QWidget *parent)
     : PanelWithControlsOnDemand(parent), shell_(shell), engine_(shell.engine())
 {
     setUpPanelFrame(this, QStringLiteral("InstDirPanel"), QRect(72, 56, 473, 239));
+    // A screen reader meets the panel as the Installation Path command's dialog.
+    Accessibility::present(this, QAccessible::Dialog, QStringLiteral("Installation Path"));
 }
 
 void InstDirPanel::buildControls()

@@ -1,6 +1,7 @@
 // The mE Libs command: restores the stock libs of the family or families that run replacement libs,
 // with the small panel that asks which when several do; and the versions the package keeps.
 #include "gui/panels/MeLibsPanel.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/FamilyNames.h"
 #include "gui/widgets/Fonts.h"
 #include "gui/widgets/Shell.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -27,6 +29,8 @@ constexpr int kButtonLeft = 19;
 constexpr int kButtonStep = 74;
 int extraWidth() { return kButtonStep * qMax(0, int(families().size()) - 2); }
 
+const QString kQuestion = QStringLiteral("Which mE libs to restore?");
+
 } // namespace
 
 MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
@@ -34,6 +38,9 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
 {
     setUpPanelFrame(this, QStringLiteral("Panel_mELibs"), QRect(188, 125, 245 + extraWidth(), 98));
     setLineWidth(2);
+    // A screen reader meets the panel as the mE Libs command's dialog, with its question.
+    Accessibility::present(this, QAccessible::Dialog, QStringLiteral("mE Libs"));
+    setAccessibleDescription(kQuestion);
 
     // The same removal as a command of the window, whatever runs in the families.
     if (QWidget *window = parent ? parent->window() : nullptr) {
@@ -61,7 +68,7 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
 
 void MeLibsPanel::buildControls()
 {
-    label1_ = new QLabel(QStringLiteral("Which mE libs to restore?"), this);
+    label1_ = new QLabel(kQuestion, this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(12, 14, 221 + extraWidth(), 19);
     label1_->setAlignment(Qt::AlignCenter);
@@ -70,7 +77,9 @@ void MeLibsPanel::buildControls()
 
     closeMark_ = new TClickLabel(QStringLiteral("x"), this);
     closeMark_->setObjectName(QStringLiteral("mELibsLab"));
-    closeMark_->setAccessibleName(QStringLiteral("Close"));
+    // Read as the button it is, and a Tab stop after the buttons (Escape closes the panel the same way).
+    Accessibility::present(closeMark_, QAccessible::Button, QStringLiteral("Close"));
+    closeMark_->setFocusPolicy(Qt::TabFocus);
     closeMark_->setGeometry(232 + extraWidth(), 2, 7, 16);
     closeMark_->setFont(tahomaFont(13));
     closeMark_->setCursor(Qt::PointingHandCursor);
@@ -124,6 +133,14 @@ void MeLibsPanel::buildControls()
     setTabOrder(previous, allButton_);
     setTabOrder(allButton_, versionsButton_);
     setTabOrder(versionsButton_, removeButton_);
+    setTabOrder(removeButton_, closeMark_);
+}
+
+void MeLibsPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (pressFocusedButton(this, event))
+        return;
+    PanelWithControlsOnDemand::keyPressEvent(event);
 }
 
 std::optional<FamilySet> MeLibsPanel::familiesOf(QObject *Sender) const

@@ -12,6 +12,7 @@
 class Engine;
 class QAction;
 class QByteArray;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class Shell;
@@ -58,6 +59,10 @@ public:
     // its button opened it); each Put back runs Engine::putBackVersion, which lets the guard go at its
     // end, and takes it again for the dialog.
     void VersionsExecute(QObject *Sender);
+
+protected:
+    // Return or Enter on a focused button presses it, as Space does; the panel has no default button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls() override;

@@ -4,17 +4,30 @@
 #include <QFrame>
 #include <QLabel>
 
-// A label that reports a click, used as a close mark.
+class QKeyEvent;
+
+// A label that reports a click, used as a close mark. With the keyboard focus (a Tab stop where its
+// panel gives it one), Space, Return and Enter click it too. Its plain text is painted as a label that
+// takes no focus paints it (QLabel lays out the text of a focusable label as a document, a pixel
+// higher), so that a Tab stop changes nothing on screen.
 class TClickLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+    void click() { emit clicked(); }
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
+
+// Return or Enter without a modifier on a focused, enabled push or tool button inside within presses
+// that button, as Space does; true when the key was the button's (a held key's repeats press nothing).
+// Qt presses only a dialog's buttons so; a panel's key handler calls this first.
+bool pressFocusedButton(QWidget *within, QKeyEvent *event);
 
 // A panel shown over the log pane: a raised frame with the window's background, hidden until its
 // command opens it.

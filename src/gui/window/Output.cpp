@@ -1,5 +1,6 @@
 // The three ways the program talks to its user: the log pane, the status line and message boxes; and
 // the help view, which shows the help document in the log pane itself.
+#include "gui/widgets/Accessibility.h"
 #include "gui/window/Startup.h"
 #include "gui/window/TMainForm.h"
 #include "platform/FileOps.h"
@@ -121,7 +122,14 @@ void TMainForm::setStatus(const QString &requested)
     StatusLabel->setProperty("rawText", text);
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A screen reader hears a change once, as a change of the status bar's name (QLabel says its own
+    // text changed only while it has no name, so the name changes first, or last when it empties).
+    const QString name = Accessibility::nameOfText(shown);
+    if (!name.isEmpty() && name != StatusLabel->accessibleName())
+        StatusLabel->setAccessibleName(name);
     StatusLabel->setText(shown);
+    if (name != StatusLabel->accessibleName())
+        StatusLabel->setAccessibleName(name);
     StatusLabel->setToolTip(shown);
     const int before = StatusLabel->height();
     fitStatusHeight();

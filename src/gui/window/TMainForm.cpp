@@ -1,4 +1,5 @@
 #include "gui/window/TMainForm.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Widgets.h"
 #include "gui/window/Startup.h"
 #include "engine/state/SettingsPlace.h"
@@ -21,6 +22,8 @@
 #include <QFrame>
 #include <QIcon>
 #include <QIconEngine>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QPixmapCache>
 #include <QStyleOption>
 #ifdef Q_OS_WIN
@@ -232,6 +235,7 @@ void TMainForm::buildMainControls()
     ActionToolBar->setIconSize(QSize(32, 32));
     ActionToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ActionToolBar->setGeometry(0, 0, kClientWidth, 42);
+    ActionToolBar->setAccessibleName(QStringLiteral("Commands"));
 
     // Each action carries its caption, hint and picture; its toolbar item shows the item caption
     // (the action's icon text), whose trailing blanks widen the button.
@@ -256,6 +260,19 @@ void TMainForm::buildMainControls()
                         QStringLiteral("Switch to mE libs"), QStringLiteral("melibs"));
     Help = makeAction("Help", QStringLiteral("&Help"), QStringLiteral("&Help"), QString(), QStringLiteral("help"));
     Help->setStatusTip(QString());
+    Help->setShortcut(QKeySequence(Qt::Key_F1));
+    Help->setShortcutContext(Qt::WindowShortcut);
+    // Ctrl+Q closes the window, as its close button does.
+    Quit = new QAction(QStringLiteral("Quit"), this);
+    Quit->setObjectName(QStringLiteral("Quit"));
+    Quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Quit->setShortcutContext(Qt::WindowShortcut);
+    addAction(Quit);
+    connect(Quit, &QAction::triggered, this, &QWidget::close);
+    // F10 puts the keyboard on the toolbar, whose commands Tab reaches too.
+    auto *toToolBar = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    toToolBar->setContext(Qt::WindowShortcut);
+    connect(toToolBar, &QShortcut::activated, this, &TMainForm::focusToolBar);
 
     auto addItem = [this](QAction *action) {
         auto *button = new QToolButton(ActionToolBar);
@@ -265,8 +282,11 @@ void TMainForm::buildMainControls()
         // Set here: some platforms give tool buttons a font of their own instead of the window's.
         button->setFont(TMainFormFonts::tahoma(11));
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // A Tab stop, not a click's: a click leaves the keyboard where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setDefaultAction(action);
+        // Read without the blanks that widen the caption and without the mnemonic's mark.
+        button->setAccessibleName(Accessibility::nameOfCaption(action->iconText()));
         button->installEventFilter(this);
         // The bar's own style (captions or pictures alone) reaches the items it did not make itself.
         connect(ActionToolBar, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
@@ -368,6 +388,9 @@ void TMainForm::buildMainControls()
     // As wide as the window lets it be (layOutPanes); the height grows only for a text that needs more
     // lines (setStatus).
     StatusLabel->setFixedSize(605, kStatusHeight);
+    // Read as the window's status bar, named by its text: every change of the text is a change of its
+    // name, which the accessibility bus carries to a screen reader (setStatus).
+    Accessibility::present(StatusLabel, QAccessible::StatusBar, QString());
 
     InstDirPanel = new class InstDirPanel(*this, client);
     Panel_mELibs = new MeLibsPanel(*this, client);
@@ -825,6 +848,23 @@ QWidget *TMainForm::panelControl(QWidget *panel, bool first) const
         }
     }
     return found;
+}
+
+void TMainForm::focusToolBar()
+{
+    for (QAction *a : ActionToolBar->actions())
+        if (auto *b = qobject_cast<QToolButton *>(ActionToolBar->widgetForAction(a));
+            b && b->isEnabled() && b->isVisible()) {
+            b->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    if (pressFocusedButton(ActionToolBar, event))
+        return;
+    QMainWindow::keyPressEvent(event);
 }
 
 bool TMainForm::focusNextPrevChild(bool next)

@@ -51,7 +51,8 @@ public:
     QAction *InstPath = nullptr;
     QAction *ReplLibs = nullptr;
     QAction *mELibs = nullptr;
-    QAction *Help = nullptr;
+    QAction *Help = nullptr; // also F1
+    QAction *Quit = nullptr; // Ctrl+Q: closes the window as its close button does
     QLabel *StaticText1 = nullptr;
     QComboBox *CompilerCB = nullptr;
     QPlainTextEdit *RichEdit = nullptr; // the log pane
@@ -83,6 +84,8 @@ public:
     void HelpExecute(QObject *Sender);
     void RichEditDblClick(QObject *Sender);
     void focusLog() override; // gives the log pane the keyboard focus
+    // F10: the keyboard to the first command of the toolbar that can run (none while a panel is open).
+    void focusToolBar();
     // The middle panel that is open (at most one is), or none. While one is open it keeps the keyboard
     // (the log does not take it), and the status line says what it asks of the user.
     QWidget *openPanel() const;
@@ -122,6 +125,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Return or Enter on a focused command of the toolbar runs it, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
     // While a panel is open, Tab and Shift+Tab go round its own controls: what it covers is out of reach.
     bool focusNextPrevChild(bool next) override;
 

@@ -126,17 +126,17 @@ TEST_F(MeLibsCommandTest, TheSmallButtonsBelowTheThree)
     }
     EXPECT_FALSE(panel.mElibsButtVersions()->geometry().intersects(panel.mElibsButtRemove()->geometry()));
     EXPECT_EQ(panel.mElibsButtVersions()->accessibleName(), QStringLiteral("Versions"));
-    // Tab, from P18 round to P18.
+    // Tab, from P18 round to P18; the close mark is the last stop.
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     panel.familyButton(Family::P18)->setFocus();
     QStringList walked;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         walked << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(walked, QStringList({"mElibsButtP18", "mElibsButtP16e", "mElibsButtAll", "mElibsButtVersions",
-                                   "mElibsButtRemove", "mElibsButtP18"}));
+                                   "mElibsButtRemove", "mELibsLab", "mElibsButtP18"}));
 }
 
 TEST_F(MeLibsCommandTest, CloseMarkRestoresTheCommands)

@@ -203,18 +203,18 @@ TEST(ThirdFamilyWindow, PagesAndPanelMadeFromTheTable)
             EXPECT_FALSE(small->geometry().intersects(b.button->geometry())) << b.name;
     }
 
-    // The keyboard walks the row, then the small buttons from the left.
+    // The keyboard walks the row, then the small buttons from the left, then the close mark.
     w.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
     panel.show();
     panel.familyButton(Family::P18)->setFocus();
     QStringList walked;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         walked << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(walked, (QStringList{"mElibsButtP18", "mElibsButtP16e", "mElibsButtP16", "mElibsButtAll",
-                                   "mElibsButtVersions", "mElibsButtRemove", "mElibsButtP18"}));
+                                   "mElibsButtVersions", "mElibsButtRemove", "mELibsLab", "mElibsButtP18"}));
     panel.hide();
 }
 
