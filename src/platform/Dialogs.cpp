@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,19 +27,19 @@ MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &reques
     };
     QList<Entry> entries;
     switch (request.buttons) {
-    case MsgButtons::Ok: entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole}}; break;
+    case MsgButtons::Ok: entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole}}; break;
     case MsgButtons::OkCancel:
-        entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole},
-                   {MsgResult::Cancel, QStringLiteral("Cancel"), QMessageBox::RejectRole}};
+        entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole},
+                   {MsgResult::Cancel, QCoreApplication::translate("WindowText", "Cancel"), QMessageBox::RejectRole}};
         break;
     case MsgButtons::YesNo:
-        entries = {{MsgResult::Yes, QStringLiteral("&Yes"), QMessageBox::YesRole},
-                   {MsgResult::No, QStringLiteral("&No"), QMessageBox::NoRole}};
+        entries = {{MsgResult::Yes, QCoreApplication::translate("WindowText", "&Yes"), QMessageBox::YesRole},
+                   {MsgResult::No, QCoreApplication::translate("WindowText", "&No"), QMessageBox::NoRole}};
         break;
     case MsgButtons::YesNoCancel:
-        entries = {{MsgResult::Yes, QStringLiteral("&Yes"), QMessageBox::YesRole},
-                   {MsgResult::No, QStringLiteral("&No"), QMessageBox::NoRole},
-                   {MsgResult::Cancel, QStringLiteral("Cancel"), QMessageBox::RejectRole}};
+        entries = {{MsgResult::Yes, QCoreApplication::translate("WindowText", "&Yes"), QMessageBox::YesRole},
+                   {MsgResult::No, QCoreApplication::translate("WindowText", "&No"), QMessageBox::NoRole},
+                   {MsgResult::Cancel, QCoreApplication::translate("WindowText", "Cancel"), QMessageBox::RejectRole}};
         break;
     }
     QHash<QAbstractButton *, MsgResult> results;

@@ -137,6 +137,7 @@ int main(int argc, char *argv[])
     }
     applyVisualStyle(app, *env.dialogs);
     setApplicationTitle();
+    installTranslations(app);
     env.programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 
     QTimer boxes;
