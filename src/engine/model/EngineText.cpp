@@ -98,19 +98,19 @@ const std::vector<const char *> &templates()
 
 namespace {
 
-struct Pattern {
+struct TemplatePattern {
     QRegularExpression re;
     QString translation;
 };
 
 // The templates that have a translation now, as patterns; made again when the translation changes.
-struct Patterns {
+struct TemplatePatterns {
     QString probe; // the translation of the first template when the patterns were made
     bool made = false;
-    std::vector<Pattern> list;
+    std::vector<TemplatePattern> list;
 };
 
-QRegularExpression patternOf(const QString &tmpl)
+QRegularExpression patternOfTemplate(const QString &tmpl)
 {
     static const QRegularExpression arg(QStringLiteral("%[1-9]"));
     QString re = QStringLiteral("^");
@@ -125,10 +125,10 @@ QRegularExpression patternOf(const QString &tmpl)
     return QRegularExpression(re, QRegularExpression::DotMatchesEverythingOption);
 }
 
-const std::vector<Pattern> &patterns()
+const std::vector<TemplatePattern> &templatePatterns()
 {
     static std::mutex lock;
-    static Patterns made;
+    static TemplatePatterns made;
     const std::lock_guard guard(lock);
     const std::vector<const char *> &all = templates();
     const QString probe = QCoreApplication::translate(kContext, all.front());
@@ -139,14 +139,14 @@ const std::vector<Pattern> &patterns()
         const QString source = QString::fromUtf8(t);
         const QString translation = QCoreApplication::translate(kContext, t);
         if (translation != source)
-            made.list.push_back({patternOf(source), translation});
+            made.list.push_back({patternOfTemplate(source), translation});
     }
     made.probe = probe;
     made.made = true;
     return made.list;
 }
 
-QString translatedLine(const QString &line, int depth)
+QString translatedEngineLine(const QString &line, int depth)
 {
     if (line.trimmed().isEmpty())
         return line;
@@ -161,7 +161,7 @@ QString translatedLine(const QString &line, int depth)
         return line.left(lead) + whole;
     if (depth > 1)
         return line;
-    for (const Pattern &p : patterns()) {
+    for (const TemplatePattern &p : templatePatterns()) {
         const QRegularExpressionMatch m = p.re.match(body);
         if (!m.hasMatch())
             continue;
@@ -169,7 +169,7 @@ QString translatedLine(const QString &line, int depth)
         for (int n = 9; n >= 1; --n) {
             const QString name = QStringLiteral("a%1").arg(n);
             if (p.re.namedCaptureGroups().contains(name))
-                out.replace(QStringLiteral("%") + QString::number(n), translatedLine(m.captured(name), depth + 1));
+                out.replace(QStringLiteral("%") + QString::number(n), translatedEngineLine(m.captured(name), depth + 1));
         }
         return line.left(lead) + out;
     }
@@ -186,7 +186,7 @@ QString translated(const QString &text)
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n')) {
-            out += translatedLine(text.mid(start, i - start), 0);
+            out += translatedEngineLine(text.mid(start, i - start), 0);
             if (i < text.size())
                 out += text.at(i);
             start = i + 1;
