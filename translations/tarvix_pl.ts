@@ -215,10 +215,6 @@
         <translation>Przykro nam.</translation>
     </message>
     <message>
-        <source>   Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(</source>
-        <translation>   Niestety, biblioteki zastępcze dla mC PRO for PIC jeszcze nie istnieją :(</translation>
-    </message>
-    <message>
         <source>Cannot find the Help file!</source>
         <translation>Nie można znaleźć pliku pomocy!</translation>
     </message>
@@ -325,6 +321,106 @@
     <message>
         <source>Could not write %1 !</source>
         <translation>Nie udało się zapisać %1 !</translation>
+    </message>
+    <message>
+        <source>Operation canceled.</source>
+        <translation>Operacja anulowana.</translation>
+    </message>
+    <message>
+        <source>Chosen files copied successfully.</source>
+        <translation>Wybrane pliki zostały skopiowane.</translation>
+    </message>
+    <message>
+        <source>Failure!</source>
+        <translation>Niepowodzenie!</translation>
+    </message>
+    <message>
+        <source>Unfortunately, replacement libs for mC PRO for PIC do not exist yet :(</source>
+        <translation>Niestety, biblioteki zastępcze dla mC PRO for PIC jeszcze nie istnieją :(</translation>
+    </message>
+    <message>
+        <source>To install replacement libs click on 'Replacement Libs'</source>
+        <translation>Aby zainstalować biblioteki zastępcze, kliknij „Zastępcze”</translation>
+    </message>
+    <message>
+        <source>To check which replacement libs are active click on 'Replacement Libs'</source>
+        <translation>Aby sprawdzić, które biblioteki zastępcze są aktywne, kliknij „Zastępcze”</translation>
+    </message>
+    <message>
+        <source>Current mE libs are active.</source>
+        <translation>Aktywne są obecne biblioteki mE.</translation>
+    </message>
+    <message>
+        <source>The package was not removed: its configuration files cannot be read.</source>
+        <translation>Pakiet nie został usunięty: nie można odczytać jego plików konfiguracyjnych.</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed.</source>
+        <translation>Nic nie zostało zmienione.</translation>
+    </message>
+    <message>
+        <source>The package was not removed: some mE libs are not whole (see the log).</source>
+        <translation>Pakiet nie został usunięty: niektóre biblioteki mE nie są kompletne (zob. dziennik).</translation>
+    </message>
+    <message>
+        <source>Their saved copies are kept in the package folder.</source>
+        <translation>Ich zapisane kopie pozostają w folderze pakietu.</translation>
+    </message>
+    <message>
+        <source>The package's record names no saved mE lib: the mE libs in force could not be checked against it.</source>
+        <translation>Rejestr pakietu nie wymienia żadnej zapisanej biblioteki mE: nie można było porównać z nim obowiązujących bibliotek mE.</translation>
+    </message>
+    <message>
+        <source>mE libs of P18 and P16enh checked against the package's record.</source>
+        <translation>Biblioteki mE rodzin P18 i P16enh porównane z rejestrem pakietu.</translation>
+    </message>
+    <message>
+        <source>saved mE libs removed</source>
+        <translation>zapisane biblioteki mE usunięte</translation>
+    </message>
+    <message>
+        <source>Replacement libs package has been removed.</source>
+        <translation>Pakiet bibliotek zastępczych został usunięty.</translation>
+    </message>
+    <message>
+        <source>Needed subdirectories have been created in ...\Packages directory</source>
+        <translation>Potrzebne podkatalogi zostały utworzone w katalogu ...\Packages</translation>
+    </message>
+    <message>
+        <source>Copying mE libs...</source>
+        <translation>Kopiowanie bibliotek mE...</translation>
+    </message>
+    <message>
+        <source>Failed to copy all of specified files!</source>
+        <translation>Nie udało się skopiować wszystkich podanych plików!</translation>
+    </message>
+    <message>
+        <source>Copying replacement libs files...</source>
+        <translation>Kopiowanie plików bibliotek zastępczych...</translation>
+    </message>
+    <message>
+        <source>Failed to install replacement libs!</source>
+        <translation>Nie udało się zainstalować bibliotek zastępczych!</translation>
+    </message>
+    <message>
+        <source>This is the copy of Tarvix installed in the package: it has no package to install. Start Tarvix from the folder of its distribution.</source>
+        <translation>To jest kopia programu Tarvix zainstalowana w pakiecie: nie ma pakietu do zainstalowania. Uruchom Tarvix z folderu jego dystrybucji.</translation>
+    </message>
+    <message>
+        <source>The desktop shortcut could not be created.</source>
+        <translation>Nie udało się utworzyć skrótu na pulpicie.</translation>
+    </message>
+    <message>
+        <source>Another Tarvix window is working on the libraries of this compiler.</source>
+        <translation>Inne okno programu Tarvix pracuje na bibliotekach tego kompilatora.</translation>
+    </message>
+    <message>
+        <source>Finish or cancel its command first, then try again.</source>
+        <translation>Najpierw zakończ lub anuluj jego polecenie, a potem spróbuj ponownie.</translation>
+    </message>
+    <message>
+        <source>Copying mE libs to compiler "Uses" directory...</source>
+        <translation>Kopiowanie bibliotek mE do katalogu „Uses” kompilatora...</translation>
     </message>
 </context>
 <context>
@@ -543,19 +639,19 @@
     </message>
     <message>
         <source>&amp;Installation Path</source>
-        <translation>Ścieżka &amp;instalacji</translation>
+        <translation>Ś&amp;cieżka</translation>
     </message>
     <message>
         <source>&amp;Installation Path </source>
-        <translation>Ścieżka &amp;instalacji </translation>
+        <translation>Ś&amp;cieżka </translation>
     </message>
     <message>
         <source>&amp;Replacement Libs</source>
-        <translation>Biblioteki &amp;zastępcze</translation>
+        <translation>&amp;Zastępcze</translation>
     </message>
     <message>
         <source>&amp;Replacement Libs  </source>
-        <translation>Biblioteki &amp;zastępcze  </translation>
+        <translation>&amp;Zastępcze  </translation>
     </message>
     <message>
         <source>Install or switch to replacement libs</source>

@@ -94,8 +94,8 @@ TEST(Translations, TheWindowInPolishShowsPolishAndKeepsEnglish)
     auto form = fx.makeForm();
     // The captions.
     const std::vector<std::pair<QString, QString>> captions = {
-        {form->ReplLibs->text(), QStringLiteral("Biblioteki &zastępcze")},
-        {form->InstPath->text(), QStringLiteral("Ścieżka &instalacji")},
+        {form->ReplLibs->text(), QStringLiteral("&Zastępcze")},
+        {form->InstPath->text(), QStringLiteral("Ś&cieżka")},
         {form->mELibs->text(), QStringLiteral("Biblioteki m&E ")},
         {form->Help->text(), QStringLiteral("&Pomoc")},
         {form->StaticText1->text(), QStringLiteral("Kompilator:")},

@@ -103,7 +103,8 @@ void answerBoxes()
     if (!e.shotName.isEmpty())
         shot(e.shotName);
     for (QAbstractButton *b : box->buttons()) {
-        if (b->text() == e.button) {
+        // The buttons as the window's language names them.
+        if (b->text() == QCoreApplication::translate("WindowText", e.button.toUtf8().constData())) {
             out << "  box \"" << box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\" -> " << e.button
                 << Qt::endl;
             b->click();
