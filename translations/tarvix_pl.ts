@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>Replacement libs run in both families: choose whose mE libs to restore (P18, P16enh or All).</source>
-        <translation>Biblioteki zastępcze działają w obu rodzinach: wybierz, których biblioteki mE przywrócić (P18, P16enh lub Wszystkie).</translation>
+        <translation>Biblioteki zastępcze działają w obu rodzinach: wybierz, których biblioteki mE przywrócić (P18, P16enh lub Obie).</translation>
     </message>
     <message>
         <source>The x or Escape closes the panel without a change.</source>
@@ -422,6 +422,106 @@
         <source>Copying mE libs to compiler "Uses" directory...</source>
         <translation>Kopiowanie bibliotek mE do katalogu „Uses” kompilatora...</translation>
     </message>
+    <message>
+        <source>Choose the compiler's installation folder (it holds Uses\P18) or type its path below, then press OK.</source>
+        <translation>Wybierz folder instalacji kompilatora (zawiera Uses\P18) albo wpisz jego ścieżkę poniżej i naciśnij OK.</translation>
+    </message>
+    <message>
+        <source>Copying chosen libs to "%1" directory...</source>
+        <translation>Kopiowanie wybranych bibliotek do katalogu „%1”...</translation>
+    </message>
+    <message>
+        <source>replacement lib %1 has been copied</source>
+        <translation>skopiowano bibliotekę zastępczą %1</translation>
+    </message>
+    <message>
+        <source>mE lib %1 has been copied</source>
+        <translation>skopiowano bibliotekę mE %1</translation>
+    </message>
+    <message>
+        <source>stock lib %1 has been copied</source>
+        <translation>skopiowano oryginalną bibliotekę %1</translation>
+    </message>
+    <message>
+        <source>example %1 has been copied</source>
+        <translation>skopiowano przykład %1</translation>
+    </message>
+    <message>
+        <source>configuration file %1 has been copied</source>
+        <translation>skopiowano plik konfiguracyjny %1</translation>
+    </message>
+    <message>
+        <source>document %1 has been copied</source>
+        <translation>skopiowano dokument %1</translation>
+    </message>
+    <message>
+        <source>program %1 has been copied</source>
+        <translation>skopiowano program %1</translation>
+    </message>
+    <message>
+        <source>initialization file %1 has been copied</source>
+        <translation>skopiowano plik inicjalizacyjny %1</translation>
+    </message>
+    <message>
+        <source>help file %1 has been copied</source>
+        <translation>skopiowano plik pomocy %1</translation>
+    </message>
+    <message>
+        <source>file %1 has been copied</source>
+        <translation>skopiowano plik %1</translation>
+    </message>
+    <message>
+        <source>Accept changes nothing in %1.</source>
+        <translation>Włącz niczego nie zmieni w %1.</translation>
+    </message>
+    <message>
+        <source>mE Libs changes nothing in %1.</source>
+        <translation>Biblioteki mE niczego nie zmienią w %1.</translation>
+    </message>
+    <message>
+        <source>Accept puts %1 replacement libs in force in %2.</source>
+        <translation>Włącz wprowadzi w %2 biblioteki zastępcze (liczba: %1).</translation>
+    </message>
+    <message>
+        <source>Accept puts %1 replacement lib in force in %2.</source>
+        <translation>Włącz wprowadzi w %2 bibliotekę zastępczą (liczba: %1).</translation>
+    </message>
+    <message>
+        <source>Accept puts %1 replacement libs in force in %2 and brings back %3 stock libs.</source>
+        <translation>Włącz wprowadzi w %2 biblioteki zastępcze (liczba: %1) i przywróci oryginalne (liczba: %3).</translation>
+    </message>
+    <message>
+        <source>Accept puts %1 replacement libs in force in %2 and brings back %3 stock lib.</source>
+        <translation>Włącz wprowadzi w %2 biblioteki zastępcze (liczba: %1) i przywróci oryginalną (liczba: %3).</translation>
+    </message>
+    <message>
+        <source>Accept puts %1 replacement lib in force in %2 and brings back %3 stock libs.</source>
+        <translation>Włącz wprowadzi w %2 bibliotekę zastępczą (liczba: %1) i przywróci oryginalne (liczba: %3).</translation>
+    </message>
+    <message>
+        <source>Accept brings back %1 stock libs in %2.</source>
+        <translation>Włącz przywróci w %2 oryginalne biblioteki (liczba: %1).</translation>
+    </message>
+    <message>
+        <source>Accept brings back %1 stock lib in %2.</source>
+        <translation>Włącz przywróci w %2 oryginalną bibliotekę (liczba: %1).</translation>
+    </message>
+    <message>
+        <source>mE Libs brings back %1 stock libs in %2.</source>
+        <translation>Biblioteki mE przywrócą w %2 oryginalne biblioteki (liczba: %1).</translation>
+    </message>
+    <message>
+        <source>mE Libs brings back %1 stock lib in %2.</source>
+        <translation>Biblioteki mE przywrócą w %2 oryginalną bibliotekę (liczba: %1).</translation>
+    </message>
+    <message>
+        <source>Do you wish to create a desktop shortcut</source>
+        <translation>Czy utworzyć na pulpicie skrót</translation>
+    </message>
+    <message>
+        <source>to Tarvix program?</source>
+        <translation>do programu Tarvix?</translation>
+    </message>
 </context>
 <context>
     <name>WindowText</name>
@@ -463,7 +563,7 @@
     </message>
     <message>
         <source>Accept</source>
-        <translation>Zatwierdź</translation>
+        <translation>Włącz</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -515,7 +615,7 @@
     </message>
     <message>
         <source>Which mE libs to restore?</source>
-        <translation>Które biblioteki mE przywrócić?</translation>
+        <translation>Przywróć mE dla:</translation>
     </message>
     <message>
         <source>Close</source>
@@ -523,7 +623,7 @@
     </message>
     <message>
         <source>All</source>
-        <translation>Wszystkie</translation>
+        <translation>Obie</translation>
     </message>
     <message>
         <source>Versions...</source>
@@ -688,6 +788,18 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Nie</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informacja</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Potwierdzenie</translation>
     </message>
 </context>
 </TS>

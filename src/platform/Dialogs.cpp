@@ -9,7 +9,12 @@
 MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &request)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(msgKindTitle(request.kind));
+    // The titles in the window's language (msgKindTitle: "Error", "Information", "Confirm").
+    static const char *const titles[] = {QT_TRANSLATE_NOOP("WindowText", "Error"),
+                                         QT_TRANSLATE_NOOP("WindowText", "Information"),
+                                         QT_TRANSLATE_NOOP("WindowText", "Confirm")};
+    Q_UNUSED(titles);
+    box.setWindowTitle(QCoreApplication::translate("WindowText", msgKindTitle(request.kind).toUtf8().constData()));
     switch (request.kind) {
     case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
