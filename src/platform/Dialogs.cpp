@@ -32,7 +32,9 @@ MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &reques
     };
     QList<Entry> entries;
     switch (request.buttons) {
-    case MsgButtons::Ok: entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole}}; break;
+    case MsgButtons::Ok:
+        entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole}};
+        break;
     case MsgButtons::OkCancel:
         entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole},
                    {MsgResult::Cancel, QCoreApplication::translate("WindowText", "Cancel"), QMessageBox::RejectRole}};

@@ -23,18 +23,23 @@ const std::vector<const char *> &templates()
         QT_TRANSLATE_NOOP("Engine", "In case of multiple installations another installation path may be chosen."),
         QT_TRANSLATE_NOOP("Engine", "No installation path has been found!"),
         QT_TRANSLATE_NOOP("Engine", "Try finding compiler installation path manually."),
-        QT_TRANSLATE_NOOP("Engine", "Replacement libs run in both families: choose whose mE libs to restore (P18, P16enh or All)."),
+        QT_TRANSLATE_NOOP(
+            "Engine", "Replacement libs run in both families: choose whose mE libs to restore (P18, P16enh or All)."),
         QT_TRANSLATE_NOOP("Engine", "The x or Escape closes the panel without a change."),
-        QT_TRANSLATE_NOOP("Engine", "Choose configuration of replacement libs remembering that some are interdependent."),
+        QT_TRANSLATE_NOOP("Engine",
+                          "Choose configuration of replacement libs remembering that some are interdependent."),
         QT_TRANSLATE_NOOP("Engine", "(Configuration may be always modified at later time or mE libs restored.)"),
         QT_TRANSLATE_NOOP("Engine", "(Configuration may always be modified at later time or mE libs restored.)"),
         QT_TRANSLATE_NOOP("Engine", "Choose their configuration remembering that some are interdependent."),
         QT_TRANSLATE_NOOP("Engine", "Replacement libs have been successfully installed."),
         QT_TRANSLATE_NOOP("Engine", "New replacement libs have been successfully installed."),
         QT_TRANSLATE_NOOP("Engine", "Accept or modify their present configuration to make them active."),
-        QT_TRANSLATE_NOOP("Engine", "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."),
+        QT_TRANSLATE_NOOP(
+            "Engine",
+            "Replacement libs are now installed in ../Packages/Morvane directory together with Tarvix program."),
         QT_TRANSLATE_NOOP("Engine", "The desktop shortcut could not be created (the log says why)."),
-        QT_TRANSLATE_NOOP("Engine", "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and P16_Enh directories! Restore original libs if altered."),
+        QT_TRANSLATE_NOOP("Engine", "WARNING: program assumes that original mE libs are located in ..\\Uses\\P18 and "
+                                    "P16_Enh directories! Restore original libs if altered."),
         QT_TRANSLATE_NOOP("Engine", "Action abandoned."),
         QT_TRANSLATE_NOOP("Engine", "It is not possible to proceed!"),
         QT_TRANSLATE_NOOP("Engine", "Replacement libs are about to be updated. Proceed?"),
@@ -55,8 +60,13 @@ const std::vector<const char *> &templates()
         QT_TRANSLATE_NOOP("Engine", "mE libraries for %1 are active"),
         QT_TRANSLATE_NOOP("Engine", "No change to active replacement libraries configuration."),
         QT_TRANSLATE_NOOP("Engine", "Operation canceled"),
-        QT_TRANSLATE_NOOP("Engine", "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button"),
-        QT_TRANSLATE_NOOP("Engine", "Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out."),
+        QT_TRANSLATE_NOOP(
+            "Engine",
+            "If you modified pertinent mE libs (for example Delays) or installed new compiler version then let the "
+            "program save new libs. To do that or to overwrite changed libs click on \"mE Libs\" button"),
+        QT_TRANSLATE_NOOP(
+            "Engine",
+            "Unguarded: no lock can be taken on this compiler folder, another Tarvix window is not kept out."),
         QT_TRANSLATE_NOOP("Engine", "Replacement libs are not installed yet."),
         QT_TRANSLATE_NOOP("Engine", "There is no need to restore mE libs."),
         QT_TRANSLATE_NOOP("Engine", "mE libs are active. Do you want to overwrite them?"),
@@ -75,7 +85,8 @@ const std::vector<const char *> &templates()
         QT_TRANSLATE_NOOP("Engine", "Cannot identify the compiler!"),
         QT_TRANSLATE_NOOP("Engine", "It is not possible to proceed with chosen path!"),
         QT_TRANSLATE_NOOP("Engine", "The %1 page holds a choice that differs from what is in force in %2."),
-        QT_TRANSLATE_NOOP("Engine", "Apply the %1 page too? Yes applies both pages, No applies the %2 page alone, Cancel goes back to the pages."),
+        QT_TRANSLATE_NOOP("Engine", "Apply the %1 page too? Yes applies both pages, No applies the %2 page alone, "
+                                    "Cancel goes back to the pages."),
         QT_TRANSLATE_NOOP("Engine", "Replacement libs package has been removed from %1."),
         QT_TRANSLATE_NOOP("Engine", "The package was not removed."),
         QT_TRANSLATE_NOOP("Engine", "There is no replacement libs package to remove in this compiler folder."),
@@ -102,7 +113,9 @@ const std::vector<const char *> &templates()
         QT_TRANSLATE_NOOP("Engine", "Nothing has been changed."),
         QT_TRANSLATE_NOOP("Engine", "The package was not removed: some mE libs are not whole (see the log)."),
         QT_TRANSLATE_NOOP("Engine", "Their saved copies are kept in the package folder."),
-        QT_TRANSLATE_NOOP("Engine", "The package's record names no saved mE lib: the mE libs in force could not be checked against it."),
+        QT_TRANSLATE_NOOP(
+            "Engine",
+            "The package's record names no saved mE lib: the mE libs in force could not be checked against it."),
         QT_TRANSLATE_NOOP("Engine", "mE libs of P18 and P16enh checked against the package's record."),
         QT_TRANSLATE_NOOP("Engine", "saved mE libs removed"),
         QT_TRANSLATE_NOOP("Engine", "Replacement libs package has been removed."),
@@ -111,12 +124,15 @@ const std::vector<const char *> &templates()
         QT_TRANSLATE_NOOP("Engine", "Failed to copy all of specified files!"),
         QT_TRANSLATE_NOOP("Engine", "Copying replacement libs files..."),
         QT_TRANSLATE_NOOP("Engine", "Failed to install replacement libs!"),
-        QT_TRANSLATE_NOOP("Engine", "This is the copy of Tarvix installed in the package: it has no package to install. Start Tarvix from the folder of its distribution."),
+        QT_TRANSLATE_NOOP("Engine", "This is the copy of Tarvix installed in the package: it has no package to "
+                                    "install. Start Tarvix from the folder of its distribution."),
         QT_TRANSLATE_NOOP("Engine", "The desktop shortcut could not be created."),
         QT_TRANSLATE_NOOP("Engine", "Another Tarvix window is working on the libraries of this compiler."),
         QT_TRANSLATE_NOOP("Engine", "Finish or cancel its command first, then try again."),
         QT_TRANSLATE_NOOP("Engine", "Copying mE libs to compiler \"Uses\" directory..."),
-        QT_TRANSLATE_NOOP("Engine", "Choose the compiler's installation folder (it holds Uses\\P18) or type its path below, then press OK."),
+        QT_TRANSLATE_NOOP(
+            "Engine",
+            "Choose the compiler's installation folder (it holds Uses\\P18) or type its path below, then press OK."),
         QT_TRANSLATE_NOOP("Engine", "Copying chosen libs to \"%1\" directory..."),
         QT_TRANSLATE_NOOP("Engine", "replacement lib %1 has been copied"),
         QT_TRANSLATE_NOOP("Engine", "mE lib %1 has been copied"),
@@ -218,7 +234,8 @@ QString translatedEngineLine(const QString &line, int depth)
         for (int n = 9; n >= 1; --n) {
             const QString name = QStringLiteral("a%1").arg(n);
             if (p.re.namedCaptureGroups().contains(name))
-                out.replace(QStringLiteral("%") + QString::number(n), translatedEngineLine(m.captured(name), depth + 1));
+                out.replace(QStringLiteral("%") + QString::number(n),
+                            translatedEngineLine(m.captured(name), depth + 1));
         }
         return line.left(lead) + out;
     }
