@@ -58,6 +58,13 @@ QStringList argumentsOf(const QString &text)
     return args;
 }
 
+// The program's translation into the system's language (Polish here), installed once for the program.
+bool polishInstalled()
+{
+    static const bool installed = installTranslations(static_cast<QApplication &>(*QCoreApplication::instance()));
+    return installed;
+}
+
 const QString kPolish = QStringLiteral(TARVIX_SOURCE_DIR "/translations/tarvix_pl.ts");
 
 } // namespace
@@ -89,7 +96,7 @@ TEST(Translations, EveryTemplateOfTheEngineIsInThePolishOne)
 TEST(Translations, TheWindowInPolishShowsPolishAndKeepsEnglish)
 {
     ASSERT_EQ(QLocale::system().language(), QLocale::Polish) << "run with LANG=pl_PL.UTF-8";
-    ASSERT_TRUE(installTranslations(static_cast<QApplication &>(*QCoreApplication::instance())));
+    ASSERT_TRUE(polishInstalled());
     FormEnv fx;
     auto form = fx.makeForm();
     // The captions.
@@ -121,4 +128,35 @@ TEST(Translations, TheWindowInPolishShowsPolishAndKeepsEnglish)
     EXPECT_EQ(form->logLines(), (QStringList{QStringLiteral("Zapisywanie bibliotek mE..."),
                                              QStringLiteral("  Nie udało się zapisać /tmp/x/__Lib_Delays.mpas !"),
                                              QStringLiteral("  __Lib_Delays.mpas")}));
+}
+
+TEST(Translations, TheLastingLogStaysEnglishWhileThePaneIsPolish)
+{
+    ASSERT_TRUE(polishInstalled());
+    FormEnv fx;
+    fx.stateFolder = fx.path(QStringLiteral("state/tarvix"));
+    auto form = fx.makeForm();
+    form->clearLog();
+    const std::vector<std::pair<QString, QString>> lines = {
+        {QStringLiteral("Saving mE libs..."), QStringLiteral("Zapisywanie bibliotek mE...")},
+        {QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
+         QStringLiteral("  skopiowano bibliotekę mE __Lib_Delays.mpas")},
+        {QStringLiteral("All files copied successfully."), QStringLiteral("Wszystkie pliki zostały skopiowane.")},
+    };
+    QStringList english, polish;
+    for (const auto &[en, pl] : lines) {
+        form->engine().typeLine(en);
+        english << en;
+        polish << pl;
+    }
+    form->showLogNow();
+    EXPECT_EQ(form->logLines(), polish);
+    QFile file(fx.stateFolder + QStringLiteral("/tarvix.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList kept;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            kept << QString::fromUtf8(line).section(QStringLiteral("] "), 1);
+    ASSERT_GE(kept.size(), english.size());
+    EXPECT_EQ(kept.mid(kept.size() - english.size()), english);
 }
