@@ -103,7 +103,8 @@ void answerBoxes()
     if (!e.shotName.isEmpty())
         shot(e.shotName);
     for (QAbstractButton *b : box->buttons()) {
-        if (b->text() == e.button) {
+        // The buttons as the window's language names them.
+        if (b->text() == QCoreApplication::translate("WindowText", e.button.toUtf8().constData())) {
             out << "  box \"" << box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\" -> " << e.button
                 << Qt::endl;
             b->click();
@@ -137,6 +138,7 @@ int main(int argc, char *argv[])
     }
     applyVisualStyle(app, *env.dialogs);
     setApplicationTitle();
+    installTranslations(app);
     env.programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 
     QTimer boxes;

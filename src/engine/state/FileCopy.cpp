@@ -178,20 +178,14 @@ const FileOps::HeldFolder &LibFiles::heldFolder(const QString &path)
     return it->second;
 }
 
-QString LibFiles::libDir(Family f) const
-{
-    return inRun() ? run_.lib[f] : Layout::familyLibDir(engine_.InstDir, f);
-}
+QString LibFiles::libDir(Family f) const { return inRun() ? run_.lib[f] : Layout::familyLibDir(engine_.InstDir, f); }
 
 QString LibFiles::backupDir(Family f) const
 {
     return inRun() ? run_.backup[f] : Layout::familyBackupDir(engine_.InstDir, f);
 }
 
-QString LibFiles::replDir(Family f) const
-{
-    return inRun() ? run_.repl[f] : Layout::familyReplDir(engine_.InstDir, f);
-}
+QString LibFiles::replDir(Family f) const { return inRun() ? run_.repl[f] : Layout::familyReplDir(engine_.InstDir, f); }
 
 void LibFiles::beginDryRun() { dry_.emplace(); }
 

@@ -1,5 +1,7 @@
 #include "gui/pages/ConfigPage.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/WindowText.h"
+#include "engine/model/EngineText.h"
 #include "gui/widgets/FamilyNames.h"
 #include "gui/widgets/Fonts.h"
 
@@ -17,7 +19,7 @@ QFont tahoma(int pixels, bool bold = false) { return TMainFormFonts::tahoma(pixe
 // The control's own enabled flag, whatever its parents say.
 bool ownEnabled(const QWidget *w) { return w->isEnabledTo(w->parentWidget()); }
 
-const QString kOptionsHint = QStringLiteral("Read documentation about the exception mechanism");
+const char *const kOptionsHint = QT_TRANSLATE_NOOP("WindowText", "Read documentation about the exception mechanism");
 
 } // namespace
 
@@ -36,7 +38,7 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     panel->setGeometry(0, 0, 352, 206);
     panel->setFont(tahoma(11));
 
-    title = new QLabel(QStringLiteral("Configuration of replacement libraries"), panel);
+    title = new QLabel(WindowText::tr("Configuration of replacement libraries"), panel);
     title->setObjectName(names.title);
     title->setGeometry(24, 12, 311, 19);
     title->setFont(tahoma(16, true));
@@ -50,7 +52,7 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         return cb;
     };
     using Groups::Group;
-    auto caption = [](Group g) { return Groups::groupRow(g).name; };
+    auto caption = [](Group g) { return EngineText::translated(Groups::groupRow(g).name); };
     delays = box("ConfigCBdelays", caption(Group::Delays), QRect(24, 48, 97, 17));
     eeprom = box("ConfigCBEEPROM", caption(Group::EEPROM), QRect(24, 71, 97, 17));
     system = box("ConfigCBsystem", caption(Group::System), QRect(24, 94, 60, 17));
@@ -58,8 +60,8 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         openParen = new QLabel(QStringLiteral("( "), panel);
         named(openParen, "ConfigLln");
         openParen->setGeometry(88, 95, 7, 13);
-        sysmE = box("ConfigCBsysmE", QStringLiteral("mE-like"), QRect(98, 94, 54, 17));
-        sysmE->setToolTip(QStringLiteral("Uncheck only if not deeper than one-level pointer function calls are used"));
+        sysmE = box("ConfigCBsysmE", WindowText::tr("mE-like"), QRect(98, 94, 54, 17));
+        sysmE->setToolTip(WindowText::tr("Uncheck only if not deeper than one-level pointer function calls are used"));
         closeParen = new QLabel(QStringLiteral(")"), panel);
         named(closeParen, "ConfigLpn");
         closeParen->setGeometry(156, 95, 4, 13);
@@ -72,19 +74,19 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
     math = box("ConfigCBmath", caption(Group::Math), QRect(24, 150, 97, 17));
     fpmath = box("ConfigCBfpmath", caption(Group::FPMath), QRect(24, 173, 129, 17));
 
-    options = new QGroupBox(QStringLiteral(" Math Libs options "), panel);
+    options = new QGroupBox(WindowText::tr(" Math Libs options "), panel);
     named(options, "ConfigRG");
     options->setGeometry(204, 119, 127, 73);
-    options->setToolTip(kOptionsHint);
+    options->setToolTip(WindowText::tr(kOptionsHint));
     options->setAccessibleName(Accessibility::nameOfCaption(options->title())); // without the blanks around it
 
     // The two radio buttons lie on the panel over the frame; being the panel's only radio buttons they
     // form one exclusive pair.
-    exceptions = new QRadioButton(QStringLiteral("math exceptions"), panel);
+    exceptions = new QRadioButton(WindowText::tr("math exceptions"), panel);
     named(exceptions, "ConfigRB1");
     exceptions->setGeometry(218, 143, 99, 17);
-    exceptions->setToolTip(kOptionsHint);
-    noExceptions = new QRadioButton(QStringLiteral("no exceptions"), panel);
+    exceptions->setToolTip(WindowText::tr(kOptionsHint));
+    noExceptions = new QRadioButton(WindowText::tr("no exceptions"), panel);
     named(noExceptions, "ConfigRB2");
     noExceptions->setGeometry(218, 166, 99, 17);
     noExceptions->setChecked(true);
@@ -98,11 +100,11 @@ TConfigPage::TConfigPage(Family family, QWidget *parent) : QWidget(parent), fami
         b->setAutoDefault(true); // Enter on a focused button presses that button
         return b;
     };
-    selectAllButton = button("ConfigButtAll", QStringLiteral("Select All"), QRect(204, 49, 58, 25), false);
-    clearAllButton = button("ConfigButtNone", QStringLiteral("Clear All"), QRect(204, 83, 58, 25), false);
-    acceptButton = button("ConfigButtAccept", QStringLiteral("Accept"), QRect(275, 44, 58, 30), true);
+    selectAllButton = button("ConfigButtAll", WindowText::tr("Select All"), QRect(204, 49, 58, 25), false);
+    clearAllButton = button("ConfigButtNone", WindowText::tr("Clear All"), QRect(204, 83, 58, 25), false);
+    acceptButton = button("ConfigButtAccept", WindowText::tr("Accept"), QRect(275, 44, 58, 30), true);
     acceptButton->setDefault(true);
-    cancelButton = button("ConfigButtCancel", QStringLiteral("Cancel"), QRect(275, 83, 58, 30), true);
+    cancelButton = button("ConfigButtCancel", WindowText::tr("Cancel"), QRect(275, 83, 58, 30), true);
 
     // toggled is emitted on every change of the mark and never when it is set to the value it has.
     if (sysmE)

@@ -1,6 +1,7 @@
 // The compiler selector and the registry lookup of the folder panel: the engine finds the compiler,
 // the window's commands follow what it found.
 #include "gui/panels/InstDirPanel.h"
+#include "gui/widgets/WindowText.h"
 #include "gui/widgets/Shell.h"
 #include "engine/state/Engine.h"
 
@@ -13,8 +14,8 @@ bool InstDirPanel::FindInstDir(QObject *)
     shell_.setCommandEnabled(Shell::Command::MeLibs, found);
     shell_.setCommandEnabled(Shell::Command::ReplLibs, found);
     static_cast<QAction *>(shell_.command(Shell::Command::InstPath))
-        ->setToolTip(found ? QStringLiteral("Find another installation path")
-                           : QStringLiteral("Find installation path"));
+        ->setToolTip(found ? WindowText::tr("Find another installation path")
+                           : WindowText::tr("Find installation path"));
     return found;
 }
 

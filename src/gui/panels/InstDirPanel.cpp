@@ -2,6 +2,7 @@
 // changes the compiler tree the program works on.
 #include "gui/panels/InstDirPanel.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/WindowText.h"
 #include "gui/widgets/Shell.h"
 #include "engine/state/Engine.h"
 #include "gui/widgets/Widgets.h"
@@ -40,7 +41,7 @@ void InstDirPanel::buildControls()
     const Environment &Env = engine_.env();
     tree_ = new TShellTreeView(this);
     tree_->setObjectName(QStringLiteral("StShellTreeView1"));
-    tree_->setAccessibleName(QStringLiteral("Folders"));
+    tree_->setAccessibleName(WindowText::tr("Folders"));
     tree_->setGeometry(8, 9, 361, 190);
     if (Env.registry) {
         QList<TShellFolderModel::Top> drives;
@@ -51,11 +52,11 @@ void InstDirPanel::buildControls()
     tree_->hide();
     tree_->setEnabled(false);
 
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(WindowText::tr("OK"), this);
     okButton_->setObjectName(QStringLiteral("InstDirButtonOK"));
     okButton_->setGeometry(383, 39, 75, 25);
 
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_ = new QPushButton(WindowText::tr("Cancel"), this);
     cancelButton_->setObjectName(QStringLiteral("InstDirButtonCancel"));
     cancelButton_->setGeometry(383, 85, 75, 25);
     // Cancel is the panel's default button: Enter closes the panel without taking a folder, unless a
@@ -83,15 +84,15 @@ void InstDirPanel::buildControls()
     connect(escape, &QShortcut::activated, cancelButton_, &QPushButton::click);
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setObjectName(QStringLiteral("InstDirPathEdit"));
-    pathEdit_->setAccessibleName(QStringLiteral("Folder path"));
-    pathEdit_->setPlaceholderText(QStringLiteral("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
-    pathEdit_->setToolTip(QStringLiteral("A Linux path, or a Windows path of the compiler's Wine prefix; "
+    pathEdit_->setAccessibleName(WindowText::tr("Folder path"));
+    pathEdit_->setPlaceholderText(WindowText::tr("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
+    pathEdit_->setToolTip(WindowText::tr("A Linux path, or a Windows path of the compiler's Wine prefix; "
                                          "Enter selects the folder"));
     pathEdit_->setGeometry(8, 206, 361, 25);
 
-    hiddenBox_ = new QCheckBox(QStringLiteral("Hidden"), this);
+    hiddenBox_ = new QCheckBox(WindowText::tr("Hidden"), this);
     hiddenBox_->setObjectName(QStringLiteral("InstDirHidden"));
-    hiddenBox_->setToolTip(QStringLiteral("Show hidden folders (Ctrl+H)"));
+    hiddenBox_->setToolTip(WindowText::tr("Show hidden folders (Ctrl+H)"));
     hiddenBox_->setGeometry(383, 131, 85, 21);
     connect(hiddenBox_, &QCheckBox::toggled, this, [this](bool on) { tree_->setShowHidden(on); });
     auto *hiddenKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);

@@ -2,6 +2,7 @@
 // with the small panel that asks which when several do; and the versions the package keeps.
 #include "gui/panels/MeLibsPanel.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/WindowText.h"
 #include "gui/widgets/FamilyNames.h"
 #include "gui/widgets/Fonts.h"
 #include "gui/widgets/Shell.h"
@@ -29,8 +30,6 @@ constexpr int kButtonLeft = 19;
 constexpr int kButtonStep = 74;
 int extraWidth() { return kButtonStep * qMax(0, int(families().size()) - 2); }
 
-const QString kQuestion = QStringLiteral("Which mE libs to restore?");
-
 } // namespace
 
 MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
@@ -40,11 +39,11 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
     setLineWidth(2);
     // A screen reader meets the panel as the mE Libs command's dialog, with its question.
     Accessibility::present(this, QAccessible::Dialog, QStringLiteral("mE Libs"));
-    setAccessibleDescription(kQuestion);
+    setAccessibleDescription(WindowText::tr("Which mE libs to restore?"));
 
     // The same removal as a command of the window, whatever runs in the families.
     if (QWidget *window = parent ? parent->window() : nullptr) {
-        RemovePackage = new QAction(QStringLiteral("Remove Package..."), window);
+        RemovePackage = new QAction(WindowText::tr("Remove Package..."), window);
         RemovePackage->setObjectName(QStringLiteral("RemovePackage"));
         RemovePackage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
         RemovePackage->setShortcutContext(Qt::WindowShortcut);
@@ -54,7 +53,7 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
             RemovePackageExecute(RemovePackage);
         });
         // The versions the package keeps, whatever runs in the families.
-        LibVersions = new QAction(QStringLiteral("Library Versions..."), window);
+        LibVersions = new QAction(WindowText::tr("Library Versions..."), window);
         LibVersions->setObjectName(QStringLiteral("LibVersions"));
         LibVersions->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
         LibVersions->setShortcutContext(Qt::WindowShortcut);
@@ -68,7 +67,7 @@ MeLibsPanel::MeLibsPanel(Shell &shell, QWidget *parent)
 
 void MeLibsPanel::buildControls()
 {
-    label1_ = new QLabel(kQuestion, this);
+    label1_ = new QLabel(WindowText::tr("Which mE libs to restore?"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(12, 14, 221 + extraWidth(), 19);
     label1_->setAlignment(Qt::AlignCenter);
@@ -78,7 +77,7 @@ void MeLibsPanel::buildControls()
     closeMark_ = new TClickLabel(QStringLiteral("x"), this);
     closeMark_->setObjectName(QStringLiteral("mELibsLab"));
     // Read as the button it is, and a Tab stop after the buttons (Escape closes the panel the same way).
-    Accessibility::present(closeMark_, QAccessible::Button, QStringLiteral("Close"));
+    Accessibility::present(closeMark_, QAccessible::Button, WindowText::tr("Close"));
     closeMark_->setFocusPolicy(Qt::TabFocus);
     closeMark_->setGeometry(232 + extraWidth(), 2, 7, 16);
     closeMark_->setFont(tahomaFont(13));
@@ -98,16 +97,16 @@ void MeLibsPanel::buildControls()
         familyButtons_[f] = makeButton(familyControlNames(f).stockButton, familyRow(f).name, left);
         left += kButtonStep;
     }
-    allButton_ = makeButton(QStringLiteral("mElibsButtAll"), QStringLiteral("All"), left);
+    allButton_ = makeButton(QStringLiteral("mElibsButtAll"), WindowText::tr("All"), left);
     // Below the buttons, in the panel's free strip: the removal of the whole package.
     removeButton_ = makeRemoveButton(QStringLiteral("mElibsButtRemove"), this);
     removeButton_->setGeometry(104 + extraWidth(), 79, 121, 16);
     connect(removeButton_, &QPushButton::clicked, this, [this] { mElibsButtRemoveClick(removeButton_); });
     // Beside it, under the first family's button: the versions the package keeps.
-    versionsButton_ = new QPushButton(QStringLiteral("Versions..."), this);
+    versionsButton_ = new QPushButton(WindowText::tr("Versions..."), this);
     versionsButton_->setObjectName(QStringLiteral("mElibsButtVersions"));
-    versionsButton_->setAccessibleName(QStringLiteral("Versions"));
-    versionsButton_->setToolTip(QStringLiteral("The versions of each library that the package keeps: put one back as "
+    versionsButton_->setAccessibleName(WindowText::tr("Versions"));
+    versionsButton_->setToolTip(WindowText::tr("The versions of each library that the package keeps: put one back as "
                                                "the saved mE lib (Ctrl+Shift+V)"));
     versionsButton_->setFlat(true);
     versionsButton_->setFont(tahomaFont(11));
@@ -199,9 +198,9 @@ void MeLibsPanel::mElibsButtClick(QObject *Sender)
 
 QPushButton *MeLibsPanel::makeRemoveButton(const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(QStringLiteral("Remove package..."), parent);
+    auto *b = new QPushButton(WindowText::tr("Remove package..."), parent);
     b->setObjectName(name);
-    b->setToolTip(QStringLiteral("Restore the mE libs of both families and remove the replacement libs package "
+    b->setToolTip(WindowText::tr("Restore the mE libs of both families and remove the replacement libs package "
                                  "from this compiler (Ctrl+Shift+Del)"));
     b->setFlat(true);
     b->setFont(tahomaFont(11));

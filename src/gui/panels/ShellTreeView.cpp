@@ -1,4 +1,5 @@
 #include "gui/panels/ShellTreeView.h"
+#include "gui/widgets/WindowText.h"
 
 #include <QDir>
 #include <QFileIconProvider>
@@ -289,10 +290,10 @@ void TShellTreeView::setExtraTops(const QStringList &folders)
 
 void TShellTreeView::setExtraTops(const QList<TShellFolderModel::Top> &folders)
 {
-    QList<TShellFolderModel::Top> tops{{QStringLiteral("/"), QStringLiteral("File system")}};
+    QList<TShellFolderModel::Top> tops{{QStringLiteral("/"), WindowText::tr("File system")}};
     const QString home = QDir::homePath();
     if (home != QLatin1String("/") && QFileInfo(home).isDir())
-        tops.append({home, QStringLiteral("Home")});
+        tops.append({home, WindowText::tr("Home")});
     for (const auto &f : folders) {
         if (QFileInfo(f.path).isDir())
             tops.append(f);

@@ -1,5 +1,6 @@
 // The versions of the libraries that the package keeps, and the Put back of one of them.
 #include "gui/panels/VersionsDialog.h"
+#include "gui/widgets/WindowText.h"
 #include "gui/widgets/Fonts.h"
 #include "engine/state/Engine.h"
 #include "engine/model/Record.h"
@@ -31,13 +32,13 @@ QString folderName(Family f, const QString &name) { return LibFiles::familyFolde
 QString whyKept(const QString &what)
 {
     if (what == QLatin1String("saved"))
-        return QStringLiteral("Kept when another version became the saved mE lib.");
+        return WindowText::tr("Kept when another version became the saved mE lib.");
     if (what == QLatin1String("changed"))
-        return QStringLiteral("Kept as it stood in force, changed by somebody else, before Tarvix overwrote it.");
+        return WindowText::tr("Kept as it stood in force, changed by somebody else, before Tarvix overwrote it.");
     if (what == QLatin1String("in-force"))
-        return QStringLiteral("Kept as it stood in force before Tarvix overwrote it.");
+        return WindowText::tr("Kept as it stood in force before Tarvix overwrote it.");
     if (what == QLatin1String("compiled"))
-        return QStringLiteral("A compiled file that the set-up or Accept deleted, so that the compiler rebuilds it.");
+        return WindowText::tr("A compiled file that the set-up or Accept deleted, so that the compiler rebuilds it.");
     return QStringLiteral("Kept (") + what + QStringLiteral(").");
 }
 
@@ -85,8 +86,8 @@ QTreeWidget *makeList(QTreeWidget *list, const char *name, const QString &access
 VersionsDialog::VersionsDialog(Engine &engine, QWidget *parent) : QDialog(parent), engine_(engine)
 {
     setObjectName(QStringLiteral("VersionsDialog"));
-    setWindowTitle(QStringLiteral("Library Versions"));
-    setAccessibleName(QStringLiteral("Library Versions"));
+    setWindowTitle(WindowText::tr("Library Versions"));
+    setAccessibleName(WindowText::tr("Library Versions"));
     setModal(true);
     setFont(TMainFormFonts::tahoma(12));
     // The list headers in the window's colours, whatever the desktop's palette.
@@ -95,25 +96,25 @@ VersionsDialog::VersionsDialog(Engine &engine, QWidget *parent) : QDialog(parent
                                  "border-right: 1px solid #a9b7c6; border-bottom: 1px solid #a9b7c6; "
                                  "padding: 1px 4px; }"));
 
-    auto *familyLabel = new QLabel(QStringLiteral("&Family:"), this);
+    auto *familyLabel = new QLabel(WindowText::tr("&Family:"), this);
     familyLabel->setObjectName(QStringLiteral("VersionsFamilyLabel"));
     family_ = new QComboBox(this);
     family_->setObjectName(QStringLiteral("VersionsFamilyCB"));
-    family_->setAccessibleName(QStringLiteral("Family"));
-    family_->setToolTip(QStringLiteral("The device family whose libraries are listed"));
+    family_->setAccessibleName(WindowText::tr("Family"));
+    family_->setToolTip(WindowText::tr("The device family whose libraries are listed"));
     for (Family f : families())
         family_->addItem(familyRow(f).name, int(f));
     familyLabel->setBuddy(family_);
 
     // The lists name themselves in their headers.
-    libs_ = makeList(new NamesList(this), "VersionsLibList", QStringLiteral("Libraries with kept versions"),
-                     {QStringLiteral("Library"), QStringLiteral("Versions")});
+    libs_ = makeList(new NamesList(this), "VersionsLibList", WindowText::tr("Libraries with kept versions"),
+                     {WindowText::tr("Library"), WindowText::tr("Versions")});
     libs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     libs_->setMinimumWidth(120);
-    libs_->setToolTip(QStringLiteral("The libraries of which the package keeps more than one version"));
+    libs_->setToolTip(WindowText::tr("The libraries of which the package keeps more than one version"));
     list_ =
-        makeList(new QTreeWidget(this), "VersionsList", QStringLiteral("Versions"),
-                 {QStringLiteral("Time"), QStringLiteral("Bytes"), QStringLiteral("Version"), QStringLiteral("What")});
+        makeList(new QTreeWidget(this), "VersionsList", WindowText::tr("Versions"),
+                 {WindowText::tr("Time"), WindowText::tr("Bytes"), WindowText::tr("Version"), WindowText::tr("What")});
     list_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     list_->setMinimumWidth(200);
     for (QTreeWidget *list : {libs_, list_})
@@ -121,7 +122,7 @@ VersionsDialog::VersionsDialog(Engine &engine, QWidget *parent) : QDialog(parent
 
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("VersionsNote"));
-    note_->setAccessibleName(QStringLiteral("Note"));
+    note_->setAccessibleName(WindowText::tr("Note"));
     note_->setWordWrap(true);
     note_->setTextFormat(Qt::PlainText);
     note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -137,10 +138,10 @@ VersionsDialog::VersionsDialog(Engine &engine, QWidget *parent) : QDialog(parent
         b->setMinimumSize(qMax(80, b->fontMetrics().horizontalAdvance(caption) + 20), 26);
         return b;
     };
-    putBack_ = makeButton("VersionsButtPutBack", QStringLiteral("Put back"),
-                          QStringLiteral("Make the chosen version the saved mE lib, the one a restore brings back "
+    putBack_ = makeButton("VersionsButtPutBack", WindowText::tr("Put back"),
+                          WindowText::tr("Make the chosen version the saved mE lib, the one a restore brings back "
                                          "(the one saved now is kept)"));
-    close_ = makeButton("VersionsButtClose", QStringLiteral("Close"), QStringLiteral("Close this list (Escape)"));
+    close_ = makeButton("VersionsButtClose", WindowText::tr("Close"), WindowText::tr("Close this list (Escape)"));
     // Enter closes, but on Put back itself (Tab to it, or a click).
     close_->setDefault(true);
 
@@ -222,7 +223,7 @@ QList<VersionsDialog::Library> VersionsDialog::librariesWithKeptVersions(Engine 
 
 QString VersionsDialog::whatText(const LibFiles::Version &v)
 {
-    return v.current ? QStringLiteral("saved mE lib") : QStringLiteral("kept (") + v.what + QLatin1Char(')');
+    return v.current ? WindowText::tr("saved mE lib") : QStringLiteral("kept (") + v.what + QLatin1Char(')');
 }
 
 QString VersionsDialog::timeText(const QDateTime &time)

@@ -2,7 +2,9 @@
 // the help view, which shows the help document in the log pane itself.
 #include "gui/widgets/Accessibility.h"
 #include "gui/window/Startup.h"
+#include "gui/widgets/WindowText.h"
 #include "gui/window/TMainForm.h"
+#include "engine/model/EngineText.h"
 #include "platform/FileOps.h"
 #include "platform/RtfReader.h"
 
@@ -47,7 +49,8 @@ void TMainForm::typeLine(const QString &st)
     // The line waits until the pane is next brought up to date: painting a line costs far more than
     // the copy it reports, so the pane is painted by elapsed time (every kLogPaintInterval while lines
     // come) and whenever the program waits for the user (showLogNow's callers, and the event loop).
-    pendingLog_.append(st);
+    // The pane shows the line in the user's language; the lasting log has had it as the engine said it.
+    pendingLog_.append(EngineText::translated(st));
     // Before the window is shown nobody sees the pane: the lines wait for the window's first paint
     // (or for showLogNow), and lines the start-up clears again are never laid out.
     if (!isVisible())
@@ -120,7 +123,8 @@ void TMainForm::setStatus(const QString &requested)
     if (engine_.runsUnguarded() && !text.endsWith(Engine::kUnguardedNote))
         text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + Engine::kUnguardedNote;
     StatusLabel->setProperty("rawText", text);
-    QString shown = text;
+    // The status text stays as the engine said it (statusText); the line shows it in the user's language.
+    QString shown = EngineText::translated(text);
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // A screen reader hears a change once, as a change of the status bar's name (QLabel says its own
     // text changed only while it has no name, so the name changes first, or last when it empties).
@@ -162,7 +166,7 @@ QString TMainForm::statusText() const { return StatusLabel->property("rawText").
 MsgResult TMainForm::ask(const Question &question)
 {
     MessageBoxRequest request;
-    request.text = question.text;
+    request.text = EngineText::translated(question.text);
     request.kind = question.kind;
     request.buttons = question.buttons;
     if (question.defaultButton != msgDefaultButton(question.buttons))
@@ -213,8 +217,8 @@ void TMainForm::HelpExecute(QObject *Sender)
     buildHelpView();
     helpMode_ = true;
     StatLabBuf = statusText();
-    Help->setToolTip(QStringLiteral("Click to close Help window"));
-    Help->setStatusTip(QStringLiteral("Click to close Help window"));
+    Help->setToolTip(WindowText::tr("Click to close Help window"));
+    Help->setStatusTip(WindowText::tr("Click to close Help window"));
     setStatus(QStringLiteral("To exit Help, double-click on Help window or press any button."));
     HelpView->clear();
     Rtf::read(*rtf, HelpView->document());

@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -155,6 +157,20 @@ void setApplicationTitle()
     // the window is complete as it is, so the display name is left empty.
     QApplication::setApplicationDisplayName(QString());
     QGuiApplication::setDesktopFileName(kDesktopFileName);
+}
+
+bool installTranslations(QApplication &app)
+{
+    // As gettext does, a C locale means the program's own texts, whatever LANGUAGE prefers.
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        return false;
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(system, QStringLiteral("tarvix"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 #ifdef Q_OS_WIN

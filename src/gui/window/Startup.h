@@ -26,6 +26,12 @@ QPalette visualStylePalette();
 // application's name appended.
 void setApplicationTitle();
 
+// The window's texts in the system's language (LC_ALL, LC_MESSAGES, LANG; LANGUAGE names the
+// languages preferred), when the resources hold a translation into it (:/i18n/tarvix_<language>.qm).
+// A C or POSIX locale, and a language without a translation, keep the English texts. The answer is
+// whether a translation was installed.
+bool installTranslations(QApplication &app);
+
 // The desktop entry the window belongs to (its file name without ".desktop"), so that docks and task
 // bars show the program's own icon and name; the installation writes the entry under this name.
 inline const QString kDesktopFileName = QStringLiteral("org.olbrin.tarvix");

@@ -1,5 +1,6 @@
 #include "gui/window/TMainForm.h"
 #include "gui/widgets/Accessibility.h"
+#include "gui/widgets/WindowText.h"
 #include "gui/widgets/Widgets.h"
 #include "gui/window/Startup.h"
 #include "engine/state/SettingsPlace.h"
@@ -250,15 +251,15 @@ void TMainForm::buildMainControls()
         addAction(a);
         return a;
     };
-    InstPath = makeAction("InstPath", QStringLiteral("&Installation Path"), QStringLiteral("&Installation Path "),
-                          QStringLiteral("Find installation path"), QStringLiteral("instpath"));
+    InstPath = makeAction("InstPath", WindowText::tr("&Installation Path"), WindowText::tr("&Installation Path "),
+                          WindowText::tr("Find installation path"), QStringLiteral("instpath"));
     InstPath->setShortcut(QKeySequence(Qt::Key_F3));
     InstPath->setShortcutContext(Qt::WindowShortcut);
-    ReplLibs = makeAction("ReplLibs", QStringLiteral("&Replacement Libs"), QStringLiteral("&Replacement Libs  "),
-                          QStringLiteral("Install or switch to replacement libs"), QStringLiteral("repllibs"));
-    mELibs = makeAction("mELibs", QStringLiteral("m&E Libs "), QStringLiteral("m&E Libs "),
-                        QStringLiteral("Switch to mE libs"), QStringLiteral("melibs"));
-    Help = makeAction("Help", QStringLiteral("&Help"), QStringLiteral("&Help"), QString(), QStringLiteral("help"));
+    ReplLibs = makeAction("ReplLibs", WindowText::tr("&Replacement Libs"), WindowText::tr("&Replacement Libs  "),
+                          WindowText::tr("Install or switch to replacement libs"), QStringLiteral("repllibs"));
+    mELibs = makeAction("mELibs", WindowText::tr("m&E Libs "), WindowText::tr("m&E Libs "),
+                        WindowText::tr("Switch to mE libs"), QStringLiteral("melibs"));
+    Help = makeAction("Help", WindowText::tr("&Help"), WindowText::tr("&Help"), QString(), QStringLiteral("help"));
     Help->setStatusTip(QString());
     Help->setShortcut(QKeySequence(Qt::Key_F1));
     Help->setShortcutContext(Qt::WindowShortcut);
@@ -321,7 +322,7 @@ void TMainForm::buildMainControls()
 
     // The label and the selector sit on the right of the toolbar, the label ending a small gap before
     // the selector begins whatever the width of the font's text, with its text on the selector's line.
-    StaticText1 = new QLabel(QStringLiteral("Compiler:"), client);
+    StaticText1 = new QLabel(WindowText::tr("Compiler:"), client);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setFont(TMainFormFonts::tahoma(12));
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -332,11 +333,11 @@ void TMainForm::buildMainControls()
 
     CompilerCB = new QComboBox(client);
     CompilerCB->setObjectName(QStringLiteral("CompilerCB"));
-    CompilerCB->setAccessibleName(QStringLiteral("Compiler"));
+    CompilerCB->setAccessibleName(WindowText::tr("Compiler"));
     CompilerCB->addItems(
         {QStringLiteral("mikroPascal PRO"), QStringLiteral("mikroBasic PRO"), QStringLiteral("mikroC PRO")});
     CompilerCB->setEditable(false);
-    CompilerCB->setToolTip(QStringLiteral("Choose compiler and program will try to find its installation path"));
+    CompilerCB->setToolTip(WindowText::tr("Choose compiler and program will try to find its installation path"));
     {
         // The font reaches the box without its change event: on that event QComboBox makes its popup
         // list at once and lays out the items, work it otherwise leaves until the list is first
@@ -573,7 +574,7 @@ void TMainForm::FormCreate(QObject *Sender)
         setStatus(engine_.CompilerName() + nameText + QStringLiteral(" installation path: ") +
                   engine_.compilerFolderText(engine_.state().InstDir) + QStringLiteral(".") + QStringLiteral("\r") +
                   QStringLiteral("In case of multiple installations another installation path may be chosen."));
-        InstPath->setToolTip(QStringLiteral("Find another installation path"));
+        InstPath->setToolTip(WindowText::tr("Find another installation path"));
         pathKnown = true;
     } else {
         pathKnown = InstDirPanel->FindInstDir(Sender);

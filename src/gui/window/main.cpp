@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     // The visual style; if it cannot be applied, an error box says so and the default look stays.
     applyVisualStyle(app, *env.dialogs);
     setApplicationTitle();
+    installTranslations(app);
 
     TMainForm MainForm(std::move(env));
     closeOnTerminationSignals(&MainForm);
