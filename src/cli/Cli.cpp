@@ -9,6 +9,7 @@
 #include "engine/Plan.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -501,11 +502,16 @@ int Runner::status()
     QJsonObject json;
     const QString prefix =
         e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
+#ifdef Q_OS_WIN
+    // On Windows the folder is in its Windows form already.
+    const QString windows = QDir::toNativeSeparators(e.InstDir);
+#else
     const QString windows = e.env().registry ? e.env().registry->windowsPath(e.InstDir) : QString();
+#endif
     json[QStringLiteral("compiler")] = e.CompilerName() + QStringLiteral(" PRO for PIC");
     json[QStringLiteral("version")] = e.Ver;
     json[QStringLiteral("prefix")] = prefix;
-    json[QStringLiteral("folder")] = e.InstDir;
+    json[QStringLiteral("folder")] = QDir::toNativeSeparators(e.InstDir);
     json[QStringLiteral("windowsFolder")] = windows;
     const bool tree = FileOps::dirExists(Layout::p18Dir(e.InstDir));
     json[QStringLiteral("compilerTree")] = tree;
@@ -597,7 +603,7 @@ int Runner::status()
     case Record::LibRecord::Load::Unreadable: recordState = QStringLiteral("unreadable"); break;
     }
     QJsonObject rec;
-    rec[QStringLiteral("path")] = recordPath;
+    rec[QStringLiteral("path")] = QDir::toNativeSeparators(recordPath);
     rec[QStringLiteral("state")] = recordState;
     rec[QStringLiteral("stockLibs")] = int(record.stockLibs().size());
     rec[QStringLiteral("replacementLibs")] = int(record.replacementLibs().size());
@@ -647,7 +653,8 @@ int Runner::verify()
     const auto load = e.libFiles->recordLoad();
     QString recordProblem;
     if (load != Record::LibRecord::Load::Read) {
-        recordProblem = QStringLiteral("the package's record ") + Layout::recordFile(e.InstDir) +
+        recordProblem = QStringLiteral("the package's record ") +
+                        QDir::toNativeSeparators(Layout::recordFile(e.InstDir)) +
                         (load == Record::LibRecord::Load::Missing   ? QStringLiteral(" is missing")
                          : load == Record::LibRecord::Load::Damaged ? QStringLiteral(" is damaged")
                                                                     : QStringLiteral(" cannot be read")) +
@@ -813,18 +820,19 @@ int Runner::setup()
     if (o_.dryRun) {
         if (e.UpgradeAvailable) {
             dry(QStringLiteral("upgrade replacement libs from ") + e.RLver + QStringLiteral(" to ") + offeredVersion() +
-                QStringLiteral(" in ") + Layout::packageRoot(e.InstDir));
+                QStringLiteral(" in ") + QDir::toNativeSeparators(Layout::packageRoot(e.InstDir)));
             if (e.readCfg(false))
                 for (Family f : kFamilies)
                     if (!e.replacementsInForce(f, false).isEmpty())
                         dry(QStringLiteral("first restore the mE libs of ") + familyRow(f).name);
         } else {
             dry(QStringLiteral("install replacement libs ") + offeredVersion() + QStringLiteral(" from ") +
-                e.SciezkaExe + QStringLiteral(" into ") + Layout::packageRoot(e.InstDir));
+                QDir::toNativeSeparators(e.SciezkaExe) + QStringLiteral(" into ") +
+                QDir::toNativeSeparators(Layout::packageRoot(e.InstDir)));
             for (Family f : kFamilies)
                 dry(QStringLiteral("save the mE libs of ") + familyRow(f).name + QStringLiteral(" into ") +
-                    Layout::familyBackupDir(e.InstDir, f));
-            dry(QStringLiteral("enter the package in ") + Layout::packagesIni(e.InstDir));
+                    QDir::toNativeSeparators(Layout::familyBackupDir(e.InstDir, f)));
+            dry(QStringLiteral("enter the package in ") + QDir::toNativeSeparators(Layout::packagesIni(e.InstDir)));
             if (o_.shortcut)
                 dry(QStringLiteral("make a desktop shortcut"));
         }

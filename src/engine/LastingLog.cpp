@@ -3,6 +3,7 @@
 #include "engine/LastingLog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <utility>
@@ -17,7 +18,7 @@ void LastingLog::fail(const QString &reason)
 {
     failed_ = true;
     if (problem_.isEmpty())
-        problem_ = path_ + QStringLiteral(": ") + reason;
+        problem_ = QDir::toNativeSeparators(path_) + QStringLiteral(": ") + reason;
     file_.close();
 }
 

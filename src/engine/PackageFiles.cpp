@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 
@@ -438,7 +439,8 @@ SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart
     SetUpUndone out;
     const QString inst = engine.InstDir;
     auto couldNot = [&engine, &out](const QString &path, const QString &what) {
-        engine.typeLine(QStringLiteral("  Could not ") + what + QLatin1Char(' ') + path + QStringLiteral(" !"));
+        engine.typeLine(QStringLiteral("  Could not ") + what + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
+                        QStringLiteral(" !"));
         engine.logWriteReason(false);
         ++out.failed;
     };
@@ -470,7 +472,7 @@ SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart
                         Install::listTimeBefore(noted, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)))
                     FileOps::setLastWriteNs(list, *ns);
                 engine.typeLine(QStringLiteral("  entry ") + Layout::kPackageName + QStringLiteral(" removed from ") +
-                                list);
+                                QDir::toNativeSeparators(list));
                 ++out.removed;
             }
         }
