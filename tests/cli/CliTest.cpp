@@ -1,6 +1,9 @@
 // tarvix-cli as a user runs it: the built program in a program folder of its own with the distribution
 // as the build lays it out, a Wine prefix with a real system.reg and a compiler tree, no display and
-// no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal).
+// no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal). On Windows the program
+// (tarvix-cli.exe with the libraries it needs beside it) finds the compiler in the system's registry,
+// where the world writes the compiler's key, and the world's own folders stand in for the user's
+// desktop and local application data (the user's shell folders, set back when the world ends).
 #include "engine/Layout.h"
 #include "engine/TreeLock.h"
 #include "platform/FileOps.h"
@@ -10,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,16 +26,104 @@
 
 #include <functional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC");
+
+#ifdef Q_OS_WIN
+// A value of the registry for as long as a world lives: set as the world needs it, then put back as it
+// was, or deleted with the keys made for it.
+class RegistryValue {
+public:
+    // key below root, in the view view (KEY_WOW64_32KEY: what 32-bit programs see).
+    RegistryValue(HKEY root, const QString &key, const QString &name, REGSAM view = 0)
+        : root_(root), key_(key), name_(name), view_(view)
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(root_, wide(key_).c_str(), 0, KEY_QUERY_VALUE | view_, &h) != ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        if (RegQueryValueExW(h, wide(name_).c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+            before_.resize(qsizetype(size));
+            had_ = RegQueryValueExW(h, wide(name_).c_str(), nullptr, &type_, reinterpret_cast<BYTE *>(before_.data()),
+                                    &size) == ERROR_SUCCESS;
+        }
+        RegCloseKey(h);
+    }
+    ~RegistryValue()
+    {
+        if (had_) {
+            write(type_, before_);
+        } else if (HKEY h = nullptr;
+                   RegOpenKeyExW(root_, wide(key_).c_str(), 0, KEY_SET_VALUE | view_, &h) == ERROR_SUCCESS) {
+            RegDeleteValueW(h, wide(name_).c_str());
+            RegCloseKey(h);
+        }
+        // The keys made for the value, the deepest first.
+        for (auto it = made_.crbegin(); it != made_.crend(); ++it)
+            RegDeleteKeyExW(root_, wide(*it).c_str(), view_, 0);
+    }
+    RegistryValue(const RegistryValue &) = delete;
+    RegistryValue &operator=(const RegistryValue &) = delete;
+
+    void set(const QString &text, DWORD type = REG_SZ)
+    {
+        const std::wstring w = wide(text);
+        EXPECT_TRUE(write(
+            type, QByteArray(reinterpret_cast<const char *>(w.c_str()), qsizetype((w.size() + 1) * sizeof(wchar_t)))))
+            << key_.toStdString() << " " << name_.toStdString();
+    }
+
+private:
+    static std::wstring wide(const QString &s) { return s.toStdWString(); }
+    bool write(DWORD type, const QByteArray &bytes)
+    {
+        // Each missing key on the way is made, and noted.
+        QString path;
+        for (const QString &part : key_.split(QLatin1Char('\\'))) {
+            path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + part;
+            HKEY h = nullptr;
+            DWORD disposition = 0;
+            if (RegCreateKeyExW(root_, wide(path).c_str(), 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &h,
+                                &disposition) != ERROR_SUCCESS)
+                return false;
+            if (disposition == REG_CREATED_NEW_KEY)
+                made_ << path;
+            if (path == key_) {
+                const bool ok =
+                    RegSetValueExW(h, wide(name_).c_str(), 0, type, reinterpret_cast<const BYTE *>(bytes.constData()),
+                                   DWORD(bytes.size())) == ERROR_SUCCESS;
+                RegCloseKey(h);
+                return ok;
+            }
+            RegCloseKey(h);
+        }
+        return false;
+    }
+    HKEY root_;
+    QString key_, name_;
+    REGSAM view_;
+    bool had_ = false;
+    DWORD type_ = REG_SZ;
+    QByteArray before_;
+    QStringList made_;
+};
+
+const QString kShellFolders =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
+#endif
 
 struct Result {
     int code = -1;
     QString out, err;
 };
 
-// A user's world: the program folder, a home, a Wine prefix with mikroPascal in its registry.
+// A user's world: the program folder, a home, a Wine prefix with mikroPascal in its registry (on
+// Windows a folder standing in for drive C:, and the compiler's key in the system's registry).
 struct CliWorld {
     QTemporaryDir root;
     QString prog = root.filePath(QStringLiteral("program"));
@@ -39,6 +131,17 @@ struct CliWorld {
     QString state = root.filePath(QStringLiteral("state"));
     QString wine = root.filePath(QStringLiteral("wine"));
     QString inst;
+    // The compiler folder in its Windows form, as status names it beside the folder.
+    QString windowsForm = kPascalWin;
+#ifdef Q_OS_WIN
+    RegistryValue compilerKey{HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC"),
+                              QString(), KEY_WOW64_32KEY};
+    RegistryValue compilerVersion{HKEY_LOCAL_MACHINE,
+                                  QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC"),
+                                  QStringLiteral("Version"), KEY_WOW64_32KEY};
+    RegistryValue desktopFolder{HKEY_CURRENT_USER, kShellFolders, QStringLiteral("Desktop")};
+    RegistryValue localAppData{HKEY_CURRENT_USER, kShellFolders, QStringLiteral("Local AppData")};
+#endif
 
     CliWorld()
     {
@@ -47,19 +150,65 @@ struct CliWorld {
         QFile::remove(Layout::join(prog, QStringLiteral("Tarvix.ini")));
         EXPECT_TRUE(FileOps::copyFile(Layout::join(Fixtures::distSource(), QStringLiteral("Tarvix.ini")),
                                       Layout::join(prog, QStringLiteral("Tarvix.ini"))));
-        const QString cli = Layout::join(prog, QStringLiteral("tarvix-cli"));
+        const QString cli = program();
         EXPECT_TRUE(QFile::copy(QStringLiteral(TARVIX_CLI), cli));
         QFile::setPermissions(cli, QFile::permissions(cli) | QFile::ExeOwner);
+#ifdef Q_OS_WIN
+        // The libraries the program needs lie beside it, as in the unpacked folder.
+        const QDir built = QFileInfo(QStringLiteral(TARVIX_CLI)).absoluteDir();
+        for (const QString &dll : built.entryList({QStringLiteral("*.dll")}, QDir::Files))
+            EXPECT_TRUE(QFile::copy(built.filePath(dll), Layout::join(prog, dll))) << dll.toStdString();
+        inst =
+            FileOps::canonicalPath(wine) + QStringLiteral("/drive_c") + QDir::fromNativeSeparators(kPascalWin.mid(2));
+        windowsForm = QDir::toNativeSeparators(inst);
+        compilerKey.set(windowsForm + QLatin1Char('\\'));
+        compilerVersion.set(QStringLiteral("710"));
+#else
         WinePrefix prefix(wine);
         prefix.addCompilerKey(QStringLiteral("mikroPascal"), kPascalWin, QStringLiteral("710"));
         prefix.write();
         inst = prefix.unixPath(kPascalWin);
+#endif
         Fixtures::makeCompilerTree(inst, 0);
         TestTree::mkdirs(Layout::join(home, QStringLiteral("Desktop")));
     }
 
+    QString program() const
+    {
+#ifdef Q_OS_WIN
+        return Layout::join(prog, QStringLiteral("tarvix-cli.exe"));
+#else
+        return Layout::join(prog, QStringLiteral("tarvix-cli"));
+#endif
+    }
+    // The lasting log the program writes in the state folder.
+    QString lastingLog() const
+    {
+#ifdef Q_OS_WIN
+        return Layout::join(state, QStringLiteral("Tarvix/tarvix.log")); // %LOCALAPPDATA%\Tarvix
+#else
+        return Layout::join(state, QStringLiteral("tarvix/tarvix.log")); // $XDG_STATE_HOME/tarvix
+#endif
+    }
+
+    // On Windows the desktop and the local application data of this world (its state folder as it is
+    // now), as the shell names them to a program started next.
+    void useFolders()
+    {
+#ifdef Q_OS_WIN
+        desktopFolder.set(QDir::toNativeSeparators(Layout::join(home, QStringLiteral("Desktop"))), REG_EXPAND_SZ);
+        localAppData.set(QDir::toNativeSeparators(state), REG_EXPAND_SZ);
+#endif
+    }
+
     QProcessEnvironment environment() const
     {
+#ifdef Q_OS_WIN
+        // The system's own; the user's folders come from the shell folders (set in run()).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+#else
         // Nothing of a display: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM.
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -72,15 +221,17 @@ struct CliWorld {
         if (!asan.isEmpty())
             env.insert(QStringLiteral("ASAN_OPTIONS"), QString::fromLocal8Bit(asan));
         return env;
+#endif
     }
 
     // Runs the program; with killAfterLines, kills it once that many lines came on standard output.
-    Result run(const QStringList &args, int killAfterLines = 0) const
+    Result run(const QStringList &args, int killAfterLines = 0)
     {
+        useFolders();
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setWorkingDirectory(root.path());
-        p.start(Layout::join(prog, QStringLiteral("tarvix-cli")), args);
+        p.start(program(), args);
         EXPECT_TRUE(p.waitForStarted(10000));
         p.closeWriteChannel();
         Result r;
@@ -95,6 +246,11 @@ struct CliWorld {
         out += p.readAllStandardOutput();
         r.out = QString::fromUtf8(out);
         r.err = QString::fromUtf8(p.readAllStandardError());
+#ifdef Q_OS_WIN
+        // A console program's line ends.
+        r.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        r.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return r;
     }
@@ -112,6 +268,39 @@ struct CliWorld {
     }
     QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
 };
+
+// A copy of a folder with the bytes and the time of every file (cp -a; on Windows through the
+// program's own copy, which keeps the time).
+bool copyFolder(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = Layout::join(to, QDir(from).relativeFilePath(path));
+        if (it.fileInfo().isDir()
+                ? !QDir().mkpath(target)
+                : !QDir().mkpath(QFileInfo(target).absolutePath()) || !FileOps::copyFile(path, target))
+            return false;
+    }
+    return true;
+#else
+    return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}) == 0;
+#endif
+}
+
+void removeFolders(const QStringList &folders)
+{
+#ifdef Q_OS_WIN
+    for (const QString &folder : folders)
+        QDir(folder).removeRecursively();
+#else
+    QProcess::execute(QStringLiteral("rm"), QStringList{QStringLiteral("-rf")} + folders);
+#endif
+}
 
 std::string text(const Result &r)
 {
@@ -146,7 +335,7 @@ TEST(Cli, CommandTable)
         {{"setup"}, 4, "", "run the command on a terminal, or with --yes", Nothing, {}},
         {{"setup", "--dry-run"},
          0,
-         "would save the mE libs of P18 into " + Layout::familyBackupDir(w.inst, Family::P18),
+         "would save the mE libs of P18 into " + TestTree::shown(Layout::familyBackupDir(w.inst, Family::P18)),
          "",
          Nothing,
          {}},
@@ -182,18 +371,23 @@ TEST(Cli, CommandTable)
          Something,
          [&] { EXPECT_EQ(TestTree::readFile(mathLib), stockMath); }},
         {{"restore", "all"}, 0, "mE libs are in force in P18 and P16enh: nothing to restore.", "", Nothing, {}},
-        {{"remove", "--dry-run"}, 0, "would remove the package folder " + Layout::packageRoot(w.inst), "", Nothing, {}},
-        {{"remove"}, 4, "", "Remove the replacement libs package from " + w.inst, Nothing, {}},
+        {{"remove", "--dry-run"},
+         0,
+         "would remove the package folder " + TestTree::shown(Layout::packageRoot(w.inst)),
+         "",
+         Nothing,
+         {}},
+        {{"remove"}, 4, "", "Remove the replacement libs package from " + TestTree::shown(w.inst), Nothing, {}},
         {{"verify", "--dry-run"}, 2, "", "--dry-run is for the commands that change files", Nothing, {}},
         {{"setup", "--json"}, 2, "", "--json is for status, verify and versions", Nothing, {}},
         {{"frobnicate"}, 2, "", "unknown command 'frobnicate'", Nothing, {}},
         {{"remove", "--yes"},
          0,
          "Replacement libs package has been removed.",
-         "Replacement libs package has been removed from " + w.inst,
+         "Replacement libs package has been removed from " + TestTree::shown(w.inst),
          Something,
          [&] { EXPECT_EQ(TestTree::snapshotDiff(untouched, w.tree()), QStringList()); }},
-        {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + w.inst, "", Nothing, {}},
+        {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + TestTree::shown(w.inst), "", Nothing, {}},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
@@ -210,8 +404,7 @@ TEST(Cli, CommandTable)
             row.check();
     }
     // Every engine line also went to the lasting log, with the face and the tree.
-    const QString log =
-        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    const QString log = QString::fromUtf8(TestTree::readFile(w.lastingLog()));
     EXPECT_TRUE(log.contains(QStringLiteral(" tarvix-cli [") + w.inst +
                              QStringLiteral("] Replacement libs package has been removed.\n")))
         << log.right(600).toStdString();
@@ -233,20 +426,22 @@ TEST(Cli, DryRunsWriteNoLastingLog)
         EXPECT_FALSE(QFileInfo::exists(w.state)) << text(r);
         // Into a lasting log that exists nothing is added either.
         w.state = kept;
-        const QByteArray log = TestTree::readFile(Layout::join(kept, QStringLiteral("tarvix/tarvix.log")));
+        const QByteArray log = TestTree::readFile(w.lastingLog());
         const Result again = w.run(args);
         EXPECT_EQ(again.code, 0) << text(again);
-        EXPECT_EQ(TestTree::readFile(Layout::join(kept, QStringLiteral("tarvix/tarvix.log"))), log);
+        EXPECT_EQ(TestTree::readFile(w.lastingLog()), log);
     };
-    dryRun({"setup", "--dry-run"}, QStringLiteral("would enter the package in ") + Layout::packagesIni(w.inst));
+    dryRun({"setup", "--dry-run"},
+           QStringLiteral("would enter the package in ") + TestTree::shown(Layout::packagesIni(w.inst)));
     ASSERT_FALSE(QFileInfo::exists(kept));
     ASSERT_EQ(w.run({"setup", "--yes"}).code, 0);
     ASSERT_EQ(w.run({"activate", "P18", "delays", "math"}).code, 0);
-    ASSERT_TRUE(QFileInfo::exists(Layout::join(kept, QStringLiteral("tarvix/tarvix.log"))));
+    ASSERT_TRUE(QFileInfo::exists(w.lastingLog()));
     dryRun({"activate", "P16enh", "eeprom", "--dry-run"},
            QStringLiteral("  P16enh: replacement lib __Lib_EEPROM.mcl put in force\n"));
     dryRun({"restore", "--dry-run"}, QStringLiteral("  P18: stock lib __Lib_Math.mcl brought back\n"));
-    dryRun({"remove", "--dry-run"}, QStringLiteral("would remove the package folder ") + Layout::packageRoot(w.inst));
+    dryRun({"remove", "--dry-run"},
+           QStringLiteral("would remove the package folder ") + TestTree::shown(Layout::packageRoot(w.inst)));
 }
 
 // A compiler folder whose name holds a line break (a Wine prefix named so) writes one line of the
@@ -260,8 +455,7 @@ TEST(Cli, AFolderNameCannotWriteALineOfTheLastingLog)
     Fixtures::makeCompilerTree(tree, 0);
     const Result r = w.run({QStringLiteral("status"), QStringLiteral("--path"), tree});
     EXPECT_EQ(r.code, 0) << text(r);
-    const QString log =
-        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    const QString log = QString::fromUtf8(TestTree::readFile(w.lastingLog()));
     ASSERT_FALSE(log.isEmpty());
     // The line break written "\n", and the ']' of the folder's field "\x5D".
     const QString escaped = QString(tree)
@@ -309,8 +503,8 @@ TEST(Cli, JsonAndVerify)
     Result r = w.run({QStringLiteral("status"), QStringLiteral("--json")});
     ASSERT_EQ(r.code, 0) << text(r);
     const QJsonObject status = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    EXPECT_EQ(status.value(QStringLiteral("folder")).toString(), w.inst);
-    EXPECT_EQ(status.value(QStringLiteral("windowsFolder")).toString(), kPascalWin);
+    EXPECT_EQ(status.value(QStringLiteral("folder")).toString(), TestTree::shown(w.inst));
+    EXPECT_EQ(status.value(QStringLiteral("windowsFolder")).toString(), w.windowsForm);
     EXPECT_EQ(status.value(QStringLiteral("packageVersion")).toString(), QStringLiteral("1.11"));
     const QJsonObject families = status.value(QStringLiteral("families")).toObject();
     EXPECT_TRUE(families.value(QStringLiteral("P18")).toObject().value(QStringLiteral("stock")).toBool());
@@ -385,23 +579,17 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
         0);
     // The installed state, kept to start each round from.
     const QString saved = w.root.filePath(QStringLiteral("installed"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), w.wine, saved + QStringLiteral("-wine")}),
-              0);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), w.home, saved + QStringLiteral("-home")}),
-              0);
+    ASSERT_TRUE(copyFolder(w.wine, saved + QStringLiteral("-wine")));
+    ASSERT_TRUE(copyFolder(w.home, saved + QStringLiteral("-home")));
     const Result full = w.run({QStringLiteral("remove"), QStringLiteral("--yes")});
     ASSERT_EQ(full.code, 0) << text(full);
     const int lines = int(full.out.count(QLatin1Char('\n')));
     ASSERT_GT(lines, 20);
     for (int kill = 1; kill < lines; ++kill) {
         SCOPED_TRACE(kill);
-        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), w.wine, w.home});
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), saved + QStringLiteral("-wine"), w.wine}),
-            0);
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), saved + QStringLiteral("-home"), w.home}),
-            0);
+        removeFolders({w.wine, w.home});
+        ASSERT_TRUE(copyFolder(saved + QStringLiteral("-wine"), w.wine));
+        ASSERT_TRUE(copyFolder(saved + QStringLiteral("-home"), w.home));
         w.run({QStringLiteral("remove"), QStringLiteral("--yes")}, kill);
         // Each stock lib has a whole copy: in force, or saved in the package.
         for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
@@ -437,7 +625,7 @@ TEST(Cli, WithoutARecordNothingIsClaimed)
     const Result verify = w.run({QStringLiteral("verify")});
     EXPECT_EQ(verify.code, 1) << text(verify);
     EXPECT_TRUE(verify.out.contains(QStringLiteral("The saved mE libs cannot be checked: the package's record ") +
-                                    record + QStringLiteral(" is missing")))
+                                    TestTree::shown(record) + QStringLiteral(" is missing")))
         << text(verify);
     EXPECT_FALSE(verify.out.contains(QStringLiteral("are whole"))) << text(verify);
     EXPECT_FALSE(QFileInfo::exists(record)) << "verify changes nothing";
@@ -641,9 +829,10 @@ TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
     CliWorld w;
     for (const QStringList &args : {QStringList{QStringLiteral("status")}, QStringList{QStringLiteral("--help")}}) {
         QProcess p;
+        w.useFolders();
         p.setProcessEnvironment(w.environment());
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
-        p.start(Layout::join(w.prog, QStringLiteral("tarvix-cli")), args);
+        p.start(w.program(), args);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(
@@ -669,7 +858,12 @@ TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
                            (asked ? QStringLiteral("--shortcut: Yes") : QStringLiteral("without --shortcut: No"))))
             << text(r);
         const QStringList desktop = QDir(Layout::join(w.home, QStringLiteral("Desktop"))).entryList(QDir::Files);
-        EXPECT_EQ(desktop, asked ? QStringList{QStringLiteral("Tarvix.desktop")} : QStringList()) << text(r);
+#ifdef Q_OS_WIN
+        const QString shortcut = QStringLiteral("Tarvix.lnk");
+#else
+        const QString shortcut = QStringLiteral("Tarvix.desktop");
+#endif
+        EXPECT_EQ(desktop, asked ? QStringList{shortcut} : QStringList()) << text(r);
     }
     CliWorld w;
     const Result r = w.run({QStringLiteral("status"), QStringLiteral("--shortcut")});
