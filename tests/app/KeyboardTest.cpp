@@ -103,7 +103,7 @@ struct Window {
         s += QStringLiteral("log: ") + form->logLines().join(QLatin1Char('|')) + QLatin1Char('\n');
         QWidget *focus = QApplication::focusWidget();
         s += QStringLiteral("focus: ") + (focus ? focus->objectName() : QStringLiteral("none"));
-        return s.replace(fe.root.path(), QStringLiteral("<root>")).toStdString();
+        return s.replace(TestTree::shown(fe.root.path()), QStringLiteral("<root>")).toStdString();
     }
 };
 

@@ -40,6 +40,11 @@ inline QString shown(const QString &path)
 #endif
 }
 
+// The system's reason for a write it refused to a read-only file or one without write permission, as the
+// log names it: "Permission denied", on Windows the system's words for ERROR_ACCESS_DENIED ("Access is
+// denied").
+QString accessDenied();
+
 // $HOME for the time of a test: the prefix search, the prefix labels and the folder panel start
 // from it.
 struct HomeFor {
