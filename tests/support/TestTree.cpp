@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "platform/win/Win32Reason.h"
 #else
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -21,16 +21,7 @@ namespace TestTree {
 QString accessDenied()
 {
 #ifdef Q_OS_WIN
-    wchar_t *text = nullptr;
-    const DWORD n =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = n && text ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
-    if (text)
-        LocalFree(text);
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return reason;
+    return Win32::reason(ERROR_ACCESS_DENIED);
 #else
     return QStringLiteral("Permission denied");
 #endif

@@ -8,6 +8,7 @@
 // reparse point (a symbolic link or a junction) counts as a link where a link is not followed.
 #include "platform/FileOps.h"
 #include "platform/FileOpsSystem.h"
+#include "platform/win/Win32Reason.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,24 +31,9 @@ namespace {
 
 std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
-// The system's words for a Win32 error ("Access is denied.", without the full stop and line end).
-QString win32Reason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD n =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = n && text ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
-    if (text)
-        LocalFree(text);
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("Windows error %1").arg(error) : reason;
-}
-
 void recordWin32(const QString &path, DWORD error, bool folder = false)
 {
-    setWriteFailure(WriteFailure{path, folder, win32Reason(error)});
+    setWriteFailure(WriteFailure{path, folder, Win32::reason(error)});
 }
 
 void recordErrno(const QString &path, int error, bool folder = false)
