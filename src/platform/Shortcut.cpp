@@ -118,9 +118,10 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
 {
     if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty()) {
         if (problem)
-            *problem = spec.folder.isEmpty() ? QStringLiteral("No desktop folder is known")
-                                             : QStringLiteral("Cannot write ") + shortcutPath(spec) +
-                                                   QStringLiteral(": the desktop folder does not exist");
+            *problem = spec.folder.isEmpty()
+                           ? QStringLiteral("No desktop folder is known")
+                           : QStringLiteral("Cannot write ") + QDir::toNativeSeparators(shortcutPath(spec)) +
+                                 QStringLiteral(": the desktop folder does not exist");
         return Made::Failed;
     }
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -165,7 +166,7 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
     if (taken)
         return Made::Taken;
     if (!ok && problem) {
-        *problem = QStringLiteral("Cannot write ") + shortcutPath(spec);
+        *problem = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(shortcutPath(spec));
         wchar_t *text = nullptr;
         if (failure != S_OK &&
             FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -162,7 +162,7 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         EXPECT_TRUE(names.contains(failed)) << lines.at(i).toStdString();
         EXPECT_EQ(lines.mid(i, 3),
                   (QStringList{QStringLiteral("  Could not copy replacement lib ") + failed + QStringLiteral(" !"),
-                               QStringLiteral("  Cannot write ") + repl + QLatin1Char('/') + failed +
+                               QStringLiteral("  Cannot write ") + TestTree::shown(repl + QLatin1Char('/') + failed) +
                                    QStringLiteral(": No such file or directory"),
                                QStringLiteral("Failed to install replacement libs!")}));
         // The set-up takes away what it made; the folder moved aside is no folder of the package's and
@@ -170,7 +170,7 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         EXPECT_EQ(lines.last(), QStringLiteral("The set-up has been undone: what it had made in the compiler folder "
                                                "is removed again."));
         if (c.change != Change::Removed)
-            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + aside +
+            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + TestTree::shown(aside) +
                                        QStringLiteral(" (a folder the package did not make)")))
                 << lines.join('\n').toStdString();
         if (!c.whileEntering)
@@ -275,7 +275,7 @@ namespace {
 
 QString removalQuestion(const QString &folder)
 {
-    return QStringLiteral("Remove the replacement libs package from\r") + folder +
+    return QStringLiteral("Remove the replacement libs package from\r") + TestTree::shown(folder) +
            QStringLiteral(" ?\rThe mE libs of both families are restored first.");
 }
 
@@ -348,7 +348,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
         EXPECT_EQ(t.face.lines.first(), QStringLiteral("Removing replacement libs package..."));
         EXPECT_EQ(t.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
         EXPECT_TRUE(t.face.statusLine.startsWith(QStringLiteral("Replacement libs package has been removed from ") +
-                                                 t.inst + QStringLiteral(".\r")));
+                                                 TestTree::shown(t.inst) + QStringLiteral(".\r")));
         EXPECT_FALSE(t->state().PackageInstalled);
         EXPECT_FALSE(t->holdsTreeLock());
         // Nothing is left to remove, and a second removal says so without asking.
@@ -524,8 +524,9 @@ TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
         if (c.reason) {
             EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.before.toHex().toStdString());
             EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
-            const QString refusal = QStringLiteral("  Could not enter Morvane in ") + list + QStringLiteral(": ") +
-                                    QString::fromUtf8(c.reason) + QStringLiteral("; the list was left as it is.");
+            const QString refusal = QStringLiteral("  Could not enter Morvane in ") + TestTree::shown(list) +
+                                    QStringLiteral(": ") + QString::fromUtf8(c.reason) +
+                                    QStringLiteral("; the list was left as it is.");
             const qsizetype at = t.face.lines.indexOf(refusal);
             ASSERT_GE(at, 0) << t.face.lines.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(t.face.lines.value(at + 1), QStringLiteral("Failed to install replacement libs!"));
@@ -627,8 +628,8 @@ TEST(Engine, RemovalFinishesAfterThePackagesFolderWasRenamedAside)
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
     EXPECT_FALSE(QFileInfo::exists(aside));
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
-    EXPECT_TRUE(
-        t.face.lines.contains(QStringLiteral("  folder ") + Layout::packagesDir(t.inst) + QStringLiteral(" removed")))
+    EXPECT_TRUE(t.face.lines.contains(QStringLiteral("  folder ") + TestTree::shown(Layout::packagesDir(t.inst)) +
+                                      QStringLiteral(" removed")))
         << t.face.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::NothingThere));
 }

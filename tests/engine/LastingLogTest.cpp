@@ -178,9 +178,9 @@ TEST(LastingLog, UnwritableLogIsSaidOnceAndStopsNothing)
         engine.typeLine(QStringLiteral("line ") + QString::number(i));
     EXPECT_EQ(face.lines.size(), 3);
     ASSERT_EQ(face.notices.size(), 1);
-    EXPECT_TRUE(face.notices.first().startsWith(QStringLiteral("The lasting log cannot be written (") +
-                                                dir.filePath(QStringLiteral("state/tarvix/tarvix.log")) +
-                                                QStringLiteral(": ")))
+    EXPECT_TRUE(face.notices.first().startsWith(
+        QStringLiteral("The lasting log cannot be written (") +
+        TestTree::shown(dir.filePath(QStringLiteral("state/tarvix/tarvix.log"))) + QStringLiteral(": ")))
         << face.notices.first().toStdString();
 
     // Without a state folder (no home folder) nothing is written and nothing is said.

@@ -200,8 +200,8 @@ TEST(PackageFiles, RemovalLeavesWhatThePackageDidNotMake)
 
         ASSERT_EQ(int(w.remove()), int(Engine::Removal::Removed)) << w.log().toStdString();
         for (qsizetype i = 0; i < row.left.size(); ++i)
-            EXPECT_TRUE(
-                w.face.lines.contains(QStringLiteral("  left in place: ") + w.at(row.left.at(i)) + row.why.at(i)))
+            EXPECT_TRUE(w.face.lines.contains(QStringLiteral("  left in place: ") +
+                                              TestTree::shown(w.at(row.left.at(i))) + row.why.at(i)))
                 << row.left.at(i).toStdString() << "\n"
                 << w.log().toStdString();
         EXPECT_EQ(w.face.lines.filter(QStringLiteral("  left in place: ")).size(), row.left.size())
@@ -298,8 +298,9 @@ TEST(PackageFiles, RemovalOfAPackageOfAnOlderSetUp)
     EXPECT_EQ(TestTree::readFile(mine), QByteArray("%PDF the user's\n"));
     EXPECT_EQ(TestTree::readFile(elsewhere), QByteArray("{\\rtf1 the user's copy}"));
     EXPECT_EQ(text(w.face.lines.filter(QStringLiteral("  left in place: "))),
-              text({QStringLiteral("  left in place: ") + mine + kFileWhy,
-                    QStringLiteral("  left in place: ") + Layout::join(w.root(), QStringLiteral("old")) + kFolderWhy}));
+              text({QStringLiteral("  left in place: ") + TestTree::shown(mine) + kFileWhy,
+                    QStringLiteral("  left in place: ") +
+                        TestTree::shown(Layout::join(w.root(), QStringLiteral("old"))) + kFolderWhy}));
     QMap<QString, QString> expected = withoutCounterparts(untouched);
     const auto after = TestTree::snapshot(w.inst);
     for (const QString &rel : {QStringLiteral("Packages"), QStringLiteral("Packages/Morvane"),
@@ -329,8 +330,8 @@ TEST(PackageFiles, RemovalTakesTheStoresOwnFilesOnly)
     ASSERT_EQ(int(w.remove()), int(Engine::Removal::Removed)) << w.log().toStdString();
     EXPECT_FALSE(QFileInfo::exists(good));
     EXPECT_EQ(text(w.face.lines.filter(QStringLiteral("  left in place: "))),
-              text({QStringLiteral("  left in place: ") + upper + kFileWhy,
-                    QStringLiteral("  left in place: ") + wrong + kFileWhy}));
+              text({QStringLiteral("  left in place: ") + TestTree::shown(upper) + kFileWhy,
+                    QStringLiteral("  left in place: ") + TestTree::shown(wrong) + kFileWhy}));
     EXPECT_EQ(TestTree::readFile(upper), kept);
 }
 
@@ -370,7 +371,7 @@ TEST(PackageFiles, AFailedSetUpUndoesItself)
          QStringLiteral("  replacement lib __Lib_EEPROM.mcl not found!"), replStatus},
         {"a marker that cannot be written, after the package list took the entry", true, false,
          [](World &w) { TestTree::mkdirs(Layout::join(Layout::p16Dir(w.inst), Layout::kMarkerFile)); },
-         QStringLiteral("/Uses/P16_Enh/Active_Libs.pld !"), replStatus},
+         TestTree::shown(QStringLiteral("/Uses/P16_Enh/Active_Libs.pld !")), replStatus},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);

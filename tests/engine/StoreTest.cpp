@@ -78,7 +78,7 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
         EXPECT_TRUE(t.face.lines.contains(
             QStringLiteral("  Uses\\P18\\__Lib_Delays.mpas is neither the saved mE lib nor the replacement lib put "
                            "there: kept in ") +
-            Layout::storeDir(t.inst)));
+            TestTree::shown(Layout::storeDir(t.inst))));
 
         // The edit is kept whatever the answer.
         EXPECT_EQ(TestTree::readFile(stored(t, edited)), edited);
@@ -174,7 +174,7 @@ TEST(Store, TheRemovalLeavesTheVersionsSomebodyElseMade)
     activateDelaysAndMath(t);
     const QByteArray edited = TestTree::readFile(t.lib(Family::P18, kDelays)) + "// a local fix\n";
     TestTree::writeFile(t.lib(Family::P18, kDelays), edited);
-    t.face.expect(QStringLiteral("Remove the replacement libs package from\r") + t.inst +
+    t.face.expect(QStringLiteral("Remove the replacement libs package from\r") + TestTree::shown(t.inst) +
                       QStringLiteral(" ?\rThe mE libs of both families are restored first."),
                   MsgResult::Yes);
     t.face.expect(LibFiles::changedOverReplacementQuestion({QStringLiteral("Uses\\P18\\__Lib_Delays.mpas")}),
@@ -183,7 +183,7 @@ TEST(Store, TheRemovalLeavesTheVersionsSomebodyElseMade)
     const QString kept = Layout::join(Layout::keptDir(t.inst), QStringLiteral("P18/") + kDelays);
     EXPECT_EQ(TestTree::readFile(kept), edited);
     EXPECT_TRUE(t.face.lines.contains(QStringLiteral("  versions of libraries that somebody else changed, left in ") +
-                                      Layout::keptDir(t.inst) + QStringLiteral(": 1")));
+                                      TestTree::shown(Layout::keptDir(t.inst)) + QStringLiteral(": 1")));
     // Beside the versions left, the Packages folder they are in.
     auto after = TestTree::snapshot(t.inst);
     after.removeIf([](const auto &it) { return it.key().startsWith(QStringLiteral("Packages")); });

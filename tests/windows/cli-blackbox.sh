@@ -53,9 +53,10 @@ cli() { (cd "$work" && wine ./tarvix-cli.exe "$@" 2>&1 | tr -d '\r'); }
 
 out="$(cli status)" || fail "status: $out"
 grep -q 'mikroPascal PRO for PIC' <<<"$out" || fail "status names no compiler: $out"
-grep -qi 'C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\|C:/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC' <<<"$out" ||
-    fail "status names no compiler folder from the registry: $out"
-ok "status finds the compiler folder through the registry's 32-bit view"
+grep -qiF 'Folder:    C:\Program Files (x86)\Mikroelektronika\mikroPascal PRO for PIC' <<<"$out" ||
+    fail "status names no compiler folder from the registry in its Windows form: $out"
+! grep -qi 'C:/' <<<"$out" || fail "status names a path with slashes: $out"
+ok "status finds the compiler folder through the registry's 32-bit view and names it C:\\Program Files (x86)\\..."
 
 out="$(cli setup --yes)" || fail "setup: $out"
 pkg="$tree/Packages/Morvane"

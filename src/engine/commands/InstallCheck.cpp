@@ -5,6 +5,8 @@
 #include "engine/model/CfgFile.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
+
 namespace {
 // The version text of a configuration file; empty when the file has no version line or cannot be read.
 QString installedVersionText(const QString &path)
@@ -31,7 +33,7 @@ bool Engine::CheckInstall()
         // root: said once, so that the empty log and the disabled commands do not stand unexplained.
         if (!InstDir.isEmpty() && FileOps::dirExists(Layout::packageRoot(InstDir)) &&
             !FileOps::dirExists(Layout::usesDir(InstDir)))
-            typeLine(Layout::usesDir(InstDir) + QStringLiteral(" path has not been found!"));
+            typeLine(QDir::toNativeSeparators(Layout::usesDir(InstDir)) + QStringLiteral(" path has not been found!"));
         return false;
     }
     if (!compiler().served) {

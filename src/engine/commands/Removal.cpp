@@ -110,23 +110,23 @@ QStringList Engine::removalPlan()
                 (FileOps::fileExists(Layout::join(Layout::familyBackupDir(InstDir, f), Layout::kMarkerFile)) ? 1 : 0);
             out << QStringLiteral("restore the mE libs of ") + familyRow(f).name + QStringLiteral(" (") +
                        QString::number(qMax(0, saved)) + QStringLiteral(" saved) into ") +
-                       Layout::familyLibDir(InstDir, f);
+                       QDir::toNativeSeparators(Layout::familyLibDir(InstDir, f));
         }
         out << QStringLiteral("check every restored mE lib against the package's record");
     }
     if (s.listed)
         out << QStringLiteral("remove the entry ") + Layout::kPackageName + QStringLiteral(" from ") +
-                   Layout::packagesIni(InstDir);
+                   QDir::toNativeSeparators(Layout::packagesIni(InstDir));
     for (const QString &marker : s.markers)
-        out << QStringLiteral("remove the marker ") + marker;
+        out << QStringLiteral("remove the marker ") + QDir::toNativeSeparators(marker);
     if (!s.shortcut.isEmpty())
-        out << QStringLiteral("remove the desktop shortcut ") + s.shortcut;
+        out << QStringLiteral("remove the desktop shortcut ") + QDir::toNativeSeparators(s.shortcut);
     if (s.packageFolder)
-        out << QStringLiteral("remove the package folder ") + Layout::packageRoot(InstDir) + QStringLiteral(" (") +
-                   QString::number(countFiles(Layout::packageRoot(InstDir))) +
+        out << QStringLiteral("remove the package folder ") + QDir::toNativeSeparators(Layout::packageRoot(InstDir)) +
+                   QStringLiteral(" (") + QString::number(countFiles(Layout::packageRoot(InstDir))) +
                    QStringLiteral(" files, the backups of the mE libs last)");
     if (s.packagesAside)
-        out << QStringLiteral("remove the folder ") + Layout::removedPackagesDir(InstDir);
+        out << QStringLiteral("remove the folder ") + QDir::toNativeSeparators(Layout::removedPackagesDir(InstDir));
     return out;
 }
 
@@ -218,7 +218,8 @@ Engine::Removal Engine::removePackage()
         else
             typeLine(QStringLiteral("mE libs of P18 and P16enh checked against the package's record."));
         if (!state.resuming && !writeTextFile(Layout::removalMark(InstDir), {QStringLiteral("Tarvix removal")})) {
-            typeLine(QStringLiteral("  Could not write ") + Layout::removalMark(InstDir) + QStringLiteral(" !"));
+            typeLine(QStringLiteral("  Could not write ") + QDir::toNativeSeparators(Layout::removalMark(InstDir)) +
+                     QStringLiteral(" !"));
             logWriteReason();
             setStatus(withWriteAdvice(QStringLiteral("The package was not removed.")));
             return Removal::Failed;
@@ -232,7 +233,7 @@ Engine::Removal Engine::removePackage()
     // 2. What the package put outside its folder: its entry in the package list, the markers, the
     // shortcut.
     auto failed = [this](const QString &path) {
-        typeLine(QStringLiteral("  Could not remove ") + path + QStringLiteral(" !"));
+        typeLine(QStringLiteral("  Could not remove ") + QDir::toNativeSeparators(path) + QStringLiteral(" !"));
         logWriteReason();
         setStatus(withWriteAdvice(QStringLiteral("The package has been removed only in part (see the log).\r"
                                                  "The mE libs are in force. Remove the package again to finish.")));
@@ -257,22 +258,25 @@ Engine::Removal Engine::removePackage()
                 if (const auto ns =
                         Install::listTimeBefore(created, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)))
                     FileOps::setLastWriteNs(list, *ns);
-            typeLine(QStringLiteral("  ") + (ours ? QStringLiteral("package list ") + list + QStringLiteral(" removed")
-                                                  : QStringLiteral("entry ") + Layout::kPackageName +
-                                                        QStringLiteral(" removed from ") + list));
+            typeLine(
+                QStringLiteral("  ") +
+                (ours ? QStringLiteral("package list ") + QDir::toNativeSeparators(list) + QStringLiteral(" removed")
+                      : QStringLiteral("entry ") + Layout::kPackageName + QStringLiteral(" removed from ") +
+                            QDir::toNativeSeparators(list)));
         }
     }
     for (const QString &marker : state.markers) {
         if (!FileOps::removeFile(marker))
             return failed(marker);
-        typeLine(QStringLiteral("  marker ") + marker + QStringLiteral(" removed"));
+        typeLine(QStringLiteral("  marker ") + QDir::toNativeSeparators(marker) + QStringLiteral(" removed"));
     }
     // Each shortcut the set-up made for this tree, one after the other (the next is found once the one
     // before is gone).
     for (QString shortcut = state.shortcut; !shortcut.isEmpty(); shortcut = ownShortcut()) {
         if (!FileOps::removeFile(shortcut))
             return failed(shortcut);
-        typeLine(QStringLiteral("  desktop shortcut ") + shortcut + QStringLiteral(" removed"));
+        typeLine(QStringLiteral("  desktop shortcut ") + QDir::toNativeSeparators(shortcut) +
+                 QStringLiteral(" removed"));
     }
 
     // 3. The package folder, as far as it is the package's (PackageFiles): everything but the backups,
@@ -342,7 +346,7 @@ Engine::Removal Engine::removePackage()
                     return !folder && !inBackup(path) && path != recordRel && path != markRel && path != noteRel;
                 }))
                 return failed(*stuck);
-            typeLine(QStringLiteral("  package files removed from ") + root);
+            typeLine(QStringLiteral("  package files removed from ") + QDir::toNativeSeparators(root));
             if (const auto stuck = sweep.remove([&](const QString &path, bool) { return inBackup(path); }))
                 return failed(*stuck);
             typeLine(QStringLiteral("  saved mE libs removed"));
@@ -395,13 +399,14 @@ Engine::Removal Engine::removePackage()
             typeLine(l.line());
         }
     if (rootThere && PackageFiles::kindBelow(InstDir, root) == Kind::Missing)
-        typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" removed"));
+        typeLine(QStringLiteral("  package folder ") + QDir::toNativeSeparators(root) + QStringLiteral(" removed"));
     else if (rootReached)
-        typeLine(QStringLiteral("  package folder ") + root + QStringLiteral(" left in place: ") +
+        typeLine(QStringLiteral("  package folder ") + QDir::toNativeSeparators(root) +
+                 QStringLiteral(" left in place: ") +
                  (rule.folderIsOurs(rootRel) ? QStringLiteral("it holds what the package did not make")
                                              : QStringLiteral("the package did not make it")));
     if (packagesGo)
-        typeLine(QStringLiteral("  folder ") + packages + QStringLiteral(" removed"));
+        typeLine(QStringLiteral("  folder ") + QDir::toNativeSeparators(packages) + QStringLiteral(" removed"));
     libFiles_->forgetRecord();
 
     typeLine(QStringLiteral("Replacement libs package has been removed."));

@@ -9,6 +9,7 @@
 #include "platform/Shortcut.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <optional>
 
@@ -28,7 +29,7 @@ bool Engine::startCommand()
     libraryRootMissing_ = false;
     const QString uses = Layout::usesDir(InstDir);
     if (InstDir.isEmpty() || !FileOps::dirExists(uses)) {
-        typeLine(uses + QStringLiteral(" path has not been found!"));
+        typeLine(QDir::toNativeSeparators(uses) + QStringLiteral(" path has not been found!"));
         setStatus(QStringLiteral("It is not possible to proceed!"));
         PackageInstalled = false;
         libraryRootMissing_ = true;
@@ -78,8 +79,9 @@ bool Engine::checkDirs(LibCommand command)
         const QString link = PackageFiles::linkOnTheWay(InstDir, folder);
         if (link.isEmpty())
             continue;
-        typeLine(link + QStringLiteral(" is a symbolic link: the package is not set up through it."));
-        setStatus(kWarningStatus + QStringLiteral("\rThe package was not set up: ") + link +
+        typeLine(QDir::toNativeSeparators(link) +
+                 QStringLiteral(" is a symbolic link: the package is not set up through it."));
+        setStatus(kWarningStatus + QStringLiteral("\rThe package was not set up: ") + QDir::toNativeSeparators(link) +
                   QStringLiteral(" is a symbolic link. Put a folder of the compiler folder's own there, or "
                                  "remove the link, and try again."));
         return false;
@@ -148,7 +150,7 @@ bool Engine::checkDirs(LibCommand command)
     // A package folder the set-up did not make: its files stay theirs (they are not noted, so a removal
     // leaves them).
     if (first && !start->noteThere && PackageFiles::reachFolder(inst, root).isOpen())
-        typeLine(QStringLiteral("The folder ") + root +
+        typeLine(QStringLiteral("The folder ") + QDir::toNativeSeparators(root) +
                  QStringLiteral(" was there before the set-up: what it holds is left as it is, also when the "
                                 "package is removed."));
 
@@ -357,7 +359,7 @@ bool Engine::createShortcut(QString *problem)
         const auto failure = FileOps::lastWriteFailure();
         FileOps::clearWriteFailure();
         if (problem)
-            *problem = QStringLiteral("Cannot write ") + note + QStringLiteral(": ") +
+            *problem = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(note) + QStringLiteral(": ") +
                        (failure ? failure->reason : QStringLiteral("writing failed"));
         return false;
     };
@@ -398,15 +400,19 @@ bool Engine::createShortcut(QString *problem)
     }
     if (made.isEmpty()) {
         if (problem)
-            *problem = QStringLiteral("Every name the desktop shortcut may take in ") + spec.folder +
-                       QStringLiteral(" is another file's");
+            *problem = QStringLiteral("Every name the desktop shortcut may take in ") +
+                       QDir::toNativeSeparators(spec.folder) + QStringLiteral(" is another file's");
         return false;
     }
-    if (!taken.isEmpty())
-        typeLine(QStringLiteral("  ") + taken.join(QStringLiteral(", ")) +
+    if (!taken.isEmpty()) {
+        QStringList shown;
+        for (const QString &path : std::as_const(taken))
+            shown << QDir::toNativeSeparators(path);
+        typeLine(QStringLiteral("  ") + shown.join(QStringLiteral(", ")) +
                  (taken.size() == 1
                       ? QStringLiteral(" is not a shortcut Tarvix made for this compiler and stays as it is")
                       : QStringLiteral(" are not shortcuts Tarvix made for this compiler and stay as they are")) +
-                 QStringLiteral("; the desktop shortcut is ") + made);
+                 QStringLiteral("; the desktop shortcut is ") + QDir::toNativeSeparators(made));
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
 #include <limits>
 
 namespace Cfg {
@@ -82,13 +83,15 @@ std::optional<QStringList> readCfgFile(const QString &path, QString *why)
     };
     if (why)
         why->clear();
+    // The file as the reason names it.
+    const QString shown = QDir::toNativeSeparators(path);
     if (!FileOps::exists(path))
         return refuse(QString());
     if (!FileOps::fileExists(path))
-        return refuse(path + QStringLiteral(" is not a regular file"));
+        return refuse(shown + QStringLiteral(" is not a regular file"));
     const auto bytes = readTextBytes(path, std::numeric_limits<qint64>::max() / 2);
     if (!bytes)
-        return refuse(path + QStringLiteral(" cannot be read"));
+        return refuse(shown + QStringLiteral(" cannot be read"));
     // A line far longer than the bound is refused from its bytes, before anything is decoded, in one
     // pass. No character of a line takes more than three bytes (UTF-8; two in UTF-16, one in
     // Windows-1250), so a line of more bytes than three times the bound (and a byte-order mark) is
@@ -102,14 +105,14 @@ std::optional<QStringList> readCfgFile(const QString &path, QString *why)
                 ++line;
             run = 0;
         } else if (++run > maxBytes) {
-            return refuse(path +
+            return refuse(shown +
                           QStringLiteral(": line %1 is longer than %2 characters").arg(line).arg(kMaxCfgLineChars));
         }
     }
     TextContent content = decodeText(*bytes);
     for (qsizetype i = 0; i < content.lines.size(); ++i)
         if (content.lines.at(i).size() > kMaxCfgLineChars)
-            return refuse(path +
+            return refuse(shown +
                           QStringLiteral(": line %1 is longer than %2 characters").arg(i + 1).arg(kMaxCfgLineChars));
     return std::move(content.lines);
 }

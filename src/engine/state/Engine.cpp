@@ -4,6 +4,8 @@
 #include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
+
 Engine::Engine(Face &face, Environment env) : Env(std::move(env)), face_(face)
 {
     libFiles_ = std::make_unique<LibFiles>(*this);
@@ -120,8 +122,10 @@ MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons b
 
 QString Engine::compilerFolderText(const QString &path) const
 {
+    // On Windows the path is the system's own, shown with its backslashes.
     const QString windows = Env.registry ? Env.registry->windowsPath(path) : QString();
-    return windows.isEmpty() ? path : path + QStringLiteral(" (") + windows + QLatin1Char(')');
+    return windows.isEmpty() ? QDir::toNativeSeparators(path)
+                             : path + QStringLiteral(" (") + windows + QLatin1Char(')');
 }
 
 void Engine::logWriteReason(bool forStatus)
@@ -132,7 +136,7 @@ void Engine::logWriteReason(bool forStatus)
     FileOps::clearWriteFailure();
     writeRefusals_ << *failure;
     typeLine((failure->folder ? QStringLiteral("  Cannot create folder ") : QStringLiteral("  Cannot write ")) +
-             failure->path + QStringLiteral(": ") + failure->reason);
+             QDir::toNativeSeparators(failure->path) + QStringLiteral(": ") + failure->reason);
     writeRefused_ = writeRefused_ || forStatus;
 }
 
@@ -172,13 +176,15 @@ bool Engine::lockTree()
         return true;
     case TreeLock::Guard::Outcome::Unguarded:
         unguardedTree_ = InstDir;
-        typeLine(QStringLiteral("The compiler folder ") + InstDir + QStringLiteral(" cannot be locked (") + reason +
+        typeLine(QStringLiteral("The compiler folder ") + QDir::toNativeSeparators(InstDir) +
+                 QStringLiteral(" cannot be locked (") + reason +
                  QStringLiteral("): this command runs unguarded, another Tarvix window is not kept out."));
         setStatus(statusText());
         return true;
     case TreeLock::Guard::Outcome::Busy: break;
     }
-    typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") + InstDir);
+    typeLine(QStringLiteral("Another Tarvix window is working on the libraries in ") +
+             QDir::toNativeSeparators(InstDir));
     setStatus(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
                              "Finish or cancel its command first, then try again."));
     messageBox(QStringLiteral("Another Tarvix window is working on the libraries of this compiler.\r"
@@ -212,7 +218,7 @@ Engine::Changed Engine::offerChangedStockLibs(FamilySet which)
                 return Changed::SaveFailed;
             typeLine(QStringLiteral("  ") + text +
                      QStringLiteral(" is neither the saved mE lib nor the replacement lib put there: kept in ") +
-                     Layout::storeDir(InstDir));
+                     QDir::toNativeSeparators(Layout::storeDir(InstDir)));
         }
         const MsgResult answer =
             askWithDefault(LibFiles::changedOverReplacementQuestion(names), MsgKind::Confirmation,

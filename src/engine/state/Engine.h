@@ -112,7 +112,8 @@ public:
     // withShortfall adds it to a status and forgets it.
     QString withShortfall(const QString &status);
     // A compiler folder as the log and the status line name it: the path, and its Windows form in
-    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)").
+    // brackets where the registry knows one ("/home/u/.wine/drive_c/mP (C:\mP)"); on Windows the path
+    // itself, with backslashes ("C:\mP").
     QString compilerFolderText(const QString &path) const;
 
     // ---- program values beside the state

@@ -3,6 +3,7 @@
 #include "engine/state/LastingLog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -18,7 +19,7 @@ void LastingLog::fail(const QString &reason)
 {
     failed_ = true;
     if (problem_.isEmpty())
-        problem_ = path_ + QStringLiteral(": ") + reason;
+        problem_ = QDir::toNativeSeparators(path_) + QStringLiteral(": ") + reason;
     file_.close();
 }
 

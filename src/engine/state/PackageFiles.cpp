@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 
@@ -440,7 +441,8 @@ SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart
     SetUpUndone out;
     const QString inst = engine.state().InstDir;
     auto couldNot = [&engine, &out](const QString &path, const QString &what) {
-        engine.typeLine(QStringLiteral("  Could not ") + what + QLatin1Char(' ') + path + QStringLiteral(" !"));
+        engine.typeLine(QStringLiteral("  Could not ") + what + QLatin1Char(' ') + QDir::toNativeSeparators(path) +
+                        QStringLiteral(" !"));
         engine.logWriteReason(false);
         ++out.failed;
     };
@@ -472,7 +474,7 @@ SetUpUndone undoSetUp(Engine &engine, const QStringList &noted, const SetUpStart
                         Install::listTimeBefore(noted, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)))
                     FileOps::setLastWriteNs(list, *ns);
                 engine.typeLine(QStringLiteral("  entry ") + Layout::kPackageName + QStringLiteral(" removed from ") +
-                                list);
+                                QDir::toNativeSeparators(list));
                 ++out.removed;
             }
         }

@@ -23,6 +23,7 @@
 #include "engine/model/Record.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -99,7 +100,8 @@ struct Left {
     QString why;
     QString line() const
     {
-        return QStringLiteral("  left in place: ") + path + QStringLiteral(" (") + why + QLatin1Char(')');
+        return QStringLiteral("  left in place: ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") + why +
+               QLatin1Char(')');
     }
 };
 

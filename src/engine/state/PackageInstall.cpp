@@ -11,6 +11,7 @@
 #include "platform/TextFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -24,7 +25,7 @@ namespace {
 // The failure line of a file the registration could not write (or read back).
 QString notWrittenLine(const QString &path)
 {
-    return QStringLiteral("  Could not write ") + path + QStringLiteral(" !");
+    return QStringLiteral("  Could not write ") + QDir::toNativeSeparators(path) + QStringLiteral(" !");
 }
 
 } // namespace
@@ -263,7 +264,7 @@ bool LibFiles::MorvaneInstall()
                 // A damaged count, or one that cannot be raised: the package cannot be entered as the
                 // compiler reads the list, and the list is left to its owner.
                 engine_.typeLine(QStringLiteral("  Could not enter ") + Layout::kPackageName + QStringLiteral(" in ") +
-                                 list + QStringLiteral(": ") + *reason +
+                                 QDir::toNativeSeparators(list) + QStringLiteral(": ") + *reason +
                                  QStringLiteral("; the list was left as it is."));
                 registered = false;
             } else if (const auto edited = Install::addPackageEdit(content.lines, Layout::kPackageName)) {

@@ -8,6 +8,8 @@
 #include "engine/state/PackageFiles.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
+
 QString LibFiles::familyFolderText(Family f) { return familyRow(f).folderText; }
 
 void LibFiles::readRecord(bool rebuild, bool persist)
@@ -54,8 +56,8 @@ void LibFiles::readRecord(bool rebuild, bool persist)
     const QString why = state == Load::Missing   ? QStringLiteral("was missing")
                         : state == Load::Damaged ? QStringLiteral("was damaged")
                                                  : QStringLiteral("could not be read");
-    engine_.typeLine(QStringLiteral("The package's record ") + path + QStringLiteral(" ") + why +
-                     QStringLiteral(": rebuilt from the files of the package and the distribution."));
+    engine_.typeLine(QStringLiteral("The package's record ") + QDir::toNativeSeparators(path) + QStringLiteral(" ") +
+                     why + QStringLiteral(": rebuilt from the files of the package and the distribution."));
     saveRecord();
 }
 
@@ -106,7 +108,7 @@ bool LibFiles::saveRecord()
     const QString path = Layout::recordFile(engine_.InstDir);
     if (record_.save(path))
         return true;
-    engine_.typeLine(QStringLiteral("  Could not write ") + path + QStringLiteral(" !"));
+    engine_.typeLine(QStringLiteral("  Could not write ") + QDir::toNativeSeparators(path) + QStringLiteral(" !"));
     engine_.logWriteReason();
     return false;
 }

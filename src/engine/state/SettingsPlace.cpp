@@ -4,7 +4,6 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,14 +28,14 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 QString folderProblem(const QString &folder, const struct stat &st)
 {
     if (!S_ISDIR(st.st_mode))
-        return folder + QStringLiteral(" is not a folder");
+        return QDir::toNativeSeparators(folder) + QStringLiteral(" is not a folder");
     QString reason;
     switch (SharedFile::canWriteIn(folder, &reason)) {
     case SharedFile::FolderWrite::Writable: return QString();
-    case SharedFile::FolderWrite::ReadOnly: return folder + QStringLiteral(" is read-only");
+    case SharedFile::FolderWrite::ReadOnly: return QDir::toNativeSeparators(folder) + QStringLiteral(" is read-only");
     case SharedFile::FolderWrite::Refused: break;
     }
-    return folder + QStringLiteral(": ") + reason;
+    return QDir::toNativeSeparators(folder) + QStringLiteral(": ") + reason;
 }
 
 } // namespace
@@ -49,18 +48,18 @@ QString writeProblem(const QString &file)
     const QByteArray native = QFile::encodeName(file);
     if (::stat(native.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return file + QStringLiteral(" is a folder");
+            return QDir::toNativeSeparators(file) + QStringLiteral(" is a folder");
         if ((st.st_mode & S_IWUSR) == 0)
-            return file + QStringLiteral(" is read-only");
+            return QDir::toNativeSeparators(file) + QStringLiteral(" is read-only");
     } else if (errno != ENOENT) {
-        return file + QStringLiteral(": ") + systemReason(errno);
+        return QDir::toNativeSeparators(file) + QStringLiteral(": ") + systemReason(errno);
     }
     // The file is written beside itself and renamed over: its folder, or the nearest folder above it
     // that exists when folders are still to be made, must take new entries.
     QString folder = parentOf(file);
     while (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
         if (errno != ENOENT)
-            return folder + QStringLiteral(": ") + systemReason(errno);
+            return QDir::toNativeSeparators(folder) + QStringLiteral(": ") + systemReason(errno);
         if (folder == QLatin1String("/"))
             return QStringLiteral("no folder for the settings file");
         folder = parentOf(folder);
@@ -104,8 +103,9 @@ QString notWritableLine(const SettingsPlace &place)
     if (place.writePath.isEmpty())
         return QStringLiteral("No settings file can be written (") + place.problem +
                QStringLiteral("): the settings of this session will not be kept.");
-    return QStringLiteral("The settings file ") + place.writePath + QStringLiteral(" cannot be written (") +
-           place.problem + QStringLiteral("): the settings of this session will not be kept.");
+    return QStringLiteral("The settings file ") + QDir::toNativeSeparators(place.writePath) +
+           QStringLiteral(" cannot be written (") + place.problem +
+           QStringLiteral("): the settings of this session will not be kept.");
 }
 
 void reportNotWritten(const SettingsPlace &place)
@@ -113,7 +113,7 @@ void reportNotWritten(const SettingsPlace &place)
     QString reason = writeProblem(place.writePath);
     if (reason.isEmpty())
         reason = QStringLiteral("writing failed");
-    const QByteArray text = (QStringLiteral("Tarvix: the settings file ") + place.writePath +
+    const QByteArray text = (QStringLiteral("Tarvix: the settings file ") + QDir::toNativeSeparators(place.writePath) +
                              QStringLiteral(" could not be written (") + reason + QStringLiteral(")\n"))
                                 .toLocal8Bit();
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);

@@ -6,6 +6,7 @@
 #include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
 #include <QSet>
 
 #include <algorithm>
@@ -70,8 +71,9 @@ bool LibFiles::heldElsewhere(const QString &path, Family f, const QString &name,
 
 bool LibFiles::cannotKeep(const QString &path)
 {
-    engine_.typeLine(QStringLiteral("  Could not keep a copy of ") + path + QStringLiteral(" in ") +
-                     Layout::storeDir(engine_.InstDir) + QStringLiteral(" !"));
+    engine_.typeLine(QStringLiteral("  Could not keep a copy of ") + QDir::toNativeSeparators(path) +
+                     QStringLiteral(" in ") + QDir::toNativeSeparators(Layout::storeDir(engine_.InstDir)) +
+                     QStringLiteral(" !"));
     engine_.logWriteReason();
     return false;
 }
@@ -309,7 +311,7 @@ bool Engine::putBackKeptVersions()
             continue;
         if (!FileOps::copyFile(stored, target) ||
             !FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000)) {
-            typeLine(QStringLiteral("  Could not put back ") + target + QStringLiteral(" !"));
+            typeLine(QStringLiteral("  Could not put back ") + QDir::toNativeSeparators(target) + QStringLiteral(" !"));
             logWriteReason();
             return false;
         }
@@ -339,14 +341,14 @@ bool Engine::putBackKeptVersions()
         if ((!FileOps::dirExists(kept) && !FileOps::makeDir(kept)) ||
             (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) || !FileOps::copyFile(stored, target) ||
             !FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000)) {
-            typeLine(QStringLiteral("  Could not write ") + target + QStringLiteral(" !"));
+            typeLine(QStringLiteral("  Could not write ") + QDir::toNativeSeparators(target) + QStringLiteral(" !"));
             logWriteReason();
             return false;
         }
         ++left;
     }
     if (left > 0)
-        typeLine(QStringLiteral("  versions of libraries that somebody else changed, left in ") + kept +
-                 QStringLiteral(": ") + QString::number(left));
+        typeLine(QStringLiteral("  versions of libraries that somebody else changed, left in ") +
+                 QDir::toNativeSeparators(kept) + QStringLiteral(": ") + QString::number(left));
     return true;
 }

@@ -171,7 +171,7 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
     StShellTreeView1()->selectPath(folder);
     // The folder is chosen: the next Enter takes it (OK has the keyboard), a typo's message goes.
     InstDirPathEdit()->setModified(false);
-    engine_.setStatus(QStringLiteral("Press Enter or OK to take ") + folder +
+    engine_.setStatus(QStringLiteral("Press Enter or OK to take ") + QDir::toNativeSeparators(folder) +
                       QStringLiteral(".\rCancel or Escape closes the panel without a change."));
     InstDirButtonOK()->setFocus();
     return true;
@@ -209,7 +209,7 @@ void InstDirPanel::InstDirButtonOKClick(QObject *Sender)
         // The library folder tells the compiler: the first marker file found decides.
         const TreeCompiler::Told told = TreeCompiler::of(chosen);
         if (!told.libraryFolder) {
-            engine_.typeLine(p18 + QStringLiteral(" path has not been found!"));
+            engine_.typeLine(QDir::toNativeSeparators(p18) + QStringLiteral(" path has not been found!"));
             engine_.setStatus(QStringLiteral("This does not seem to be mE compiler for PIC installation path.\r"
                                              "It is not possible to proceed with chosen path!"));
         } else {

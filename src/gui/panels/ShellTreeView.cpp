@@ -21,8 +21,27 @@ namespace {
 
 QString childPath(const QString &parent, const QString &name)
 {
-    return parent == QLatin1String("/") ? parent + name : parent + QLatin1Char('/') + name;
+    return parent.endsWith(QLatin1Char('/')) ? parent + name : parent + QLatin1Char('/') + name;
 }
+
+// A drive's root on Windows ("C:/"), which keeps its slash.
+bool driveRoot(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path.size() == 3 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':') &&
+           path.at(2) == QLatin1Char('/');
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+// Names and paths as the file system tells them apart: without regard to case on Windows.
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kNameCase = Qt::CaseSensitive;
+#endif
 
 // Folder names in the order a file manager shows them: letter case ignored, then by code.
 bool nameLess(const QString &a, const QString &b)
@@ -31,7 +50,7 @@ bool nameLess(const QString &a, const QString &b)
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
-// "/a//b/" -> "/a/b"; the root stays "/".
+// "/a//b/" -> "/a/b"; the root stays "/" (and a drive's root "C:/").
 QString cleanSlashes(const QString &path)
 {
     QString out;
@@ -41,7 +60,7 @@ QString cleanSlashes(const QString &path)
             continue;
         out.append(c);
     }
-    while (out.size() > 1 && out.endsWith(QLatin1Char('/')))
+    while (out.size() > 1 && out.endsWith(QLatin1Char('/')) && !driveRoot(out))
         out.chop(1);
     return out;
 }
@@ -200,7 +219,7 @@ TShellFolderModel::Node *TShellFolderModel::childNamed(Node *node, const QString
 {
     list(node);
     for (const auto &c : node->children)
-        if (c->name == name)
+        if (c->name.compare(name, kNameCase) == 0)
             return c.get();
     // A folder the listing leaves out (a hidden one) joins the tree when a path leads through it.
     const QString path = childPath(node->path, name);
@@ -225,19 +244,19 @@ TShellFolderModel::Node *TShellFolderModel::childNamed(Node *node, const QString
 QModelIndex TShellFolderModel::indexForPath(const QString &path)
 {
     const QString clean = cleanSlashes(path);
-    if (!clean.startsWith(QLatin1Char('/')))
+    if (!clean.startsWith(QLatin1Char('/')) && !driveRoot(clean.left(3)))
         return QModelIndex();
     // The top folder that holds the path most closely.
     Node *top = nullptr;
     for (const auto &t : tops_) {
-        const bool holds =
-            t->path == QLatin1String("/") || clean == t->path || clean.startsWith(t->path + QLatin1Char('/'));
+        const bool holds = t->path == QLatin1String("/") || clean.compare(t->path, kNameCase) == 0 ||
+                           clean.startsWith(childPath(t->path, QString()), kNameCase);
         if (holds && (!top || t->path.size() > top->path.size()))
             top = t.get();
     }
     if (!top)
         return QModelIndex();
-    const QString rest = clean.mid(top->path == QLatin1String("/") ? 1 : top->path.size() + 1);
+    const QString rest = clean.mid(childPath(top->path, QString()).size());
     Node *node = top;
     for (const QString &part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         Node *next = childNamed(node, part);
@@ -290,7 +309,14 @@ void TShellTreeView::setExtraTops(const QStringList &folders)
 
 void TShellTreeView::setExtraTops(const QList<TShellFolderModel::Top> &folders)
 {
+#ifdef Q_OS_WIN
+    // Each drive of the system.
+    QList<TShellFolderModel::Top> tops;
+    for (const QFileInfo &drive : QDir::drives())
+        tops.append({drive.absolutePath(), WindowText::tr("Drive ") + drive.absolutePath().left(2).toUpper()});
+#else
     QList<TShellFolderModel::Top> tops{{QStringLiteral("/"), WindowText::tr("File system")}};
+#endif
     const QString home = QDir::homePath();
     if (home != QLatin1String("/") && QFileInfo(home).isDir())
         tops.append({home, WindowText::tr("Home")});

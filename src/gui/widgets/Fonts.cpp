@@ -50,7 +50,13 @@ QFont TMainFormFonts::tahoma(int pixels, bool bold)
 {
     standInRules();
     QFont f;
+#ifdef Q_OS_WIN
+    // Windows has Tahoma; Wine without Windows' fonts has the stand-ins of the system it runs on.
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans")});
+#else
     f.setFamilies({QStringLiteral("Tahoma")});
+#endif
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixels);
     f.setBold(bold);
@@ -61,7 +67,12 @@ QFont TMainFormFonts::courierNew(int pixels)
 {
     standInRules();
     QFont f;
+#ifdef Q_OS_WIN
+    f.setFamilies(
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+#else
     f.setFamilies({QStringLiteral("Courier New")});
+#endif
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     f.setPixelSize(pixels);

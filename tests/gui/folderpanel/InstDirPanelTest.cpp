@@ -450,6 +450,11 @@ TEST_F(ShellTree, SelectsByPathAndReportsIt)
 {
     const QString deep = root() + QStringLiteral("/a/B c/Zażółć/d");
     TestTree::mkdirs(deep);
+#ifdef Q_OS_WIN
+    const QString top = root().left(3); // the root of the folder's drive, "C:/"
+#else
+    const QString top = QStringLiteral("/");
+#endif
     TestTree::mkdirs(root() + QStringLiteral("/.hidden/inside"));
     TShellTreeView tree;
     tree.resize(361, 222);
@@ -467,21 +472,21 @@ TEST_F(ShellTree, SelectsByPathAndReportsIt)
          root() + QStringLiteral("/.hidden/inside")},
         {"a folder that no longer exists", deep + QStringLiteral("/gone/deeper"), true, deep},
         {"a file: its folder", deep + QStringLiteral("/file.txt"), true, deep},
-        {"the root", QStringLiteral("/"), true, QStringLiteral("/")},
-        {"a relative path", QStringLiteral("a/B c"), false, QStringLiteral("/")},
-        {"empty", QString(), false, QStringLiteral("/")},
+        {"the root", top, true, top},
+        {"a relative path", QStringLiteral("a/B c"), false, top},
+        {"empty", QString(), false, top},
     };
     TestTree::writeFile(deep + QStringLiteral("/file.txt"), QByteArray("x"));
     for (const auto &c : cases) {
         EXPECT_EQ(tree.selectPath(c.path), c.ok) << c.name;
         EXPECT_EQ(s(tree.selectedPath()), s(c.selected)) << c.name;
-        if (c.ok && c.selected != QLatin1String("/")) {
+        if (c.ok && c.selected != top) {
             const QModelIndex idx = tree.currentIndex();
             for (QModelIndex a = idx.parent(); a.isValid(); a = a.parent())
                 EXPECT_TRUE(tree.isExpanded(a)) << c.name;
         }
     }
-    EXPECT_EQ(s(tree.selectedPath()), "/");
+    EXPECT_EQ(s(tree.selectedPath()), s(top));
     tree.selectionModel()->clearSelection();
     EXPECT_TRUE(tree.selectedPath().isEmpty());
 }

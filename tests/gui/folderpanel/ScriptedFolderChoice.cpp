@@ -7,7 +7,5 @@ QString ScriptedDialogs::chosenFolder(TShellTreeView *tree)
 {
     if (folderAnswers.empty())
         return tree ? tree->selectedPath() : QString();
-    const QString answer = folderAnswers.front();
-    folderAnswers.pop_front();
-    return answer;
+    return nextFolderAnswer();
 }

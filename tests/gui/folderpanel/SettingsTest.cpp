@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -187,8 +188,15 @@ TEST(Settings, FilesThatCannotBeUsed)
         const QString ini = Layout::join(fe.programFolder, QStringLiteral("Tarvix.ini"));
         if (variant == 1)
             TestTree::mkdirs(ini); // a folder
+#ifdef Q_OS_WIN
+        else if (variant == 2) {
+            std::printf("      left out on Windows: a pipe in the settings file's place (POSIX mkfifo)\n");
+            continue;
+        }
+#else
         else if (variant == 2)
             ASSERT_EQ(mkfifo(ini.toLocal8Bit().constData(), 0600), 0); // a pipe: must not hang
+#endif
         resetState(*f);
         EngineTesting::state(f->engine()).Compiler = 1; // not touched when the file is not read
         EXPECT_FALSE(f->readIni()) << variant;

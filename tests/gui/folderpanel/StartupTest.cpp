@@ -107,8 +107,8 @@ TEST(Startup, StoredPathOfMikroBasicSkipsTheRegistry)
     EXPECT_EQ(f->CompilerCB->currentIndex(), 1);
     EXPECT_EQ(f->x(), 300);
     EXPECT_EQ(f->y(), 200);
-    EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroBasic PRO for PIC (ver 7.00) installation path: ") + stored +
-                                    QStringLiteral(".\r") + kMultiple));
+    EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroBasic PRO for PIC (ver 7.00) installation path: ") +
+                                    TestTree::shown(stored) + QStringLiteral(".\r") + kMultiple));
 }
 
 TEST(Startup, UnusableSettingsFallBackToTheRegistry)

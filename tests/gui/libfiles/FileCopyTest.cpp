@@ -73,7 +73,8 @@ TEST_F(FileCopyTest, LinesAndResults)
             EXPECT_EQ(
                 form->logLines(),
                 (QStringList{QString::fromUtf8(c.line),
-                             QStringLiteral("  Cannot write ") + dst + QString::fromUtf8(c.dest) + QLatin1Char('/') +
+                             QStringLiteral("  Cannot write ") +
+                                 TestTree::shown(dst + QString::fromUtf8(c.dest) + QLatin1Char('/')) +
                                  QString::fromUtf8(c.dname) + QStringLiteral(": ") + QString::fromUtf8(c.reason)}));
         else if (c.line)
             EXPECT_EQ(form->logLines(), QStringList{QString::fromUtf8(c.line)});
@@ -153,6 +154,7 @@ TEST_F(FileCopyTest, NewerTargetIsOverwritten)
     EXPECT_EQ(mtime(dst + "/lib.mcl"), kOld);
 }
 
+#ifndef Q_OS_WIN // times to the nanosecond (utimensat, st_mtim)
 TEST_F(FileCopyTest, TimeIsKeptToTheNanosecond)
 {
     writeFile(src + "/t.mcl", "t");
@@ -169,6 +171,7 @@ TEST_F(FileCopyTest, TimeIsKeptToTheNanosecond)
     EXPECT_TRUE(
         FileOps::sameMillisecond(*FileOps::lastWriteTime(src + "/t.mcl"), *FileOps::lastWriteTime(dst + "/t.mcl")));
 }
+#endif
 
 // A target whose owner-write permission is cleared is refused like a read-only file on Windows, also
 // when the tests run as root; the target keeps its bytes and time.
@@ -179,7 +182,7 @@ TEST_F(FileCopyTest, ReadOnlyTargetIsRefused)
     ASSERT_TRUE(QFile::setPermissions(dst + "/lib.mcl", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
     EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
-                                             "  Cannot write " + dst + "/lib.mcl: Permission denied"}));
+                                             "  Cannot write " + shown(dst + "/lib.mcl") + ": " + accessDenied()}));
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old"));
     EXPECT_EQ(mtime(dst + "/lib.mcl"), kOld);
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
@@ -195,12 +198,13 @@ TEST_F(FileCopyTest, TargetThatIsAFolderIsRefused)
     writeFile(src + "/lib.mcl", "new", kNew);
     writeFile(dst + "/lib.mcl/inside", "kept", kOld);
     EXPECT_FALSE(form->engine().libFiles().fileCopy(src, dst, "lib.mcl", "lib.mcl", "mE lib "));
-    EXPECT_EQ(form->logLines(),
-              (QStringList{"  Could not copy mE lib lib.mcl !", "  Cannot write " + dst + "/lib.mcl: Is a directory"}));
+    EXPECT_EQ(form->logLines(), (QStringList{"  Could not copy mE lib lib.mcl !",
+                                             "  Cannot write " + shown(dst + "/lib.mcl") + ": Is a directory"}));
     EXPECT_EQ(readFile(dst + "/lib.mcl/inside"), QByteArray("kept"));
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
 }
 
+#ifndef Q_OS_WIN // a file without read permission (geteuid, chmod)
 TEST_F(FileCopyTest, UnreadableSourceFailsWithoutTrace)
 {
     if (::geteuid() == 0)
@@ -214,3 +218,4 @@ TEST_F(FileCopyTest, UnreadableSourceFailsWithoutTrace)
     EXPECT_EQ(readFile(dst + "/lib.mcl"), QByteArray("old"));
     EXPECT_EQ(entries(dst), QStringList{"lib.mcl"});
 }
+#endif

@@ -463,7 +463,7 @@ TEST_F(InstallTest, ProgramFileRetry)
             // The failure line, and the system's reason after it.
             EXPECT_EQ(form->logLines().mid(form->logLines().size() - 2),
                       (QStringList{"  Could not copy program " + program + " !",
-                                   "  Cannot write " + held + ": Permission denied"}));
+                                   "  Cannot write " + TestTree::shown(held) + ": " + TestTree::accessDenied()}));
             if (c.freed)
                 QFile::setPermissions(held, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
@@ -479,15 +479,16 @@ TEST_F(InstallTest, ProgramFileRetry)
         const QStringList lines = form->logLines();
         const int failed = lines.indexOf("  Could not copy program " + program + " !");
         ASSERT_GE(failed, 0);
-        EXPECT_EQ(lines.at(failed + 1), "  Cannot write " + held + ": Permission denied");
+        EXPECT_EQ(lines.at(failed + 1), "  Cannot write " + TestTree::shown(held) + ": " + TestTree::accessDenied());
         if (c.result) {
             EXPECT_EQ(lines.at(failed + 2), "  program " + program + " has been copied");
             EXPECT_EQ(lines.at(failed + 3), "  initialization file Tarvix.ini has been copied");
             EXPECT_EQ(readFile(held), readFile(prog + "/" + program));
             EXPECT_FALSE(nothingRegistered());
         } else {
-            EXPECT_EQ(lines.mid(failed + 2), (QStringList{"  Could not copy program " + program + " !",
-                                                          "  Cannot write " + held + ": Permission denied"}));
+            EXPECT_EQ(lines.mid(failed + 2),
+                      (QStringList{"  Could not copy program " + program + " !",
+                                   "  Cannot write " + TestTree::shown(held) + ": " + TestTree::accessDenied()}));
             EXPECT_EQ(readFile(held), QByteArray("running copy"));
             EXPECT_TRUE(nothingRegistered());
             EXPECT_FALSE(QFile::exists(root + "/Tarvix.ini"));
@@ -632,8 +633,8 @@ TEST_F(InstallTest, PackageListFiles)
             continue;
         }
         // The refusal is the installation's last line; the markers and the settings were written.
-        EXPECT_EQ(lines.last(), QStringLiteral("  Could not enter Morvane in ") + list + QStringLiteral(": ") +
-                                    c.refusal + QStringLiteral("; the list was left as it is."));
+        EXPECT_EQ(lines.last(), QStringLiteral("  Could not enter Morvane in ") + TestTree::shown(list) +
+                                    QStringLiteral(": ") + c.refusal + QStringLiteral("; the list was left as it is."));
         EXPECT_EQ(readFile(Layout::join(Layout::p18Dir(inst), "Active_Libs.pld")), QByteArray("__Libs_Original\r\n"));
         EXPECT_TRUE(noTempFiles());
     }
@@ -718,13 +719,15 @@ TEST_F(InstallTest, RegistrationWritesThatFail)
         EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
         // The failure line, and after it the system's reason where the system refused the write.
         const QStringList lines = form->logLines();
-        const qsizetype failedAt = lines.lastIndexOf("  Could not write " + locked + " !");
+        const qsizetype failedAt = lines.lastIndexOf("  Could not write " + TestTree::shown(locked) + " !");
         ASSERT_GE(failedAt, 0);
         // A list that is a folder, or a settings copy that cannot be read, is found out before any
         // write: there is no reason of the system to give.
-        const char *reason = (c.what == Settings || c.what == PackageListFolder) ? nullptr : "Permission denied";
-        if (reason)
-            EXPECT_EQ(lines.mid(failedAt + 1), QStringList{"  Cannot write " + locked + ": " + reason});
+        const QString reason =
+            (c.what == Settings || c.what == PackageListFolder) ? QString() : TestTree::accessDenied();
+        if (!reason.isEmpty())
+            EXPECT_EQ(lines.mid(failedAt + 1),
+                      QStringList{"  Cannot write " + TestTree::shown(locked) + ": " + reason});
         else
             EXPECT_EQ(failedAt, lines.size() - 1);
         if (c.what == Marker || c.what == PackageList)
@@ -781,7 +784,7 @@ TEST_F(InstallTest, RecordHoldsExactlyTheLibrariesThatEntered)
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{"  Could not copy replacement lib " + stuck + " !",
-                           "  Cannot write " + repl + "/" + stuck + ": Permission denied"}));
+                           "  Cannot write " + TestTree::shown(repl + "/" + stuck) + ": " + TestTree::accessDenied()}));
     for (qsizetype i = 0; i < names.indexOf(stuck); ++i)
         EXPECT_TRUE(lines.contains("  replacement lib " + names.at(i) + " has been copied"))
             << names.at(i).toStdString();

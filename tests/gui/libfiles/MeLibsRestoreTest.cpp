@@ -455,7 +455,7 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
                         "no saved copy"),
          QString()},
         {"read-only library file", false, QStringLiteral("__Lib_EEPROM_18.mcl"),
-         QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !"), QStringLiteral("Permission denied")},
+         QStringLiteral("  Could not copy mE lib __Lib_EEPROM_18.mcl !"), TestTree::accessDenied()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,7 +482,7 @@ TEST_F(Restore, FailuresLeaveTheCommandAvailable)
             }
             log << c.line;
             if (!c.reason.isEmpty())
-                log << QStringLiteral("  Cannot write ") + target + QStringLiteral(": ") + c.reason;
+                log << QStringLiteral("  Cannot write ") + TestTree::shown(target) + QStringLiteral(": ") + c.reason;
         }
         log << QStringLiteral("Failure!");
         EXPECT_EQ(v(f->logLines()), v(log));

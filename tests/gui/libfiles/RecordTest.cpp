@@ -13,7 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace Record;
 
@@ -192,6 +194,7 @@ TEST(Record, WrittenAgainTheFileHoldsTheRecordExactly)
     }
 }
 
+#ifndef Q_OS_WIN // a bound on file sizes (setrlimit)
 // A write of the added lines that fails part-way (here the file-size limit, as a full disk would) is
 // reported and cut back: the file holds the record as it was, and reads back whole.
 TEST(Record, AFailedWriteOfAddedLinesLeavesTheRecordAsItWas)
@@ -227,6 +230,7 @@ TEST(Record, AFailedWriteOfAddedLinesLeavesTheRecordAsItWas)
     ASSERT_TRUE(rec.save(path));
     EXPECT_EQ(TestTree::readFile(path), rec.text());
 }
+#endif
 
 // The rule: a file is the compiler's own only when its bytes are in no record of replacement libs, and
 // always when its bytes are the saved stock lib of its own family and name. Names, times and folders
@@ -324,6 +328,7 @@ TEST(Record, FilesAreHashedOnceWhileUnchanged)
     EXPECT_EQ(hashes.reads(), 2) << "a file of no replacement's size is not read";
 }
 
+#ifndef Q_OS_WIN // the peak memory of the process (getrusage)
 // Large libraries: two 64 MB stock libs against four 64 MB replacement libs of the same size (they
 // differ in their last byte) are told apart with memory that does not grow with the files.
 TEST(Record, LargeLibrariesKeepMemoryFlat)
@@ -355,3 +360,4 @@ TEST(Record, LargeLibrariesKeepMemoryFlat)
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes more at the peak";
 }
+#endif

@@ -29,8 +29,13 @@ QStringList copiedLines(const QStringList &names, const QString &label = QString
 
 void setNs(const QString &path, time_t sec, long nsec)
 {
+#ifdef Q_OS_WIN
+    // Windows keeps times in 100-nanosecond steps.
+    ASSERT_TRUE(FileOps::setLastWriteNs(path, qint64(sec) * 1000000000 + nsec));
+#else
     struct timespec t[2] = {{sec, nsec}, {sec, nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, 0), 0);
+#endif
 }
 
 } // namespace

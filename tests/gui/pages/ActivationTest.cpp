@@ -369,8 +369,9 @@ TEST_F(ActivationTest, AWalkStopsAtTheFirstFileItCannotPlace)
             !log.isEmpty() && log.size() >= 2 && log.at(log.size() - 2).startsWith(QStringLiteral("  Cannot write "));
         if (refused) {
             EXPECT_EQ(s(log.at(log.size() - 2)),
-                      s(QStringLiteral("  Cannot write ") + lib(c.family, QStringLiteral("__Lib_EEPROM_18.mcl")) +
-                        QStringLiteral(": Permission denied")));
+                      s(QStringLiteral("  Cannot write ") +
+                        TestTree::shown(lib(c.family, QStringLiteral("__Lib_EEPROM_18.mcl"))) + QStringLiteral(": ") +
+                        TestTree::accessDenied()));
             log.removeAt(log.size() - 2);
         }
         EXPECT_EQ(refused, std::string(c.label) == "read-only library file");

@@ -117,7 +117,12 @@ TEST(CommandLine, TheProgramAnswersWithoutADisplay)
         ASSERT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), row.status);
-        const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+        QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+#ifdef Q_OS_WIN
+        // A Windows program's line ends.
+        out.replace("\r\n", "\n");
+        err.replace("\r\n", "\n");
+#endif
         if (row.outHas.isEmpty())
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         else

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#ifndef Q_OS_WIN
 #include <QSvgRenderer>
+#endif
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -238,16 +240,22 @@ TEST(MainWindow, CommandsTable)
         // A picture of its own, and a greyed one while disabled.
         const QPixmap normal = c.action->icon().pixmap(QSize(32, 32), QIcon::Normal);
         const QPixmap greyed = c.action->icon().pixmap(QSize(32, 32), QIcon::Disabled);
-        // The drawing, with a little room on its right so that the caption beside it does not touch it.
-        auto drawing = [](const QString &file) {
+        // The drawing, with a little room on its right so that the caption beside it does not touch it
+        // (on Windows the drawing is a PNG picture the build made of it).
+        auto drawing = [](const QString &name) {
             QPixmap pm(32, 32);
             pm.fill(Qt::transparent);
             QPainter p(&pm);
-            QSvgRenderer(file).render(&p, QRectF(0, 1, 30, 30));
+#ifdef Q_OS_WIN
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(0, 1, 30, 30), QImage(QStringLiteral(":/icons/%1.png").arg(name)));
+#else
+            QSvgRenderer(QStringLiteral(":/icons/%1.svg").arg(name)).render(&p, QRectF(0, 1, 30, 30));
+#endif
             return pm;
         };
-        EXPECT_TRUE(sameImage(normal, drawing(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(c.picture)))));
-        EXPECT_TRUE(sameImage(greyed, drawing(QStringLiteral(":/icons/%1_dis.svg").arg(QLatin1String(c.picture)))));
+        EXPECT_TRUE(sameImage(normal, drawing(QLatin1String(c.picture))));
+        EXPECT_TRUE(sameImage(greyed, drawing(QLatin1String(c.picture) + QStringLiteral("_dis"))));
         EXPECT_FALSE(sameImage(normal, greyed));
         EXPECT_EQ(normal.size(), QSize(32, 32));
     }

@@ -188,11 +188,11 @@ TEST(StartupFlow, StoredPathRunsTheCheckWithoutTheRegistry)
         EXPECT_EQ(f->pos(), QPoint(250, 150));
         EXPECT_EQ(s(f->statusText()),
                   s(compilerNameOf(c.compiler) + QStringLiteral(" PRO for PIC (ver 7.00) installation path: ") +
-                    stored + QStringLiteral(".\r") + kMultiple));
+                    TestTree::shown(stored) + QStringLiteral(".\r") + kMultiple));
         EXPECT_EQ(s(f->InstPath->toolTip()), "Find another installation path");
         QStringList log;
         for (const QString &l : c.log)
-            log << (l.contains(QStringLiteral("%1")) ? l.arg(stored) : l);
+            log << (l.contains(QStringLiteral("%1")) ? l.arg(TestTree::shown(stored)) : l);
         EXPECT_EQ(v(f->logLines()), v(log));
         EXPECT_EQ(f->ReplLibs->isEnabled(), c.replLibs);
         EXPECT_EQ(f->mELibs->isEnabled(), c.meLibs);
@@ -219,8 +219,8 @@ TEST(StartupFlow, StoredPathWithoutACompiler)
     auto f = st.fe.makeForm();
     EXPECT_TRUE(st.registry->lookups.isEmpty());
     EXPECT_EQ(s(f->engine().state().InstDir), s(stored));
-    EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") + stored +
-                                    QStringLiteral(".\r") + kMultiple));
+    EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
+                                    TestTree::shown(stored) + QStringLiteral(".\r") + kMultiple));
     EXPECT_TRUE(f->logLines().isEmpty());
     EXPECT_FALSE(f->ReplLibs->isEnabled());
     EXPECT_FALSE(f->mELibs->isEnabled());

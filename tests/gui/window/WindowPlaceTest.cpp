@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -136,6 +138,7 @@ TEST(WindowPlace, ASecondWindowOpensApartFromTheFirst)
     EXPECT_EQ(QPoint(third->engine().state().MainLeft, third->engine().state().MainTop), QPoint(500, 400));
 }
 
+#ifndef Q_OS_WIN // flock, as another program holds a slot on Linux
 // A window's place is held while its slot lives and freed when it ends, also when its lock file stays
 // behind (a window that died); a place held by another program's lock is not taken.
 TEST(WindowSlot, PlacesAreHeldUntilTheirHolderEnds)
@@ -163,3 +166,4 @@ TEST(WindowSlot, PlacesAreHeldUntilTheirHolderEnds)
     // No folder: every window takes the first place.
     EXPECT_EQ(WindowPlace::Slot(folder.path() + "/missing").index(), 0);
 }
+#endif
