@@ -71,7 +71,7 @@ QJsonObject Runner::targetJson() const
     QJsonObject t;
     t[QStringLiteral("from")] = targetFrom;
     t[QStringLiteral("compiler")] = engine.CompilerName();
-    t[QStringLiteral("folder")] = engine.state().InstDir;
+    t[QStringLiteral("folder")] = QDir::toNativeSeparators(engine.state().InstDir);
     t[QStringLiteral("windowsFolder")] =
         engine.env().registry ? engine.env().registry->windowsPath(engine.state().InstDir) : QString();
     t[QStringLiteral("version")] = engine.state().Ver;

@@ -96,7 +96,7 @@ int list(Runner &r)
             o[QStringLiteral("prefix")] = place.prefix;
             o[QStringLiteral("compiler")] = compilerNameOf(c);
             o[QStringLiteral("version")] = e.state().Ver;
-            o[QStringLiteral("folder")] = folder;
+            o[QStringLiteral("folder")] = QDir::toNativeSeparators(folder);
             o[QStringLiteral("windowsFolder")] = *key->defaultValue;
             o[QStringLiteral("compilerTree")] = tree;
             o[QStringLiteral("packageInstalled")] = tree && e.state().PackageInstalled;

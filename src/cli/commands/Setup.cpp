@@ -1,5 +1,7 @@
 // setup: the set-up or the upgrade, as Replacement Libs does it.
 #include "cli/Runner.h"
+
+#include <QDir>
 #include "cli/Words.h"
 #include "engine/model/Layout.h"
 
@@ -18,18 +20,21 @@ int setup(Runner &r)
     if (r.o.dryRun) {
         if (e.state().UpgradeAvailable) {
             r.dry(QStringLiteral("upgrade replacement libs from ") + e.state().RLver + QStringLiteral(" to ") +
-                  r.offeredVersion() + QStringLiteral(" in ") + Layout::packageRoot(e.state().InstDir));
+                  r.offeredVersion() + QStringLiteral(" in ") +
+                  QDir::toNativeSeparators(Layout::packageRoot(e.state().InstDir)));
             if (e.readCfg(false))
                 for (Family f : families())
                     if (!e.replacementsInForce(f, false).isEmpty())
                         r.dry(QStringLiteral("first restore the mE libs of ") + familyRow(f).name);
         } else {
             r.dry(QStringLiteral("install replacement libs ") + r.offeredVersion() + QStringLiteral(" from ") +
-                  e.state().SciezkaExe + QStringLiteral(" into ") + Layout::packageRoot(e.state().InstDir));
+                  QDir::toNativeSeparators(e.state().SciezkaExe) + QStringLiteral(" into ") +
+                  QDir::toNativeSeparators(Layout::packageRoot(e.state().InstDir)));
             for (Family f : families())
                 r.dry(QStringLiteral("save the mE libs of ") + familyRow(f).name + QStringLiteral(" into ") +
                       Layout::familyBackupDir(e.state().InstDir, f));
-            r.dry(QStringLiteral("enter the package in ") + Layout::packagesIni(e.state().InstDir));
+            r.dry(QStringLiteral("enter the package in ") +
+                  QDir::toNativeSeparators(Layout::packagesIni(e.state().InstDir)));
             if (r.o.shortcut)
                 r.dry(QStringLiteral("make a desktop shortcut"));
         }

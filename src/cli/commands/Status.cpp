@@ -5,6 +5,7 @@
 #include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -60,7 +61,7 @@ int status(Runner &r)
     json[QStringLiteral("compiler")] = e.CompilerName() + QStringLiteral(" PRO for PIC");
     json[QStringLiteral("version")] = e.state().Ver;
     json[QStringLiteral("prefix")] = prefix;
-    json[QStringLiteral("folder")] = e.state().InstDir;
+    json[QStringLiteral("folder")] = QDir::toNativeSeparators(e.state().InstDir);
     json[QStringLiteral("windowsFolder")] = windows;
     const bool tree = FileOps::dirExists(Layout::p18Dir(e.state().InstDir));
     json[QStringLiteral("compilerTree")] = tree;
@@ -156,7 +157,7 @@ int status(Runner &r)
     case Record::LibRecord::Load::Unreadable: recordState = QStringLiteral("unreadable"); break;
     }
     QJsonObject rec;
-    rec[QStringLiteral("path")] = recordPath;
+    rec[QStringLiteral("path")] = QDir::toNativeSeparators(recordPath);
     rec[QStringLiteral("state")] = recordState;
     rec[QStringLiteral("stockLibs")] = int(record.stockLibs().size());
     rec[QStringLiteral("replacementLibs")] = int(record.replacementLibs().size());

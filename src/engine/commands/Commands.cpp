@@ -4,6 +4,7 @@
 #include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 
+#include <QDir>
 #include <QHash>
 
 namespace Commands {
@@ -186,7 +187,8 @@ VerifyResult verify(Engine &e)
     // whatever else holds. What the store keeps is checked all the same.
     const auto load = e.libFiles().recordLoad();
     if (load != Record::LibRecord::Load::Read)
-        v.recordProblem = QStringLiteral("the package's record ") + Layout::recordFile(e.state().InstDir) +
+        v.recordProblem = QStringLiteral("the package's record ") +
+                          QDir::toNativeSeparators(Layout::recordFile(e.state().InstDir)) +
                           (load == Record::LibRecord::Load::Missing   ? QStringLiteral(" is missing")
                            : load == Record::LibRecord::Load::Damaged ? QStringLiteral(" is damaged")
                                                                       : QStringLiteral(" cannot be read")) +
