@@ -20,6 +20,12 @@ export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+# A sanitizer build starts the window on X without strict_string_checks: libxkbcommon-x11 hands strndup
+# a length past its string's end, which that check reports in the library, not in the program (the
+# install test does the same for its X start).
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 # The accessibility bus is started by asking the session bus for its address, as a screen reader's
 # first question does; Qt looks for it when the program starts.
 dbus-run-session -- bash -c '
