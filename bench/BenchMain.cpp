@@ -5,10 +5,12 @@
 // its own by bench/run under xvfb-run; e2e-a11y with an accessibility client listening, in a D-Bus
 // session of its own), whose package has --e2e-libs N libraries (10,000). Needs QT_QPA_PLATFORM=offscreen
 // (or a display).
-#include "config/ConfigPages.h"
-#include "app/Startup.h"
-#include "app/TMainForm.h"
-#include "engine/Layout.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
+#include "support/EngineTesting.h"
+#include "gui/window/Startup.h"
+#include "gui/window/TMainForm.h"
+#include "engine/model/Layout.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
 
@@ -297,7 +299,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->engine().libFiles->fileCopy(src, dst, n, n, label))
+                 if (!form->engine().libFiles().fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              return now() - t0;
          }},
@@ -307,7 +309,7 @@ void benchCopy(const Options &o)
              form->clearLog();
              const double t0 = now();
              for (const QString &n : names)
-                 if (!form->engine().libFiles->fileCopy(src, dst, n, n, label))
+                 if (!form->engine().libFiles().fileCopy(src, dst, n, n, label))
                      fail("fileCopy failed");
              const double s = now() - t0;
              form->show();
@@ -359,16 +361,16 @@ void benchInstall(const Options &o)
         sync();
         if (!shown)
             form->hide();
-        *form->engine().LibList = list;
-        *form->engine().LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
-        form->engine().InstDir = inst;
-        form->engine().CfgDir = dist;
-        form->engine().Compiler = 0;
-        form->engine().Ver = QStringLiteral("7.10");
-        form->engine().RLver = QStringLiteral("1.11");
+        EngineTesting::list(form->engine(), Family::P18) = list;
+        EngineTesting::list(form->engine(), Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).CfgDir = dist;
+        EngineTesting::state(form->engine()).Compiler = 0;
+        EngineTesting::state(form->engine()).Ver = QStringLiteral("7.10");
+        EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
         form->clearLog();
         const double t0 = now();
-        if (!form->engine().libFiles->MorvaneInstall())
+        if (!form->engine().libFiles().MorvaneInstall())
             fail("MorvaneInstall failed: " + str(form->logText()));
         const double s = now() - t0;
         if (!shown) {
@@ -532,10 +534,10 @@ void benchDetect(const Options &o)
 
     auto dialogs = std::make_shared<BenchDialogs>();
     auto form = makeForm(o, dialogs, true);
-    form->engine().InstDir = inst;
-    form->engine().Compiler = 0;
-    form->engine().RLver = QStringLiteral("1.11");
-    *form->engine().LibList16e = QStringList{QStringLiteral("ReplLibsVer=1.11")};
+    EngineTesting::state(form->engine()).InstDir = inst;
+    EngineTesting::state(form->engine()).Compiler = 0;
+    EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
+    EngineTesting::list(form->engine(), Family::P16enh) = QStringList{QStringLiteral("ReplLibsVer=1.11")};
 
     auto statAll = [](const std::vector<std::string> &paths) {
         const double t0 = now();
@@ -549,18 +551,18 @@ void benchDetect(const Options &o)
         return s;
     };
     auto detect = [&] {
-        *form->engine().LibList = replList;
+        EngineTesting::list(form->engine(), Family::P18) = replList;
         const double t0 = now();
         const bool any = form->PageControl1()->ReplLibsActive(QStringLiteral(".mpas"), form->ReplLibs);
         const double s = now() - t0;
-        if (!any || form->engine().MeLibsActiveP18)
+        if (!any || form->engine().stockActive(Family::P18))
             fail("detection found nothing in force");
         return s;
     };
     auto changed = [&] {
-        *form->engine().LibList = stockList;
+        EngineTesting::list(form->engine(), Family::P18) = stockList;
         const double t0 = now();
-        const bool ch = form->engine().libFiles->mELibsChanged();
+        const bool ch = form->engine().libFiles().mELibsChanged();
         const double s = now() - t0;
         if (ch)
             fail("change detection found a change");
@@ -748,7 +750,7 @@ void benchEndToEnd(const Options &o)
             fail("e2e: the set-up failed: " + str(form.logText()));
         const double s = driver.shortcutAsked - driver.answered;
         cpu.push_back(driver.cpuShortcutAsked - driver.cpuAnswered);
-        form.PageControl1()->ConfigButtCancel->click();
+        form.PageControl1()->page(Family::P18)->cancelButton->click();
         QApplication::processEvents();
         return s;
     };

@@ -1,8 +1,8 @@
 // The program's start-up, as main.cpp does it, up to the first painted window. The program folder is
 // given as the first argument (the real program takes its own folder).
 #include "FirstPaint.h"
-#include "app/Startup.h"
-#include "app/TMainForm.h"
+#include "gui/window/Startup.h"
+#include "gui/window/TMainForm.h"
 #include "platform/Environment.h"
 
 #include <QApplication>

@@ -6,7 +6,8 @@
 #                            launcher a desktop shortcut starts
 #   <dir>/bin/tarvix         the launcher (a link to the program, which finds its folder through it)
 #   <dir>/bin/tarvix-cli     the command line beside it (a link to lib/tarvix/tarvix-cli, likewise)
-#   <dir>/share/man/man1/tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli
+#   <dir>/share/man/man1/tarvix.1 and tarvix-cli.1, <dir>/share/bash-completion/completions/tarvix-cli,
+#   <dir>/share/zsh/site-functions/_tarvix-cli, <dir>/share/fish/vendor_completions.d/tarvix-cli.fish
 #   <dir>/share/applications/org.olbrin.tarvix.desktop, <dir>/share/metainfo/org.olbrin.tarvix.metainfo.xml
 #   <dir>/share/icons/hicolor/{scalable,16x16,...,256x256}/apps/org.olbrin.tarvix.{svg,png}
 # Included from the top CMakeLists.txt after the Tarvix target and the distribution are defined.
@@ -16,8 +17,11 @@ set(TARVIX_APP_ID org.olbrin.tarvix)
 set(TARVIX_PROGRAM_DIR lib/tarvix)
 
 install(TARGETS Tarvix tarvix-cli RUNTIME DESTINATION ${TARVIX_PROGRAM_DIR})
-install(FILES docs/tarvix-cli.1 DESTINATION share/man/man1)
-install(FILES resources/completion/tarvix-cli DESTINATION share/bash-completion/completions)
+install(FILES docs/tarvix.1 docs/tarvix-cli.1 DESTINATION share/man/man1)
+# The completions, made from the command table at build time (CMakeLists.txt).
+install(FILES ${TARVIX_COMPLETION_DIR}/tarvix-cli DESTINATION share/bash-completion/completions)
+install(FILES ${TARVIX_COMPLETION_DIR}/_tarvix-cli DESTINATION share/zsh/site-functions)
+install(FILES ${TARVIX_COMPLETION_DIR}/tarvix-cli.fish DESTINATION share/fish/vendor_completions.d)
 
 # An installation made before the program kept its live settings in the user's configuration folder
 # (one without installation.ini) may hold them in its Tarvix.ini, which the defaults are about to
@@ -45,7 +49,8 @@ install(CODE "
 
 # The distribution: every file of dist/, taken from the laid-out copy in build/dist/ so that it carries
 # the times the build gave it (install keeps a file's time). The settings file comes from dist/ itself:
-# the one in build/dist/ holds whatever a run from the build left there.
+# the one in build/dist/ holds whatever a run from the build left there; it gets its time from
+# dist-times.txt once installed (below).
 file(GLOB_RECURSE TARVIX_DIST_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/dist ${CMAKE_SOURCE_DIR}/dist/*)
 foreach(f IN LISTS TARVIX_DIST_FILES)
   get_filename_component(sub ${f} DIRECTORY)
@@ -56,10 +61,21 @@ foreach(f IN LISTS TARVIX_DIST_FILES)
   endif()
 endforeach()
 
+file(STRINGS ${CMAKE_SOURCE_DIR}/dist-times.txt TARVIX_SETTINGS_TIME REGEX "  +Tarvix\\.ini$")
+if(NOT TARVIX_SETTINGS_TIME MATCHES "^([0-9]+)-([0-9]+)-([0-9]+)T([0-9]+):([0-9]+):([0-9]+)Z")
+  message(FATAL_ERROR "dist-times.txt gives no time for Tarvix.ini")
+endif()
+set(TARVIX_SETTINGS_STAMP "${CMAKE_MATCH_1}${CMAKE_MATCH_2}${CMAKE_MATCH_3}${CMAKE_MATCH_4}${CMAKE_MATCH_5}.${CMAKE_MATCH_6}")
+
 # The launcher, the desktop entry that starts it by its full path (known only at install time), and the
 # installation's mark beside the program, naming the launcher.
 install(CODE "
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env TZ=UTC0 touch -t ${TARVIX_SETTINGS_STAMP}
+                          \"\${root}/${TARVIX_PROGRAM_DIR}/Tarvix.ini\" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR \"Could not give \${root}/${TARVIX_PROGRAM_DIR}/Tarvix.ini its time\")
+  endif()
   file(MAKE_DIRECTORY \"\${root}/bin\")
   message(STATUS \"Installing: \${root}/bin/tarvix\")
   file(CREATE_LINK ../${TARVIX_PROGRAM_DIR}/Tarvix \"\${root}/bin/tarvix\" SYMBOLIC)

@@ -48,6 +48,11 @@ const QString &scratch()
             base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         QTemporaryDir dir(base + QStringLiteral("/tarvix-fuzz-XXXXXX"));
         dir.setAutoRemove(false);
+        // A folder that could not be made has no path: the exit handler would remove the current folder.
+        if (!dir.isValid()) {
+            std::fprintf(stderr, "no scratch folder can be made in %s\n", qPrintable(base));
+            std::abort();
+        }
         auto *p = new QString(dir.path());
         std::atexit([] { QDir(scratch()).removeRecursively(); });
         return p;

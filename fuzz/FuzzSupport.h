@@ -3,7 +3,7 @@
 // a window on a temporary program folder made once per process, and a check that ends the run with a
 // message when an invariant does not hold (libFuzzer keeps the input that did it).
 
-#include "app/TMainForm.h"
+#include "gui/window/TMainForm.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,11 +6,12 @@
 // Then the window loads the bytes as the main configuration file, and the part after the first form
 // feed (when there is one) as the P16enh file, with readCfg for set-up and for the commands.
 #include "FuzzSupport.h"
+#include "support/EngineTesting.h"
 
-#include "engine/Catalogue.h"
-#include "engine/StockLibs.h"
-#include "engine/CfgFile.h"
-#include "engine/Layout.h"
+#include "engine/model/Catalogue.h"
+#include "engine/model/StockLibs.h"
+#include "engine/model/CfgFile.h"
+#include "engine/model/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -111,26 +112,27 @@ void checkReadCfg(const QByteArray &bytes)
     else
         check(tooLong && why.startsWith(mainPath + QStringLiteral(": line ")), "a refusal without its reason");
     for (bool install : {true, false}) {
-        f.engine().Compiler = 0;
-        f.engine().CfgDir = folder;
-        f.engine().RLver.clear();
-        f.engine().LibList->clear();
-        f.engine().LibList16e->clear();
+        EngineTesting::state(f.engine()).Compiler = 0;
+        EngineTesting::state(f.engine()).CfgDir = folder;
+        EngineTesting::state(f.engine()).RLver.clear();
+        EngineTesting::list(f.engine(), Family::P18).clear();
+        EngineTesting::list(f.engine(), Family::P16enh).clear();
         const int boxesBefore = Fuzz::boxCount();
         const bool ok = f.engine().readCfg(install);
-        check(f.engine().CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
+        check(f.engine().state().CfgDir == folder, "readCfg moved CfgDir away from the folder of the file");
         if (ok) {
             check(Fuzz::boxCount() == boxesBefore, "a box on success");
-            check(Cfg::versionText(*f.engine().LibList) == std::optional<QString>(f.engine().RLver),
+            check(Cfg::versionText(f.engine().list(Family::P18)) == std::optional<QString>(f.engine().state().RLver),
                   "RLver is not the version line");
-            const auto n = Cfg::versionNumber(f.engine().RLver);
+            const auto n = Cfg::versionNumber(f.engine().state().RLver);
             if (n && *n >= 1008)
-                check(Cfg::versionLineIndex(*f.engine().LibList16e) >= 0, "P16enh list without a version line");
+                check(Cfg::versionLineIndex(f.engine().list(Family::P16enh)) >= 0,
+                      "P16enh list without a version line");
             else
-                check(f.engine().LibList16e->isEmpty(), "P16enh list loaded for an older package");
+                check(f.engine().list(Family::P16enh).isEmpty(), "P16enh list loaded for an older package");
         } else {
             check(Fuzz::boxCount() == boxesBefore + 1, "a refusal without exactly one box");
-            check(f.engine().LibList->isEmpty(), "a refused main list stays loaded");
+            check(f.engine().list(Family::P18).isEmpty(), "a refused main list stays loaded");
         }
     }
 }

@@ -3,7 +3,7 @@
 // one with the count raised by one and one line appended, and it reads back as written.
 #include "FuzzSupport.h"
 
-#include "engine/Install.h"
+#include "engine/model/Install.h"
 #include "platform/TextFile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 //  - the lookups the one rule makes (by hash, by size, by family and name) agree with the lists.
 #include "FuzzSupport.h"
 
-#include "engine/Record.h"
+#include "engine/model/Record.h"
 
 #include <QFile>
 

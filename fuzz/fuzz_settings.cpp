@@ -2,8 +2,9 @@
 // process. Checks the rules that keep a damaged file harmless: the values taken stay within their
 // bounds, and a file written from them reads back to the same values.
 #include "FuzzSupport.h"
+#include "support/EngineTesting.h"
 
-#include "engine/Layout.h"
+#include "engine/model/Layout.h"
 
 #include <QComboBox>
 
@@ -18,19 +19,20 @@ struct Values {
 
 Values valuesOf(const TMainForm &f)
 {
-    return {f.engine().MainLeft, f.engine().MainTop, f.engine().Compiler, f.engine().CfgDir,
-            f.engine().InstDir,  f.engine().Ver,     f.engine().RLver};
+    return {f.engine().state().MainLeft, f.engine().state().MainTop, f.engine().state().Compiler,
+            f.engine().state().CfgDir,   f.engine().state().InstDir, f.engine().state().Ver,
+            f.engine().state().RLver};
 }
 
 void resetState(TMainForm &f)
 {
-    f.engine().MainLeft = 189;
-    f.engine().MainTop = 107;
-    f.engine().Compiler = 0;
-    f.engine().InstDir.clear();
-    f.engine().Ver.clear();
-    f.engine().RLver.clear();
-    f.engine().CfgDir.clear();
+    EngineTesting::state(f.engine()).MainLeft = 189;
+    EngineTesting::state(f.engine()).MainTop = 107;
+    EngineTesting::state(f.engine()).Compiler = 0;
+    EngineTesting::state(f.engine()).InstDir.clear();
+    EngineTesting::state(f.engine()).Ver.clear();
+    EngineTesting::state(f.engine()).RLver.clear();
+    EngineTesting::state(f.engine()).CfgDir.clear();
 }
 
 } // namespace
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     resetState(f);
     const bool numbers = f.readIni();
     const Values first = valuesOf(f);
-    check(f.engine().SciezkaExe == f.env().programFolder, "the program folder is the environment's");
+    check(f.engine().state().SciezkaExe == f.env().programFolder, "the program folder is the environment's");
     check(first.compiler <= 2, "Compiler above 2");
     check(f.CompilerCB->currentIndex() == first.compiler, "selector and Compiler differ");
     check(first.left == 189 || (first.left > 0 && first.left < 1820), "MainLeft outside the desktop");

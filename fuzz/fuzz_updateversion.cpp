@@ -2,10 +2,11 @@
 // window of the process, from each of a few version texts the settings or the registry may have given.
 // Invariants: the version only ever rises, and what it becomes is the text formed from the file.
 #include "FuzzSupport.h"
+#include "support/EngineTesting.h"
 
-#include "engine/Discovery.h"
-#include "discovery/InstDirPanel.h"
-#include "engine/Layout.h"
+#include "engine/model/Discovery.h"
+#include "gui/panels/InstDirPanel.h"
+#include "engine/model/Layout.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -35,13 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(offered.size() <= 4, "a version text longer than the rules make it");
 
     for (const QString &before : {QString(), QStringLiteral("7.10"), QStringLiteral("7.9"), QStringLiteral("zzzzzz")}) {
-        f.engine().InstDir = inst;
-        f.engine().Ver = before;
+        EngineTesting::state(f.engine()).InstDir = inst;
+        EngineTesting::state(f.engine()).Ver = before;
         f.InstDirPanel->UpdateVer();
-        check(f.engine().Ver == before || f.engine().Ver == offered,
+        check(f.engine().state().Ver == before || f.engine().state().Ver == offered,
               "the version became something the file did not offer");
-        check(!Discovery::versionLess(f.engine().Ver, before), "the version went down");
-        check(f.engine().Ver == (Discovery::versionLess(before, offered) ? offered : before), "refinement rule");
+        check(!Discovery::versionLess(f.engine().state().Ver, before), "the version went down");
+        check(f.engine().state().Ver == (Discovery::versionLess(before, offered) ? offered : before),
+              "refinement rule");
         // The registry's value goes through its own rule.
         const QString fromRegistry = Discovery::versionFromRegistry(value.value_or(QString()));
         check(fromRegistry.size() <= 4, "a registry version text longer than the rules make it");

@@ -14,5 +14,7 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     CliStreams streams;
     streams.interactive = ::isatty(STDIN_FILENO) == 1;
+    streams.outTerminal = ::isatty(STDOUT_FILENO) == 1;
+    streams.errTerminal = ::isatty(STDERR_FILENO) == 1;
     return Cli::run(args, makeCoreEnvironment(), streams);
 }

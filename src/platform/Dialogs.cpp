@@ -2,13 +2,19 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &request)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(msgKindTitle(request.kind));
+    // The titles in the window's language (msgKindTitle: "Error", "Information", "Confirm").
+    static const char *const titles[] = {QT_TRANSLATE_NOOP("WindowText", "Error"),
+                                         QT_TRANSLATE_NOOP("WindowText", "Information"),
+                                         QT_TRANSLATE_NOOP("WindowText", "Confirm")};
+    Q_UNUSED(titles);
+    box.setWindowTitle(QCoreApplication::translate("WindowText", msgKindTitle(request.kind).toUtf8().constData()));
     switch (request.kind) {
     case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
     case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
@@ -26,19 +32,21 @@ MsgResult QtDialogs::messageBox(QWidget *parent, const MessageBoxRequest &reques
     };
     QList<Entry> entries;
     switch (request.buttons) {
-    case MsgButtons::Ok: entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole}}; break;
+    case MsgButtons::Ok:
+        entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole}};
+        break;
     case MsgButtons::OkCancel:
-        entries = {{MsgResult::Ok, QStringLiteral("OK"), QMessageBox::AcceptRole},
-                   {MsgResult::Cancel, QStringLiteral("Cancel"), QMessageBox::RejectRole}};
+        entries = {{MsgResult::Ok, QCoreApplication::translate("WindowText", "OK"), QMessageBox::AcceptRole},
+                   {MsgResult::Cancel, QCoreApplication::translate("WindowText", "Cancel"), QMessageBox::RejectRole}};
         break;
     case MsgButtons::YesNo:
-        entries = {{MsgResult::Yes, QStringLiteral("&Yes"), QMessageBox::YesRole},
-                   {MsgResult::No, QStringLiteral("&No"), QMessageBox::NoRole}};
+        entries = {{MsgResult::Yes, QCoreApplication::translate("WindowText", "&Yes"), QMessageBox::YesRole},
+                   {MsgResult::No, QCoreApplication::translate("WindowText", "&No"), QMessageBox::NoRole}};
         break;
     case MsgButtons::YesNoCancel:
-        entries = {{MsgResult::Yes, QStringLiteral("&Yes"), QMessageBox::YesRole},
-                   {MsgResult::No, QStringLiteral("&No"), QMessageBox::NoRole},
-                   {MsgResult::Cancel, QStringLiteral("Cancel"), QMessageBox::RejectRole}};
+        entries = {{MsgResult::Yes, QCoreApplication::translate("WindowText", "&Yes"), QMessageBox::YesRole},
+                   {MsgResult::No, QCoreApplication::translate("WindowText", "&No"), QMessageBox::NoRole},
+                   {MsgResult::Cancel, QCoreApplication::translate("WindowText", "Cancel"), QMessageBox::RejectRole}};
         break;
     }
     QHash<QAbstractButton *, MsgResult> results;

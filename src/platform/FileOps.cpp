@@ -1,4 +1,5 @@
 #include "platform/FileOps.h"
+#include "platform/FileOpsSystem.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,12 +37,10 @@ namespace FileOps {
 
 namespace {
 
-thread_local std::optional<WriteFailure> g_lastFailure;
-
 // Records the failure with the reason errno (or the given error number) names.
 void recordFailure(const QString &path, int error, bool folder = false)
 {
-    g_lastFailure = WriteFailure{path, folder, systemReason(error)};
+    setWriteFailure(WriteFailure{path, folder, systemReason(error)});
 }
 
 // The path as the system takes it. A path holding a NUL character would be read only up to it, which
@@ -674,36 +673,6 @@ std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name
     return stampOf(st);
 }
 
-bool sameBytes(const QString &a, const QString &b)
-{
-    const auto fa = fileFacts(a);
-    const auto fb = fileFacts(b);
-    if (!fa || !fb || fa->size != fb->size)
-        return false;
-    QFile x(a), y(b);
-    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 kChunk = 64 * 1024;
-    for (;;) {
-        const QByteArray bx = x.read(kChunk);
-        const QByteArray by = y.read(kChunk);
-        if (bx != by)
-            return false;
-        if (bx.isEmpty())
-            return x.atEnd() && y.atEnd();
-    }
-}
-
-bool wholeSecond(const QDateTime &t) { return t.toUTC().time().msec() == 0; }
-
-bool sameMillisecond(const QDateTime &a, const QDateTime &b)
-{
-    const QDateTime ua = a.toUTC();
-    const QDateTime ub = b.toUTC();
-    return ua.date().toJulianDay() == ub.date().toJulianDay() &&
-           ua.time().msecsSinceStartOfDay() == ub.time().msecsSinceStartOfDay();
-}
-
 uint32_t packedStamp(const QDateTime &t)
 {
     const QDateTime local = t.toLocalTime();
@@ -713,28 +682,6 @@ uint32_t packedStamp(const QDateTime &t)
     const uint32_t date = uint32_t(((year - 1980) << 9) | (d.month() << 5) | d.day());
     const uint32_t time = uint32_t((tm.hour() << 11) | (tm.minute() << 5) | (tm.second() / 2));
     return (date << 16) | time;
-}
-
-std::optional<uint32_t> packedLastWriteTime(const QString &path)
-{
-    const auto t = lastWriteTime(path);
-    if (!t)
-        return std::nullopt;
-    return packedStamp(*t);
-}
-
-// The copy takes the source's permission bits with owner-write added: a read-only file in the
-// distribution must not make its installed copy impossible to replace later.
-bool copyFile(const QString &source, const QString &target) { return copyFile(source, target, nullptr); }
-
-bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
-{
-    StagedCopy staged;
-    if (copyWhole(source, target, sha256 != nullptr, staged) != StageResult::Staged)
-        return false;
-    if (sha256)
-        *sha256 = staged.sha256;
-    return true;
 }
 
 namespace {
@@ -818,10 +765,12 @@ StageResult stageAt(int sourceFolderFd, const QByteArray &source, const Place &a
 
 } // namespace
 
+// A copy takes the source's permission bits with owner-write added: a read-only file in the
+// distribution must not make its installed copy impossible to replace later.
 StageResult stageCopy(const QString &source, const QString &target, bool hash, StagedCopy &staged, bool withoutName,
                       const KnownBytes *known)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (source.isEmpty() || target.isEmpty())
         return StageResult::NoSource;
     return stageAt(AT_FDCWD, native(source), placeOf(target, withoutName), hash, staged, known);
@@ -830,7 +779,7 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
                       const QString &targetName, bool hash, StagedCopy &staged, const KnownBytes *known)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (sourceName.isEmpty() || targetName.isEmpty())
         return StageResult::NoSource;
     if (from.fd() < 0)
@@ -839,24 +788,9 @@ StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const H
     return stageAt(from.fd(), native(sourceName), placeIn(to, targetName), hash, staged, known);
 }
 
-StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied)
-{
-    g_lastFailure.reset();
-    if (source.isEmpty() || target.isEmpty())
-        return StageResult::NoSource;
-    StagedCopy staged;
-    const StageResult result = stageAt(AT_FDCWD, native(source), placeOf(target, true), hash, staged);
-    if (result != StageResult::Staged)
-        return result;
-    if (!putInPlace(staged))
-        return StageResult::Failed;
-    copied = staged;
-    return StageResult::Staged;
-}
-
 bool commitStaged(const StagedCopy &staged)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     return putInPlace(staged);
 }
 
@@ -1096,7 +1030,7 @@ QList<FolderBelow::Entry> FolderBelow::entries(const QString &prefix) const
 
 bool FolderBelow::removeFile(const QString &name) const
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     const Kind kind = kindOf(name);
     if (kind == Kind::Missing)
         return true;
@@ -1117,7 +1051,7 @@ bool FolderBelow::removeFile(const QString &name) const
 
 bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (notEmpty)
         *notEmpty = false;
     const Kind kind = kindOf(name);
@@ -1140,7 +1074,7 @@ bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
 
 bool FolderBelow::rename(const QString &name, const QString &newName) const
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (fd_ < 0 || !entryName(name) || !entryName(newName)) {
         recordFailure(pathOf(name), ENOENT);
         return false;
@@ -1181,7 +1115,7 @@ std::optional<FileStamp> fileStamp(const QString &path)
 
 AppendResult appendToFile(const QString &path, const QByteArray &bytes, const FileStamp &expected, FileStamp &after)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty())
         return AppendResult::Changed;
     // No O_CREAT: a file that is gone is written whole again. O_NONBLOCK: no FIFO in its place blocks.
@@ -1218,7 +1152,7 @@ bool setLastWriteNs(const QString &path, qint64 mtimeNs)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty())
         return false;
     mode_t mode = 0644;
@@ -1231,7 +1165,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 
 bool removeFile(const QString &path)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty())
         return true;
     if (isDirectory(path)) {
@@ -1255,7 +1189,7 @@ void settleReleases() { Releaser::instance().settle(); }
 
 bool makeDir(const QString &path)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty())
         return false;
     if (::mkdir(native(path).constData(), 0777) == 0)
@@ -1264,93 +1198,11 @@ bool makeDir(const QString &path)
     return false;
 }
 
-QString canonicalPath(const QString &path)
+bool System::removeOwnFile(const QString &path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return path;
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    // Find the longest existing head; the rest cannot hold links yet.
-    QString head = clean;
-    QString rest;
-    while (true) {
-        // Qt answers a path it cannot resolve for another reason than a missing entry (a name longer
-        // than the system takes, a loop of links) as it is, links and all: only an existing head counts.
-        const QFileInfo info(head);
-        const QString resolved = info.exists() ? info.canonicalFilePath() : QString();
-        if (!resolved.isEmpty()) {
-            if (rest.isEmpty())
-                return resolved;
-            return resolved == QLatin1String("/") ? resolved + rest : resolved + QLatin1Char('/') + rest;
-        }
-        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return clean;
-        rest = rest.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + rest;
-        head = head.left(slash);
-    }
-}
-
-std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-void clearWriteFailure() { g_lastFailure.reset(); }
-
-void setWriteFailure(const std::optional<WriteFailure> &failure) { g_lastFailure = failure; }
-
-int removeTempFiles(const QString &folder)
-{
-    int removed = 0;
-    const QStringList names =
-        QDir(folder).entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QString path = folder + QLatin1Char('/') + name;
-        struct stat st;
-        // Only a regular file of ours: a link that carries the name is left alone.
-        if (::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::unlink(native(path).constData()) == 0)
-            ++removed;
-    }
-    return removed;
-}
-
-QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    QDir::Filters filters = QDir::NoDotAndDotDot;
-    if (ordinaryFilesOnly)
-        filters |= QDir::Files;
-    else
-        filters |= QDir::AllEntries | QDir::Hidden | QDir::System;
-    return dir.entryList({pattern}, filters, QDir::Name);
-}
-
-QString followCase(const QString &base, const QStringList &parts)
-{
-    QString path = base;
-    bool matching = QFileInfo(base).isDir();
-    for (const QString &part : parts) {
-        QString next = path + QLatin1Char('/') + part;
-        if (matching && !QFileInfo::exists(next)) {
-            const QStringList entries =
-                QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            QString match;
-            for (const QString &e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    match = e;
-                    break;
-                }
-            }
-            if (match.isEmpty())
-                matching = false;
-            else
-                next = path + QLatin1Char('/') + match;
-        }
-        path = next;
-    }
-    return path;
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::unlink(native(path).constData()) == 0;
 }
 
 } // namespace FileOps

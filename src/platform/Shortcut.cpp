@@ -92,6 +92,8 @@ QString desktopEntry(const ShortcutSpec &spec)
     if (!spec.icon.isEmpty())
         text += QStringLiteral("Icon=") + escapeString(spec.icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
+    if (!spec.windowClass.isEmpty())
+        text += QStringLiteral("StartupWMClass=") + escapeString(spec.windowClass) + QLatin1Char('\n');
     if (!spec.tree.isEmpty())
         text += QStringLiteral("X-Tarvix-Tree=") + escapeString(spec.tree) + QLatin1Char('\n');
     return text;
@@ -116,9 +118,10 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
 {
     if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty()) {
         if (problem)
-            *problem = spec.folder.isEmpty() ? QStringLiteral("No desktop folder is known")
-                                             : QStringLiteral("Cannot write ") + shortcutPath(spec) +
-                                                   QStringLiteral(": the desktop folder does not exist");
+            *problem = spec.folder.isEmpty()
+                           ? QStringLiteral("No desktop folder is known")
+                           : QStringLiteral("Cannot write ") + QDir::toNativeSeparators(shortcutPath(spec)) +
+                                 QStringLiteral(": the desktop folder does not exist");
         return Made::Failed;
     }
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -163,7 +166,7 @@ Made save(const ShortcutSpec &spec, bool replace, QString *problem)
     if (taken)
         return Made::Taken;
     if (!ok && problem) {
-        *problem = QStringLiteral("Cannot write ") + shortcutPath(spec);
+        *problem = QStringLiteral("Cannot write ") + QDir::toNativeSeparators(shortcutPath(spec));
         wchar_t *text = nullptr;
         if (failure != S_OK &&
             FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -188,6 +191,26 @@ Made createNew(const ShortcutSpec &spec, QString *problem) { return save(spec, f
 
 #else
 
+namespace {
+
+// The desktop folder, made when it does not exist yet (a fresh account, a desktop that made none): the
+// folder alone, never its parent. False with the system's reason when it is not a folder afterwards.
+bool desktopFolderMade(const QString &folder, QString *problem)
+{
+    if (FileOps::dirExists(folder))
+        return true;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0755) == 0 || (errno == EEXIST && FileOps::dirExists(folder)))
+        return true;
+    const int error = errno;
+    if (problem)
+        *problem = QStringLiteral("Cannot create the desktop folder ") + folder + QStringLiteral(": ") +
+                   FileOps::systemReason(error);
+    return false;
+}
+
+} // namespace
+
 bool create(const ShortcutSpec &spec, QString *problem)
 {
     auto fail = [problem](const QString &what) {
@@ -199,6 +222,8 @@ bool create(const ShortcutSpec &spec, QString *problem)
         return fail(QStringLiteral("No desktop folder is known: HOME is not set"));
     if (spec.name.isEmpty())
         return fail(QStringLiteral("The shortcut has no name"));
+    if (!desktopFolderMade(spec.folder, problem))
+        return false;
     const QString path = shortcutPath(spec);
     // The system's own answer is the reason given: a desktop folder that does not exist, a read-only one.
     if (!FileOps::writeFileAtomically(path, desktopEntry(spec).toUtf8())) {
@@ -257,6 +282,8 @@ Made makeNew(const ShortcutSpec &spec, QString *problem, bool named)
         return fail(QStringLiteral("No desktop folder is known: HOME is not set"));
     if (spec.name.isEmpty())
         return fail(QStringLiteral("The shortcut has no name"));
+    if (!desktopFolderMade(spec.folder, problem))
+        return Made::Failed;
     const QString path = shortcutPath(spec);
     auto systemFailure = [&](int error) {
         return fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + FileOps::systemReason(error));

@@ -20,6 +20,7 @@ struct ShortcutSpec {
     QString startIn;     // the working folder of the program
     QString icon;        // picture file (Linux); Windows takes icon 0 of the target. Empty: none
     QString tree;        // the compiler tree it is made for (Linux: X-Tarvix-Tree). Empty: none
+    QString windowClass; // the class of the program's window (Linux: StartupWMClass). Empty: none
 };
 
 namespace Shortcut {
@@ -36,9 +37,11 @@ QString desktopEntry(const ShortcutSpec &spec);
 // The file the shortcut is written to.
 QString shortcutPath(const ShortcutSpec &spec);
 
-// Creates (or replaces) the shortcut. False when it could not be written; nothing half-written stays,
-// and problem (when given) receives what the log says of it: the file and the system's reason
-// ("Cannot write /home/u/Desktop/Tarvix.desktop: No such file or directory").
+// Creates (or replaces) the shortcut. A desktop folder that does not exist yet is made first, as the
+// desktop would make it (only the folder itself: its parent, the home folder, must be there). False
+// when it could not be written; nothing half-written stays, and problem (when given) receives what the
+// log says of it: the file and the system's reason ("Cannot write /home/u/Desktop/Tarvix.desktop:
+// Permission denied", "Cannot create the desktop folder /home/u/Desktop: No such file or directory").
 bool create(const ShortcutSpec &spec, QString *problem = nullptr);
 // Creates the shortcut only where nothing has its name: Taken, with nothing written, where a file, a
 // folder or a link (a broken one too) has it, also one that came meanwhile (the shortcut enters its

@@ -523,6 +523,24 @@ bool isPrefix(const QString &folder)
            QFileInfo(folder + QStringLiteral("/dosdevices")).isDir();
 }
 
+namespace {
+
+// clang-format off
+constexpr Place kPlaces[] = {
+    {"", ".wine"},
+    {"", ".wine*"},
+    {".local/share/wineprefixes", "*"},                             // winetricks
+    {".PlayOnLinux/wineprefix", "*"},                               // PlayOnLinux, PlayOnMac
+    {".local/share/bottles/bottles", "*"},                          // Bottles
+    {".var/app/com.usebottles.bottles/data/bottles/bottles", "*"},  // Bottles as a Flatpak
+    {".cxoffice", "*"},                                             // CrossOver
+};
+// clang-format on
+
+} // namespace
+
+std::span<const Place> places() { return kPlaces; }
+
 QStringList find(const QString &home, const QString &winePrefixEnv)
 {
     QStringList found;
@@ -538,7 +556,7 @@ QStringList find(const QString &home, const QString &winePrefixEnv)
     if (home.isEmpty())
         return found;
     // The prefixes directly inside a folder, by name.
-    auto addInside = [&](const QString &folder, const QString &pattern = QStringLiteral("*")) {
+    auto addInside = [&](const QString &folder, const QString &pattern) {
         const QStringList names =
             QDir(folder).entryList({pattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names) {
@@ -547,14 +565,17 @@ QStringList find(const QString &home, const QString &winePrefixEnv)
                 add(candidate);
         }
     };
-    if (isPrefix(home + QStringLiteral("/.wine")))
-        add(home + QStringLiteral("/.wine"));
-    addInside(home, QStringLiteral(".wine*"));
-    addInside(home + QStringLiteral("/.local/share/wineprefixes"));
-    addInside(home + QStringLiteral("/.PlayOnLinux/wineprefix"));
-    addInside(home + QStringLiteral("/.local/share/bottles/bottles"));
-    addInside(home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles/bottles"));
-    addInside(home + QStringLiteral("/.cxoffice"));
+    for (const Place &place : kPlaces) {
+        const QString folder = *place.folder ? home + QLatin1Char('/') + QLatin1String(place.folder) : home;
+        const QString pattern = QString::fromLatin1(place.pattern);
+        // A name without a wildcard is that one folder, by its exact name.
+        if (!pattern.contains(QLatin1Char('*'))) {
+            if (isPrefix(folder + QLatin1Char('/') + pattern))
+                add(folder + QLatin1Char('/') + pattern);
+            continue;
+        }
+        addInside(folder, pattern);
+    }
     return found;
 }
 

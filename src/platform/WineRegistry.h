@@ -29,6 +29,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <span>
 
 // Files larger than this are not read.
 inline constexpr qint64 kMaxRegistryFileBytes = 256LL * 1024 * 1024;
@@ -69,6 +70,15 @@ namespace WinePrefixes {
 
 // A folder counts as a Wine prefix when it holds system.reg and dosdevices.
 bool isPrefix(const QString &folder);
+
+// A place below the home folder that find() searches: the prefixes directly inside folder (relative to
+// the home folder; "" for the home folder itself) whose names match pattern.
+struct Place {
+    const char *folder;
+    const char *pattern;
+};
+// The places in the order find() searches them (the program's --help names them).
+std::span<const Place> places();
 
 // The prefixes a user may have, in the order they are searched: the one winePrefixEnv names alone when
 // it is not empty (whatever the folder holds); otherwise home/.wine, the other home/.wine* folders,

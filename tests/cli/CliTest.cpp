@@ -1,8 +1,8 @@
 // tarvix-cli as a user runs it: the built program in a program folder of its own with the distribution
 // as the build lays it out, a Wine prefix with a real system.reg and a compiler tree, no display and
 // no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal).
-#include "engine/Layout.h"
-#include "engine/TreeLock.h"
+#include "engine/model/Layout.h"
+#include "engine/state/TreeLock.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,10 +18,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <iostream>
+#include <optional>
 
 namespace {
 
@@ -39,6 +44,10 @@ struct CliWorld {
     QString state = root.filePath(QStringLiteral("state"));
     QString wine = root.filePath(QStringLiteral("wine"));
     QString inst;
+    // The folder the program runs in, and variables of its environment set otherwise (an empty value:
+    // not set at all).
+    QString cwd = root.path();
+    QMap<QString, QString> vars;
 
     CliWorld()
     {
@@ -71,6 +80,12 @@ struct CliWorld {
         const QByteArray asan = qgetenv("ASAN_OPTIONS");
         if (!asan.isEmpty())
             env.insert(QStringLiteral("ASAN_OPTIONS"), QString::fromLocal8Bit(asan));
+        for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
+            if (it.value().isEmpty())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         return env;
     }
 
@@ -79,7 +94,7 @@ struct CliWorld {
     {
         QProcess p;
         p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(root.path());
+        p.setWorkingDirectory(cwd);
         p.start(Layout::join(prog, QStringLiteral("tarvix-cli")), args);
         EXPECT_TRUE(p.waitForStarted(10000));
         p.closeWriteChannel();
@@ -144,6 +159,13 @@ TEST(Cli, CommandTable)
     } table[] = {
         {{"status"}, 0, "Package:   not installed", "", Nothing, {}},
         {{"setup"}, 4, "", "run the command on a terminal, or with --yes", Nothing, {}},
+        // A line of the window that tells to click, and the command to type after it.
+        {{"setup", "--dry-run"},
+         0,
+         "To install replacement libs click on 'Replacement Libs'\nOn the command line: tarvix-cli setup\n",
+         "",
+         Nothing,
+         {}},
         {{"setup", "--dry-run"},
          0,
          "would save the mE libs of P18 into " + Layout::familyBackupDir(w.inst, Family::P18),
@@ -168,8 +190,8 @@ TEST(Cli, CommandTable)
         {{"activate", "P19", "delays"}, 2, "", "unknown family 'P19'", Nothing, {}},
         {{"activate", "P18", "delays", "math"},
          0,
-         "Chosen files copied successfully.",
-         "Chosen replacement libs for P18 have been activated.",
+         "Chosen files copied successfully.\nChosen replacement libs for P18 have been activated.",
+         "",
          Something,
          [&] { EXPECT_EQ(TestTree::readFile(mathLib), noExc); }},
         {{"status"}, 0, "P18:       delays math --no-exceptions", "", Nothing, {}},
@@ -177,20 +199,21 @@ TEST(Cli, CommandTable)
         {{"restore", "P18", "--dry-run"}, 0, "  P18: stock lib __Lib_Math.mcl brought back\n", "", Nothing, {}},
         {{"restore"},
          0,
-         "All files copied successfully.",
-         "mE libs for P18 have been restored.",
+         "All files copied successfully.\nmE libs for P18 have been restored.",
+         "",
          Something,
          [&] { EXPECT_EQ(TestTree::readFile(mathLib), stockMath); }},
         {{"restore", "all"}, 0, "mE libs are in force in P18 and P16enh: nothing to restore.", "", Nothing, {}},
         {{"remove", "--dry-run"}, 0, "would remove the package folder " + Layout::packageRoot(w.inst), "", Nothing, {}},
         {{"remove"}, 4, "", "Remove the replacement libs package from " + w.inst, Nothing, {}},
         {{"verify", "--dry-run"}, 2, "", "--dry-run is for the commands that change files", Nothing, {}},
-        {{"setup", "--json"}, 2, "", "--json is for status, verify and versions", Nothing, {}},
+        {{"completion", "bash", "--json"}, 2, "", "--json is for status, list, check, apply, init, setup", Nothing, {}},
+        {{"list", "--path", "/"}, 2, "", "list works on no compiler tree", Nothing, {}},
         {{"frobnicate"}, 2, "", "unknown command 'frobnicate'", Nothing, {}},
         {{"remove", "--yes"},
          0,
-         "Replacement libs package has been removed.",
          "Replacement libs package has been removed from " + w.inst,
+         "",
          Something,
          [&] { EXPECT_EQ(TestTree::snapshotDiff(untouched, w.tree()), QStringList()); }},
         {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + w.inst, "", Nothing, {}},
@@ -209,12 +232,17 @@ TEST(Cli, CommandTable)
         if (row.check)
             row.check();
     }
-    // Every engine line also went to the lasting log, with the face and the tree.
+    // Every engine line also went to the lasting log, with the face and the command's id, and the
+    // command's first line with the tree.
     const QString log =
         QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
-    EXPECT_TRUE(log.contains(QStringLiteral(" tarvix-cli [") + w.inst +
-                             QStringLiteral("] Replacement libs package has been removed.\n")))
-        << log.right(600).toStdString();
+    const auto removed = QRegularExpression(QStringLiteral(" tarvix-cli (#[0-9a-f]{6}) Replacement libs package has "
+                                                           "been removed\\.\n"))
+                             .match(log);
+    ASSERT_TRUE(removed.hasMatch()) << log.right(600).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" tarvix-cli ") + removed.captured(1) + QStringLiteral(" [") + w.inst +
+                             QStringLiteral("] tarvix-cli remove --yes\n")))
+        << log.right(1200).toStdString();
 }
 
 // A dry run changes nothing, the lasting log included: setup, activate, restore and remove with
@@ -267,9 +295,18 @@ TEST(Cli, AFolderNameCannotWriteALineOfTheLastingLog)
     const QString escaped = QString(tree)
                                 .replace(QLatin1String("\n"), QLatin1String("\\n"))
                                 .replace(QLatin1String("]"), QLatin1String("\\x5D"));
-    for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList lines = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    // The command's first line names the tree; every line carries the command's id.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" tarvix-cli #[0-9a-f]{6} \\[") +
+                                   QRegularExpression::escape(escaped) +
+                                   QStringLiteral("\\] tarvix-cli status --path "))
+                    .match(lines.first())
+                    .hasMatch())
+        << log.toStdString();
+    for (const QString &line : lines) {
         EXPECT_FALSE(line.startsWith(QStringLiteral("2026-01-01T00:00:00.000Z"))) << log.toStdString();
-        EXPECT_TRUE(line.contains(QStringLiteral(" tarvix-cli [") + escaped + QStringLiteral("] ")))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ tarvix-cli #[0-9a-f]{6} ")).match(line).hasMatch())
             << log.toStdString();
     }
 }
@@ -369,7 +406,7 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
     CliWorld w;
     const auto untouched = w.tree();
     QMap<QString, QByteArray> stock; // family folder path -> the compiler's bytes
-    for (Family f : kFamilies)
+    for (Family f : families())
         for (const QString &name : TestTree::listFiles(Layout::familyLibDir(w.inst, f)))
             if (!name.endsWith(QStringLiteral("__Lib_Delays.mcl")))
                 stock.insert(Layout::join(Layout::familyLibDir(w.inst, f), name),
@@ -521,8 +558,9 @@ TEST(Cli, AnEditedReplacementLibAndItsVersions)
     EXPECT_EQ(TestTree::readFile(Layout::join(Layout::backupP18(w.inst), QStringLiteral("__Lib_Delays.mpas"))), edited);
 }
 
-// The program's help lists the commands of its table; the bash completion offers exactly those
-// commands, and for each the options its usage line names; the manual page has an entry for each.
+// The program's help lists the commands and options of its tables; the completions the program makes
+// (bash, zsh, fish) offer exactly those commands, and for each the options its usage line names; the
+// manual page has an entry for each command and each option, in the same order.
 TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
 {
     CliWorld w;
@@ -532,47 +570,166 @@ TEST(Cli, HelpCompletionAndManualPageNameTheSameCommands)
     QStringList names;
     for (const QString &line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.trimmed().section(QLatin1Char(' '), 0, 0);
-    ASSERT_GE(names.size(), 6) << help.out.toStdString();
+    ASSERT_GE(names.size(), 13) << help.out.toStdString();
+    QStringList allOptions;
+    for (const auto &m : QRegularExpression(QStringLiteral("(?m)^  (?:-[a-z], )?(--[a-z-]+)"))
+                             .globalMatch(help.out.section(QStringLiteral("Options:\n"), 1)))
+        allOptions << m.captured(1);
+    ASSERT_GE(allOptions.size(), 12) << help.out.toStdString();
 
-    const QString source = QFileInfo(Fixtures::distSource()).absolutePath();
-    const QString completion =
-        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("resources/completion/tarvix-cli"))));
-    const QString manual =
-        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("docs/tarvix-cli.1"))));
-    const auto offered = QRegularExpression(QStringLiteral("local commands=\"([^\"]*)\"")).match(completion);
+    const Result bash = w.run({QStringLiteral("completion"), QStringLiteral("bash")});
+    const Result zsh = w.run({QStringLiteral("completion"), QStringLiteral("zsh")});
+    const Result fish = w.run({QStringLiteral("completion"), QStringLiteral("fish")});
+    ASSERT_EQ(bash.code + zsh.code + fish.code, 0) << text(bash) << text(zsh) << text(fish);
+    const auto offered = QRegularExpression(QStringLiteral("local commands=\"([^\"]*)\"")).match(bash.out);
     ASSERT_TRUE(offered.hasMatch());
     EXPECT_EQ(offered.captured(1).split(QLatin1Char(' ')), names + QStringList{QStringLiteral("help")});
 
     for (const QString &name : std::as_const(names)) {
         SCOPED_TRACE(name.toStdString());
-        // The options of the usage line, and those the completion offers after the command.
+        // The options of the usage line, and those each completion offers after the command.
         const Result usage = w.run({name, QStringLiteral("--help")});
         QStringList options;
         for (const auto &m :
              QRegularExpression(QStringLiteral("--[a-z-]+")).globalMatch(usage.out.section(QLatin1Char('\n'), 0, 0)))
             options << m.captured(0);
         options << QStringLiteral("--help");
-        QStringList completed;
-        for (const auto &m :
-             QRegularExpression(QStringLiteral("\\n\\s*([a-z| -]+)\\) options=\"([^\"]*)\"")).globalMatch(completion))
-            for (const QString &c : m.captured(1).split(QLatin1Char('|')))
-                if (c.trimmed() == name)
-                    completed = m.captured(2).split(QLatin1Char(' '));
         options.sort();
-        completed.sort();
-        EXPECT_EQ(completed, options);
-        EXPECT_TRUE(manual.contains(QStringLiteral("\n.B ") + name + QLatin1Char('\n')) ||
-                    manual.contains(QStringLiteral("\n.BI \"") + name + QLatin1Char(' ')) ||
-                    manual.contains(QStringLiteral("\n.BR ") +
-                                    QString(name).replace(QLatin1Char('-'), QStringLiteral("\\-")) +
-                                    QLatin1Char(' ')) ||
-                    manual.contains(QStringLiteral("\n.BR ") + name + QLatin1Char(' ')))
-            << "an entry of the manual page";
+        const auto completed = [&name](const QString &script, const QString &pattern) {
+            const auto m = QRegularExpression(pattern.arg(QRegularExpression::escape(name))).match(script);
+            QStringList words = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            words.sort();
+            return words;
+        };
+        EXPECT_EQ(completed(bash.out, QStringLiteral("\\n\\s*%1\\) options=\"([^\"]*)\"")), options) << "bash";
+        EXPECT_EQ(completed(zsh.out, QStringLiteral("\\n\\s*%1\\) compadd -- ([^;\\n]*) ;;")), options) << "zsh";
+        EXPECT_EQ(completed(fish.out, QStringLiteral("\\n\\s*case %1\\n\\s*contains -- \\$argv\\[1\\] ([^\\n]*)")),
+                  options)
+            << "fish";
+    }
+
+    // The manual page: an entry for each command, and one for each option, in the tables' order.
+    const QString source = QFileInfo(Fixtures::distSource()).absolutePath();
+    const QString manual =
+        QString::fromUtf8(TestTree::readFile(Layout::join(source, QStringLiteral("docs/tarvix-cli.1"))));
+    auto entries = [&manual](const QString &section) {
+        const QString body = manual.section(QStringLiteral("\n.SH ") + section + QLatin1Char('\n'), 1)
+                                 .section(QStringLiteral("\n.SH "), 0, 0);
+        QStringList heads;
+        for (const auto &m : QRegularExpression(QStringLiteral("(?m)^\\.TP\\n(.*)$")).globalMatch(body))
+            heads << QString(m.captured(1)).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        return heads;
+    };
+    QStringList manualCommands;
+    for (const QString &head : entries(QStringLiteral("COMMANDS")))
+        manualCommands << head.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"'));
+    EXPECT_EQ(manualCommands, names);
+    QStringList manualOptions;
+    for (const QString &head : entries(QStringLiteral("OPTIONS")))
+        for (const auto &m : QRegularExpression(QStringLiteral("--[a-z-]+")).globalMatch(head))
+            manualOptions << m.captured(0);
+    EXPECT_EQ(manualOptions, allOptions);
+}
+
+namespace {
+
+// What a shell's completion of tarvix-cli offers for a command line (the word under the cursor last,
+// empty after a blank), sorted; nothing when the shell is not there.
+std::optional<QStringList> completionsOf(const CliWorld &w, const QString &shell, const QString &line)
+{
+    const QString script = w.root.filePath(QStringLiteral("completion.") + shell);
+    if (!QFileInfo::exists(script)) {
+        const Result r = w.run({QStringLiteral("completion"), shell});
+        TestTree::writeFile(script, r.out.toUtf8());
+    }
+    QString program, code;
+    if (shell == QLatin1String("bash")) {
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/bash-completion/bash_completion")))
+            return std::nullopt;
+        program = QStringLiteral("bash");
+        code = QStringLiteral("source /usr/share/bash-completion/bash_completion; source \"$0\"; line=$1; "
+                              "COMP_LINE=$line; COMP_POINT=${#line}; read -ra COMP_WORDS <<<\"$line\"; "
+                              "[[ $line == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                              "_tarvix_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
+    } else if (shell == QLatin1String("zsh")) {
+        // zsh's completion builtins stand in as functions that print what they are given.
+        program = QStringLiteral("zsh");
+        // zsh's completion builtins stand in as functions that print what they are given and the word
+        // under the cursor begins.
+        code = QStringLiteral(
+            "compdef() { :; }; compadd() { local a; for a in \"$@\"; do [[ $a != -- && $a == ${PREFIX}* ]] "
+            "&& print -r -- $a; done; }; _describe() { local x; for x in \"${(@P)2}\"; do "
+            "[[ $x == ${PREFIX}* ]] && print -r -- ${x%%:*}; done; }; _files() { :; }; source $0; "
+            "words=(${=1}); [[ $1 == *' ' ]] && words+=(''); CURRENT=$#words; "
+            "PREFIX=${words[CURRENT]}; _tarvix_cli");
+    } else {
+        program = QStringLiteral("fish");
+        code = QStringLiteral("source $argv[1]; complete -C$argv[2] | string replace -r '\\t.*' ''");
+    }
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return std::nullopt;
+    QProcess p;
+    if (shell == QLatin1String("fish"))
+        p.start(program, {QStringLiteral("--no-config"), QStringLiteral("-c"), code, script, line});
+    else
+        p.start(program, {QStringLiteral("-c"), code, script, line});
+    p.waitForFinished(30000);
+    QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+// The completions of bash, zsh and fish offer, on the command lines a user types, the commands, the
+// families, the groups of the family named (system-melike on P18 whatever its case, a group given
+// already not again), the options of the command, and the values of an option.
+TEST(Cli, CompletionsOfferWhatTheCommandLineTakes)
+{
+    CliWorld w;
+    const QStringList groups18 = {"delays", "eeprom", "system", "system-melike", "strings", "math", "fpmath"};
+    const struct {
+        QString line;
+        QStringList offers;
+    } cases[] = {
+        {"tarvix-cli ",
+         {"status", "list", "check", "apply", "init", "setup", "activate", "restore", "verify", "versions", "put-back",
+          "remove", "completion", "help"}},
+        {"tarvix-cli activate ", {"P18", "P16enh"}},
+        {"tarvix-cli activate P18 ", groups18},
+        {"tarvix-cli activate p18 ", groups18},
+        {"tarvix-cli activate P16enh ", {"delays", "eeprom", "system", "strings", "math", "fpmath"}},
+        {"tarvix-cli activate P18 delays math ", {"eeprom", "system", "system-melike", "strings", "fpmath"}},
+        {"tarvix-cli activate P18 delays m", {"math"}},
+        {"tarvix-cli restore ", {"P18", "P16enh", "all"}},
+        {"tarvix-cli completion ", {"bash", "zsh", "fish"}},
+        {"tarvix-cli --compiler mikroB", {"mikroBasic"}},
+        {"tarvix-cli status --", {"--compiler", "--path", "--prefix", "--project", "--json", "--quiet", "--help"}},
+        {"tarvix-cli activate P18 --f", {"--force"}},
+    };
+    for (const QString shell : {QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("fish")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE((shell + QStringLiteral(": ") + c.line).toStdString());
+            const auto offers = completionsOf(w, shell, c.line);
+            if (!offers) {
+                std::cout << shell.toStdString() << " is not installed: its completion is not run\n";
+                break;
+            }
+            EXPECT_EQ(offers->join(QLatin1Char(' ')).toStdString(),
+                      sorted(c.offers).join(QLatin1Char(' ')).toStdString());
+        }
     }
 }
 
-// A mikroBasic tree reached with --path and no --compiler: the set-up looks for the mikroPascal
-// distribution's stock libs, cannot save them all, and undoes itself. The tree is exactly as it was
+// A mikroBasic tree taken for a mikroPascal one (--compiler mikroPascal --path): the set-up looks for
+// the mikroPascal distribution's stock libs, cannot save them all, and undoes itself. The tree is exactly as it was
 // (every path, size, byte and time, the compiled counterparts included), the log and the status say
 // why and that it was undone, and there is nothing to remove afterwards.
 TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
@@ -581,7 +738,8 @@ TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
     const QString basic = w.root.filePath(QStringLiteral("wine/drive_c/mikroBasic PRO for PIC"));
     Fixtures::makeCompilerTree(basic, 1);
     const auto before = TestTree::snapshot(basic);
-    const Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
+    const Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--compiler"),
+                            QStringLiteral("mikroPascal"), QStringLiteral("--path"), basic});
     EXPECT_EQ(r.code, 1) << text(r);
     EXPECT_TRUE(r.out.contains(QStringLiteral("  mE lib __Lib_Delays.mpas not found!\n"))) << text(r);
     EXPECT_TRUE(
@@ -601,10 +759,12 @@ TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
     const Result removal = w.run({QStringLiteral("remove"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
     EXPECT_EQ(removal.code, 0) << text(removal);
     EXPECT_TRUE(removal.out.contains(QStringLiteral("Replacement libs are not installed in "))) << text(removal);
-    // With the right compiler the same tree takes the package.
-    const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--compiler"),
-                                QStringLiteral("mikroBasic"), QStringLiteral("--path"), basic});
+    // --path alone tells the compiler from the folder, as the folder panel does: the tree takes the
+    // mikroBasic package.
+    const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
     EXPECT_EQ(right.code, 0) << text(right);
+    EXPECT_TRUE(right.err.contains(QStringLiteral("tarvix-cli: mikroBasic PRO for PIC in ") + basic)) << text(right);
+    EXPECT_TRUE(right.err.contains(QStringLiteral(", from --path\n"))) << text(right);
 }
 
 // Arguments first: a family or group that does not exist is a usage error (exit 2) before anything is
@@ -671,8 +831,594 @@ TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
         const QStringList desktop = QDir(Layout::join(w.home, QStringLiteral("Desktop"))).entryList(QDir::Files);
         EXPECT_EQ(desktop, asked ? QStringList{QStringLiteral("Tarvix.desktop")} : QStringList()) << text(r);
     }
+    // A home folder without a desktop folder yet: it is made, and the shortcut shows the program's
+    // picture, written beside the installed program, and names the window's class.
+    CliWorld fresh;
+    QDir(Layout::join(fresh.home, QStringLiteral("Desktop"))).removeRecursively();
+    const Result made = fresh.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--shortcut")});
+    ASSERT_EQ(made.code, 0) << text(made);
+    const QString entry =
+        QString::fromUtf8(TestTree::readFile(Layout::join(fresh.home, QStringLiteral("Desktop/Tarvix.desktop"))));
+    QString icon;
+    for (const QString &line : entry.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Icon=")))
+            icon = line.mid(5);
+    EXPECT_EQ(icon, Layout::installedIcon(fresh.inst)) << entry.toStdString();
+    EXPECT_TRUE(TestTree::readFile(icon).startsWith("\x89PNG\r\n\x1a\n")) << icon.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=Tarvix\n"))) << entry.toStdString();
     CliWorld w;
     const Result r = w.run({QStringLiteral("status"), QStringLiteral("--shortcut")});
     EXPECT_EQ(r.code, 2) << text(r);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--shortcut is for setup"))) << text(r);
+}
+
+namespace {
+
+// Everything of a folder a command could change, files and folders alike, read without following a
+// link: the inode, the size, the bytes, the modification and change times to the nanosecond. Two
+// equal readings mean that nothing was written, renamed, touched or replaced.
+QMap<QString, QString> strictSnapshot(const QString &root)
+{
+    QMap<QString, QString> out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList paths{root};
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &path : std::as_const(paths)) {
+#ifdef Q_OS_WIN
+        // No inode and no change time here: the size, the bytes and the times Windows keeps.
+        const QFileInfo info(path);
+        QString facts = QStringLiteral("size %1 mtime %2 created %3")
+                            .arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(info.birthTime().toMSecsSinceEpoch());
+        if (info.isFile() && !info.isSymLink())
+#else
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QString facts =
+            QString::asprintf("ino %llu size %lld mtime %lld.%09ld ctime %lld.%09ld", (unsigned long long)st.st_ino,
+                              (long long)st.st_size, (long long)st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                              (long long)st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        if (S_ISREG(st.st_mode))
+#endif
+            facts += QStringLiteral(" sha ") +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(TestTree::readFile(path), QCryptographicHash::Sha256).toHex());
+        out.insert(path, facts);
+    }
+    return out;
+}
+
+QStringList strictDiff(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
+{
+    QStringList out;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (after.value(it.key()) != it.value())
+            out << it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") + after.value(it.key());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!before.contains(it.key()))
+            out << QStringLiteral("+ ") + it.key();
+    return out;
+}
+
+QJsonObject jsonOf(const Result &r)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text(r);
+    return doc.object();
+}
+
+QString sha256Of(const QString &path)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(TestTree::readFile(path), QCryptographicHash::Sha256).toHex());
+}
+
+// A scratch firmware project with the project file of the README's example.
+const char *kProjectToml = "compiler = \"mikroPascal\"\n"
+                           "package = \">=1.11\"\n"
+                           "[P18]\n"
+                           "groups = [\"delays\", \"math\", \"strings\"]\n"
+                           "exceptions = true\n"
+                           "[P16enh]\n"
+                           "groups = []\n";
+
+QString makeProject(CliWorld &w, const QByteArray &toml)
+{
+    const QString project = w.root.filePath(QStringLiteral("firmware"));
+    TestTree::mkdirs(Layout::join(project, QStringLiteral("src")));
+    TestTree::writeFile(Layout::join(project, QStringLiteral("tarvix.toml")), toml);
+    // Commands run in the project's folders below its top find the file upward.
+    w.cwd = Layout::join(project, QStringLiteral("src"));
+    return project;
+}
+
+} // namespace
+
+// The README's Makefile and CI sequence in a scratch firmware project: check fails on a fresh compiler,
+// apply --yes makes it match, a second apply touches no file (not a byte, an inode or a time, the record
+// and every folder included), check then passes. check compares bytes, not names: a library edited in
+// place with its size and time kept is a difference, which apply puts right.
+TEST(Cli, AProjectIsCheckedAppliedAndThenLeftAsItIs)
+{
+    CliWorld w;
+    makeProject(w, kProjectToml);
+    const Result fresh = w.run({QStringLiteral("check")});
+    EXPECT_EQ(fresh.code, 1) << text(fresh);
+    EXPECT_TRUE(fresh.out.contains(QStringLiteral("replacement libs are not installed"))) << text(fresh);
+    EXPECT_TRUE(fresh.out.contains(QStringLiteral("P18: mE libs are in force, the project wants delays math strings")))
+        << text(fresh);
+
+    const Result apply = w.run({QStringLiteral("apply"), QStringLiteral("--yes")});
+    ASSERT_EQ(apply.code, 0) << text(apply);
+    EXPECT_TRUE(apply.out.contains(QStringLiteral("The compiler has the project's library set in force now")))
+        << text(apply);
+    const QString libs = Layout::join(w.prog, QStringLiteral("Libs/mP/P18"));
+    EXPECT_EQ(TestTree::readFile(w.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"))),
+              TestTree::readFile(Layout::join(libs, QStringLiteral("__Lib_Math_exc.mcl"))));
+    EXPECT_EQ(TestTree::readFile(w.lib(Family::P18, QStringLiteral("__Lib_String.mcl"))),
+              TestTree::readFile(Layout::join(libs, QStringLiteral("__Lib_String.mcl"))));
+
+    const auto wine = strictSnapshot(w.wine), home = strictSnapshot(w.home);
+    const Result again = w.run({QStringLiteral("apply")});
+    EXPECT_EQ(again.code, 0) << text(again);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("Nothing to change: the compiler has the project's library set "
+                                                  "in force")))
+        << text(again);
+    EXPECT_EQ(strictDiff(wine, strictSnapshot(w.wine)).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(strictDiff(home, strictSnapshot(w.home)).join(QLatin1Char('\n')).toStdString(), "");
+
+    const Result check = w.run({QStringLiteral("check")});
+    EXPECT_EQ(check.code, 0) << text(check);
+    const Result json = w.run({QStringLiteral("check"), QStringLiteral("--json")});
+    EXPECT_EQ(json.code, 0) << text(json);
+    EXPECT_TRUE(jsonOf(json).value(QStringLiteral("matches")).toBool()) << text(json);
+
+    // One byte of a library in force changed, its size and time kept.
+    const QString math = w.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"));
+    const QDateTime time = QFileInfo(math).lastModified();
+    QByteArray bytes = TestTree::readFile(math);
+    bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x20);
+    TestTree::writeFile(math, bytes);
+    QFile file(math);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+    const Result edited = w.run({QStringLiteral("check"), QStringLiteral("--json")});
+    EXPECT_EQ(edited.code, 1) << text(edited);
+    const QJsonArray differences = jsonOf(edited).value(QStringLiteral("differences")).toArray();
+    ASSERT_EQ(differences.size(), 1) << text(edited);
+    EXPECT_EQ(differences.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("__Lib_Math.mcl"));
+    EXPECT_EQ(w.run({QStringLiteral("apply"), QStringLiteral("--yes")}).code, 0);
+    EXPECT_EQ(w.run({QStringLiteral("check")}).code, 0);
+}
+
+// A project file with a word the program does not know, or a value of the wrong kind, is a usage error
+// (exit 2) for every command run in the project, before anything is looked up (no prefix here at all):
+// the file and line, the line quoted, the unknown word, and why; nothing on standard output. A project
+// on mikroC gets the program's own refusal (exit 1).
+TEST(Cli, AProjectFileWithAWordItDoesNotKnowIsAUsageError)
+{
+    CliWorld w;
+    QDir(w.wine).removeRecursively();
+    const struct {
+        QByteArray toml;
+        int code;
+        QStringList says;
+    } cases[] = {
+        {"[P18]\ngroups = [\"delays\", \"frob\"]\n",
+         2,
+         {"tarvix.toml:2: unknown group 'frob'", "groups = [\"delays\", \"frob\"]"}},
+        {"[P17]\ngroups = []\n", 2, {"tarvix.toml:1: unknown family 'P17': the families are P18 and P16enh", "[P17]"}},
+        {"compiler = \"mikroPascal\"\nlibs = 3\n", 2, {"tarvix.toml:2: unknown key 'libs'", "libs = 3"}},
+        {"[P18]\ngroups = []\nexceptions = \"yes\"\n", 2, {"tarvix.toml:3: exceptions is true or false"}},
+        {"[P18]\ngroups = [\"delays\"]\ncolour = 1\n", 2, {"tarvix.toml:3: unknown key 'colour' in [P18]"}},
+        {"compiler = \"mikroFortran\"\n", 2, {"tarvix.toml:1: unknown compiler 'mikroFortran'"}},
+        {"[P18]\ngroups = [\"delays\"]\nexceptions = true\n", 2, {"exceptions = true without math"}},
+        {"[P16enh]\ngroups = [\"system-melike\"]\n", 2, {"system-melike is a variant of P18 alone"}},
+        {"[P18]\ngroups = \"delays\"\n", 2, {"tarvix.toml:2: groups is a list of group names"}},
+        {"package = \"one\"\n", 2, {"tarvix.toml:1: 'one' is no package version"}},
+        {"prefix = \"a\"\npath = \"b\"\n", 2, {"prefix and path both name the compiler"}},
+        {"[P18\n", 2, {"tarvix.toml:1: not a TOML file"}},
+        {"compiler = \"mikroC\"\n", 1, {"Replacement libs for mC PRO for PIC do not exist yet.\nSorry."}},
+        // Beyond ASCII only in a quoted text or a comment, as TOML has it.
+        {"[P1\xc9\x9c]\ngroups = []\n", 2, {"tarvix.toml:1: unknown family 'P1\xc9\x9c'"}},
+        {"[P18]\ngroups = [\"d\xc3\xa9lays\"]\n", 2, {"tarvix.toml:2: unknown group 'd\xc3\xa9lays'"}},
+        {"# caf\xc3\xa9\npath = \"../caf\xc3\xa9\"\n", 1, {"no such folder: " + w.root.filePath("caf\xc3\xa9")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.toml.toStdString());
+        makeProject(w, c.toml);
+        for (const char *command : {"check", "status", "apply"}) {
+            const Result r = w.run({QString::fromLatin1(command), QStringLiteral("--yes")});
+            EXPECT_EQ(r.code, c.code) << command << text(r);
+            for (const QString &part : c.says)
+                EXPECT_TRUE(r.err.contains(part)) << command << text(r);
+            EXPECT_TRUE(r.out.isEmpty()) << command << text(r);
+        }
+    }
+    // A project file named that is not there.
+    const Result missing = w.run({QStringLiteral("check"), QStringLiteral("--project"), w.root.filePath("no.toml")});
+    EXPECT_EQ(missing.code, 2) << text(missing);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("no such project file"))) << text(missing);
+}
+
+// The package version a project needs: met by the distribution beside the program (1.11), apply sets it
+// up; not met, check says so and apply fails (exit 1) and changes nothing.
+TEST(Cli, APackageVersionTheDistributionDoesNotMeetIsRefused)
+{
+    CliWorld w;
+    makeProject(w, "package = \">=1.12\"\n[P18]\ngroups = [\"delays\"]\n");
+    const auto before = w.tree();
+    const Result apply = w.run({QStringLiteral("apply"), QStringLiteral("--yes")});
+    EXPECT_EQ(apply.code, 1) << text(apply);
+    EXPECT_TRUE(apply.err.contains(QStringLiteral("the project needs replacement libs >=1.12, and the distribution "
+                                                  "beside the program offers 1.11")))
+        << text(apply);
+    EXPECT_EQ(TestTree::snapshotDiff(before, w.tree()), QStringList());
+    makeProject(w, "package = \"1.11\"\n[P18]\ngroups = [\"delays\"]\n");
+    EXPECT_EQ(w.run({QStringLiteral("apply"), QStringLiteral("--yes")}).code, 0);
+    makeProject(w, "package = \">=1.12\"\n[P18]\ngroups = [\"delays\"]\n");
+    const Result check = w.run({QStringLiteral("check")});
+    EXPECT_EQ(check.code, 1) << text(check);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("replacement libs 1.11 are installed, the project needs >=1.12")))
+        << text(check);
+}
+
+// init writes the project file from what is in force now; check passes on it at once; an existing file
+// is kept unless --force.
+TEST(Cli, InitWritesTheProjectFileFromWhatIsInForce)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(w.run({"activate", "P18", "delays", "fpmath", "--exceptions", "--yes"}).code, 0);
+    const QString project = makeProject(w, "");
+    QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+    w.cwd = project;
+    const Result init = w.run({QStringLiteral("init")});
+    ASSERT_EQ(init.code, 0) << text(init);
+    EXPECT_EQ(QString::fromUtf8(TestTree::readFile(Layout::join(project, QStringLiteral("tarvix.toml")))),
+              QStringLiteral("compiler = \"mikroPascal\"\npackage = \">=1.11\"\n\n[P18]\ngroups = [\"delays\", "
+                             "\"strings\", \"math\", \"fpmath\"]\nexceptions = true\n\n[P16enh]\ngroups = []\n"));
+    EXPECT_EQ(w.run({QStringLiteral("check")}).code, 0);
+    const Result again = w.run({QStringLiteral("init")});
+    EXPECT_EQ(again.code, 1) << text(again);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("is there already: tarvix-cli init --force writes over it")));
+    EXPECT_EQ(w.run({QStringLiteral("init"), QStringLiteral("--force")}).code, 0);
+}
+
+// activate and restore of what is in force already change no file and say so, the dry run as the real
+// run; --force copies as the window does (new files under the same names).
+TEST(Cli, ActivateAndRestoreOfWhatIsInForceChangeNothing)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    const QStringList set{"activate", "P18", "delays", "fpmath", "--exceptions", "--yes"};
+    ASSERT_EQ(w.run(set).code, 0);
+    const auto before = strictSnapshot(w.wine);
+    for (const QStringList &args : {set + QStringList{"--dry-run"}, set, QStringList{"restore", "P16enh", "--yes"}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Result r = w.run(args);
+        EXPECT_EQ(r.code, 0) << text(r);
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Nothing to change: delays strings math fpmath --exceptions in force "
+                                                  "in P18 already")) ||
+                    r.out.contains(QStringLiteral("mE libs are in force in P16enh: nothing to restore.")))
+            << text(r);
+        EXPECT_FALSE(r.out.contains(QStringLiteral("has been copied"))) << text(r);
+        EXPECT_EQ(strictDiff(before, strictSnapshot(w.wine)).join(QLatin1Char('\n')).toStdString(), "");
+    }
+    const Result json = w.run(set + QStringList{"--json"});
+    EXPECT_TRUE(jsonOf(json).value(QStringLiteral("changed")).toArray().isEmpty()) << text(json);
+
+    const Result forced = w.run(set + QStringList{"--force"});
+    EXPECT_EQ(forced.code, 0) << text(forced);
+    EXPECT_TRUE(forced.out.contains(QStringLiteral("replacement lib __Lib_Math_exc.mcl has been copied")))
+        << text(forced);
+    EXPECT_FALSE(strictDiff(before, strictSnapshot(w.wine)).isEmpty());
+
+    ASSERT_EQ(w.run({QStringLiteral("restore"), QStringLiteral("all"), QStringLiteral("--yes")}).code, 0);
+    const auto stock = strictSnapshot(w.wine);
+    const Result restore = w.run({QStringLiteral("restore"), QStringLiteral("all"), QStringLiteral("--yes")});
+    EXPECT_TRUE(restore.out.contains(QStringLiteral("nothing to restore"))) << text(restore);
+    EXPECT_EQ(strictDiff(stock, strictSnapshot(w.wine)).join(QLatin1Char('\n')).toStdString(), "");
+    const Result again =
+        w.run({QStringLiteral("restore"), QStringLiteral("P18"), QStringLiteral("--force"), QStringLiteral("--yes")});
+    EXPECT_EQ(again.code, 0) << text(again);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("mE lib __Lib_Delays.mpas has been copied"))) << text(again);
+}
+
+// The target in its order: --path, --prefix, the project file, WINEPREFIX, the first Wine prefix found
+// whose registry holds the compiler, and only then the folder the window last used. Each command says
+// where its target came from (standard error, status, the JSON). list shows every compiler of every
+// prefix with its package.
+TEST(Cli, TheTargetComesInItsOrderAndSaysWhereFrom)
+{
+    CliWorld w;
+    const QString mine = Layout::join(w.home, QStringLiteral(".wine"));
+    WinePrefix other(mine);
+    other.addCompilerKey(QStringLiteral("mikroPascal"), QStringLiteral("C:\\mP2"), QStringLiteral("720"));
+    other.write();
+    const QString inst2 = other.unixPath(QStringLiteral("C:\\mP2"));
+    Fixtures::makeCompilerTree(inst2, 0);
+    const QString saved = w.root.filePath(QStringLiteral("saved/mikroPascal"));
+    Fixtures::makeCompilerTree(saved, 0);
+    TestTree::writeFile(Layout::join(w.prog, QStringLiteral("Tarvix.ini")),
+                        ("Tarvix parameters:\n\nInstDir=" + saved + "\nCompiler=0\n").toUtf8());
+    const QString project = makeProject(w, "[P18]\ngroups = []\n");
+    const QString projectPrefix = "prefix = \"~/.wine\"\n[P18]\ngroups = []\n";
+
+    const struct {
+        QString toml;       // the project file (empty: none)
+        QString winePrefix; // WINEPREFIX (empty: not set)
+        QStringList args;
+        QString folder; // the target
+        QString from;   // where it came from, as said
+    } cases[] = {
+        {"", w.wine, {}, w.inst, "WINEPREFIX=" + w.wine},
+        {"", "", {}, inst2, "the Wine prefix " + mine + ", the first found whose registry holds it"},
+        {"", "", {"--prefix", w.wine}, w.inst, "--prefix " + w.wine},
+        {projectPrefix, w.wine, {}, inst2, Layout::join(project, "tarvix.toml") + " (prefix = " + mine + ")"},
+        {projectPrefix, w.wine, {"--prefix", w.wine}, w.inst, "--prefix " + w.wine},
+        {projectPrefix, "", {"--path", saved}, saved, "--path"},
+        {"path = \"../saved/mikroPascal\"\n", w.wine, {}, saved, Layout::join(project, "tarvix.toml") + " (path)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            (c.toml + QStringLiteral(" | ") + c.winePrefix + QStringLiteral(" | ") + c.args.join(' ')).toStdString());
+        TestTree::writeFile(Layout::join(project, QStringLiteral("tarvix.toml")), c.toml.toUtf8());
+        if (c.toml.isEmpty())
+            QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+        w.vars.insert(QStringLiteral("WINEPREFIX"), c.winePrefix);
+        const Result json = w.run(QStringList{QStringLiteral("status"), QStringLiteral("--json")} + c.args);
+        EXPECT_EQ(json.code, 0) << text(json);
+        const QJsonObject target = jsonOf(json).value(QStringLiteral("target")).toObject();
+        EXPECT_EQ(target.value(QStringLiteral("folder")).toString(), c.folder) << text(json);
+        EXPECT_EQ(target.value(QStringLiteral("from")).toString(), c.from) << text(json);
+        const Result plain = w.run(QStringList{QStringLiteral("status")} + c.args);
+        EXPECT_TRUE(plain.out.startsWith(QStringLiteral("Target:    from ") + c.from + QLatin1Char('\n')))
+            << text(plain);
+        EXPECT_TRUE(plain.err.startsWith(QStringLiteral("tarvix-cli: mikroPascal PRO for PIC in ") + c.folder))
+            << text(plain);
+        EXPECT_TRUE(plain.err.contains(QStringLiteral(", from ") + c.from + QLatin1Char('\n'))) << text(plain);
+        // Not with --quiet.
+        EXPECT_EQ(w.run(QStringList{QStringLiteral("status"), QStringLiteral("-q")} + c.args).err, QString());
+    }
+
+    // No prefix holds the compiler: the folder the window last used.
+    QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+    w.vars.insert(QStringLiteral("WINEPREFIX"), QString());
+    QDir(mine).removeRecursively();
+    Result r = w.run({QStringLiteral("status"), QStringLiteral("--json")});
+    EXPECT_EQ(jsonOf(r).value(QStringLiteral("target")).toObject().value(QStringLiteral("folder")).toString(), saved)
+        << text(r);
+    EXPECT_EQ(jsonOf(r).value(QStringLiteral("target")).toObject().value(QStringLiteral("from")).toString(),
+              QStringLiteral("the folder the window last used (its settings)"));
+
+    // list: the compilers of every prefix found, WINEPREFIX's too, with the package's state.
+    w.vars.insert(QStringLiteral("WINEPREFIX"), w.wine);
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    WinePrefix again(mine);
+    again.addCompilerKey(QStringLiteral("mikroBasic"), QStringLiteral("C:\\mB"), QStringLiteral("700"));
+    again.write();
+    Fixtures::makeCompilerTree(again.unixPath(QStringLiteral("C:\\mB")), 1);
+    r = w.run({QStringLiteral("list"), QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << text(r);
+    const QJsonArray compilers = jsonOf(r).value(QStringLiteral("compilers")).toArray();
+    ASSERT_EQ(compilers.size(), 2) << text(r);
+    EXPECT_EQ(compilers.at(0).toObject().value(QStringLiteral("prefix")).toString(), w.wine);
+    EXPECT_EQ(compilers.at(0).toObject().value(QStringLiteral("packageVersion")).toString(), QStringLiteral("1.11"));
+    EXPECT_EQ(compilers.at(1).toObject().value(QStringLiteral("prefix")).toString(), mine);
+    EXPECT_EQ(compilers.at(1).toObject().value(QStringLiteral("compiler")).toString(), QStringLiteral("mikroBasic"));
+    EXPECT_FALSE(compilers.at(1).toObject().value(QStringLiteral("packageInstalled")).toBool());
+    r = w.run({QStringLiteral("list")});
+    EXPECT_TRUE(r.out.contains(w.wine + QStringLiteral(": mikroPascal PRO for PIC 7.10 in ") + w.inst +
+                               QStringLiteral(" - replacement libs 1.11: P18 stock, P16enh stock\n")))
+        << text(r);
+    EXPECT_TRUE(r.out.contains(mine + QStringLiteral(": mikroBasic PRO for PIC 7.00 in ") +
+                               again.unixPath(QStringLiteral("C:\\mB")) +
+                               QStringLiteral(" - replacement libs not installed\n")))
+        << text(r);
+}
+
+// Where there is no compiler, the error names what was tried (WINEPREFIX, the prefixes searched, the
+// folder the window last used) and what to type; status --json and verify --json answer a JSON object
+// that says so, with no family taken for stock; a --path that is no compiler folder is no target.
+TEST(Cli, NoCompilerNamesWhatWasTried)
+{
+    CliWorld w;
+    const QString empty = w.root.filePath(QStringLiteral("empty-prefix"));
+    WinePrefix(empty).write();
+    const QString plain = w.root.filePath(QStringLiteral("plain"));
+    TestTree::mkdirs(plain);
+    const struct {
+        QString winePrefix;
+        QStringList args;
+        QStringList says;
+    } cases[] = {
+        {w.root.filePath(QStringLiteral("nonexistent")),
+         {},
+         {"the registry of WINEPREFIX=" + w.root.filePath(QStringLiteral("nonexistent")) + " (no Wine prefix there)",
+          "Name the compiler folder with --path DIR or its Wine prefix with --prefix DIR."}},
+        {empty, {}, {"No installation path has been found!", "tried the registry of WINEPREFIX=" + empty + ". Name"}},
+        {"",
+         {},
+         {"tried WINEPREFIX (not set); the Wine prefixes searched (none found below " + w.home + ")",
+          "the folder the window last used (none for mikroPascal PRO for PIC)"}},
+        {"", {"--prefix", plain}, {plain + " is no Wine prefix: it holds no system.reg and dosdevices (--prefix "}},
+        {w.wine, {"--path", plain}, {plain + " is no compiler folder: it holds no Uses\\P18 (--path)"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.winePrefix + QStringLiteral(" | ") + c.args.join(' ')).toStdString());
+        w.vars.insert(QStringLiteral("WINEPREFIX"), c.winePrefix);
+        const Result r =
+            w.run(QStringList{QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays")} + c.args);
+        EXPECT_EQ(r.code, 1) << text(r);
+        for (const QString &part : c.says)
+            EXPECT_TRUE(r.err.contains(part)) << text(r);
+        for (const char *command : {"status", "verify"}) {
+            const Result json = w.run(QStringList{QString::fromLatin1(command), QStringLiteral("--json")} + c.args);
+            EXPECT_EQ(json.code, 1) << text(json);
+            const QJsonObject o = jsonOf(json);
+            EXPECT_EQ(o.value(QStringLiteral("schema")).toInt(), 1) << text(json);
+            EXPECT_FALSE(o.value(QStringLiteral("ok")).toBool());
+            EXPECT_FALSE(o.contains(QStringLiteral("families"))) << text(json);
+            EXPECT_FALSE(o.value(QStringLiteral("errors")).toArray().isEmpty()) << text(json);
+        }
+    }
+    // The engine's own words come first, then the command to type.
+    w.vars.insert(QStringLiteral("WINEPREFIX"), QString());
+    const Result r = w.run({QStringLiteral("status")});
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No installation path has been found!\nTry finding compiler installation "
+                                              "path manually.\nOn the command line: tarvix-cli --path DIR")))
+        << text(r);
+}
+
+// Every command answers --json with one JSON object of its schema version: the command, ok, its exit
+// status, the target, the outcome and the log; status --json names each library in force with its kind
+// and SHA-256, as its file holds it.
+TEST(Cli, EveryCommandSpeaksJson)
+{
+    CliWorld w;
+    const QString project = makeProject(w, kProjectToml);
+    ASSERT_EQ(w.run({QStringLiteral("apply"), QStringLiteral("--yes")}).code, 0);
+    const QString delays = w.lib(Family::P18, QStringLiteral("__Lib_Delays.mpas"));
+    TestTree::writeFile(delays, TestTree::readFile(delays) + "// a local fix\n");
+    const Result versions = w.run({QStringLiteral("versions"), QStringLiteral("P18"), QStringLiteral("__Lib_Math.mcl"),
+                                   QStringLiteral("--json")});
+    const QString hash = jsonOf(versions)
+                             .value(QStringLiteral("versions"))
+                             .toArray()
+                             .at(0)
+                             .toObject()
+                             .value(QStringLiteral("sha256"))
+                             .toString();
+    ASSERT_FALSE(hash.isEmpty()) << text(versions);
+    const Result help = w.run({QStringLiteral("--help")});
+    QStringList commands;
+    for (const QString &line : help.out.section(QStringLiteral("Commands:\n"), 1)
+                                   .section(QStringLiteral("\n\n"), 0, 0)
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        commands << line.trimmed().section(QLatin1Char(' '), 0, 0);
+    const QMap<QString, QStringList> args = {
+        {"activate", {"P18", "delays", "--dry-run"}},
+        {"restore", {"--dry-run"}},
+        {"setup", {"--dry-run"}},
+        {"remove", {"--dry-run"}},
+        {"init", {"--dry-run"}},
+        {"apply", {"--dry-run"}},
+        {"versions", {"P18", "__Lib_Math.mcl"}},
+        {"put-back", {"P18", "__Lib_Math.mcl", hash.left(8), "--dry-run"}},
+    };
+    const auto before = w.tree();
+    for (const QString &command : std::as_const(commands)) {
+        if (command == QLatin1String("completion"))
+            continue;
+        SCOPED_TRACE(command.toStdString());
+        const Result r = w.run(QStringList{command, QStringLiteral("--json")} + args.value(command));
+        const QJsonObject o = jsonOf(r);
+        EXPECT_EQ(o.value(QStringLiteral("schema")).toInt(), 1) << text(r);
+        EXPECT_EQ(o.value(QStringLiteral("command")).toString(), command);
+        EXPECT_EQ(o.value(QStringLiteral("exit")).toInt(), r.code);
+        EXPECT_EQ(o.value(QStringLiteral("ok")).toBool(), r.code == 0);
+        EXPECT_TRUE(o.contains(QStringLiteral("log")) && o.contains(QStringLiteral("outcome"))) << text(r);
+        if (command != QLatin1String("list"))
+            EXPECT_EQ(o.value(QStringLiteral("target")).toObject().value(QStringLiteral("folder")).toString(), w.inst)
+                << text(r);
+    }
+    EXPECT_EQ(TestTree::snapshotDiff(before, w.tree()), QStringList());
+
+    const Result status = w.run({QStringLiteral("status"), QStringLiteral("--json")});
+    const QJsonObject byFamily = jsonOf(status).value(QStringLiteral("families")).toObject();
+    QMap<QString, QString> kinds;
+    for (Family f : families())
+        for (const QJsonValue &v :
+             byFamily.value(familyRow(f).name).toObject().value(QStringLiteral("libraries")).toArray()) {
+            const QJsonObject lib = v.toObject();
+            const QString name = lib.value(QStringLiteral("name")).toString();
+            EXPECT_EQ(lib.value(QStringLiteral("sha256")).toString(), sha256Of(w.lib(f, name))) << name.toStdString();
+            kinds.insert(familyRow(f).name + QLatin1Char('/') + name, lib.value(QStringLiteral("kind")).toString());
+        }
+    EXPECT_EQ(kinds.value(QStringLiteral("P18/__Lib_Math.mcl")), QStringLiteral("replacement"));
+    EXPECT_EQ(kinds.value(QStringLiteral("P18/__Lib_Delays.mpas")), QStringLiteral("changed-by-someone-else"));
+    EXPECT_EQ(kinds.value(QStringLiteral("P18/__Lib_EEPROM_18.mcl")), QStringLiteral("stock"));
+    EXPECT_EQ(kinds.value(QStringLiteral("P16enh/__Lib_Math.mcl")), QStringLiteral("stock"));
+    QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+}
+
+// --quiet prints errors alone; the outcome and the log lines of a command that did what it was asked go
+// to standard output, questions and errors to standard error; a counter of the work shows on standard
+// error while it is a terminal (and the log lines do not show the work there), never in a pipe.
+TEST(Cli, QuietOutputAndProgress)
+{
+    CliWorld w;
+    Result r = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("-q")});
+    EXPECT_EQ(r.code, 0) << text(r);
+    EXPECT_EQ(r.out, QString()) << text(r);
+    EXPECT_FALSE(r.err.contains(QStringLiteral("tarvix-cli: mikroPascal PRO for PIC in"))) << text(r);
+    r = w.run({QStringLiteral("status"), QStringLiteral("--quiet")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out + r.err, QString()) << text(r);
+    r = w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"), QStringLiteral("-q"),
+               QStringLiteral("--path"), w.root.filePath(QStringLiteral("nowhere"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("tarvix-cli: no such folder: "))) << text(r);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_FALSE(
+        w.run({QStringLiteral("remove"), QStringLiteral("--dry-run")}).err.contains(QStringLiteral("working")));
+
+    // On a terminal (script gives the program one for both streams): quiet, so the counter shows.
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    QProcess p;
+    p.setProcessEnvironment(w.environment());
+    p.setWorkingDirectory(w.cwd);
+    p.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                       QLatin1Char('\'') + Layout::join(w.prog, QStringLiteral("tarvix-cli")) +
+                                           QStringLiteral("' remove --yes -q"),
+                                       QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString terminal = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << terminal.toStdString();
+    EXPECT_TRUE(terminal.contains(QStringLiteral("\rtarvix-cli: working... "))) << terminal.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Layout::packageRoot(w.inst)));
+}
+
+// The lasting log: each command's first line names it, its arguments, the program and the compiler
+// tree and gives it an id every later line of it carries; its outcome is its last line.
+TEST(Cli, TheLastingLogHoldsEachCommandUnderItsId)
+{
+    CliWorld w;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    ASSERT_EQ(
+        w.run({QStringLiteral("activate"), QStringLiteral("P18"), QStringLiteral("delays"), QStringLiteral("--yes")})
+            .code,
+        0);
+    const QStringList lines =
+        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QRegularExpression line(QStringLiteral("^\\S+ tarvix-cli (#[0-9a-f]{6}) (.*)$"));
+    QStringList ids;
+    QMap<QString, QStringList> byId;
+    for (const QString &l : lines) {
+        const auto m = line.match(l);
+        ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+        if (!ids.contains(m.captured(1)))
+            ids << m.captured(1);
+        byId[m.captured(1)] << m.captured(2);
+    }
+    ASSERT_EQ(ids.size(), 2);
+    const QStringList activate = byId.value(ids.at(1));
+    EXPECT_EQ(activate.first(),
+              QStringLiteral("[") + w.inst + QStringLiteral("] tarvix-cli activate P18 delays --yes"));
+    EXPECT_TRUE(activate.contains(QStringLiteral("target: mikroPascal PRO for PIC in ") + w.inst +
+                                  QStringLiteral(", from WINEPREFIX=") + w.wine));
+    EXPECT_TRUE(activate.contains(QStringLiteral("  replacement lib __Lib_Delays.mpas has been copied")));
+    EXPECT_TRUE(activate.last().startsWith(
+        QStringLiteral("outcome: exit 0: Chosen replacement libs for P18 have been activated.")))
+        << activate.last().toStdString();
+    // The compiler folder is on the first line alone.
+    for (const QString &l : activate.mid(1))
+        EXPECT_FALSE(l.startsWith(QLatin1Char('['))) << l.toStdString();
 }

@@ -1,9 +1,9 @@
 // The engine alone, with no window and no QApplication: set-up, activation, restore and the
 // changed-stock-libs question driven through the engine's calls, on real files, with a scripted face,
 // on the distribution exactly as the build lays it out.
-#include "engine/CfgFile.h"
-#include "engine/Engine.h"
-#include "engine/Layout.h"
+#include "engine/model/CfgFile.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "support/Fixtures.h"
@@ -38,21 +38,21 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
 {
     EngineTree t;
     t.setUp();
-    EXPECT_TRUE(t->PackageInstalled);
-    EXPECT_EQ(t->RLver, QStringLiteral("1.11"));
+    EXPECT_TRUE(t->state().PackageInstalled);
+    EXPECT_EQ(t->state().RLver, QStringLiteral("1.11"));
     EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
               QStringLiteral("Replacement libs have been successfully installed."));
     // Every stock lib was saved whole.
-    for (Family f : kFamilies)
+    for (Family f : families())
         for (auto it = t.stock[int(f)].cbegin(); it != t.stock[int(f)].cend(); ++it)
             if (it.key() != QStringLiteral("__Lib_Delays.mcl"))
                 EXPECT_EQ(TestTree::readFile(t.saved(f, it.key())), it.value()) << it.key().toStdString();
 
     // Nothing in force yet.
     Engine::InForce before = t->detect();
-    EXPECT_TRUE(before.p18.isEmpty());
-    EXPECT_TRUE(before.p16enh.isEmpty());
-    EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);
+    EXPECT_TRUE(before.of(Family::P18).isEmpty());
+    EXPECT_TRUE(before.of(Family::P16enh).isEmpty());
+    EXPECT_TRUE(t->stockActive(Family::P18) && t->stockActive(Family::P16enh));
 
     // Accept on the P18 page with Delays and Math (no exceptions).
     ASSERT_TRUE(t->lockTree());
@@ -70,10 +70,10 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
               TestTree::readFile(t.distLib(QStringLiteral("__Lib_Math_no_exc.mcl"))));
     EXPECT_FALSE(QFile::exists(t.lib(Family::P18, QStringLiteral("__Lib_Delays.mcl")))) << "the compiler rebuilds it";
     const Engine::InForce after = t->detect();
-    EXPECT_TRUE(after.p18.contains(QStringLiteral("__Lib_Delays_math.mpas")));
-    EXPECT_TRUE(after.p18.contains(QStringLiteral("__Lib_Math_no_exc.mcl")));
-    EXPECT_FALSE(t->MeLibsActiveP18);
-    EXPECT_TRUE(t->MeLibsActiveP16e);
+    EXPECT_TRUE(after.of(Family::P18).contains(QStringLiteral("__Lib_Delays_math.mpas")));
+    EXPECT_TRUE(after.of(Family::P18).contains(QStringLiteral("__Lib_Math_no_exc.mcl")));
+    EXPECT_FALSE(t->stockActive(Family::P18));
+    EXPECT_TRUE(t->stockActive(Family::P16enh));
     EXPECT_TRUE(t->restoreRuleAllows());
 
     // mE Libs, as the command runs it: the check at its start, then the family that runs replacement libs.
@@ -86,8 +86,8 @@ TEST(Engine, SetUpActivateRestoreOnTheShippedDistribution)
                                                 "If compiler is running then click Refresh in Library Manager."));
     EXPECT_EQ(t.face.lines.last(), QStringLiteral("All files copied successfully."));
     t.expectStockInForce(Family::P18);
-    EXPECT_TRUE(t->MeLibsActiveP18);
-    EXPECT_TRUE(t->detect().p18.isEmpty());
+    EXPECT_TRUE(t->stockActive(Family::P18));
+    EXPECT_TRUE(t->detect().of(Family::P18).isEmpty());
     EXPECT_TRUE(t.face.asked.size() == 2) << "only the set-up asked";
 }
 
@@ -162,7 +162,7 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         EXPECT_TRUE(names.contains(failed)) << lines.at(i).toStdString();
         EXPECT_EQ(lines.mid(i, 3),
                   (QStringList{QStringLiteral("  Could not copy replacement lib ") + failed + QStringLiteral(" !"),
-                               QStringLiteral("  Cannot write ") + repl + QLatin1Char('/') + failed +
+                               QStringLiteral("  Cannot write ") + TestTree::shown(repl + QLatin1Char('/') + failed) +
                                    QStringLiteral(": No such file or directory"),
                                QStringLiteral("Failed to install replacement libs!")}));
         // The set-up takes away what it made; the folder moved aside is no folder of the package's and
@@ -170,7 +170,7 @@ TEST(Engine, SetUpStopsWhenTheReplacementFolderGoesAwayUnderIt)
         EXPECT_EQ(lines.last(), QStringLiteral("The set-up has been undone: what it had made in the compiler folder "
                                                "is removed again."));
         if (c.change != Change::Removed)
-            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + aside +
+            EXPECT_TRUE(lines.contains(QStringLiteral("  left in place: ") + TestTree::shown(aside) +
                                        QStringLiteral(" (a folder the package did not make)")))
                 << lines.join('\n').toStdString();
         if (!c.whileEntering)
@@ -199,19 +199,19 @@ TEST(Engine, RestoreOfBothFamilies)
     EngineTree t;
     t.setUp();
     ASSERT_TRUE(t->lockTree());
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         ASSERT_EQ(int(t->beginAccept(f, delaysAndMath())), int(Engine::Accept::Go)) << int(f);
         ASSERT_TRUE(t->finishAccept(f, delaysAndMath())) << int(f);
     }
     const Engine::InForce found = t->detect();
-    EXPECT_FALSE(found.p16enh.isEmpty());
-    EXPECT_FALSE(t->MeLibsActiveP18 || t->MeLibsActiveP16e);
-    EXPECT_TRUE(t->restoreStockLibs(Family::Both));
+    EXPECT_FALSE(found.of(Family::P16enh).isEmpty());
+    EXPECT_FALSE(t->stockActive(Family::P18) || t->stockActive(Family::P16enh));
+    EXPECT_TRUE(t->restoreStockLibs(FamilySet::all()));
     EXPECT_EQ(t.face.statusLine.section(QLatin1Char('\r'), 0, 0),
               QStringLiteral("mE libs for P18 and P16enh have been restored."));
-    for (Family f : kFamilies)
+    for (Family f : families())
         t.expectStockInForce(f);
-    EXPECT_TRUE(t->MeLibsActiveP18 && t->MeLibsActiveP16e);
+    EXPECT_TRUE(t->stockActive(Family::P18) && t->stockActive(Family::P16enh));
 }
 
 // A stock lib of the compiler that changed since it was saved (a new compiler version): the question,
@@ -240,7 +240,7 @@ TEST(Engine, ChangedStockLibsQuestion)
         EXPECT_TRUE(t.face.asked.size() == 2);
 
         t.face.expect(LibFiles::kChangedQuestion, c.answer);
-        EXPECT_EQ(int(t->offerChangedStockLibs(Family::Both)), int(c.outcome));
+        EXPECT_EQ(int(t->offerChangedStockLibs(FamilySet::all())), int(c.outcome));
         const Question &q = t.face.asked.last();
         EXPECT_EQ(int(q.buttons), int(MsgButtons::YesNoCancel));
         EXPECT_EQ(int(q.recommended), int(MsgResult::Yes));
@@ -268,14 +268,14 @@ TEST(Engine, ChangedStockLibAtAcceptStopsOnNo)
     EXPECT_EQ(int(t->beginAccept(Family::P18, delaysAndMath())), int(Engine::Accept::Stopped));
     EXPECT_EQ(t.face.statusLine, LibFiles::kChangedCanceledStatus);
     EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), QByteArray("stock P18 delays of a newer compiler\n"));
-    EXPECT_TRUE(t->detect().p18.isEmpty());
+    EXPECT_TRUE(t->detect().of(Family::P18).isEmpty());
 }
 
 namespace {
 
 QString removalQuestion(const QString &folder)
 {
-    return QStringLiteral("Remove the replacement libs package from\r") + folder +
+    return QStringLiteral("Remove the replacement libs package from\r") + TestTree::shown(folder) +
            QStringLiteral(" ?\rThe mE libs of both families are restored first.");
 }
 
@@ -311,7 +311,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
         ASSERT_TRUE(QFile::exists(Layout::join(t.desktop, QStringLiteral("Tarvix.desktop"))));
         ASSERT_TRUE(t->lockTree());
         if (state != Stock)
-            for (Family f : kFamilies)
+            for (Family f : families())
                 if (f == Family::P18 || state == BothInForce) {
                     ASSERT_EQ(int(t->beginAccept(f, delaysAndMath())), int(Engine::Accept::Go));
                     ASSERT_TRUE(t->finishAccept(f, delaysAndMath()));
@@ -322,7 +322,7 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
             const QByteArray inForce = TestTree::readFile(t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl")));
             offerUpgrade(t.prog);
             ASSERT_TRUE(t->CheckInstall());
-            ASSERT_TRUE(t->UpgradeAvailable);
+            ASSERT_TRUE(t->state().UpgradeAvailable);
             ASSERT_TRUE(t->lockTree());
             t.face.expect(QStringLiteral("Replacement libs are about to be updated. Proceed?"), MsgResult::Yes);
             ASSERT_TRUE(t->checkDirs(Engine::LibCommand::ReplLibs));
@@ -348,8 +348,8 @@ TEST(Engine, RemovalFromEachStateLeavesTheTreeAsBefore)
         EXPECT_EQ(t.face.lines.first(), QStringLiteral("Removing replacement libs package..."));
         EXPECT_EQ(t.face.lines.last(), QStringLiteral("Replacement libs package has been removed."));
         EXPECT_TRUE(t.face.statusLine.startsWith(QStringLiteral("Replacement libs package has been removed from ") +
-                                                 t.inst + QStringLiteral(".\r")));
-        EXPECT_FALSE(t->PackageInstalled);
+                                                 TestTree::shown(t.inst) + QStringLiteral(".\r")));
+        EXPECT_FALSE(t->state().PackageInstalled);
         EXPECT_FALSE(t->holdsTreeLock());
         // Nothing is left to remove, and a second removal says so without asking.
         EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::NothingThere));
@@ -524,12 +524,13 @@ TEST(Engine, ThePackageListKeepsItsBytesThroughSetUpAndRemoval)
         if (c.reason) {
             EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.before.toHex().toStdString());
             EXPECT_EQ(FileOps::fileStamp(list)->mtimeNs, old);
-            const QString refusal = QStringLiteral("  Could not enter Morvane in ") + list + QStringLiteral(": ") +
-                                    QString::fromUtf8(c.reason) + QStringLiteral("; the list was left as it is.");
+            const QString refusal = QStringLiteral("  Could not enter Morvane in ") + TestTree::shown(list) +
+                                    QStringLiteral(": ") + QString::fromUtf8(c.reason) +
+                                    QStringLiteral("; the list was left as it is.");
             const qsizetype at = t.face.lines.indexOf(refusal);
             ASSERT_GE(at, 0) << t.face.lines.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(t.face.lines.value(at + 1), QStringLiteral("Failed to install replacement libs!"));
-            EXPECT_FALSE(t->PackageInstalled);
+            EXPECT_FALSE(t->state().PackageInstalled);
         } else {
             EXPECT_EQ(TestTree::readFile(list).toHex().toStdString(), c.setUp.toHex().toStdString());
         }
@@ -562,7 +563,7 @@ TEST(Engine, PlansWriteNothingToTheLastingLog)
     ASSERT_TRUE(before.contains("] Chosen files copied successfully.\n"));
     t.face.lines.clear();
     const Plan accept = t->planAccept(Family::P16enh, delaysAndMath());
-    const Plan restore = t->planRestore(Family::Both);
+    const Plan restore = t->planRestore(FamilySet::all());
     t->flushLastingLog();
     EXPECT_FALSE(accept.details().isEmpty());
     EXPECT_FALSE(restore.details().isEmpty());
@@ -585,7 +586,7 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
     // package's files, the saved copies, the record and the mark gone.
     ASSERT_TRUE(t->lockTree());
     ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
-    ASSERT_TRUE(t->restoreStockLibs(Family::Both));
+    ASSERT_TRUE(t->restoreStockLibs(FamilySet::all()));
     t->unlockTree();
     const QString root = Layout::packageRoot(t.inst);
     const QByteArray note = TestTree::readFile(Layout::createdNote(t.inst));
@@ -593,14 +594,14 @@ TEST(Engine, RemovalFinishesWhatAKilledRemovalLeft)
     TestTree::mkdirs(Layout::join(root, QStringLiteral("Uses/Enh")));
     TestTree::writeFile(Layout::createdNote(t.inst), note);
     QFile::remove(Layout::packagesIni(t.inst));
-    for (Family f : kFamilies)
+    for (Family f : families())
         QFile::remove(t.lib(f, Layout::kMarkerFile));
     t.face.expect(removalQuestion(t.inst), MsgResult::Yes);
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
     // The package folder went with the store, which held the compiled counterparts of library sources
     // the set-up deleted: those alone cannot come back (a removal puts them back before it deletes).
     auto withoutCompiled = before;
-    for (Family f : kFamilies)
+    for (Family f : families())
         withoutCompiled.remove(QDir(t.inst).relativeFilePath(t.lib(f, QStringLiteral("__Lib_Delays.mcl"))));
     EXPECT_EQ(TestTree::snapshotDiff(withoutCompiled, TestTree::snapshot(t.inst)), QStringList());
 }
@@ -627,8 +628,8 @@ TEST(Engine, RemovalFinishesAfterThePackagesFolderWasRenamedAside)
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::Removed));
     EXPECT_FALSE(QFileInfo::exists(aside));
     EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(t.inst)), QStringList());
-    EXPECT_TRUE(
-        t.face.lines.contains(QStringLiteral("  folder ") + Layout::packagesDir(t.inst) + QStringLiteral(" removed")))
+    EXPECT_TRUE(t.face.lines.contains(QStringLiteral("  folder ") + TestTree::shown(Layout::packagesDir(t.inst)) +
+                                      QStringLiteral(" removed")))
         << t.face.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(int(t->removePackage()), int(Engine::Removal::NothingThere));
 }

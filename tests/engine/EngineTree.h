@@ -1,9 +1,10 @@
 #pragma once
 // The engine's test fixture: a scripted face and a compiler tree with the distribution as the build
 // lays it out beside the program.
-#include "engine/CfgFile.h"
-#include "engine/Engine.h"
-#include "engine/Layout.h"
+#include "engine/model/CfgFile.h"
+#include "support/EngineTesting.h"
+#include "engine/state/Engine.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
@@ -75,16 +76,15 @@ struct EngineTree {
     ScriptedFace face;
     std::unique_ptr<Engine> engine;
     // The compiler's own files of each family library folder as the tree was made: name -> bytes.
-    QMap<QString, QByteArray> stock[2];
+    QMap<QString, QByteArray> stock[kMaxFamilies];
 
     // lastingLog: the engine keeps its lasting log in the state folder below the root.
     explicit EngineTree(bool lastingLog = false)
     {
         Fixtures::copyBuiltDistribution(prog);
         Fixtures::makeCompilerTree(inst, 0);
-        for (Family f : kFamilies)
-            for (const QString &name : QDir(Layout::familyLibDir(inst, f)).entryList(QDir::Files))
-                stock[int(f)].insert(name, TestTree::readFile(Layout::join(Layout::familyLibDir(inst, f), name)));
+        for (Family f : families())
+            noteStock(f);
         Environment env;
         env.programFolder = prog;
         env.configFolder = root.filePath(QStringLiteral("config"));
@@ -93,10 +93,10 @@ struct EngineTree {
             env.stateFolder = state;
         TestTree::mkdirs(desktop);
         engine = std::make_unique<Engine>(face, env);
-        engine->SciezkaExe = prog;
-        engine->CfgDir = prog;
-        engine->InstDir = inst;
-        engine->Compiler = 0;
+        EngineTesting::state(*engine).SciezkaExe = prog;
+        EngineTesting::state(*engine).CfgDir = prog;
+        EngineTesting::state(*engine).InstDir = inst;
+        EngineTesting::state(*engine).Compiler = 0;
     }
     Engine &operator*() { return *engine; }
     Engine *operator->() { return engine.get(); }
@@ -108,7 +108,7 @@ struct EngineTree {
     void setUp(bool shortcut = false)
     {
         ASSERT_TRUE(engine->CheckInstall());
-        ASSERT_FALSE(engine->PackageInstalled);
+        ASSERT_FALSE(engine->state().PackageInstalled);
         ASSERT_TRUE(engine->lockTree());
         face.expect(kInstallQuestion, MsgResult::Yes);
         face.expect(kShortcutQuestion, shortcut ? MsgResult::Yes : MsgResult::No);
@@ -117,11 +117,17 @@ struct EngineTree {
         ASSERT_TRUE(face.script.empty());
         face.lines.clear();
     }
+    // The compiler's own files of a family library folder as they are now.
+    void noteStock(Family f)
+    {
+        stock[int(f)].clear();
+        for (const QString &name : QDir(Layout::familyLibDir(inst, f)).entryList(QDir::Files))
+            stock[int(f)].insert(name, TestTree::readFile(Layout::join(Layout::familyLibDir(inst, f), name)));
+    }
     // Every file of the compiler's own that a family's list names holds its own bytes again.
     void expectStockInForce(Family f)
     {
-        for (const QString &name : Fixtures::distStockEntries(
-                 familyRow(f).cfgKind == 2 ? QStringLiteral("Morvane_mP.cfg") : QStringLiteral("MorvaneP16e_mP.cfg")))
+        for (const QString &name : Fixtures::stockEntriesIn(prog, cfgFileNameOf(f, 0)))
             EXPECT_EQ(TestTree::readFile(lib(f, name)), stock[int(f)].value(name)) << name.toStdString();
     }
 };

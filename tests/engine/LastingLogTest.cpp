@@ -1,7 +1,8 @@
 // The lasting log: every line the engine logs, with the time, the face and the compiler tree, in the
 // user's state folder; bounded by rotation; a log that cannot be written never stops the engine.
-#include "engine/Engine.h"
-#include "engine/LastingLog.h"
+#include "engine/state/Engine.h"
+#include "support/EngineTesting.h"
+#include "engine/state/LastingLog.h"
 #include "support/TestTree.h"
 
 #include <QFileInfo>
@@ -57,7 +58,7 @@ TEST(LastingLog, EveryEngineLineWithTimeFaceAndTree)
         env.stateFolder = folder;
         Engine engine(face, env);
         engine.typeLine(QStringLiteral("before a tree"));
-        engine.InstDir = QStringLiteral("/home/u/.wine/drive_c/mP");
+        EngineTesting::state(engine).InstDir = QStringLiteral("/home/u/.wine/drive_c/mP");
         engine.typeLine(QStringLiteral("Chosen files copied successfully."));
         engine.typeLine(QStringLiteral("two\rlines"));
         EXPECT_EQ(face.lines.size(), 3) << "the face gets every line as before";
@@ -103,7 +104,7 @@ TEST(LastingLog, EveryFieldIsEscapedAndReadsBack)
     {
         Engine engine(face, env);
         for (const auto &s : said) {
-            engine.InstDir = s.tree;
+            EngineTesting::state(engine).InstDir = s.tree;
             engine.typeLine(s.text);
         }
     }
@@ -177,9 +178,9 @@ TEST(LastingLog, UnwritableLogIsSaidOnceAndStopsNothing)
         engine.typeLine(QStringLiteral("line ") + QString::number(i));
     EXPECT_EQ(face.lines.size(), 3);
     ASSERT_EQ(face.notices.size(), 1);
-    EXPECT_TRUE(face.notices.first().startsWith(QStringLiteral("The lasting log cannot be written (") +
-                                                dir.filePath(QStringLiteral("state/tarvix/tarvix.log")) +
-                                                QStringLiteral(": ")))
+    EXPECT_TRUE(face.notices.first().startsWith(
+        QStringLiteral("The lasting log cannot be written (") +
+        TestTree::shown(dir.filePath(QStringLiteral("state/tarvix/tarvix.log"))) + QStringLiteral(": ")))
         << face.notices.first().toStdString();
 
     // Without a state folder (no home folder) nothing is written and nothing is said.
@@ -278,5 +279,58 @@ TEST(LastingLog, LinesWrittenTogetherRotateWhereSingleLinesWould)
         ASSERT_EQ(files[0].size(), 2);
         EXPECT_EQ(files[0][0].size() + files[0][1].size(), lines.size() + 1);
         EXPECT_FALSE(files[0][0].size() == 1) << "the first file got lines before the bound";
+    }
+}
+
+// Commands of any size: each one's first line, the line saying how many of its lines were left out
+// and its outcome stay; the files kept hold at least the last kKeptCommands commands, each whole up to
+// its bound, however many lines each wrote. Small commands are kept whole.
+TEST(LastingLog, KeepsTheLastCommandsHoweverLongEachIs)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("tarvix"));
+    const QString log = folder + QStringLiteral("/tarvix.log");
+    const int commands = LastingLog::kKeptCommands + 6;
+    const QString line =
+        QStringLiteral("  replacement lib __Lib_Delays.mpas has been copied ") + QString(100, QLatin1Char('x'));
+    const int many = int(2 * LastingLog::kMaxBytes / line.size()); // each big command writes 2 MiB
+    {
+        LastingLog lasting(folder, QStringLiteral("tarvix-cli"));
+        for (int c = 0; c < commands; ++c) {
+            const QString id = QStringLiteral("c%1").arg(c, 5, 10, QLatin1Char('0'));
+            lasting.beginCommand(id, QStringLiteral("tarvix-cli setup --yes ") + QString::number(c));
+            // Every other command is big.
+            const int lines = c % 2 == 0 ? many : 3;
+            for (int i = 0; i < lines; ++i)
+                ASSERT_TRUE(lasting.add(QStringLiteral("/tree"), line));
+            ASSERT_TRUE(lasting.endCommand(QStringLiteral("/tree"), QStringLiteral("outcome: exit 0")));
+        }
+    }
+    QStringList all;
+    for (int i = LastingLog::kKeptFiles; i >= 1; --i)
+        all << logLines(log + QLatin1Char('.') + QString::number(i));
+    all << logLines(log);
+    qint64 bytes = 0;
+    for (int i = 0; i <= LastingLog::kKeptFiles; ++i)
+        bytes += QFileInfo(i == 0 ? log : log + QLatin1Char('.') + QString::number(i)).size();
+    EXPECT_LE(bytes, (LastingLog::kKeptFiles + 1) * LastingLog::kMaxBytes + 64 * 1024);
+    for (int c = commands - LastingLog::kKeptCommands; c < commands; ++c) {
+        SCOPED_TRACE(c);
+        const QString id = QStringLiteral(" tarvix-cli #c%1").arg(c, 5, 10, QLatin1Char('0'));
+        QStringList mine;
+        for (const QString &l : std::as_const(all))
+            if (l.contains(id + QLatin1Char(' ')))
+                mine << l.section(id + QLatin1Char(' '), 1);
+        ASSERT_FALSE(mine.isEmpty());
+        EXPECT_EQ(mine.first(), QStringLiteral("[/tree] tarvix-cli setup --yes ") + QString::number(c));
+        EXPECT_EQ(mine.last(), QStringLiteral("outcome: exit 0"));
+        if (c % 2 == 0) {
+            EXPECT_TRUE(mine.at(mine.size() - 2)
+                            .endsWith(QStringLiteral(" more lines of this command are left out of the "
+                                                     "lasting log.")));
+            EXPECT_GE(mine.size(), 100);
+        } else {
+            EXPECT_EQ(mine.size(), 5); // its first line, three lines, its outcome
+        }
     }
 }

@@ -2,10 +2,11 @@
 // into the user's folders, the user's own files in the package folder, a package folder that was there
 // before the set-up, a package of an older set-up, the store; and set-ups that fail half way. Through
 // the engine, on real files, with a scripted face.
-#include "engine/Engine.h"
-#include "engine/Install.h"
-#include "engine/Layout.h"
-#include "engine/PackageFiles.h"
+#include "engine/state/Engine.h"
+#include "support/EngineTesting.h"
+#include "engine/model/Install.h"
+#include "engine/model/Layout.h"
+#include "engine/state/PackageFiles.h"
 #include "platform/FileOps.h"
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
@@ -58,10 +59,10 @@ struct World {
         env.configFolder = dir.filePath(QStringLiteral("config"));
         env.desktopFolder = desktop;
         engine = std::make_unique<Engine>(face, env);
-        engine->SciezkaExe = prog;
-        engine->CfgDir = prog;
-        engine->InstDir = inst;
-        engine->Compiler = 0;
+        EngineTesting::state(*engine).SciezkaExe = prog;
+        EngineTesting::state(*engine).CfgDir = prog;
+        EngineTesting::state(*engine).InstDir = inst;
+        EngineTesting::state(*engine).Compiler = 0;
     }
     Engine *operator->() { return engine.get(); }
     QString root() const { return Layout::packageRoot(inst); }
@@ -199,8 +200,8 @@ TEST(PackageFiles, RemovalLeavesWhatThePackageDidNotMake)
 
         ASSERT_EQ(int(w.remove()), int(Engine::Removal::Removed)) << w.log().toStdString();
         for (qsizetype i = 0; i < row.left.size(); ++i)
-            EXPECT_TRUE(
-                w.face.lines.contains(QStringLiteral("  left in place: ") + w.at(row.left.at(i)) + row.why.at(i)))
+            EXPECT_TRUE(w.face.lines.contains(QStringLiteral("  left in place: ") +
+                                              TestTree::shown(w.at(row.left.at(i))) + row.why.at(i)))
                 << row.left.at(i).toStdString() << "\n"
                 << w.log().toStdString();
         EXPECT_EQ(w.face.lines.filter(QStringLiteral("  left in place: ")).size(), row.left.size())
@@ -270,7 +271,7 @@ TEST(PackageFiles, SetUpRefusesALinkAtAPackageFolder)
                 "Restore original libs if altered.\rThe package was not set up: ") +
             w.at(rel) + QStringLiteral(" is a symbolic link.")))
             << w.face.statusLine.toStdString();
-        EXPECT_FALSE(w->PackageInstalled);
+        EXPECT_FALSE(w->state().PackageInstalled);
         EXPECT_EQ(TestTree::snapshotDiff(tree, TestTree::snapshot(w.dir.path())), QStringList());
         EXPECT_EQ(int(w.remove()), int(Engine::Removal::NothingThere));
         EXPECT_EQ(TestTree::snapshotDiff(tree, TestTree::snapshot(w.dir.path())), QStringList());
@@ -297,8 +298,9 @@ TEST(PackageFiles, RemovalOfAPackageOfAnOlderSetUp)
     EXPECT_EQ(TestTree::readFile(mine), QByteArray("%PDF the user's\n"));
     EXPECT_EQ(TestTree::readFile(elsewhere), QByteArray("{\\rtf1 the user's copy}"));
     EXPECT_EQ(text(w.face.lines.filter(QStringLiteral("  left in place: "))),
-              text({QStringLiteral("  left in place: ") + mine + kFileWhy,
-                    QStringLiteral("  left in place: ") + Layout::join(w.root(), QStringLiteral("old")) + kFolderWhy}));
+              text({QStringLiteral("  left in place: ") + TestTree::shown(mine) + kFileWhy,
+                    QStringLiteral("  left in place: ") +
+                        TestTree::shown(Layout::join(w.root(), QStringLiteral("old"))) + kFolderWhy}));
     QMap<QString, QString> expected = withoutCounterparts(untouched);
     const auto after = TestTree::snapshot(w.inst);
     for (const QString &rel : {QStringLiteral("Packages"), QStringLiteral("Packages/Morvane"),
@@ -328,8 +330,8 @@ TEST(PackageFiles, RemovalTakesTheStoresOwnFilesOnly)
     ASSERT_EQ(int(w.remove()), int(Engine::Removal::Removed)) << w.log().toStdString();
     EXPECT_FALSE(QFileInfo::exists(good));
     EXPECT_EQ(text(w.face.lines.filter(QStringLiteral("  left in place: "))),
-              text({QStringLiteral("  left in place: ") + upper + kFileWhy,
-                    QStringLiteral("  left in place: ") + wrong + kFileWhy}));
+              text({QStringLiteral("  left in place: ") + TestTree::shown(upper) + kFileWhy,
+                    QStringLiteral("  left in place: ") + TestTree::shown(wrong) + kFileWhy}));
     EXPECT_EQ(TestTree::readFile(upper), kept);
 }
 
@@ -369,7 +371,7 @@ TEST(PackageFiles, AFailedSetUpUndoesItself)
          QStringLiteral("  replacement lib __Lib_EEPROM.mcl not found!"), replStatus},
         {"a marker that cannot be written, after the package list took the entry", true, false,
          [](World &w) { TestTree::mkdirs(Layout::join(Layout::p16Dir(w.inst), Layout::kMarkerFile)); },
-         QStringLiteral("/Uses/P16_Enh/Active_Libs.pld !"), replStatus},
+         TestTree::shown(QStringLiteral("/Uses/P16_Enh/Active_Libs.pld !")), replStatus},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
@@ -383,7 +385,7 @@ TEST(PackageFiles, AFailedSetUpUndoesItself)
         EXPECT_EQ(w.face.lines.last(), kUndoneLine) << w.log().toStdString();
         EXPECT_TRUE(w.face.statusLine.endsWith(row.status)) << w.face.statusLine.toStdString();
         EXPECT_EQ(TestTree::snapshotDiff(before, TestTree::snapshot(w.inst)), QStringList()) << w.log().toStdString();
-        EXPECT_FALSE(w->PackageInstalled);
+        EXPECT_FALSE(w->state().PackageInstalled);
         // Nothing is left to remove.
         EXPECT_EQ(int(w.remove()), int(Engine::Removal::NothingThere)) << w.log().toStdString();
     }

@@ -54,7 +54,7 @@ Figures measure(int n)
     EngineTree t;
     const QStringList names = addLibraries(t, n);
     t.setUp();
-    Record::HashCache &hashes = t->libFiles->hashes();
+    Record::HashCache &hashes = t->libFiles().hashes();
     // Each figure starts from nothing known: a command of its own.
     hashes.clear();
     Figures out;
@@ -62,16 +62,16 @@ Figures measure(int n)
     QElapsedTimer timer;
     timer.start();
     const Engine::InForce found = t->detect();
-    const QList<LibFiles::StockLibRef> changed = t->libFiles->changedStockLibs();
+    const QList<LibFiles::StockLibRef> changed = t->libFiles().changedStockLibs();
     out.lookMs = timer.elapsed();
     out.lookReads = hashes.reads() - before;
-    EXPECT_TRUE(found.p18.isEmpty()) << "the stock libs are in force after the set-up";
+    EXPECT_TRUE(found.of(Family::P18).isEmpty()) << "the stock libs are in force after the set-up";
     EXPECT_TRUE(changed.isEmpty());
-    EXPECT_TRUE(t->MeLibsActiveP18);
+    EXPECT_TRUE(t->stockActive(Family::P18));
 
     hashes.clear();
     const int strictBefore = hashes.reads();
-    const Record::OwnRule rule = t->libFiles->strictRule();
+    const Record::OwnRule rule = t->libFiles().strictRule();
     for (const QString &name : names) {
         const QString lib = t.lib(Family::P18, name), saved = t.saved(Family::P18, name);
         EXPECT_TRUE(rule.wholeSavedCopy(saved, Family::P18, name));

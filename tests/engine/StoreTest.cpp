@@ -65,9 +65,9 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
         const QByteArray edited = TestTree::readFile(t.lib(Family::P18, kDelays)) + "// a local fix\n";
         TestTree::writeFile(t.lib(Family::P18, kDelays), edited);
 
-        EXPECT_EQ(int(t->libFiles->rule().kindOf(t.lib(Family::P18, kDelays), Family::P18, kDelays)),
+        EXPECT_EQ(int(t->libFiles().rule().kindOf(t.lib(Family::P18, kDelays), Family::P18, kDelays)),
                   int(Record::OwnRule::Kind::ChangedOther));
-        EXPECT_TRUE(t->libFiles->changedStockLibs().isEmpty()) << "an edited replacement lib is no changed mE lib";
+        EXPECT_TRUE(t->libFiles().changedStockLibs().isEmpty()) << "an edited replacement lib is no changed mE lib";
 
         t.face.expect(LibFiles::changedOverReplacementQuestion({QStringLiteral("Uses\\P18\\__Lib_Delays.mpas")}),
                       answer);
@@ -78,7 +78,7 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
         EXPECT_TRUE(t.face.lines.contains(
             QStringLiteral("  Uses\\P18\\__Lib_Delays.mpas is neither the saved mE lib nor the replacement lib put "
                            "there: kept in ") +
-            Layout::storeDir(t.inst)));
+            TestTree::shown(Layout::storeDir(t.inst))));
 
         // The edit is kept whatever the answer.
         EXPECT_EQ(TestTree::readFile(stored(t, edited)), edited);
@@ -90,7 +90,7 @@ TEST(Store, AReplacementLibEditedInForceIsAskedAboutOnItsOwn)
 
         // The stock lib the answer replaced is kept, listed, and put back as the saved mE lib.
         EXPECT_EQ(TestTree::readFile(stored(t, stock)), stock);
-        const QList<LibFiles::Version> versions = t->libFiles->versions(Family::P18, kDelays);
+        const QList<LibFiles::Version> versions = t->libFiles().versions(Family::P18, kDelays);
         ASSERT_EQ(versions.size(), 2);
         EXPECT_TRUE(versions.at(0).current);
         EXPECT_EQ(versions.at(0).sha256, sha(edited));
@@ -129,7 +129,7 @@ TEST(Store, ARecordLineNeverMakesAFileLessProtected)
     record.write("replacement\tP18\t" + math.toUtf8() + "\t1.11\t" + QByteArray::number(update.size()) + "\t" +
                  sha(update).toHex() + "\r\n");
     record.close();
-    t->libFiles->forgetRecord();
+    t->libFiles().forgetRecord();
 
     ASSERT_TRUE(t->lockTree());
     ASSERT_TRUE(t->checkDirs(Engine::LibCommand::ReplLibs));
@@ -158,7 +158,7 @@ TEST(Store, KeepsOnlyWhatTheTreeDoesNotHold)
         EXPECT_EQ(QString::fromLatin1(sha(bytes).toHex()), name);
     }
     // What the set-up deleted: the compiled counterpart of the delays source, of each family.
-    for (Family f : kFamilies)
+    for (Family f : families())
         EXPECT_TRUE(afterSetUp.contains(
             QString::fromLatin1(sha(t.stock[int(f)].value(QStringLiteral("__Lib_Delays.mcl"))).toHex())));
 }
@@ -174,7 +174,7 @@ TEST(Store, TheRemovalLeavesTheVersionsSomebodyElseMade)
     activateDelaysAndMath(t);
     const QByteArray edited = TestTree::readFile(t.lib(Family::P18, kDelays)) + "// a local fix\n";
     TestTree::writeFile(t.lib(Family::P18, kDelays), edited);
-    t.face.expect(QStringLiteral("Remove the replacement libs package from\r") + t.inst +
+    t.face.expect(QStringLiteral("Remove the replacement libs package from\r") + TestTree::shown(t.inst) +
                       QStringLiteral(" ?\rThe mE libs of both families are restored first."),
                   MsgResult::Yes);
     t.face.expect(LibFiles::changedOverReplacementQuestion({QStringLiteral("Uses\\P18\\__Lib_Delays.mpas")}),
@@ -183,7 +183,7 @@ TEST(Store, TheRemovalLeavesTheVersionsSomebodyElseMade)
     const QString kept = Layout::join(Layout::keptDir(t.inst), QStringLiteral("P18/") + kDelays);
     EXPECT_EQ(TestTree::readFile(kept), edited);
     EXPECT_TRUE(t.face.lines.contains(QStringLiteral("  versions of libraries that somebody else changed, left in ") +
-                                      Layout::keptDir(t.inst) + QStringLiteral(": 1")));
+                                      TestTree::shown(Layout::keptDir(t.inst)) + QStringLiteral(": 1")));
     // Beside the versions left, the Packages folder they are in.
     auto after = TestTree::snapshot(t.inst);
     after.removeIf([](const auto &it) { return it.key().startsWith(QStringLiteral("Packages")); });

@@ -18,8 +18,9 @@
 //    did not delete through the link where a backup was moved (off with TARVIX_EXPECT_STORE=0).
 //
 // TARVIX_EXHAUSTIVE_DEPTH (default 3) sets the depth; scripts/exhaustive-check runs the full one.
-#include "engine/Engine.h"
-#include "engine/Layout.h"
+#include "engine/state/Engine.h"
+#include "support/EngineTesting.h"
+#include "engine/model/Layout.h"
 #include "life/Invariant.h"
 #include "platform/FileOps.h"
 #include "support/TestTree.h"
@@ -97,7 +98,7 @@ void makeDistribution(const QString &prog, std::set<QByteArray> &replacements)
 void makeCompilerTree(const QString &inst)
 {
     int n = 0;
-    for (Family f : kFamilies) {
+    for (Family f : families()) {
         for (const QString &name : stockOf(f))
             TestTree::writeFile(Layout::join(inst, famDir(f) + QLatin1Char('/') + name),
                                 "stock " + famDir(f).toUtf8() + '/' + name.toUtf8() + '\n', at(2, n++));
@@ -441,7 +442,7 @@ public:
         switch (k) {
         case Kind::EditReplacementInForce:
         case Kind::EditStock:
-            for (Family f : kFamilies)
+            for (Family f : families())
                 for (const QString &name : stockOf(f)) {
                     const QString p = lib(f, name);
                     if (!QFileInfo(p).isFile() || holdsReplacement(p) != (k == Kind::EditReplacementInForce))
@@ -452,7 +453,7 @@ public:
                 }
             return false;
         case Kind::CompilerUpdate:
-            for (Family f : kFamilies)
+            for (Family f : families())
                 for (const QString &name : stockOf(f) + QStringList{kCompiled}) {
                     const QString p = lib(f, name);
                     const QByteArray old = QFileInfo(p).isFile() ? TestTree::readFile(p) : QByteArray();
@@ -471,7 +472,7 @@ public:
             return true;
         }
         case Kind::BackupBehindLink:
-            for (Family f : kFamilies) {
+            for (Family f : families()) {
                 const QString backup = Layout::familyBackupDir(inst, f);
                 const QFileInfo info(backup);
                 if (!info.isDir() || info.isSymLink())
@@ -504,7 +505,7 @@ public:
 
     struct Outcome {
         std::optional<bool> restored; // restoreStockLibs ran and answered
-        Family restoredWhich = Family::Both;
+        FamilySet restoredWhich = FamilySet::all();
         std::optional<Engine::Removal> removal;
         bool stockChecked = false; // the removal went past its check of the stock libs in force
     };
@@ -529,10 +530,10 @@ public:
         env.desktopFolder = desktop;
         env.configFolder = root.filePath(QStringLiteral("config"));
         Engine e(face, env);
-        e.SciezkaExe = prog;
-        e.CfgDir = prog;
-        e.InstDir = inst;
-        e.Compiler = 0;
+        EngineTesting::state(e).SciezkaExe = prog;
+        EngineTesting::state(e).CfgDir = prog;
+        EngineTesting::state(e).InstDir = inst;
+        EngineTesting::state(e).Compiler = 0;
         e.CheckInstall();
         auto accept = [&](Family f, bool eeprom) {
             Catalogue::PageChoice c;
@@ -553,14 +554,16 @@ public:
             }
             e.unlockTree();
         };
-        auto restore = [&](Family asked) {
+        auto restore = [&](FamilySet asked) {
             if (!e.checkLibs(Engine::LibCommand::MeLibs).goOn)
                 return;
             // As the window's panel: the family that runs replacement libs, or the button pressed when
             // both do (all when neither does and the user agreed to overwrite).
-            Family which = asked;
-            if (e.MeLibsActiveP18 || e.MeLibsActiveP16e)
-                which = !e.MeLibsActiveP18 ? Family::P18 : !e.MeLibsActiveP16e ? Family::P16enh : Family::Both;
+            FamilySet which = asked;
+            if (e.stockActive(Family::P18) || e.stockActive(Family::P16enh))
+                which = !e.stockActive(Family::P18)      ? Family::P18
+                        : !e.stockActive(Family::P16enh) ? Family::P16enh
+                                                         : FamilySet::all();
             out.restored = e.restoreStockLibs(which);
             out.restoredWhich = which;
             e.unlockTree();
@@ -576,7 +579,7 @@ public:
         case Kind::AcceptP16DE: accept(Family::P16enh, true); break;
         case Kind::RestoreP18: restore(Family::P18); break;
         case Kind::RestoreP16: restore(Family::P16enh); break;
-        case Kind::RestoreAll: restore(Family::Both); break;
+        case Kind::RestoreAll: restore(FamilySet::all()); break;
         case Kind::Removal:
             out.removal = e.removePackage();
             out.stockChecked = face.stockChecked;
@@ -626,7 +629,7 @@ public:
         }
         // The saved stock libs.
         if (!s.model.savedAsOwn)
-            for (Family f : kFamilies) {
+            for (Family f : families()) {
                 const QString dir = Layout::familyBackupDir(inst, f);
                 for (const QString &name : QDir(dir).entryList(QDir::Files))
                     if (holdsReplacement(Layout::join(dir, name)))
@@ -635,8 +638,8 @@ public:
             }
         // A restore that answered true.
         if (o.restored && *o.restored)
-            for (Family f : kFamilies) {
-                if (!covers(o.restoredWhich, f))
+            for (Family f : families()) {
+                if (!o.restoredWhich.has(f))
                     continue;
                 for (const QString &name : stockOf(f)) {
                     const QString saved = Layout::join(Layout::familyBackupDir(inst, f), name);
@@ -647,7 +650,7 @@ public:
             }
         // A removal that answered Removed.
         if (o.removal == Engine::Removal::Removed) {
-            for (Family f : kFamilies) {
+            for (Family f : families()) {
                 if (QFileInfo::exists(lib(f, Layout::kMarkerFile)))
                     fail(QStringLiteral("removed, yet a marker is left"), famDir(f), step, QString(), trail);
                 // (A link the user put in a backup folder's place is the user's to remove.)

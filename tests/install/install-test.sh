@@ -29,8 +29,13 @@ id=org.olbrin.tarvix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 check "cmake --install succeeds" test $? -eq 0
 
-# The program with its distribution beside it, each file as the build laid it out, with its time.
+# The program with its distribution beside it, each file as the build laid it out, with the time
+# dist-times.txt gives it.
 check "program in lib/tarvix" test -x "$prefix/lib/tarvix/Tarvix"
+declare -A listed
+while read -r stamp name; do
+    [[ "$stamp" =~ ^[0-9]{4}- ]] && listed[$name]=$(date -u -d "$stamp" +%s)
+done <"$src/dist-times.txt"
 while IFS= read -r -d '' f; do
     rel=${f#"$src/dist/"}
     inst="$prefix/lib/tarvix/$rel"
@@ -40,7 +45,7 @@ while IFS= read -r -d '' f; do
         laid="$build/dist/$rel"
     fi
     check "$rel installed unchanged" cmp -s "$laid" "$inst"
-    check "$rel keeps its time" test "$(stat -c %Y "$laid")" = "$(stat -c %Y "$inst")"
+    check "$rel keeps its time" test "$(stat -c %Y "$inst")" = "${listed[$rel]:-none}"
 done < <(find "$src/dist" -type f -print0)
 
 # The launcher leads to the program, and the installation's mark beside the program names it.
@@ -48,6 +53,11 @@ check "launcher in bin" test -x "$prefix/bin/tarvix"
 check "launcher starts the installed program" test "$(readlink -f "$prefix/bin/tarvix")" = "$prefix/lib/tarvix/Tarvix"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tarvix" --version 2>&1)
 check "launcher --version without a display: $out" test $? -eq 0 -a "$out" = "Tarvix 1.00"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tarvix" --help 2>&1)
+check "launcher --help names the program as installed: $(head -1 <<<"$out")" test "$(head -1 <<<"$out")" = "Usage: tarvix [--help] [--version]"
+check "tarvix manual page" cmp -s "$src/docs/tarvix.1" "$prefix/share/man/man1/tarvix.1"
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man1/tarvix.1" 2>&1 >/dev/null)
+check "tarvix manual page reads without a warning: $out" test -z "$out"
 check "installation mark names the launcher" grep -qx "Launcher=$prefix/bin/tarvix" "$prefix/lib/tarvix/installation.ini"
 check "installation mark in the manifest" grep -qx "$prefix/lib/tarvix/installation.ini" "$build/install_manifest.txt"
 
@@ -57,6 +67,7 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 check "desktop entry" test -f "$desktop"
 check "desktop entry starts the launcher" grep -qx "Exec=\"$prefix/bin/tarvix\"" "$desktop"
 check "desktop entry names the icon" grep -qx "Icon=$id" "$desktop"
+check "desktop entry names the window's class" grep -qx "StartupWMClass=Tarvix" "$desktop"
 out=$(desktop-file-validate "$desktop" 2>&1)
 check "desktop-file-validate: $out" test $? -eq 0 -a -z "$out"
 out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)
@@ -113,6 +124,31 @@ check "owner: settings in the user's configuration folder" test -f "$owner_setti
 check "owner: settings name the compiler of the registry" grep -q "^InstDir=$work/wine/.*/mikroPascal PRO for PIC" "$owner_settings"
 check "owner: program folder's settings untouched" test "$(cat "$prefix/lib/tarvix/Tarvix.ini")" = "$defaults"
 check "owner: nothing else written into the program folder" test -z "$(find "$prefix/lib/tarvix" -newer "$prefix/lib/tarvix/installation.ini" -type f)"
+
+# The window on an X server: its class (WM_CLASS, as the desktop reads it) is the one the desktop entry
+# names, so that the desktop shows the running window under the entry's icon. (A sanitizer build runs
+# it without strict_string_checks: on X, libxkbcommon-x11 hands strndup a length past its string's
+# end, which that check reports in the library, not in the program.)
+if command -v xvfb-run >/dev/null && command -v xprop >/dev/null; then
+    wmclass=$(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$config" WINEPREFIX="$work/wine" \
+                  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:strict_string_checks=0" \
+                  UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" xvfb-run -a bash -c '
+        "$1" >"$2/window.log" 2>&1 &
+        pid=$!
+        # Up to 30 s: a sanitizer build on a busy machine takes its time.
+        for ((i = 0; i < 300; i++)); do
+            out=$(xprop -name "Tarvix  v 1.00  by Olbrin" WM_CLASS 2>/dev/null) && break
+            sleep 0.1
+        done
+        kill -TERM "$pid"
+        wait "$pid"
+        echo "$out"' _ "$prefix/bin/tarvix" "$work" 2>"$work/xvfb.log")
+    class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$wmclass")
+    check "the window's class is the desktop entry's StartupWMClass: $wmclass $(tail -3 "$work/window.log")" \
+        grep -qx "StartupWMClass=$class" "$desktop"
+else
+    echo "install: no xvfb-run or xprop here: the window's class is not checked"
+fi
 
 # A reinstall keeps every setting: the user's file is not the installation's.
 sed -i "s|^Compiler=.*|Compiler=1\r|; s|^MainLeft=.*|MainLeft=111\r|" "$owner_settings"
@@ -197,6 +233,15 @@ check "tarvix-cli bash completion" bash -n "$completion"
 out=$(bash -c 'source "$1" 2>/dev/null; _init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; prev=${COMP_WORDS[COMP_CWORD-1]}; words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }
                COMP_WORDS=(tarvix-cli activate P18 fp); COMP_CWORD=3; _tarvix_cli; echo "${COMPREPLY[*]}"' _ "$completion")
 check "tarvix-cli completion offers the groups: $out" test "$out" = "fpmath"
+check "tarvix-cli bash completion made by the installed program" cmp -s "$completion" <("$prefix/bin/tarvix-cli" completion bash)
+check "tarvix-cli zsh completion" test -f "$prefix/share/zsh/site-functions/_tarvix-cli"
+check "tarvix-cli fish completion" test -f "$prefix/share/fish/vendor_completions.d/tarvix-cli.fish"
+if command -v zsh >/dev/null; then
+    check "tarvix-cli zsh completion reads" zsh -n "$prefix/share/zsh/site-functions/_tarvix-cli"
+fi
+if command -v fish >/dev/null; then
+    check "tarvix-cli fish completion reads" fish --no-config -n "$prefix/share/fish/vendor_completions.d/tarvix-cli.fish"
+fi
 
 # The same user sets the package up and removes it again: a process with no rights beyond the user's
 # own writes every library whole under its name, and afterwards the compiler's files are back as they

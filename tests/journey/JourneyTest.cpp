@@ -5,15 +5,15 @@
 // mikroBasic and back. After every stage the compiler trees are compared file by file (content and
 // last-write time) with what that stage should have left, and the log lines, status texts, enabled
 // commands and message boxes are checked exactly.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
-#include "app/TMainForm.h"
-#include "core/Widgets.h"
-#include "config/ConfigPage.h"
-#include "engine/Layout.h"
-#include "engine/CfgFile.h"
-#include "engine/Install.h"
-#include "engine/Record.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
+#include "gui/window/TMainForm.h"
+#include "gui/widgets/Widgets.h"
+#include "gui/pages/ConfigPage.h"
+#include "engine/model/Layout.h"
+#include "engine/model/CfgFile.h"
+#include "engine/model/Install.h"
+#include "engine/model/Record.h"
 #include "platform/WineRegistry.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
@@ -342,7 +342,7 @@ protected:
             EXPECT_EQ(r.text.toStdString(), e.text.toStdString());
             EXPECT_EQ(int(r.kind), int(e.kind)) << e.text.toStdString();
             EXPECT_EQ(int(r.buttons), int(e.buttons)) << e.text.toStdString();
-            EXPECT_EQ(r.position, QPoint(f()->engine().MainLeft + e.dx, f()->engine().MainTop + 100))
+            EXPECT_EQ(r.position, QPoint(f()->engine().state().MainLeft + e.dx, f()->engine().state().MainTop + 100))
                 << e.text.toStdString();
         }
     }
@@ -459,13 +459,13 @@ public:
 void JourneyTest::stage1FirstStart()
 {
     openWindow();
-    EXPECT_EQ(f()->engine().InstDir, instP);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
-    EXPECT_EQ(f()->engine().Compiler, 0);
+    EXPECT_EQ(f()->engine().state().InstDir, instP);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.10"));
+    EXPECT_EQ(f()->engine().state().Compiler, 0);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(f()->engine().MainLeft, 189);
-    EXPECT_EQ(f()->engine().MainTop, 107);
-    EXPECT_FALSE(f()->engine().PackageInstalled);
+    EXPECT_EQ(f()->engine().state().MainLeft, 189);
+    EXPECT_EQ(f()->engine().state().MainTop, 107);
+    EXPECT_FALSE(f()->engine().state().PackageInstalled);
     // The prefix that held the compiler stays named in the log.
     expectLog({prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
@@ -490,7 +490,7 @@ void JourneyTest::stage2SetUp()
     EXPECT_EQ(f()->statusText(), kWarning + QStringLiteral("\rThe set-up failed: not every file of the package could "
                                                            "be installed (the log names it).\rIt has been undone: the "
                                                            "compiler folder is as it was before."));
-    EXPECT_FALSE(f()->engine().PackageInstalled);
+    EXPECT_FALSE(f()->engine().state().PackageInstalled);
     // The failed set-up took away what it had made: the tree is as before it.
     EXPECT_TREE(instP, stock0P);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
@@ -516,17 +516,17 @@ void JourneyTest::stage2SetUp()
     // The pages show the preview of Accept after the command's status.
     EXPECT_TRUE(f()->statusText().startsWith(kInstalledStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
-    EXPECT_TRUE(f()->engine().PackageInstalled);
-    EXPECT_FALSE(f()->engine().UpgradeAvailable);
-    EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f()->engine().CfgDir, prog);
+    EXPECT_TRUE(f()->engine().state().PackageInstalled);
+    EXPECT_FALSE(f()->engine().state().UpgradeAvailable);
+    EXPECT_EQ(f()->engine().state().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f()->engine().state().CfgDir, prog);
     EXPECT_TRUE(f()->PageControl1()->isVisible());
-    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_TRUE(f()->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
 
     // The package tree, file by file.
     const QString pkg = QStringLiteral("Packages/Morvane/");
@@ -614,13 +614,13 @@ void JourneyTest::stage2SetUp()
 // 3. On the P18 page: Delays with Math, math exceptions, the mE-like System. Accept.
 void JourneyTest::stage3ActivateP18()
 {
-    TConfigPage *p = f()->PageControl1()->PageP18;
+    TConfigPage *p = f()->PageControl1()->page(Family::P18);
     click(p->delays);
     click(p->system);
     click(p->math);
     click(p->exceptions);
     EXPECT_EQ(pageState(p), "DYLM L:on rb:on exc");
-    press(f()->PageControl1()->ConfigButtAccept);
+    press(f()->PageControl1()->page(Family::P18)->acceptButton);
 
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  mE lib __Lib_EEPROM_18.mcl has been copied"),
@@ -634,8 +634,8 @@ void JourneyTest::stage3ActivateP18()
     EXPECT_EQ(f()->statusText(), QStringLiteral("Chosen replacement libs for P18 have been activated.\r") + kRefresh);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(f()->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
     expectBoxes({});
 
     const Family P18 = Family::P18;
@@ -667,20 +667,20 @@ void JourneyTest::stage4ActivateP16()
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1()->isVisible());
-    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
 
     QTabBar *tabs = f()->PageControl1()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetEnh);
-    TConfigPage *p = f()->PageControl1()->PageEnh;
+    ASSERT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P16enh));
+    TConfigPage *p = f()->PageControl1()->page(Family::P16enh);
     click(p->eeprom);
     click(p->system);
     click(p->fpmath);
     EXPECT_EQ(pageState(p), "EYSMF rb:on no");
-    press(f()->PageControl1()->ConfigButtAcceptEnh);
+    press(f()->PageControl1()->page(Family::P16enh)->acceptButton);
 
     expectLog({kHeadingP16, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM.mcl has been copied"),
@@ -695,8 +695,8 @@ void JourneyTest::stage4ActivateP16()
     EXPECT_EQ(f()->statusText(),
               QStringLiteral("Chosen replacement libs for P16enh have been activated.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(f()->engine().stockActive(Family::P18));
+    EXPECT_FALSE(f()->engine().stockActive(Family::P16enh));
 
     const Family P16 = Family::P16enh;
     setFamilyFolder(
@@ -722,18 +722,18 @@ void JourneyTest::stage5ChangeP18()
     f()->ReplLibs->trigger();
     expectLog({});
     expectBoxes({});
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DYLM L:on rb:on exc");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), "EYSMF rb:on no");
-    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->TabSheetP18);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "DYLM L:on rb:on exc");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), "EYSMF rb:on no");
+    EXPECT_EQ(f()->PageControl1()->currentWidget(), f()->PageControl1()->page(Family::P18));
 
-    TConfigPage *p = f()->PageControl1()->PageP18;
+    TConfigPage *p = f()->PageControl1()->page(Family::P18);
     click(p->delays);
     click(p->system);
     click(p->eeprom);
     click(p->strings);
     click(p->noExceptions);
     EXPECT_EQ(pageState(p), "ELSM L:off rb:on no");
-    press(f()->PageControl1()->ConfigButtAccept);
+    press(f()->PageControl1()->page(Family::P18)->acceptButton);
 
     expectLog({kHeadingP18, QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
@@ -784,15 +784,15 @@ void JourneyTest::stage6Restore()
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
-    press(f()->Panel_mELibs->mElibsButtP18());
+    press(f()->Panel_mELibs->familyButton(Family::P18));
     EXPECT_FALSE(f()->Panel_mELibs->isVisible());
     expectLog(QStringList{kRestoring, QStringLiteral("   P18 family")} + copied(QStringLiteral("mE lib "), stock18) +
               QStringList{kAllCopied});
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), QStringLiteral("mE libs for P18 have been restored.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().stockActive(Family::P18));
+    EXPECT_FALSE(f()->engine().stockActive(Family::P16enh));
     // The stock files and their marker; the additional string library the stock set lacks is gone,
     // and so is the package's button library.
     setFamilyStock(Family::P18);
@@ -802,11 +802,11 @@ void JourneyTest::stage6Restore()
     // P18 replacement libs once more: every group.
     f()->ReplLibs->trigger();
     expectLog({});
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), "EYSMF rb:on no");
-    press(f()->PageControl1()->ConfigButtAll);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "DEYLSMF L:on rb:on no");
-    press(f()->PageControl1()->ConfigButtAccept);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), "EYSMF rb:on no");
+    press(f()->PageControl1()->page(Family::P18)->selectAllButton);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "DEYLSMF L:on rb:on no");
+    press(f()->PageControl1()->page(Family::P18)->acceptButton);
     expectLog({kHeadingP18, QStringLiteral("  replacement lib __Lib_Delays_math.mpas has been copied"),
                QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_System_mElike.mcl has been copied"),
@@ -818,7 +818,7 @@ void JourneyTest::stage6Restore()
                QStringLiteral("  replacement lib __Lib_Trigonometry.mcl has been copied"),
                QStringLiteral("  replacement lib __Lib_MathDouble_no_exc.mcl has been copied"), kChosenCopied});
     EXPECT_EQ(enabled(), kAll);
-    EXPECT_FALSE(f()->engine().MeLibsActiveP18);
+    EXPECT_FALSE(f()->engine().stockActive(Family::P18));
 
     f()->mELibs->trigger();
     ASSERT_TRUE(f()->Panel_mELibs->isVisible());
@@ -831,8 +831,8 @@ void JourneyTest::stage6Restore()
     expectBoxes({});
     EXPECT_EQ(f()->statusText(), QStringLiteral("mE libs for P18 and P16enh have been restored.\r") + kRefresh);
     EXPECT_EQ(enabled(), kAllButStockLibs);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP18);
-    EXPECT_TRUE(f()->engine().MeLibsActiveP16e);
+    EXPECT_TRUE(f()->engine().stockActive(Family::P18));
+    EXPECT_TRUE(f()->engine().stockActive(Family::P16enh));
     // Both library folders hold the stock libs again, as the compiler shipped them; the additional
     // string library of the P16enh choice is gone as well, so nothing counts as in force any more.
     setFamilyStock(Family::P18);
@@ -861,14 +861,14 @@ void JourneyTest::stage7ChangedStockLibs()
         << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1()->isVisible());
     EXPECT_EQ(enabled(), kNone);
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
     // The version saved before goes into the package's store.
     storeVersion(modelP, modelP.at(QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")));
     modelP[QStringLiteral("Packages/Morvane/Uses/mELibs/__Lib_String.mcl")] = newStock;
     EXPECT_TREE(instP, modelP);
 
-    press(f()->PageControl1()->ConfigButtCancel);
+    press(f()->PageControl1()->page(Family::P18)->cancelButton);
     EXPECT_FALSE(f()->PageControl1()->isVisible());
     EXPECT_EQ(
         f()->statusText(),
@@ -894,12 +894,12 @@ void JourneyTest::stage8Restart()
 
     writeRegistry(false);
     openWindow();
-    EXPECT_EQ(f()->engine().InstDir, instP);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
-    EXPECT_EQ(f()->engine().RLver, QStringLiteral("1.11"));
-    EXPECT_EQ(f()->engine().CfgDir, Layout::packageRoot(instP));
-    EXPECT_TRUE(f()->engine().PackageInstalled);
-    EXPECT_FALSE(f()->engine().UpgradeAvailable);
+    EXPECT_EQ(f()->engine().state().InstDir, instP);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.10"));
+    EXPECT_EQ(f()->engine().state().RLver, QStringLiteral("1.11"));
+    EXPECT_EQ(f()->engine().state().CfgDir, Layout::packageRoot(instP));
+    EXPECT_TRUE(f()->engine().state().PackageInstalled);
+    EXPECT_FALSE(f()->engine().state().UpgradeAvailable);
     expectLog({kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
     EXPECT_EQ(enabled(), kAll);
@@ -916,25 +916,25 @@ void JourneyTest::stage9SwitchCompiler()
     f()->CompilerCB->setFocus();
     QTest::keyClick(f()->CompilerCB, Qt::Key_Down);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 1);
-    EXPECT_EQ(f()->engine().Compiler, 1);
-    EXPECT_EQ(f()->engine().InstDir, instB);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.00"));
-    EXPECT_FALSE(f()->engine().PackageInstalled);
+    EXPECT_EQ(f()->engine().state().Compiler, 1);
+    EXPECT_EQ(f()->engine().state().InstDir, instB);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.00"));
+    EXPECT_FALSE(f()->engine().state().PackageInstalled);
     expectLog({QStringLiteral("--- Found mikroBasic PRO for PIC (ver 7.00) installation path: ") + prefix.shown(instB),
                prefix.prefixLine(), kToInstall});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroBasic"), QStringLiteral("7.00"), instB));
     // As at start-up: no package in this tree, so no stock libs to restore.
     EXPECT_EQ(enabled(), kAllButStockLibs);
-    EXPECT_TRUE(f()->engine().LibList->isEmpty());
+    EXPECT_TRUE(f()->engine().list(Family::P18).isEmpty());
     expectBoxes({});
     EXPECT_TREE(instB, stock0B);
 
     QTest::keyClick(f()->CompilerCB, Qt::Key_Up);
     EXPECT_EQ(f()->CompilerCB->currentIndex(), 0);
-    EXPECT_EQ(f()->engine().Compiler, 0);
-    EXPECT_EQ(f()->engine().InstDir, instP);
-    EXPECT_EQ(f()->engine().Ver, QStringLiteral("7.10"));
-    EXPECT_TRUE(f()->engine().PackageInstalled);
+    EXPECT_EQ(f()->engine().state().Compiler, 0);
+    EXPECT_EQ(f()->engine().state().InstDir, instP);
+    EXPECT_EQ(f()->engine().state().Ver, QStringLiteral("7.10"));
+    EXPECT_TRUE(f()->engine().state().PackageInstalled);
     expectLog({QStringLiteral("--- Found mikroPascal PRO for PIC (ver 7.10) installation path: ") + prefix.shown(instP),
                prefix.prefixLine(), kInstalled111, kToCheck});
     EXPECT_EQ(f()->statusText(), foundStatus(QStringLiteral("mikroPascal"), QStringLiteral("7.10"), instP));
@@ -949,9 +949,9 @@ void JourneyTest::stage9SwitchCompiler()
     EXPECT_TRUE(f()->statusText().startsWith(kChooseStatus + QStringLiteral("\rAccept ")))
         << f()->statusText().toStdString();
     EXPECT_TRUE(f()->PageControl1()->isVisible());
-    EXPECT_EQ(pageState(f()->PageControl1()->PageP18), "L L:off rb:off no");
-    EXPECT_EQ(pageState(f()->PageControl1()->PageEnh), " rb:off no");
-    press(f()->PageControl1()->ConfigButtCancel);
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P18)), "L L:off rb:off no");
+    EXPECT_EQ(pageState(f()->PageControl1()->page(Family::P16enh)), " rb:off no");
+    press(f()->PageControl1()->page(Family::P18)->cancelButton);
     EXPECT_EQ(
         f()->statusText(),
         QStringLiteral("Replacement libs activation has been cancelled.\rmE libraries for P18 and P16enh are active"));

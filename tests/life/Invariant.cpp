@@ -1,6 +1,6 @@
 #include "Invariant.h"
 
-#include "engine/Layout.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 // through a backup folder behind a link, and forgets what the user destroyed.
 #include "Invariant.h"
 
-#include "engine/Layout.h"
+#include "engine/model/Layout.h"
 #include "support/TestTree.h"
 
 #include <QCryptographicHash>

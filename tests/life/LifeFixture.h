@@ -3,11 +3,11 @@
 // distribution beside the program (which can be replaced by a newer one), one or two windows on the
 // tree, and a model of what must hold: the latest stock libs of both families (bytes and times), the
 // stock libs changed and not saved yet, and the set of replacement libs in force per family.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
-#include "app/TMainForm.h"
-#include "config/ConfigPage.h"
-#include "engine/Layout.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
+#include "gui/window/TMainForm.h"
+#include "gui/pages/ConfigPage.h"
+#include "engine/model/Layout.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "platform/FileOps.h"
@@ -255,10 +255,7 @@ public:
             openWindow(current);
     }
 
-    TConfigPage *page(Family fam) const
-    {
-        return fam == Family::P18 ? f()->PageControl1()->PageP18 : f()->PageControl1()->PageEnh;
-    }
+    TConfigPage *page(Family fam) const { return f()->PageControl1()->page(fam); }
     bool pagesShown() const { return f()->PageControl1()->isVisible(); }
     bool panelShown() const { return f()->Panel_mELibs->isVisible(); }
 
@@ -285,18 +282,9 @@ public:
         if (c.math || c.fpmath)
             p->setExceptions(c.mathExceptions);
     }
-    void showTab(Family fam)
-    {
-        f()->PageControl1()->setCurrentWidget(fam == Family::P18 ? f()->PageControl1()->TabSheetP18
-                                                                 : f()->PageControl1()->TabSheetEnh);
-    }
+    void showTab(Family fam) { f()->PageControl1()->setCurrentWidget(f()->PageControl1()->page(fam)); }
     // Cancel on the page shown.
-    void cancelPages()
-    {
-        click(f()->PageControl1()->currentWidget() == f()->PageControl1()->TabSheetEnh
-                  ? f()->PageControl1()->ConfigButtCancelEnh
-                  : f()->PageControl1()->ConfigButtCancel);
-    }
+    void cancelPages() { click(f()->PageControl1()->currentPage()->cancelButton); }
     void click(QPushButton *b)
     {
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
@@ -474,7 +462,7 @@ inline void activate(Tree &t, Family fam, const Catalogue::PageChoice &c)
     if (!t.f()->engine().carriedOver(other).isEmpty() &&
         !t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing())
         t.dialogs().answerNext(MsgResult::No);
-    t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept : t.f()->PageControl1()->ConfigButtAcceptEnh);
+    t.click(t.f()->PageControl1()->page(fam)->acceptButton);
     ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
     t.inForce[Tree::idx(fam)] = choiceText(c, fam);
 }

@@ -16,12 +16,13 @@
 //
 // TARVIX_WALK_STEPS (steps per seed, default 40), TARVIX_WALK_SEED (first seed, default 1) and
 // TARVIX_WALK_SEEDS (number of seeds, default 3) make a longer walk; scripts/life-walk runs one.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/panels/MeLibsPanel.h"
 #include "Invariant.h"
 #include "LifeFixture.h"
 
-#include "core/Widgets.h"
+#include "gui/widgets/Widgets.h"
 
 #include <QLabel>
 
@@ -287,7 +288,7 @@ private:
             if (!t.inForce[i].empty())
                 carried_[t.current][i].clear();
         {
-            SCOPED_TRACE("pages opened, package version " + t.f()->engine().RLver.toStdString() +
+            SCOPED_TRACE("pages opened, package version " + t.f()->engine().state().RLver.toStdString() +
                          " as the window knows it; log:\n" + log.join(QLatin1Char('\n')).toStdString());
             t.expectPages(expectedPage(Family::P18), expectedPage(Family::P16enh));
         }
@@ -313,8 +314,7 @@ private:
         const std::map<Family, std::map<QString, QByteArray>> before{
             {Family::P18, libState(Layout::p18Dir(t.inst))}, {Family::P16enh, libState(Layout::p16Dir(t.inst))}};
         const qsizetype boxMark = boxesSeen_.size();
-        t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept
-                                   : t.f()->PageControl1()->ConfigButtAcceptEnh);
+        t.click(t.f()->PageControl1()->page(fam)->acceptButton);
         const QStringList after = t.f()->logLines().mid(acceptMark);
         expectPreviewDone(fam, plan, before, boxesSeen_.mid(boxMark));
         carried_[t.current][Tree::idx(fam)].clear();
@@ -356,8 +356,8 @@ private:
             if (b == 3)
                 QTest::mouseClick(t.f()->Panel_mELibs->mELibsLab(), Qt::LeftButton);
             else
-                t.click(b == 0   ? t.f()->Panel_mELibs->mElibsButtP18()
-                        : b == 1 ? t.f()->Panel_mELibs->mElibsButtP16e()
+                t.click(b == 0   ? t.f()->Panel_mELibs->familyButton(Family::P18)
+                        : b == 1 ? t.f()->Panel_mELibs->familyButton(Family::P16enh)
                                  : t.f()->Panel_mELibs->mElibsButtAll());
         }
         const QString status = t.f()->statusText();
@@ -664,7 +664,7 @@ private:
         }
         if (!applied)
             return;
-        for (Family f : kFamilies) {
+        for (Family f : families()) {
             SCOPED_TRACE("preview of Accept " + famName(fam).toStdString() + ", family " + famName(f).toStdString() +
                          ":\n" + plan.details().join(QLatin1Char('\n')).toStdString());
             const auto now = libState(Layout::familyLibDir(t.inst, f));

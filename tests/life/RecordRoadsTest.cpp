@@ -5,8 +5,9 @@
 // (with the installed copy started), a saved stock lib deleted by hand, a restore that cannot bring
 // the compiler's own bytes back, the 1.07 package, the compiler's Uses folder gone, the compiler's own
 // file equal to a replacement lib at the first set-up, and the temporary files of a killed program.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/panels/MeLibsPanel.h"
 #include "LifeFixture.h"
 
 using namespace Life;
@@ -81,9 +82,9 @@ TEST(RecordRoads, UpgradeFrom110WithP16enhInForce)
         t.f()->ReplLibs->trigger();
         ASSERT_TRUE(t.pagesShown());
         t.showTab(Family::P16enh);
-        t.click(t.f()->PageControl1()->ConfigButtAllEnh);
+        t.click(t.f()->PageControl1()->page(Family::P16enh)->selectAllButton);
         const std::string all = choiceText(t.page(Family::P16enh)->choice(), Family::P16enh);
-        t.click(t.f()->PageControl1()->ConfigButtAcceptEnh);
+        t.click(t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
         ASSERT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         t.inForce[1] = all;
         if (!recordKept)
@@ -113,7 +114,7 @@ TEST(RecordRoads, UpgradeFrom110WithP16enhInForce)
 
         // Accept: the 1.11 versions of the set; mE Libs: the original stock libs again.
         t.showTab(Family::P16enh);
-        t.click(t.f()->PageControl1()->ConfigButtAcceptEnh);
+        t.click(t.f()->PageControl1()->page(Family::P16enh)->acceptButton);
         EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         t.f()->mELibs->trigger();
         EXPECT_EQ(t.f()->statusText(), kRestoredP16);
@@ -266,7 +267,7 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
         ASSERT_TRUE(t.pagesShown());
         t.setChoice(Family::P18, choiceOf("M"));
         const qsizetype mark = t.f()->logLines().size();
-        t.click(t.f()->PageControl1()->ConfigButtAccept);
+        t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         const QStringList log = logSince(t, mark);
         EXPECT_EQ(str(log.mid(0, 4)), str({QStringLiteral("Copying chosen libs to \"Uses\\P18\" directory..."),
                                            QStringLiteral("  mE lib __Lib_Delays.mpas has been copied"),
@@ -304,7 +305,7 @@ TEST(RecordRoads, ASavedStockLibDeletedByHand)
         ASSERT_TRUE(t.pagesShown());
         t.setChoice(Family::P18, choiceOf("E"));
         qsizetype mark = t.f()->logLines().size();
-        t.click(t.f()->PageControl1()->ConfigButtAccept);
+        t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         QStringList log = logSince(t, mark);
         EXPECT_TRUE(log.contains(left)) << log.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("  replacement lib __Lib_EEPROM_18.mcl has been copied")));
@@ -362,7 +363,7 @@ TEST(RecordRoads, RestoredOnlyWhenItIsTrue)
         QStringLiteral(
             "Fatal error - could not restore all mE libs!\rStill replacement libs (see the log): "
             "Uses\\P16_Enh\\__Lib_Delays.mpas, Uses\\P16_Enh\\__Lib_Math.mcl, Uses\\P16_Enh\\__Lib_CStdlib.mcl."));
-    EXPECT_FALSE(t.f()->engine().MeLibsActiveP16e);
+    EXPECT_FALSE(t.f()->engine().stockActive(Family::P16enh));
 }
 
 // Issue 25: a 1.07 package, which has no P16enh configuration file and needs none, is set up, and the

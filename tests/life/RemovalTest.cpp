@@ -59,8 +59,8 @@ TEST(Removal, ThroughTheWindowFromEachState)
             // closes them before the removal asks.
             t.f()->ReplLibs->trigger();
             ASSERT_TRUE(t.pagesShown());
-            t.f()->PageControl1()->setCurrentWidget(state == P18InForce ? t.f()->PageControl1()->TabSheetEnh
-                                                                        : t.f()->PageControl1()->TabSheetP18);
+            t.f()->PageControl1()->setCurrentWidget(state == P18InForce ? t.f()->PageControl1()->page(Family::P16enh)
+                                                                        : t.f()->PageControl1()->page(Family::P18));
             EXPECT_TRUE(t.f()->PageControl1()->ConfigButtRemove->isVisible());
             t.click(t.f()->PageControl1()->ConfigButtRemove);
             EXPECT_FALSE(t.pagesShown());
@@ -92,7 +92,7 @@ TEST(Removal, ThroughTheWindowFromEachState)
         EXPECT_FALSE(t.f()->engine().holdsTreeLock());
         // And it does.
         setUp(t);
-        EXPECT_TRUE(t.f()->engine().PackageInstalled);
+        EXPECT_TRUE(t.f()->engine().state().PackageInstalled);
     }
 }
 
@@ -132,5 +132,5 @@ TEST(Removal, FromThePagesAnsweredNoKeepsThePackage)
     EXPECT_TRUE(t.f()->ReplLibs->isEnabled());
     EXPECT_TRUE(t.f()->mELibs->isEnabled());
     EXPECT_FALSE(t.f()->engine().holdsTreeLock());
-    EXPECT_TRUE(t.f()->engine().PackageInstalled);
+    EXPECT_TRUE(t.f()->engine().state().PackageInstalled);
 }

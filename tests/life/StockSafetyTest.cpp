@@ -2,8 +2,9 @@
 // in force, a second window on stale state, a tree copied without its times, stock libs that change
 // while a replacement of another group is in force, file times in whole seconds, the "save them"
 // answer after a package change, and a set-up over the leftovers of an earlier installation.
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/panels/MeLibsPanel.h"
 #include "LifeFixture.h"
 
 using namespace Life;
@@ -106,8 +107,7 @@ TEST(StockSafety, UpgradeOverReplacementLibsInForce)
             const bool asks = !t.f()->engine().planAccept(other, t.page(other)->choice()).changesNothing();
             if (asks)
                 t.dialogs().answerNext(MsgResult::No);
-            t.click(fam == Family::P18 ? t.f()->PageControl1()->ConfigButtAccept
-                                       : t.f()->PageControl1()->ConfigButtAcceptEnh);
+            t.click(t.f()->PageControl1()->page(fam)->acceptButton);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         }
         const QByteArray newMath =
@@ -146,13 +146,13 @@ TEST(StockSafety, SecondWindowOnStaleState)
     setUp(t);
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->PageControl1()->ConfigButtAll);
-    t.click(t.f()->PageControl1()->ConfigButtAccept);
+    t.click(t.f()->PageControl1()->page(Family::P18)->selectAllButton);
+    t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
     t.inForce[0] = choiceText(t.page(Family::P18)->choice(), Family::P18);
     EXPECT_EQ(t.inForce[0], "DEYLSMF/no");
 
     t.switchWindow();
-    EXPECT_FALSE(t.f()->engine().PackageInstalled); // what it knew at its start
+    EXPECT_FALSE(t.f()->engine().state().PackageInstalled); // what it knew at its start
     const qsizetype mark = t.f()->logLines().size();
     expectPagesInForce(t);
     EXPECT_FALSE(logSince(t, mark).join(QLatin1Char('\n')).contains(QStringLiteral("Copying mE libs")));
@@ -230,7 +230,7 @@ TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
         else if (where == AtMeLibs)
             t.f()->mELibs->trigger();
         else
-            t.click(t.f()->PageControl1()->ConfigButtAccept);
+            t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
         ASSERT_EQ(t.dialogs().boxes.size(), boxes + 1);
         EXPECT_EQ(t.dialogs().boxes.last().request.text, LibFiles::kChangedQuestion);
         EXPECT_EQ(str(logSince(t, mark)), str({QStringLiteral("Operation canceled")}));
@@ -247,7 +247,7 @@ TEST(StockSafety, StockLibsChangedWhileAnotherGroupIsInForce)
             t.f()->ReplLibs->trigger();
             ASSERT_TRUE(t.pagesShown());
             t.expectPages("M/no", "");
-            t.click(t.f()->PageControl1()->ConfigButtAccept);
+            t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
             EXPECT_EQ(t.f()->logLines().last(), QStringLiteral("Chosen files copied successfully."));
         } else {
             t.f()->mELibs->trigger();
@@ -297,7 +297,7 @@ TEST(StockSafety, CoarseTimesVariantsWithinOneStep)
     const QByteArray system = TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_System.mcl")));
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->PageControl1()->ConfigButtAccept);
+    t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
     EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_Math.mcl"))), math);
     EXPECT_EQ(TestTree::readFile(t.path(QStringLiteral("Uses/P18/__Lib_System.mcl"))), system);
     EXPECT_TRUE(math.contains("__Lib_Math_exc.mcl"));
@@ -321,7 +321,7 @@ TEST(StockSafety, SaveThemAfterAPackageChange)
     t.dialogs().answerNext(MsgResult::Yes);
     t.f()->ReplLibs->trigger();
     ASSERT_TRUE(t.pagesShown());
-    t.click(t.f()->PageControl1()->ConfigButtAccept);
+    t.click(t.f()->PageControl1()->page(Family::P18)->acceptButton);
     t.changeStockLib(QStringLiteral("Uses/P16_Enh/__Lib_Math.mcl"), 7);
 
     // The other window was started before the set-up: Replacement Libs is all it offers.

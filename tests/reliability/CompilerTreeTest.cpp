@@ -1,8 +1,10 @@
 // A compiler tree that resists: library folders whose write permission is cleared, and a file system
 // that fills up in the middle of an activation. What the user gets is the command's own failure
 // report; every library file stays whole and no temporary file is left behind.
-#include "config/ConfigPages.h"
-#include "config/ConfigFixture.h"
+#include "gui/pages/ConfigPages.h"
+#include "support/EngineTesting.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/pages/ConfigFixture.h"
 #include "support/Texts.h"
 
 #include <sys/mount.h>
@@ -47,9 +49,9 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
             GTEST_SKIP() << "needs root to act as another user";
         prepare();
         const QString p18 = Layout::p18Dir(inst);
-        ConfigTest::run(form->PageControl1()->PageP18, "+D +E +Y -L +S +M +F n");
+        ConfigTest::run(form->PageControl1()->page(Family::P18), "+D +E +Y -L +S +M +F n");
         // The P16enh page as detection shows a family on its stock libs: Accept has nothing to ask of it.
-        form->PageControl1()->PageEnh->clearAll(false);
+        form->PageControl1()->page(Family::P16enh)->clearAll(false);
         if (!root) {
             // The test's folder is open to others (below it everything is); the library folder belongs
             // to the user, without write permission.
@@ -60,9 +62,10 @@ TEST_F(ConfigFixture, ReadOnlyLibraryFolders)
         const QStringList before = snapshot();
         bool ok = false;
         if (root)
-            ok = form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAccept);
+            ok = form->PageControl1()->MorvaneCopy(form->PageControl1()->page(Family::P18)->acceptButton);
         else
-            asNobody([&] { ok = form->PageControl1()->MorvaneCopy(form->PageControl1()->ConfigButtAccept); });
+            asNobody(
+                [&] { ok = form->PageControl1()->MorvaneCopy(form->PageControl1()->page(Family::P18)->acceptButton); });
         ::chmod(QFile::encodeName(p18).constData(), 0755);
         EXPECT_EQ(ok, root);
         if (root) {
@@ -117,12 +120,12 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     TestTree::writeFile(big, QByteArray(96 * 1024, 'S'), TestTree::mtime(big));
     const QByteArray stockString = TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl")));
 
-    ConfigTest::run(form->PageControl1()->PageP18, "+D +E +Y -L +S +M +F n");
+    ConfigTest::run(form->PageControl1()->page(Family::P18), "+D +E +Y -L +S +M +F n");
     // The P16enh page as detection shows a family on its stock libs: Accept has nothing to ask of it.
-    form->PageControl1()->PageEnh->clearAll(false);
+    form->PageControl1()->page(Family::P16enh)->clearAll(false);
     ConfigTest::disableCommands(*form);
-    form->engine().MeLibsActiveP18 = true;
-    form->PageControl1()->ConfigButtAcceptClick(form->PageControl1()->ConfigButtAccept);
+    EngineTesting::stockActive(form->engine(), Family::P18) = true;
+    form->PageControl1()->ConfigButtAcceptClick(form->PageControl1()->page(Family::P18)->acceptButton);
 
     const QStringList log = form->logLines();
     ASSERT_GE(log.size(), 4);
@@ -137,6 +140,6 @@ TEST_F(ConfigFixture, FullFileSystemDuringActivation)
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))),
               TestTree::readFile(repl(Family::P18, QStringLiteral("__Lib_EEPROM_18.mcl"))));
     EXPECT_EQ(TestTree::readFile(lib(Family::P18, QStringLiteral("__Lib_String.mcl"))), stockString);
-    EXPECT_TRUE(form->engine().MeLibsActiveP18); // the flag of a stopped walk stays as it was
+    EXPECT_TRUE(form->engine().stockActive(Family::P18)); // the flag of a stopped walk stays as it was
     EXPECT_TRUE(noTempFiles(inst));
 }

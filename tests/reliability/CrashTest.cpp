@@ -8,12 +8,14 @@
 //
 // Number of kills per command: TARVIX_CRASH_ROUNDS (default 3); size of each library file in KB:
 // TARVIX_CRASH_KB (default 192). scripts/crash-test runs many rounds with larger files.
-#include "package/ReplLibsCommand.h"
-#include "config/ConfigPages.h"
-#include "config/ConfigFixture.h"
+#include "gui/window/ReplLibsCommand.h"
+#include "support/EngineTesting.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/pages/ConfigFixture.h"
 #include "support/ScriptedDialogs.h"
-#include "engine/Record.h"
-#include "engine/Layout.h"
+#include "engine/model/Record.h"
+#include "engine/model/Layout.h"
 #include <QCryptographicHash>
 
 #include <QCoreApplication>
@@ -196,21 +198,21 @@ std::unique_ptr<TMainForm> formOn(const QString &programFolder, const QString &d
 // Replacement Libs command does it (folders, stock-lib backup, installation, registration, shortcut).
 bool installFrom(TMainForm &f, const QString &inst)
 {
-    f.engine().InstDir = inst;
-    f.engine().Compiler = 0;
-    f.engine().Ver = QStringLiteral("7.10");
-    f.engine().PackageInstalled = false;
-    f.engine().UpgradeAvailable = false;
+    EngineTesting::state(f.engine()).InstDir = inst;
+    EngineTesting::state(f.engine()).Compiler = 0;
+    EngineTesting::state(f.engine()).Ver = QStringLiteral("7.10");
+    EngineTesting::state(f.engine()).PackageInstalled = false;
+    EngineTesting::state(f.engine()).UpgradeAvailable = false;
     return f.replLibsCommand->CheckDirs(f.ReplLibs);
 }
 
 // One step of the activation loop: both families with every group chosen, or with none.
 bool activate(TMainForm &f, bool all)
 {
-    ConfigTest::run(f.PageControl1()->PageP18, all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
-    ConfigTest::run(f.PageControl1()->PageEnh, all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
-    return f.PageControl1()->MorvaneCopy(f.PageControl1()->ConfigButtAccept) &&
-           f.PageControl1()->MorvaneCopy(f.PageControl1()->ConfigButtAcceptEnh);
+    ConfigTest::run(f.PageControl1()->page(Family::P18), all ? "+D +E +Y +L +S +M +F n" : "-D -E -Y -L -S -M -F");
+    ConfigTest::run(f.PageControl1()->page(Family::P16enh), all ? "+D +E +Y +S +M +F x" : "-D -E -Y -S -M -F");
+    return f.PageControl1()->MorvaneCopy(f.PageControl1()->page(Family::P18)->acceptButton) &&
+           f.PageControl1()->MorvaneCopy(f.PageControl1()->page(Family::P16enh)->acceptButton);
 }
 
 class CrashTest : public ConfigFixture {
@@ -290,10 +292,11 @@ TEST(CrashChild, DISABLED_Loop)
     if (mode == "install")
         formB = formOn(distB, qEnvironmentVariable("TARVIX_CRASH_DESKTOP"));
     if (mode == "activate") {
-        form->engine().InstDir = inst;
-        form->engine().Compiler = 0;
-        *form->engine().LibList = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
-        *form->engine().LibList16e = Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
+        EngineTesting::state(form->engine()).InstDir = inst;
+        EngineTesting::state(form->engine()).Compiler = 0;
+        EngineTesting::list(form->engine(), Family::P18) = Fixtures::distConfigLines(QStringLiteral("Morvane_mP.cfg"));
+        EngineTesting::list(form->engine(), Family::P16enh) =
+            Fixtures::distConfigLines(QStringLiteral("MorvaneP16e_mP.cfg"));
     }
     ASSERT_TRUE(FileOps::writeFileAtomically(started, "0"));
     for (qint64 loop = 1;; ++loop) {
@@ -302,7 +305,7 @@ TEST(CrashChild, DISABLED_Loop)
         if (mode == "remove") {
             // A removal (which finishes one a kill stopped), then a set-up again.
             if (loop % 2 == 1) {
-                f.engine().InstDir = inst;
+                EngineTesting::state(f.engine()).InstDir = inst;
                 const Engine::Removal r = f.engine().removePackage();
                 ok = r == Engine::Removal::Removed || r == Engine::Removal::NothingThere;
             } else {

@@ -1,5 +1,6 @@
 // Inputs the fuzz targets found, kept as regression cases of the readers they broke.
-#include "engine/Layout.h"
+#include "engine/model/Layout.h"
+#include "support/EngineTesting.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
@@ -159,16 +160,16 @@ TEST(FuzzFindings, SettingsValuesThatWouldNotReadBackAreNotTaken)
         // Not taken: the value of a fresh start (CfgDir is then the program folder).
         expected[key] = c.taken ? c.value : key == QStringLiteral("CfgDir") ? fe.programFolder : QString();
         const auto read = [&] {
-            f->engine().InstDir.clear();
-            f->engine().Ver.clear();
-            f->engine().RLver.clear();
-            f->engine().Compiler = 0;
+            EngineTesting::state(f->engine()).InstDir.clear();
+            EngineTesting::state(f->engine()).Ver.clear();
+            EngineTesting::state(f->engine()).RLver.clear();
+            EngineTesting::state(f->engine()).Compiler = 0;
             EXPECT_TRUE(f->readIni()) << "the numbers are read";
-            EXPECT_EQ(int(f->engine().Compiler), 1);
-            EXPECT_EQ(f->engine().CfgDir, expected[QStringLiteral("CfgDir")]);
-            EXPECT_EQ(f->engine().InstDir, expected[QStringLiteral("InstDir")]);
-            EXPECT_EQ(f->engine().Ver, expected[QStringLiteral("Ver")]);
-            EXPECT_EQ(f->engine().RLver, expected[QStringLiteral("RLver")]);
+            EXPECT_EQ(int(f->engine().state().Compiler), 1);
+            EXPECT_EQ(f->engine().state().CfgDir, expected[QStringLiteral("CfgDir")]);
+            EXPECT_EQ(f->engine().state().InstDir, expected[QStringLiteral("InstDir")]);
+            EXPECT_EQ(f->engine().state().Ver, expected[QStringLiteral("Ver")]);
+            EXPECT_EQ(f->engine().state().RLver, expected[QStringLiteral("RLver")]);
         };
         read();
         f->engine().saveIni();

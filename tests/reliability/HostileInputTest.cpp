@@ -3,9 +3,10 @@
 // text. (The help file's own cases are the help view's and the RTF reader's tests.) One file content per row, the
 // answer of every reader in it. Cases the subsystem tests already hold (names with "..", "/" and "\", package-list
 // counts, registry value types, read-only targets, a full file system below FileOps) are not repeated here.
-#include "discovery/InstDirPanel.h"
-#include "engine/Install.h"
-#include "libfiles/LibFixture.h"
+#include "gui/panels/InstDirPanel.h"
+#include "support/EngineTesting.h"
+#include "engine/model/Install.h"
+#include "gui/libfiles/LibFixture.h"
 #include "platform/FileOps.h"
 #include "platform/TextFile.h"
 #include "platform/WineRegistry.h"
@@ -94,24 +95,24 @@ Answers readAll(const QString &file)
         auto f = fe.makeForm();
         QFile::remove(Layout::join(fe.programFolder, Layout::kSettingsFile));
         QFile::copy(file, Layout::join(fe.programFolder, Layout::kSettingsFile));
-        f->engine().MainLeft = 189;
-        f->engine().MainTop = 107;
-        f->engine().Compiler = 0;
-        f->engine().InstDir.clear();
+        EngineTesting::state(f->engine()).MainLeft = 189;
+        EngineTesting::state(f->engine()).MainTop = 107;
+        EngineTesting::state(f->engine()).Compiler = 0;
+        EngineTesting::state(f->engine()).InstDir.clear();
         const bool ok = f->readIni();
-        a.settings = (ok ? "true " : "false ") + std::to_string(f->engine().MainLeft) + "," +
-                     std::to_string(f->engine().MainTop) + " c" + std::to_string(f->engine().Compiler) +
-                     " InstDir=" + visible(f->engine().InstDir);
+        a.settings = (ok ? "true " : "false ") + std::to_string(f->engine().state().MainLeft) + "," +
+                     std::to_string(f->engine().state().MainTop) + " c" + std::to_string(f->engine().state().Compiler) +
+                     " InstDir=" + visible(f->engine().state().InstDir);
         // Leave no settings file for the window to write when it goes.
         QFile::remove(Layout::join(fe.programFolder, Layout::kSettingsFile));
 
         const QString tree = fe.path(QStringLiteral("compiler"));
         TestTree::mkdirs(tree);
         QFile::copy(file, Layout::updateVersionIni(tree));
-        f->engine().InstDir = tree;
-        f->engine().Ver = QStringLiteral("7.10");
+        EngineTesting::state(f->engine()).InstDir = tree;
+        EngineTesting::state(f->engine()).Ver = QStringLiteral("7.10");
         f->InstDirPanel->UpdateVer();
-        a.versionFile = visible(f->engine().Ver);
+        a.versionFile = visible(f->engine().state().Ver);
     }
     if (const auto content = readTextFile(file)) {
         const auto edited = Install::addPackage(content->lines, QStringLiteral("Morvane"));
@@ -195,12 +196,12 @@ TEST_F(LibFixture, PackageListThatCannotBeReadFailsTheInstallation)
     prepare();
     Fixtures::copyDistribution(fx.programFolder);
     TestTree::writeFile(fx.programFolder + QStringLiteral("/MorvaneHelp.rtf"), "{\\rtf1 help}");
-    form->engine().CfgDir = fx.programFolder;
-    form->engine().Ver = QStringLiteral("7.10");
-    form->engine().RLver = QStringLiteral("1.11");
+    EngineTesting::state(form->engine()).CfgDir = fx.programFolder;
+    EngineTesting::state(form->engine()).Ver = QStringLiteral("7.10");
+    EngineTesting::state(form->engine()).RLver = QStringLiteral("1.11");
     const QString list = Layout::packagesIni(inst);
     writeSparse(list, "[PackageCount]\r\nValue=", k100MB, "1\r\n");
-    EXPECT_FALSE(form->engine().libFiles->MorvaneInstall());
+    EXPECT_FALSE(form->engine().libFiles().MorvaneInstall());
     EXPECT_EQ(form->logLines().last(), QStringLiteral("  Could not write ") + list + QStringLiteral(" !"));
     EXPECT_EQ(QFileInfo(list).size(), 22 + k100MB + 3);
     EXPECT_TRUE(noTempFiles());

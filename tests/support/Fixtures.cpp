@@ -1,8 +1,9 @@
 #include "support/Fixtures.h"
 #include "support/TestTree.h"
 
-#include "engine/Layout.h"
-#include "engine/ProgramState.h"
+#include "engine/model/CfgFile.h"
+#include "engine/model/Layout.h"
+#include "engine/model/ProgramState.h"
 #include "platform/FileOps.h"
 
 #include <QDir>
@@ -124,6 +125,71 @@ void copyBuiltDistribution(const QString &programFolder)
     }
     TestTree::writeFile(Layout::join(programFolder, Layout::kProgramFile), QByteArray("\x7f"
                                                                                       "ELF test program\n"));
+}
+
+FamilyRow testFamilyRow()
+{
+    return {Family(2),
+            QStringLiteral("P16"),
+            QStringLiteral("   P16 family"),
+            QStringLiteral("Uses\\P16"),
+            QStringLiteral("Uses/P16"),
+            QStringLiteral("P16/mELibs"),
+            QStringLiteral("P16/Morvane"),
+            QStringLiteral("MorvaneP16"),
+            0,
+            0,
+            false,
+            false,
+            false};
+}
+
+QList<FamilyRow> threeFamilyRows()
+{
+    QList<FamilyRow> rows = ScopedFamilyTable::programRows();
+    rows << testFamilyRow();
+    return rows;
+}
+
+QStringList stockEntriesIn(const QString &programFolder, const QString &cfgName)
+{
+    const std::optional<QStringList> lines = Cfg::readCfgFile(Layout::join(programFolder, cfgName));
+    EXPECT_TRUE(lines) << cfgName.toStdString();
+    return lines ? Cfg::stockEntries(*lines) : QStringList();
+}
+
+void addFamily(const QString &programFolder, const QString &instDir, Family f, Family like, uint8_t compiler)
+{
+    const std::optional<QStringList> lines =
+        Cfg::readCfgFile(Layout::join(programFolder, cfgFileNameOf(like, compiler)));
+    ASSERT_TRUE(lines) << cfgFileNameOf(like, compiler).toStdString();
+    ASSERT_GE(Cfg::versionLineIndex(*lines), 0);
+    const QString &name = familyRow(f).name;
+    const QStringList stock = Cfg::stockEntries(*lines);
+    QStringList out = stock;
+    out << (*lines)[Cfg::versionLineIndex(*lines)];
+    for (const QString &entry : Cfg::replacementEntries(*lines)) {
+        QString folder = Cfg::entryFolderPart(entry);
+        const QString file = Cfg::entryFileName(entry);
+        const QString from = Layout::join(programFolder, QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        folder = folder.section(QLatin1Char('\\'), 0, -2) + QLatin1Char('\\') + name;
+        const QString to = Layout::join(programFolder, QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        TestTree::mkdirs(to);
+        TestTree::writeFile(Layout::join(to, file), QStringLiteral("Morvane %1 %2\n").arg(name, file).toUtf8(),
+                            TestTree::mtime(Layout::join(from, file)));
+        out << folder + QLatin1Char('\\') + file;
+    }
+    TestTree::writeFile(Layout::join(programFolder, cfgFileNameOf(f, compiler)), TestTree::crlf(out),
+                        TestTree::mtime(Layout::join(programFolder, cfgFileNameOf(like, compiler))));
+
+    const QString dir = Layout::familyLibDir(instDir, f);
+    TestTree::mkdirs(dir);
+    int n = 100 * (int(f) + 1);
+    for (const QString &lib : stock)
+        TestTree::writeFile(Layout::join(dir, lib), QStringLiteral("stock %1 %2\n").arg(name, lib).toUtf8(),
+                            stockTime(n++));
+    TestTree::writeFile(Layout::join(dir, QStringLiteral("__Lib_Delays.mcl")), QByteArray("compiled delays\n"),
+                        stockTime(n++));
 }
 
 } // namespace Fixtures

@@ -2,6 +2,8 @@
 // Builders of the trees the tests work on, made from the project's own distribution (dist/), so that
 // the stock files of a compiler tree are exactly those the configuration files name.
 
+#include "engine/model/Family.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -38,5 +40,24 @@ void copyDistribution(const QString &programFolder);
 // Copies the distribution as the build laid it out (build/dist), times kept exactly, into a program
 // folder, with a small stand-in for the program file.
 void copyBuiltDistribution(const QString &programFolder);
+
+// The row of a family of the tests' own, third in a table after the program's two rows: P16, whose
+// library folder is Uses/P16, with backup and replacement folders and a configuration file
+// (MorvaneP16_mP.cfg) of its own, no version gates, no mE-like System variant.
+FamilyRow testFamilyRow();
+// The program's rows with it: the table of three rows.
+QList<FamilyRow> threeFamilyRows();
+
+// A family of a test's own table, beside the families of the distribution in a program folder and of a
+// compiler tree (its row in the table in force): its configuration file for the compiler in the
+// program folder, with the stock entries and the version line of the file of the family it is like,
+// and the replacement entries of that file moved to a folder named after the family
+// (Libs\mP\P16e\x.mcl becomes Libs\mP\P16\x.mcl); its replacement libraries there, each with
+// contents of its own ("Morvane P16 x.mcl") and the time of the library of its name in the other
+// folder (the times tell a library's variants apart); and in its library folder of the compiler tree
+// its stock libs ("stock P16 x.mcl", each with an old time of its own) and the compiled delays file.
+void addFamily(const QString &programFolder, const QString &instDir, Family f, Family like, uint8_t compiler = 0);
+// The stock entries of a configuration file in a program folder.
+QStringList stockEntriesIn(const QString &programFolder, const QString &cfgName);
 
 } // namespace Fixtures

@@ -2,7 +2,7 @@
 // A main window on temporary folders: a program folder, a desktop folder, scripted dialogs and a
 // registry the test chooses (none by default: every lookup answers "no key").
 
-#include "app/TMainForm.h"
+#include "gui/window/TMainForm.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>

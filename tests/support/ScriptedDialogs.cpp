@@ -55,9 +55,7 @@ int ScriptedDialogs::runDialog(QDialog &dialog)
     return dialog.result();
 }
 
-// The queue-only answer; the folder panel's tests link a definition that also falls back to the tree's
-// own selection, which takes precedence over this one.
-__attribute__((weak)) QString ScriptedDialogs::chosenFolder(TShellTreeView *)
+QString ScriptedDialogs::nextFolderAnswer()
 {
     if (folderAnswers.empty())
         return QString();
@@ -65,3 +63,10 @@ __attribute__((weak)) QString ScriptedDialogs::chosenFolder(TShellTreeView *)
     folderAnswers.pop_front();
     return answer;
 }
+
+// The queue-only answer; the folder panel's tests link a definition that also falls back to the tree's
+// own selection, which takes precedence over this one. (The Windows linker takes no weak definition:
+// there each test program links one of the two, tests/Windows.cmake.)
+#ifndef Q_OS_WIN
+__attribute__((weak)) QString ScriptedDialogs::chosenFolder(TShellTreeView *) { return nextFolderAnswer(); }
+#endif

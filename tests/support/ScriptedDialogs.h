@@ -34,6 +34,8 @@ public:
     MsgResult messageBox(QWidget *parent, const MessageBoxRequest &request) override;
     QString openFile(QWidget *parent, const OpenFileRequest &request) override;
     QString chosenFolder(TShellTreeView *tree) override;
+    // The next folder answer, taken from the queue; empty when none is queued.
+    QString nextFolderAnswer();
     int runDialog(QDialog &dialog) override;
 
     QList<RecordedBox> boxes;           // every box shown, in order

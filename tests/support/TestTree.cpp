@@ -9,12 +9,23 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include "platform/win/Win32Reason.h"
+#else
 #include <sys/stat.h>
 #include <fcntl.h>
 #endif
 
 namespace TestTree {
+
+QString accessDenied()
+{
+#ifdef Q_OS_WIN
+    return Win32::reason(ERROR_ACCESS_DENIED);
+#else
+    return QStringLiteral("Permission denied");
+#endif
+}
 
 void mkdirs(const QString &path) { QDir().mkpath(path); }
 

@@ -29,6 +29,22 @@ QMap<QString, QString> snapshot(const QString &root);
 // The differences of two snapshots, one line each ("+ path", "- path", "~ path: before -> after").
 QStringList snapshotDiff(const QMap<QString, QString> &before, const QMap<QString, QString> &after);
 
+// A path as the program's texts name it (log, status line, questions, the command line's output):
+// with backslashes on Windows ("C:\\Users\\..."), as it is on Linux.
+inline QString shown(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+#else
+    return path;
+#endif
+}
+
+// The system's reason for a write it refused to a read-only file or one without write permission, as the
+// log names it: "Permission denied", on Windows the system's words for ERROR_ACCESS_DENIED ("Access is
+// denied").
+QString accessDenied();
+
 // $HOME for the time of a test: the prefix search, the prefix labels and the folder panel start
 // from it.
 struct HomeFor {

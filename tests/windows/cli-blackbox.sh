@@ -53,9 +53,10 @@ cli() { (cd "$work" && wine ./tarvix-cli.exe "$@" 2>&1 | tr -d '\r'); }
 
 out="$(cli status)" || fail "status: $out"
 grep -q 'mikroPascal PRO for PIC' <<<"$out" || fail "status names no compiler: $out"
-grep -qi 'C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC\|C:/Program Files (x86)/Mikroelektronika/mikroPascal PRO for PIC' <<<"$out" ||
-    fail "status names no compiler folder from the registry: $out"
-ok "status finds the compiler folder through the registry's 32-bit view"
+grep -qiF 'Folder:    C:\Program Files (x86)\Mikroelektronika\mikroPascal PRO for PIC' <<<"$out" ||
+    fail "status names no compiler folder from the registry in its Windows form: $out"
+! grep -qi 'C:/' <<<"$out" || fail "status names a path with slashes: $out"
+ok "status finds the compiler folder through the registry's 32-bit view and names it C:\\Program Files (x86)\\..."
 
 out="$(cli setup --yes)" || fail "setup: $out"
 pkg="$tree/Packages/Morvane"
@@ -82,6 +83,19 @@ ok "activate P18 delays math --yes: the math variant in force with its own time"
 
 out="$(cli verify)" || fail "verify: $out"
 ok "verify: exit 0"
+
+# A project file in the program's folder (the current folder of cli): the set in force matches it, and
+# apply then changes nothing.
+printf 'compiler = "mikroPascal"\n[P18]\ngroups = ["delays", "math"]\n' > "$work/tarvix.toml"
+out="$(cli check)" || fail "check: $out"
+matching="$(snapshot)"
+out="$(cli apply)" || fail "apply: $out"
+[ "$matching" = "$(snapshot)" ] || fail "apply changed a tree that matched the project: $out"
+printf '[P18]\ngroups = ["frob"]\n' > "$work/tarvix.toml"
+rc=0; out="$(cli check)" || rc=$?
+[ "$rc" = 2 ] || fail "check of a project file with an unknown group: exit $rc, not 2: $out"
+rm -f "$work/tarvix.toml"
+ok "check and apply on tarvix.toml (toml++ on Windows): the set in force matches, apply changes nothing, an unknown group is a usage error"
 
 out="$(cli restore all --yes)" || fail "restore: $out"
 cmp -s "$tree/Uses/P18/__Lib_Delays.mpas" "$pkg/Uses/mELibs/__Lib_Delays.mpas" || fail "restore: the stock delays lib is not back"

@@ -4,11 +4,11 @@
 // files hard-linked, its registry files copied), so the run stays short.
 //
 // Without wine the tests are skipped; scripts/setup installs it.
-#include "discovery/InstDirPanel.h"
-#include "engine/Layout.h"
+#include "gui/panels/InstDirPanel.h"
+#include "engine/model/Layout.h"
 #include "platform/FileOps.h"
 #include "platform/WineRegistry.h"
-#include "discovery/ShellTreeView.h"
+#include "gui/panels/ShellTreeView.h"
 #include "support/Fixtures.h"
 #include "support/FormFixture.h"
 #include "support/TestTree.h"
@@ -188,8 +188,8 @@ TEST_F(RealWine, CompilerFoundInTheUsersPrefixes)
             trees << treeIn(place(withPascal, r));
         const QString found = home + QLatin1Char('/') + c.pascalAt.first();
         auto f = start();
-        EXPECT_EQ(s(f->engine().InstDir), s(trees.first()));
-        EXPECT_EQ(s(f->engine().Ver), "7.10");
+        EXPECT_EQ(s(f->engine().state().InstDir), s(trees.first()));
+        EXPECT_EQ(s(f->engine().state().Ver), "7.10");
         EXPECT_EQ(v(f->logLines()), v(QStringList{QStringLiteral("--- Wine prefix: ") + found, kToInstall}));
         EXPECT_EQ(s(f->statusText()), s(QStringLiteral("mikroPascal PRO for PIC (ver 7.10) installation path: ") +
                                         shown(trees.first()) + QStringLiteral(".\r") + kMultiple));
@@ -233,7 +233,7 @@ TEST_F(RealWine, SetUpAsAnOrdinaryUserOnATreeOwnedByRoot)
     for (const QString &d : {fe.root.path(), home})
         ::chmod(QFile::encodeName(d).constData(), 0755);
     auto f = start();
-    ASSERT_EQ(s(f->engine().InstDir), s(tree));
+    ASSERT_EQ(s(f->engine().state().InstDir), s(tree));
     f->clearLog();
     fe.dialogs->answerNext(MsgResult::Yes);
     ASSERT_EQ(::setegid(65534), 0);
@@ -249,7 +249,7 @@ TEST_F(RealWine, SetUpAsAnOrdinaryUserOnATreeOwnedByRoot)
                          "directories! Restore original libs if altered.") +
           kWriteAdvice));
     EXPECT_FALSE(QFileInfo::exists(Layout::packagesDir(tree)));
-    EXPECT_FALSE(f->engine().PackageInstalled);
+    EXPECT_FALSE(f->engine().state().PackageInstalled);
     EXPECT_TRUE(fe.dialogs->allAnswersUsed());
 }
 

@@ -10,6 +10,10 @@
 //       the removal of the package: set up, the pages with the removal beside their tabs
 //       (removal-pages.png), both families accepted, the stock-libs panel with its
 //       removal button (removal-panel.png), the question (removal.png), the end (removal-done.png)
+//   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER look
+//       the look at the scale factor in force: the window 500 pixels wider than designed, the status
+//       line of the start across it (look-wide.png); then at its designed size, both families
+//       accepted, the stock-libs panel with the removal focused (look-panel.png)
 //   tarvix-tour PROGRAM_FOLDER OUTPUT_FOLDER versions
 //       the versions the package keeps: both families accepted, the delays library in force edited,
 //       the question about it answered Yes, and the stock-libs panel's Versions... with the stock lib
@@ -17,15 +21,15 @@
 //       (versions-panel.png), the dialog after Put back (versions-put-back.png) and the window after
 //       Close (versions-done.png)
 
-#include "config/ConfigPages.h"
-#include "libfiles/MeLibsPanel.h"
-#include "discovery/InstDirPanel.h"
-#include "app/Startup.h"
-#include "app/TMainForm.h"
-#include "config/ConfigPage.h"
-#include "discovery/ShellTreeView.h"
-#include "engine/Layout.h"
-#include "libfiles/VersionsDialog.h"
+#include "gui/pages/ConfigPages.h"
+#include "gui/panels/MeLibsPanel.h"
+#include "gui/panels/InstDirPanel.h"
+#include "gui/window/Startup.h"
+#include "gui/window/TMainForm.h"
+#include "gui/pages/ConfigPage.h"
+#include "gui/panels/ShellTreeView.h"
+#include "engine/model/Layout.h"
+#include "gui/panels/VersionsDialog.h"
 #include "platform/Environment.h"
 
 #include <QAbstractButton>
@@ -99,7 +103,8 @@ void answerBoxes()
     if (!e.shotName.isEmpty())
         shot(e.shotName);
     for (QAbstractButton *b : box->buttons()) {
-        if (b->text() == e.button) {
+        // The buttons as the window's language names them.
+        if (b->text() == QCoreApplication::translate("WindowText", e.button.toUtf8().constData())) {
             out << "  box \"" << box->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\" -> " << e.button
                 << Qt::endl;
             b->click();
@@ -133,6 +138,7 @@ int main(int argc, char *argv[])
     }
     applyVisualStyle(app, *env.dialogs);
     setApplicationTitle();
+    installTranslations(app);
     env.programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 
     QTimer boxes;
@@ -149,7 +155,7 @@ int main(int argc, char *argv[])
         form.InstPath->trigger();
         TShellTreeView *tree = form.InstDirPanel->StShellTreeView1();
         tree->collapseAll();
-        tree->selectPath(form.engine().InstDir);
+        tree->selectPath(form.engine().state().InstDir);
         tree->scrollToTop();
         shot(QStringLiteral("folder-panel-prefixes"));
         form.InstDirPanel->InstDirButtonCancel()->click();
@@ -164,15 +170,15 @@ int main(int argc, char *argv[])
         form.ReplLibs->trigger();
         step("The pages, with the removal beside their tabs");
         shot(QStringLiteral("removal-pages"));
-        form.PageControl1()->ConfigButtNone->click();
-        form.PageControl1()->ConfigCBdelays->setChecked(true);
-        form.PageControl1()->ConfigCBmath->setChecked(true);
-        form.PageControl1()->ConfigButtAccept->click();
+        form.PageControl1()->page(Family::P18)->clearAllButton->click();
+        form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form.PageControl1()->page(Family::P18)->math->setChecked(true);
+        form.PageControl1()->page(Family::P18)->acceptButton->click();
         form.ReplLibs->trigger();
-        form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
-        form.PageControl1()->ConfigButtNoneEnh->click();
-        form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
-        form.PageControl1()->ConfigButtAcceptEnh->click();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+        form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+        form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
+        form.PageControl1()->page(Family::P16enh)->acceptButton->click();
         step("mE Libs: the stock-libs panel, with the removal below its three buttons");
         form.mELibs->trigger();
         form.Panel_mELibs->mElibsButtRemove()->setFocus();
@@ -185,22 +191,52 @@ int main(int argc, char *argv[])
         return expected.empty() ? 0 : 1;
     }
 
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("look")) {
+        step("The window 500 pixels wider: the status line of the start across it");
+        const QSize designed = form.size();
+        form.resize(designed.width() + 500, designed.height());
+        settle(400);
+        shot(QStringLiteral("look-wide"));
+        form.resize(designed);
+        settle(400);
+        step("The package set up, P18 and P16enh accepted");
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        expected.push_back({QString(), QStringLiteral("&Yes")});
+        form.ReplLibs->trigger();
+        form.PageControl1()->page(Family::P18)->clearAllButton->click();
+        form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form.PageControl1()->page(Family::P18)->acceptButton->click();
+        form.ReplLibs->trigger();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+        form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+        form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
+        form.PageControl1()->page(Family::P16enh)->acceptButton->click();
+        step("mE Libs: the stock-libs panel, the removal focused");
+        form.mELibs->trigger();
+        form.Panel_mELibs->mElibsButtRemove()->setFocus();
+        shot(QStringLiteral("look-panel"));
+        form.Panel_mELibs->mELibsLabClick(form.Panel_mELibs->mELibsLab());
+        form.close();
+        return expected.empty() ? 0 : 1;
+    }
+
     if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("versions")) {
         step("The package set up, P18 and P16enh accepted");
         expected.push_back({QString(), QStringLiteral("&Yes")});
         expected.push_back({QString(), QStringLiteral("&Yes")});
         form.ReplLibs->trigger();
-        form.PageControl1()->ConfigButtNone->click();
-        form.PageControl1()->ConfigCBdelays->setChecked(true);
-        form.PageControl1()->ConfigCBmath->setChecked(true);
-        form.PageControl1()->ConfigButtAccept->click();
+        form.PageControl1()->page(Family::P18)->clearAllButton->click();
+        form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+        form.PageControl1()->page(Family::P18)->math->setChecked(true);
+        form.PageControl1()->page(Family::P18)->acceptButton->click();
         form.ReplLibs->trigger();
-        form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
-        form.PageControl1()->ConfigButtNoneEnh->click();
-        form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
-        form.PageControl1()->ConfigButtAcceptEnh->click();
+        form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+        form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+        form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
+        form.PageControl1()->page(Family::P16enh)->acceptButton->click();
         step("The delays library in force edited by hand; mE Libs asks about it, answered Yes");
-        const QString delays = Layout::join(Layout::p18Dir(form.engine().InstDir), QStringLiteral("__Lib_Delays.mpas"));
+        const QString delays =
+            Layout::join(Layout::p18Dir(form.engine().state().InstDir), QStringLiteral("__Lib_Delays.mpas"));
         QFile edit(delays);
         if (!edit.open(QIODevice::Append) || edit.write("// a local fix\n") < 0)
             return 1;
@@ -246,28 +282,28 @@ int main(int argc, char *argv[])
     shot(QStringLiteral("04-pages-p18"));
 
     step("4. P18: Delays, Math with exceptions and Floating Point Math accepted");
-    form.PageControl1()->ConfigButtNone->click();
-    form.PageControl1()->ConfigCBdelays->setChecked(true);
-    form.PageControl1()->ConfigCBfpmath->setChecked(true);
-    form.PageControl1()->ConfigRB1->setChecked(true);
+    form.PageControl1()->page(Family::P18)->clearAllButton->click();
+    form.PageControl1()->page(Family::P18)->delays->setChecked(true);
+    form.PageControl1()->page(Family::P18)->fpmath->setChecked(true);
+    form.PageControl1()->page(Family::P18)->exceptions->setChecked(true);
     shot(QStringLiteral("05-p18-choice"));
-    form.PageControl1()->ConfigButtAccept->click();
+    form.PageControl1()->page(Family::P18)->acceptButton->click();
     shot(QStringLiteral("06-p18-activated"));
 
     step("5. P16enh: System and EEPROM accepted");
     form.ReplLibs->trigger();
-    form.PageControl1()->setCurrentWidget(form.PageControl1()->TabSheetEnh);
-    form.PageControl1()->ConfigButtNoneEnh->click();
-    form.PageControl1()->ConfigCBsystemEnh->setChecked(true);
-    form.PageControl1()->ConfigCBEEPROMEnh->setChecked(true);
+    form.PageControl1()->setCurrentWidget(form.PageControl1()->page(Family::P16enh));
+    form.PageControl1()->page(Family::P16enh)->clearAllButton->click();
+    form.PageControl1()->page(Family::P16enh)->system->setChecked(true);
+    form.PageControl1()->page(Family::P16enh)->eeprom->setChecked(true);
     shot(QStringLiteral("07-pages-p16enh"));
-    form.PageControl1()->ConfigButtAcceptEnh->click();
+    form.PageControl1()->page(Family::P16enh)->acceptButton->click();
     shot(QStringLiteral("08-p16enh-activated"));
 
     step("6. mE Libs: both families run replacement libs, so the panel asks which to restore");
     form.mELibs->trigger();
     shot(QStringLiteral("09-stock-libs-panel"));
-    form.Panel_mELibs->mElibsButtP18()->click();
+    form.Panel_mELibs->familyButton(Family::P18)->click();
     shot(QStringLiteral("10-p18-restored"));
 
     step("7. Help");

@@ -7,6 +7,8 @@
 // attribute is read-only. Paths are Qt's ("C:/Program Files (x86)/..."); a path that passes through a
 // reparse point (a symbolic link or a junction) counts as a link where a link is not followed.
 #include "platform/FileOps.h"
+#include "platform/FileOpsSystem.h"
+#include "platform/win/Win32Reason.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,33 +29,16 @@ namespace FileOps {
 
 namespace {
 
-thread_local std::optional<WriteFailure> g_lastFailure;
-
 std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
-
-// The system's words for a Win32 error ("Access is denied.", without the full stop and line end).
-QString win32Reason(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD n =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = n && text ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
-    if (text)
-        LocalFree(text);
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("Windows error %1").arg(error) : reason;
-}
 
 void recordWin32(const QString &path, DWORD error, bool folder = false)
 {
-    g_lastFailure = WriteFailure{path, folder, win32Reason(error)};
+    setWriteFailure(WriteFailure{path, folder, Win32::reason(error)});
 }
 
 void recordErrno(const QString &path, int error, bool folder = false)
 {
-    g_lastFailure = WriteFailure{path, folder, systemReason(error)};
+    setWriteFailure(WriteFailure{path, folder, systemReason(error)});
 }
 
 // 100-nanosecond steps from 1601-01-01 to 1970-01-01.
@@ -351,36 +336,6 @@ std::optional<FileStamp> fileStamp(const HeldFolder &folder, const QString &name
     return fileStamp(folder.path() + QLatin1Char('/') + name);
 }
 
-bool sameBytes(const QString &a, const QString &b)
-{
-    const auto fa = fileFacts(a);
-    const auto fb = fileFacts(b);
-    if (!fa || !fb || fa->size != fb->size)
-        return false;
-    QFile x(a), y(b);
-    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 kChunk = 64 * 1024;
-    for (;;) {
-        const QByteArray bx = x.read(kChunk);
-        const QByteArray by = y.read(kChunk);
-        if (bx != by)
-            return false;
-        if (bx.isEmpty())
-            return x.atEnd() && y.atEnd();
-    }
-}
-
-bool wholeSecond(const QDateTime &t) { return t.toUTC().time().msec() == 0; }
-
-bool sameMillisecond(const QDateTime &a, const QDateTime &b)
-{
-    const QDateTime ua = a.toUTC();
-    const QDateTime ub = b.toUTC();
-    return ua.date().toJulianDay() == ub.date().toJulianDay() &&
-           ua.time().msecsSinceStartOfDay() == ub.time().msecsSinceStartOfDay();
-}
-
 uint32_t packedStamp(const QDateTime &t)
 {
     // The system's own conversion: FAT's stamps are local time in two-second steps.
@@ -398,26 +353,6 @@ uint32_t packedStamp(const QDateTime &t)
     return (d << 16) | tm;
 }
 
-std::optional<uint32_t> packedLastWriteTime(const QString &path)
-{
-    const auto t = lastWriteTime(path);
-    if (!t)
-        return std::nullopt;
-    return packedStamp(*t);
-}
-
-bool copyFile(const QString &source, const QString &target) { return copyFile(source, target, nullptr); }
-
-bool copyFile(const QString &source, const QString &target, QByteArray *sha256)
-{
-    StagedCopy staged;
-    if (copyWhole(source, target, sha256 != nullptr, staged) != StageResult::Staged)
-        return false;
-    if (sha256)
-        *sha256 = staged.sha256;
-    return true;
-}
-
 // Windows has no files without a name: withoutName changes nothing, the copy is a temporary file beside
 // the target until it is committed.
 // What the caller knows of the source's bytes is not used: the copy hashes them as it reads them.
@@ -425,7 +360,7 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
                       const KnownBytes *)
 {
     Q_UNUSED(withoutName);
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (source.isEmpty() || target.isEmpty() || source.contains(QChar(0)) || target.contains(QChar(0)))
         return StageResult::NoSource;
     HANDLE in = CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -502,29 +437,16 @@ StageResult stageCopy(const QString &source, const QString &target, bool hash, S
 StageResult stageCopy(const HeldFolder &from, const QString &sourceName, const HeldFolder &to,
                       const QString &targetName, bool hash, StagedCopy &staged, const KnownBytes *)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (sourceName.isEmpty() || targetName.isEmpty())
         return StageResult::NoSource;
     return stageCopy(from.path() + QLatin1Char('/') + sourceName, to.path() + QLatin1Char('/') + targetName, hash,
                      staged);
 }
 
-StageResult copyWhole(const QString &source, const QString &target, bool hash, StagedCopy &copied)
-{
-    StagedCopy staged;
-    const StageResult result = stageCopy(source, target, hash, staged);
-    if (result != StageResult::Staged)
-        return result;
-    g_lastFailure.reset();
-    if (!putInPlace(staged))
-        return StageResult::Failed;
-    copied = staged;
-    return StageResult::Staged;
-}
-
 bool commitStaged(const StagedCopy &staged)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     return putInPlace(staged);
 }
 
@@ -856,7 +778,7 @@ bool refusedAsGone(bool open, bool reached, const QString &path)
 
 bool FolderBelow::removeFile(const QString &name) const
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (refusedAsGone(isOpen(), stillReached(), pathOf(name)))
         return false;
     const Kind kind = kindOf(name);
@@ -878,7 +800,7 @@ bool FolderBelow::removeFile(const QString &name) const
 
 bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (notEmpty)
         *notEmpty = false;
     if (refusedAsGone(isOpen(), stillReached(), pathOf(name)))
@@ -907,7 +829,7 @@ bool FolderBelow::removeFolder(const QString &name, bool *notEmpty) const
 
 bool FolderBelow::rename(const QString &name, const QString &newName) const
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (!entryName(name) || !entryName(newName) || !stillReached()) {
         recordErrno(pathOf(name), ENOENT);
         return false;
@@ -1005,7 +927,7 @@ bool setLastWriteNs(const QString &path, qint64 mtimeNs)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
     return replaceWith(path, bytes);
@@ -1013,7 +935,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 
 AppendResult appendToFile(const QString &path, const QByteArray &bytes, const FileStamp &expected, FileStamp &after)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty() || path.contains(QChar(0)))
         return AppendResult::Changed;
     // OPEN_EXISTING: a file that is gone is written whole again.
@@ -1052,7 +974,7 @@ void settleReleases() {}
 
 bool removeFile(const QString &path)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty())
         return true;
     const DWORD attributes = ownAttributes(path);
@@ -1088,7 +1010,7 @@ bool removeFile(const QString &path)
 
 bool makeDir(const QString &path)
 {
-    g_lastFailure.reset();
+    clearWriteFailure();
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
     if (CreateDirectoryW(wide(path).c_str(), nullptr))
@@ -1097,92 +1019,12 @@ bool makeDir(const QString &path)
     return false;
 }
 
-QString canonicalPath(const QString &path)
+// A reparse point (a symbolic link, a junction) is a link.
+bool System::removeOwnFile(const QString &path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return path;
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    // Find the longest existing head; the rest cannot hold links yet. A drive's root ends the search.
-    QString head = clean;
-    QString rest;
-    while (true) {
-        const QFileInfo info(head.size() == 2 && head.at(1) == QLatin1Char(':') ? head + QLatin1Char('/') : head);
-        const QString resolved = info.exists() ? info.canonicalFilePath() : QString();
-        if (!resolved.isEmpty()) {
-            if (rest.isEmpty())
-                return resolved;
-            return resolved.endsWith(QLatin1Char('/')) ? resolved + rest : resolved + QLatin1Char('/') + rest;
-        }
-        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return clean;
-        rest = rest.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + rest;
-        head = head.left(slash);
-    }
-}
-
-std::optional<WriteFailure> lastWriteFailure() { return g_lastFailure; }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-void clearWriteFailure() { g_lastFailure.reset(); }
-
-void setWriteFailure(const std::optional<WriteFailure> &failure) { g_lastFailure = failure; }
-
-int removeTempFiles(const QString &folder)
-{
-    int removed = 0;
-    const QStringList names =
-        QDir(folder).entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QString path = folder + QLatin1Char('/') + name;
-        const DWORD attributes = ownAttributes(path);
-        // Only a file of ours: a link (a reparse point) that carries the name is left alone.
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            DeleteFileW(wide(path).c_str()))
-            ++removed;
-    }
-    return removed;
-}
-
-QStringList listEntries(const QString &folder, const QString &pattern, bool ordinaryFilesOnly)
-{
-    QDir dir(folder);
-    if (!dir.exists())
-        return {};
-    QDir::Filters filters = QDir::NoDotAndDotDot;
-    if (ordinaryFilesOnly)
-        filters |= QDir::Files;
-    else
-        filters |= QDir::AllEntries | QDir::Hidden | QDir::System;
-    return dir.entryList({pattern}, filters, QDir::Name);
-}
-
-QString followCase(const QString &base, const QStringList &parts)
-{
-    QString path = base;
-    bool matching = QFileInfo(base).isDir();
-    for (const QString &part : parts) {
-        QString next = path + QLatin1Char('/') + part;
-        if (matching && !QFileInfo::exists(next)) {
-            const QStringList entries =
-                QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            QString match;
-            for (const QString &e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    match = e;
-                    break;
-                }
-            }
-            if (match.isEmpty())
-                matching = false;
-            else
-                next = path + QLatin1Char('/') + match;
-        }
-        path = next;
-    }
-    return path;
+    const DWORD attributes = ownAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && DeleteFileW(wide(path).c_str());
 }
 
 } // namespace FileOps

@@ -1,6 +1,7 @@
 // Shared files on Windows: LockFileEx, which the system releases when the handle's process dies, and
 // appends through a handle that lets other programs read, write and rename the file meanwhile.
 #include "platform/SharedFile.h"
+#include "platform/win/Win32Reason.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,20 +12,6 @@
 namespace {
 
 std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
-
-QString reasonOf(DWORD error)
-{
-    wchar_t *text = nullptr;
-    const DWORD n =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = n && text ? QString::fromWCharArray(text, int(n)).trimmed() : QString();
-    if (text)
-        LocalFree(text);
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("Windows error %1").arg(error) : reason;
-}
 
 HANDLE handleOf(qintptr h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -73,7 +60,7 @@ FolderLock::Result FolderLock::take(const QString &folder, std::unique_ptr<Folde
         break;
     }
     if (reason)
-        *reason = files.isEmpty() ? QStringLiteral("the folder holds no file to lock") : reasonOf(error);
+        *reason = files.isEmpty() ? QStringLiteral("the folder holds no file to lock") : Win32::reason(error);
     return Result::Failed;
 }
 
@@ -92,7 +79,7 @@ bool AppendFile::open(const QString &path, QString *reason)
                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         if (reason)
-            *reason = reasonOf(GetLastError());
+            *reason = Win32::reason(GetLastError());
         return false;
     }
     handle_ = reinterpret_cast<qintptr>(h);
@@ -120,7 +107,7 @@ bool AppendFile::append(const char *data, qint64 size, QString *reason)
         if (!WriteFile(handleOf(handle_), data, DWORD(qMin<qint64>(size, 1 << 30)), &written, nullptr) ||
             written == 0) {
             if (reason)
-                *reason = reasonOf(GetLastError());
+                *reason = Win32::reason(GetLastError());
             return false;
         }
         data += written;
@@ -165,7 +152,7 @@ bool makePrivateFolders(const QString &folder, QString *reason)
     if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
         return true;
     if (reason)
-        *reason = reasonOf(GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND);
+        *reason = Win32::reason(GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND);
     return false;
 }
 
@@ -190,7 +177,7 @@ FolderWrite canWriteIn(const QString &folder, QString *reason)
     if (error == ERROR_FILE_EXISTS)
         return FolderWrite::Writable;
     if (reason)
-        *reason = reasonOf(error);
+        *reason = Win32::reason(error);
     return FolderWrite::Refused;
 }
 

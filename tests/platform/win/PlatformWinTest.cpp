@@ -2,7 +2,7 @@
 // last-write time and replace their target whole, the read-only attribute, reparse points counting as
 // links, the tree's guard (LockFileEx, released when its holder dies), the appended log file, the
 // registry in the view of 32-bit programs, the shell link, the known folders and where the settings go.
-#include "engine/SettingsPlace.h"
+#include "engine/state/SettingsPlace.h"
 #include "platform/Environment.h"
 #include "platform/FileOps.h"
 #include "platform/Links.h"
