@@ -231,7 +231,7 @@ Switches switchBackAndForth(int n)
     activateFpMath(t);
     restoreP18(t);
     Switches out;
-    Record::HashCache &hashes = t->libFiles->hashes();
+    Record::HashCache &hashes = t->libFiles().hashes();
     hashes.clear();
     int before = hashes.reads();
     activateFpMath(t);
@@ -289,11 +289,11 @@ TEST(Scale, BytesTheRecordDoesNotKnowAreRecordedBeforeTheyEnter)
 
     activateFpMath(t);
     EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), changed);
-    t->libFiles->forgetRecord();
+    t->libFiles().forgetRecord();
     const QByteArray sha = QCryptographicHash::hash(changed, QCryptographicHash::Sha256);
-    EXPECT_TRUE(t->libFiles->record().hasReplacement(Family::P18, name, changed.size(), sha))
+    EXPECT_TRUE(t->libFiles().record().hasReplacement(Family::P18, name, changed.size(), sha))
         << "the record written holds the bytes that entered";
-    EXPECT_EQ(int(t->libFiles->strictRule().kindOf(t.lib(Family::P18, name), Family::P18, name)),
+    EXPECT_EQ(int(t->libFiles().strictRule().kindOf(t.lib(Family::P18, name), Family::P18, name)),
               int(Record::OwnRule::Kind::Replacement));
-    EXPECT_FALSE(t->libFiles->strictRule().compilersOwn(t.lib(Family::P18, name), Family::P18, name));
+    EXPECT_FALSE(t->libFiles().strictRule().compilersOwn(t.lib(Family::P18, name), Family::P18, name));
 }
