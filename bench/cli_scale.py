@@ -5,13 +5,17 @@
 #   activate vs cp --preserve=timestamps of the replacement libs into the family folder
 #   restore  vs cp --preserve=timestamps of the saved mE libs into the family folder
 #   remove   vs cp of the saved mE libs back and rm -r of the package folder
-# and the growth of each between sizes (the exponent k of time ~ size^k). Medians of --reps runs; wall
+# and the growth of each between sizes (the exponent k of time ~ size^k); for information also activate
+# vs cp of the replacement libs over files of the same names that are on the disk (each old file's
+# blocks freed as it is replaced, as the activation's are: on a file system mounted to discard what it
+# frees, the floor of replacing files rather than making new ones). Medians of --reps runs; wall
 # and processor time (user + system of the child). The package: N libraries of one group (Floating
 # Point Math, "__Lib_TrigonK.mcl") in P18, as stock entries of the compiler and replacement entries of
 # the package, 1-6 KiB each, every file with its own time to the millisecond.
 #   bench/cli_scale.py --cli DIST_WITH_TARVIX_CLI --work DIR --make-prefix SCRIPT [--sizes 1000,10000]
 #                      [--reps 3]
 import argparse
+import ctypes
 import math
 import os
 import random
@@ -50,6 +54,15 @@ def xargs(cmd, files, scratch):
         f.write(b"".join(x.encode() + b"\0" for x in files))
     with open(path, "rb") as f:
         return timed(["xargs", "-0"] + cmd, stdin=f)
+
+
+def settle(folder):
+    """The files of the folder's file system written to the disk (syncfs), so that they are old files."""
+    fd = os.open(folder, os.O_RDONLY)
+    try:
+        ctypes.CDLL(None, use_errno=True).syncfs(fd)
+    finally:
+        os.close(fd)
 
 
 def make_world(root, dist, make_prefix, n):
@@ -115,7 +128,8 @@ def measure(n, args):
     scratch = os.path.join(root, "cp")
 
     samples = {k: [] for k in ("status", "stat", "verify", "sha256sum", "activate", "cp-activate", "restore",
-                               "cp-restore", "remove", "cp-rm-remove")}
+                               "cp-restore", "remove", "cp-rm-remove", "cp-over-activate")}
+    over = os.path.join(root, "cp-over")
 
     def add(k, v):
         samples[k].append(v)
@@ -129,6 +143,13 @@ def measure(n, args):
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
         add("cp-activate", xargs(["cp", "--preserve=timestamps", "-t", scratch], repl_files, root))
+        # The information floor: the stock libs' names on the disk, then the replacement libs copied over.
+        shutil.rmtree(over, ignore_errors=True)
+        os.makedirs(over)
+        for b in backup_files:
+            shutil.copy2(b, over)
+        settle(over)
+        add("cp-over-activate", xargs(["cp", "--preserve=timestamps", "-t", over], repl_files, root))
         add("restore", timed(cli + ["restore", "P18", "-y"], env=env))
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
@@ -146,6 +167,7 @@ def measure(n, args):
     r = timed(["rm", "-rf", scratch])
     add("cp-rm-remove", (c[0] + r[0], c[1] + r[1]))
     shutil.rmtree(root, ignore_errors=True)
+    samples = {k: v for k, v in samples.items() if v}
     med = {k: (statistics.median(x[0] for x in v), statistics.median(x[1] for x in v)) for k, v in samples.items()}
     med["load"] = load()  # at the end of this size's runs
     return med
@@ -176,16 +198,23 @@ def main():
             print("| `tarvix-cli %s` vs %s | %d | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.0f ms | %.2fx | %gx (%s) | %s |" %
                   (cmd, floor, n, w * 1e3, fw * 1e3, w / fw, c * 1e3, fc * 1e3, c / fc if fc > 0 else float("nan"),
                    target, met, m["load"]))
+        if "cp-over-activate" in m:
+            (w, c), (fw, fc) = m["activate"], m["cp-over-activate"]
+            print("| `tarvix-cli activate` vs cp-over-activate (info) | %d | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.0f ms | "
+                  "%.2fx | - | %s |" % (n, w * 1e3, fw * 1e3, w / fw, c * 1e3, fc * 1e3,
+                                       c / fc if fc > 0 else float("nan"), m["load"]))
     print()
     print("| growth (wall, exponent k of time ~ libs^k) | " + " | ".join("%d to %d" % (a, b) for a, b in zip(sizes, sizes[1:])) + " |")
     print("|---|" + "---|" * (len(sizes) - 1))
-    for cmd, floor, _ in pairs:
-        for k in (cmd, floor):
-            cells = []
-            for a, b in zip(sizes, sizes[1:]):
-                ta, tb = results[a][k][0], results[b][k][0]
-                cells.append("%.2f" % (math.log(tb / ta) / math.log(b / a)))
-            print("| %s | %s |" % (k, " | ".join(cells)))
+    keys = [k for cmd, floor, _ in pairs for k in (cmd, floor)]
+    if all("cp-over-activate" in results[n] for n in sizes):
+        keys.append("cp-over-activate")
+    for k in keys:
+        cells = []
+        for a, b in zip(sizes, sizes[1:]):
+            ta, tb = results[a][k][0], results[b][k][0]
+            cells.append("%.2f" % (math.log(tb / ta) / math.log(b / a)))
+        print("| %s | %s |" % (k, " | ".join(cells)))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "engine/EngineTree.h"
 #include "platform/TextFile.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 
 using namespace EngineTests;
@@ -187,4 +188,112 @@ TEST(Scale, RecordTimesPlacedLinesAndRepeatedPlacements)
     }
     // 400 placements; the file holds at most as many repeated lines again as it holds placements.
     EXPECT_LE(TestTree::readFile(path).count("\nplaced\t"), 2 * 400 + 1);
+}
+
+namespace {
+
+Catalogue::PageChoice floatingPointMath()
+{
+    Catalogue::PageChoice c;
+    c.fpmath = true;
+    return c;
+}
+
+// Floating Point Math put in force in P18 as Accept does it.
+void activateFpMath(EngineTree &t)
+{
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_TRUE(t->checkDirs(Engine::LibCommand::ReplLibs));
+    ASSERT_EQ(int(t->beginAccept(Family::P18, floatingPointMath())), int(Engine::Accept::Go));
+    ASSERT_TRUE(t->finishAccept(Family::P18, floatingPointMath()));
+    t->unlockTree();
+}
+
+void restoreP18(EngineTree &t)
+{
+    ASSERT_TRUE(t->lockTree());
+    ASSERT_TRUE(t->checkDirs(Engine::LibCommand::MeLibs));
+    ASSERT_TRUE(t->restoreStockLibs(Family::P18));
+    t->unlockTree();
+}
+
+// Files read to be hashed by the second activation and the restore after it (a command of their own
+// each: nothing known beforehand), and whether each library ended where it should.
+struct Switches {
+    int activationReads = 0, restoreReads = 0;
+};
+
+Switches switchBackAndForth(int n)
+{
+    EngineTree t;
+    const QStringList names = addLibraries(t, n);
+    t.setUp();
+    activateFpMath(t);
+    restoreP18(t);
+    Switches out;
+    Record::HashCache &hashes = t->libFiles().hashes();
+    hashes.clear();
+    int before = hashes.reads();
+    activateFpMath(t);
+    out.activationReads = hashes.reads() - before;
+    for (const QString &name : names)
+        EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), TestTree::readFile(t.distLib(name)))
+            << name.toStdString();
+    hashes.clear();
+    before = hashes.reads();
+    restoreP18(t);
+    out.restoreReads = hashes.reads() - before;
+    for (const QString &name : names)
+        EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), TestTree::readFile(t.saved(Family::P18, name)))
+            << name.toStdString();
+    return out;
+}
+
+} // namespace
+
+// Switched back and forth, the activation and the restore copy every library, but read none of the files
+// they replace or copy from to be hashed where the record knows them by their sizes and times (the
+// stock lib and its saved copy, the replacement lib in force and the one in the replacement folder): the
+// files read are the same few of the demo tree at both sizes.
+TEST(Scale, SwitchingReadsNoLibraryTheRecordKnowsByItsSizeAndTime)
+{
+    const Switches small = switchBackAndForth(100);
+    const Switches large = switchBackAndForth(800);
+    EXPECT_EQ(large.activationReads, small.activationReads);
+    EXPECT_EQ(large.restoreReads, small.restoreReads);
+    EXPECT_LE(small.activationReads, 12);
+    EXPECT_LE(small.restoreReads, 12);
+}
+
+// A replacement lib changed in the replacement folder with its size and time kept (by hand, or by a tool
+// that keeps times): the activation does not take it for the one the record knows by its size and time.
+// The bytes it copies are recorded as a replacement lib before they enter the family folder, and the
+// rule takes them for one.
+TEST(Scale, BytesTheRecordDoesNotKnowAreRecordedBeforeTheyEnter)
+{
+    EngineTree t;
+    const QStringList names = addLibraries(t, 3);
+    t.setUp();
+    activateFpMath(t);
+    restoreP18(t);
+    const QString name = names.at(1);
+    const QString packaged = Layout::join(Layout::familyReplDir(t.inst, Family::P18), name);
+    const QByteArray before = TestTree::readFile(packaged);
+    const auto stamp = FileOps::fileStamp(packaged);
+    ASSERT_TRUE(stamp);
+    QByteArray changed = before;
+    changed[changed.size() - 1] = char(changed.at(changed.size() - 1) ^ 0x20);
+    TestTree::writeFile(packaged, changed);
+    ASSERT_TRUE(FileOps::setLastWriteNs(packaged, stamp->mtimeNs));
+    ASSERT_EQ(FileOps::fileStamp(packaged)->size, stamp->size);
+
+    activateFpMath(t);
+    EXPECT_EQ(TestTree::readFile(t.lib(Family::P18, name)), changed);
+    t->libFiles().forgetRecord();
+    const QByteArray sha = QCryptographicHash::hash(changed, QCryptographicHash::Sha256);
+    EXPECT_TRUE(t->libFiles().record().hasReplacement(Family::P18, name, changed.size(), sha))
+        << "the record written holds the bytes that entered";
+    EXPECT_EQ(int(t->libFiles().strictRule().kindOf(t.lib(Family::P18, name), Family::P18, name)),
+              int(Record::OwnRule::Kind::Replacement));
+    EXPECT_FALSE(t->libFiles().strictRule().compilersOwn(t.lib(Family::P18, name), Family::P18, name));
 }

@@ -373,6 +373,74 @@ TEST_F(FileOpsTest, CopiesBetweenHeldFoldersTakeTheTargetsPlaceWhole)
     EXPECT_FALSE(QFileInfo::exists(d + "/aside"));
 }
 
+// What a stage tells of a copy besides its bytes: the file that stood under the target's name as the
+// stage saw it, and the source's time. A hash the caller took of the source is used only while the
+// source is still as it was when it was taken; a source written since is hashed as it is copied.
+TEST_F(FileOpsTest, AStagedCopyTellsWhatItReplacesAndTakesAKnownHashOnlyOfTheSameSource)
+{
+    writeFile(d + "/src", "library bytes\n");
+    writeFile(d + "/out/lib", "old");
+    const QByteArray real = QCryptographicHash::hash("library bytes\n", QCryptographicHash::Sha256);
+    const QByteArray said(32, '\x42'); // what the caller says it hashed, to tell whose hash the copy has
+    const auto stamp = FileOps::fileStamp(d + "/src");
+    ASSERT_TRUE(stamp);
+    const auto replaced = FileOps::fileStamp(d + "/out/lib");
+    ASSERT_TRUE(replaced);
+
+    FileOps::StagedCopy staged;
+    const FileOps::KnownBytes known{*stamp, said};
+    ASSERT_EQ(FileOps::stageCopy(d + "/src", d + "/out/lib", true, staged, true, &known), FileOps::StageResult::Staged);
+    EXPECT_EQ(staged.sha256, said) << "the source is as it was when the caller hashed it";
+    ASSERT_TRUE(staged.replaced);
+    EXPECT_EQ(*staged.replaced, *replaced);
+    ASSERT_TRUE(staged.sourceMtimeNs);
+    EXPECT_EQ(*staged.sourceMtimeNs, stamp->mtimeNs);
+    ASSERT_TRUE(FileOps::commitStaged(staged));
+    EXPECT_EQ(readFile(d + "/out/lib"), QByteArray("library bytes\n"));
+
+    // The source written since (same size, same time): another stamp, its bytes hashed.
+    writeFile(d + "/src", "LIBRARY BYTES\n");
+    ASSERT_TRUE(FileOps::setLastWriteNs(d + "/src", stamp->mtimeNs));
+    FileOps::StagedCopy again;
+    ASSERT_EQ(FileOps::stageCopy(d + "/src", d + "/out/new", true, again, true, &known), FileOps::StageResult::Staged);
+    EXPECT_EQ(again.sha256, QCryptographicHash::hash("LIBRARY BYTES\n", QCryptographicHash::Sha256));
+    EXPECT_NE(again.sha256, real);
+    EXPECT_FALSE(again.replaced) << "nothing stood under the new name";
+    ASSERT_TRUE(FileOps::commitStaged(again));
+}
+
+// While many files are replaced and deleted (beginReleases to settleReleases), each is let go of away
+// from the call that replaced or deleted it: the names hold the new files or are gone at once, and once
+// settled nothing the replaced and deleted files held stays open.
+TEST_F(FileOpsTest, FilesLetGoOfAwayFromTheirReplacementLeaveNothingOpen)
+{
+    auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i) {
+        writeFile(d + "/lib/" + QString::number(i), "old " + QByteArray::number(i));
+        writeFile(d + "/gone/" + QString::number(i), "doomed");
+        writeFile(d + "/src/" + QString::number(i), "new " + QByteArray::number(i));
+    }
+    const FileOps::FolderBelow gone(d + "/gone");
+    const qsizetype before = openDescriptors();
+    FileOps::beginReleases();
+    FileOps::beginReleases(); // they nest
+    for (int i = 0; i < kFiles; ++i) {
+        const QString n = QString::number(i);
+        ASSERT_TRUE(FileOps::copyFile(d + "/src/" + n, d + "/lib/" + n));
+        EXPECT_EQ(readFile(d + "/lib/" + n), "new " + QByteArray::number(i));
+        ASSERT_TRUE(i % 2 ? FileOps::removeFile(d + "/gone/" + n) : gone.removeFile(n));
+        EXPECT_FALSE(QFileInfo::exists(d + "/gone/" + n));
+    }
+    FileOps::settleReleases();
+    FileOps::settleReleases();
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_TRUE(entriesOf(d + "/gone").isEmpty());
+    EXPECT_EQ(entriesOf(d + "/lib").size(), kFiles);
+}
+
 // A file system that runs full in the middle of the copy: the target keeps its old bytes.
 TEST_F(FileOpsTest, FullFileSystemLeavesTargetWhole)
 {

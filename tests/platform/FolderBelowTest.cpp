@@ -120,6 +120,32 @@ TEST(FolderBelow, TheStartFollowsLinksTheStepsDoNot)
     EXPECT_EQ(readFile(d + QStringLiteral("/real/tree/sub/f")), QByteArray("f\n"));
 }
 
+// What the folder's listing says each entry is, is what a look at it says; and a listing of the names
+// with a prefix holds those alone, in order.
+TEST(FolderBelow, TheListingTellsEachKindAsALookDoes)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path(), in = d + QStringLiteral("/in");
+    writeFile(in + QStringLiteral("/b-file"), "a file\n");
+    writeFile(in + QStringLiteral("/a-file"), "a file\n");
+    mkdirs(in + QStringLiteral("/b-folder"));
+    writeFile(d + QStringLiteral("/away"), "the user's\n");
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("/away"), in + QStringLiteral("/b-link")));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("/none"), in + QStringLiteral("/c-dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(in + QStringLiteral("/b-fifo")).constData(), 0600), 0);
+    const FileOps::FolderBelow folder(in);
+    const auto all = folder.entries();
+    ASSERT_EQ(all.size(), 6);
+    for (const auto &e : all)
+        EXPECT_EQ(int(e.kind), int(folder.kindOf(e.name))) << e.name.toStdString();
+    QStringList withB;
+    for (const auto &e : folder.entries(QStringLiteral("b-")))
+        withB << e.name;
+    EXPECT_EQ(withB, (QStringList{QStringLiteral("b-fifo"), QStringLiteral("b-file"), QStringLiteral("b-folder"),
+                                  QStringLiteral("b-link")}));
+    EXPECT_TRUE(folder.entries(QStringLiteral("z")).isEmpty());
+}
+
 // Temporary files of ours go; a folder or a link that carries such a name, and what the link leads to,
 // stay.
 TEST(FolderBelow, RemovesOnlyTemporaryFilesOfOurs)

@@ -350,13 +350,14 @@ void LibRecord::clear()
     for (auto &index : replacementIndex_)
         index.clear();
     placedBySha_.clear();
+    byNameMade_ = false;
     placed_.clear();
     for (auto &index : placedIndex_)
         index.clear();
+    placedBefore_.clear();
     placedRepeated_.clear();
     repeats_ = 0;
     tombstones_ = 0;
-    placedShas_.clear();
     kept_.clear();
     for (auto &index : keptIndex_)
         index.clear();
@@ -364,6 +365,7 @@ void LibRecord::clear()
     linesBuilt_ = true;
     parsing_ = false;
     bySha_.clear();
+    shaBefore_.clear();
     replacementSizes_.clear();
     written_.reset();
     loaded_.clear();
@@ -375,8 +377,15 @@ void LibRecord::clear()
 void LibRecord::index(qsizetype i)
 {
     const ReplacementLib &r = replacements_.at(i);
-    bySha_[r.sha256].append(i);
-    replacementIndex_[size_t(slot(r.family))][r.name].append(i);
+    if (const auto it = bySha_.find(r.sha256); it == bySha_.end()) {
+        shaBefore_.push_back(-1);
+        bySha_.insert(r.sha256, i);
+    } else {
+        shaBefore_.push_back(*it);
+        *it = i;
+    }
+    if (byNameMade_)
+        replacementIndex_[size_t(slot(r.family))][r.name].append(i);
     ++replacementSizes_[r.size];
 }
 
@@ -540,7 +549,7 @@ bool LibRecord::save(const QString &path)
     // lines outnumber the others, the record is written whole, each placement once (what the lines
     // say stays the same), so that it grows with what Tarvix put where and not with how often.
     buildLines();
-    if (repeats_ > 64 && repeats_ > placed_.size() - tombstones_ + replacements_.size() + kept_.size()) {
+    if (repeats_ > 64 && 2 * repeats_ > placed_.size() - tombstones_) {
         replacementLines_ = compactLines();
         repeats_ = 0;
         written_.reset();
@@ -573,15 +582,17 @@ bool LibRecord::save(const QString &path)
 bool LibRecord::setStock(const StockLib &lib)
 {
     QHash<QString, qsizetype> &index = stockIndex_[size_t(slot(lib.family))];
-    if (const auto it = index.constFind(lib.name); it != index.constEnd()) {
-        StockLib &s = stock_[*it];
+    // One look-up of the name: a new one takes the place it was looked for in.
+    qsizetype &at = index[lib.name];
+    if (at > 0) {
+        StockLib &s = stock_[at - 1];
         if (s == lib)
             return false;
         s = lib;
         stockChanged_ = dirty_ = true;
         return true;
     }
-    index.insert(lib.name, stock_.size());
+    at = stock_.size() + 1;
     stock_.append(lib);
     ++stockNames_;
     stockChanged_ = dirty_ = true;
@@ -592,7 +603,7 @@ const StockLib *LibRecord::stock(Family f, const QString &name) const
 {
     const QHash<QString, qsizetype> &index = stockIndex_[size_t(slot(f))];
     const auto it = index.constFind(name);
-    return it == index.constEnd() ? nullptr : &stock_.at(*it);
+    return it == index.constEnd() || *it <= 0 ? nullptr : &stock_.at(*it - 1);
 }
 
 namespace {
@@ -660,28 +671,35 @@ bool LibRecord::addPlaced(const Placed &placed)
     // A placement again of what was put there last is known; one of bytes put there before, after
     // others, is a line again: the last line under a name says what Tarvix put there last. In memory
     // the earlier one gives way to it, so each name holds each placement once.
-    QList<qsizetype> &under = placedIndex_[size_t(slot(placed.family))][placed.name];
+    auto &index = placedIndex_[size_t(slot(placed.family))];
+    // One look-up of the name (a record of many thousands of lines reads as many).
+    auto it = index.find(placed.name);
+    const qsizetype last = it == index.end() ? -1 : *it;
     // The hash and the size first: they tell most placements apart.
     auto same = [&placed](const Placed &p) {
         return p.sha256 == placed.sha256 && p.size == placed.size && p == placed;
     };
-    if (!under.isEmpty() && same(placed_.at(under.last())))
+    if (last >= 0 && same(placed_.at(last)))
         return false;
     if (!parsing_)
         buildLines();
-    for (qsizetype k = 0; k < under.size(); ++k)
-        if (same(placed_.at(under.at(k)))) {
-            placedRepeated_[size_t(under.at(k))] = true;
-            under.remove(k);
-            ++repeats_;
-            ++tombstones_;
-            break;
-        }
-    under.append(placed_.size());
-    placedBySha_[placed.sha256].append(placed_.size());
+    eachPlacedFrom(last, [&](qsizetype i) {
+        if (!same(placed_.at(i)))
+            return false;
+        placedRepeated_[size_t(i)] = true;
+        ++repeats_;
+        ++tombstones_;
+        return true;
+    });
+    placedBefore_.push_back(last);
+    if (it == index.end())
+        index.insert(placed.name, placed_.size());
+    else
+        *it = placed_.size();
+    if (byNameMade_)
+        placedBySha_[placed.sha256].append(placed_.size());
     placed_.append(placed);
     placedRepeated_.push_back(false);
-    placedShas_.insert(placed.sha256);
     dirty_ = true;
     if (!parsing_)
         replacementLines_ += placedLine(placed);
@@ -704,8 +722,10 @@ QByteArray LibRecord::compactLines() const
 QList<Placed> LibRecord::placedUnder(Family f, const QString &name) const
 {
     QList<Placed> out;
-    for (qsizetype i : placedIndex_[size_t(slot(f))].value(name))
-        out.append(placed_.at(i));
+    eachPlacedUnder(f, name, [&](qsizetype i) {
+        out.prepend(placed_.at(i));
+        return false;
+    });
     return out;
 }
 
@@ -713,20 +733,21 @@ std::optional<Placed> LibRecord::lastPlaced(Family f, const QString &name) const
 {
     const auto &index = placedIndex_[size_t(slot(f))];
     const auto it = index.constFind(name);
-    if (it == index.constEnd() || it->isEmpty())
+    if (it == index.constEnd())
         return std::nullopt;
-    return placed_.at(it->last());
+    return placed_.at(*it);
 }
 
 std::optional<Placed> LibRecord::placedWith(Family f, const QString &name, const QByteArray &sha256) const
 {
-    const auto &index = placedIndex_[size_t(slot(f))];
-    const auto it = index.constFind(name);
-    if (it != index.constEnd())
-        for (qsizetype i : *it)
-            if (placed_.at(i).sha256 == sha256)
-                return placed_.at(i);
-    return std::nullopt;
+    // The first placement of these bytes under the name.
+    std::optional<Placed> found;
+    eachPlacedUnder(f, name, [&](qsizetype i) {
+        if (placed_.at(i).sha256 == sha256)
+            found = placed_.at(i);
+        return false;
+    });
+    return found;
 }
 
 bool LibRecord::addKept(const Kept &kept)
@@ -756,12 +777,8 @@ QList<Kept> LibRecord::keptUnder(Family f, const QString &name) const
 bool LibRecord::addReplacement(const ReplacementLib &lib)
 {
     // The same file of the same family is known once, with the version it was first recorded with.
-    if (const auto it = bySha_.constFind(lib.sha256); it != bySha_.constEnd())
-        for (qsizetype i : *it) {
-            const ReplacementLib &r = replacements_.at(i);
-            if (r.family == lib.family && r.name == lib.name && r.size == lib.size)
-                return false;
-        }
+    if (hasReplacement(lib.family, lib.name, lib.size, lib.sha256))
+        return false;
     if (!parsing_)
         buildLines();
     replacements_.append(lib);
@@ -777,25 +794,43 @@ bool LibRecord::addReplacement(const ReplacementLib &lib)
 QList<ReplacementLib> LibRecord::replacementsWith(const QByteArray &sha256) const
 {
     QList<ReplacementLib> out;
-    if (const auto it = bySha_.constFind(sha256); it != bySha_.constEnd())
-        for (qsizetype i : *it)
-            out.append(replacements_.at(i));
+    eachWithSha(sha256, [&](const ReplacementLib &r) {
+        out.prepend(r);
+        return false;
+    });
     return out;
 }
 
 bool LibRecord::hasReplacement(Family f, const QString &name, qint64 size, const QByteArray &sha256) const
 {
-    if (const auto it = bySha_.constFind(sha256); it != bySha_.constEnd())
-        for (qsizetype i : *it) {
-            const ReplacementLib &r = replacements_.at(i);
-            if (r.family == f && r.name == name && r.size == size)
-                return true;
-        }
-    return false;
+    bool found = false;
+    eachWithSha(sha256, [&](const ReplacementLib &r) {
+        found = r.family == f && r.name == name && r.size == size;
+        return found;
+    });
+    return found;
+}
+
+void LibRecord::makeIndexes() const
+{
+    if (byNameMade_)
+        return;
+    byNameMade_ = true;
+    for (qsizetype i = 0; i < replacements_.size(); ++i)
+        replacementIndex_[size_t(slot(replacements_.at(i).family))][replacements_.at(i).name].append(i);
+    for (qsizetype i = 0; i < placed_.size(); ++i)
+        placedBySha_[placed_.at(i).sha256].append(i);
+}
+
+bool LibRecord::wasPlaced(const QByteArray &sha256) const
+{
+    makeIndexes();
+    return placedBySha_.contains(sha256);
 }
 
 bool LibRecord::vouchesReplacement(Family f, const QString &name, qint64 size, qint64 mtimeMs) const
 {
+    makeIndexes();
     const auto &index = replacementIndex_[size_t(slot(f))];
     const auto it = index.constFind(name);
     if (it == index.constEnd())
@@ -820,14 +855,13 @@ bool LibRecord::vouches(Family f, const QString &name, qint64 size, qint64 mtime
     if (const StockLib *s = stock(f, name);
         s && s->sha256 == sha256 && s->size == size && s->time.toMSecsSinceEpoch() == mtimeMs)
         return true;
-    const auto &index = placedIndex_[size_t(slot(f))];
-    if (const auto it = index.constFind(name); it != index.constEnd())
-        for (qsizetype i : *it) {
-            const Placed &p = placed_.at(i);
-            if (p.sha256 == sha256 && p.size == size && p.time.isValid() && p.time.toMSecsSinceEpoch() == mtimeMs)
-                return true;
-        }
-    return false;
+    bool found = false;
+    eachPlacedUnder(f, name, [&](qsizetype i) {
+        const Placed &p = placed_.at(i);
+        found = p.sha256 == sha256 && p.size == size && p.time.isValid() && p.time.toMSecsSinceEpoch() == mtimeMs;
+        return found;
+    });
+    return found;
 }
 
 int LibRecord::learnReplacementFile(HashCache &hashes, Family f, const QString &path, const QString &version)

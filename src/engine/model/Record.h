@@ -101,6 +101,16 @@ struct Kept {
 };
 QString whyText(Kept::Why why); // "saved", "changed", "in-force", "compiled"
 
+} // namespace Record
+
+// Plain values of shared Qt types: lists of many thousands of them grow by moving their bytes.
+Q_DECLARE_TYPEINFO(Record::StockLib, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Record::ReplacementLib, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Record::Placed, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Record::Kept, Q_RELOCATABLE_TYPE);
+
+namespace Record {
+
 // The SHA-256 of files, each file read at most once while it stays as it was (same device, inode,
 // size, modification and change time).
 class HashCache {
@@ -203,7 +213,7 @@ public:
     // The last placement under a family's name.
     std::optional<Placed> lastPlaced(Family f, const QString &name) const;
     // Whether Tarvix ever put these bytes in a family library folder, under any name.
-    bool wasPlaced(const QByteArray &sha256) const { return placedShas_.contains(sha256); }
+    bool wasPlaced(const QByteArray &sha256) const;
     bool hasPlacements() const { return !placed_.isEmpty(); }
     // The placement of these bytes under a family's name, if Tarvix ever put them there.
     std::optional<Placed> placedWith(Family f, const QString &name, const QByteArray &sha256) const;
@@ -249,16 +259,45 @@ private:
     template <typename T> using ByName = std::array<QHash<QString, T>, kMaxFamilies + 1>;
     static qsizetype slot(Family f);
     QList<StockLib> stock_;
-    ByName<qsizetype> stockIndex_; // name -> index in stock_
+    ByName<qsizetype> stockIndex_; // name -> index in stock_, plus one
     quint64 stockNames_ = 0;
     QList<ReplacementLib> replacements_;
-    QHash<QByteArray, QList<qsizetype>> bySha_;       // replacement index by hash
-    ByName<QList<qsizetype>> replacementIndex_;       // name -> indexes in replacements_
-    QHash<QByteArray, QList<qsizetype>> placedBySha_; // hash -> indexes in placed_
+    // Replacement libs by hash: the last recorded, and for each the one recorded before with its hash.
+    QHash<QByteArray, qsizetype> bySha_;
+    std::vector<qsizetype> shaBefore_;
+    // The replacement libs with a hash, last recorded first; fn answers whether to stop.
+    template <typename Fn> void eachWithSha(const QByteArray &sha256, Fn fn) const
+    {
+        const auto it = bySha_.constFind(sha256);
+        for (qsizetype i = it == bySha_.constEnd() ? -1 : *it; i >= 0; i = shaBefore_[size_t(i)])
+            if (fn(replacements_.at(i)))
+                return;
+    }
+    // Indexes only some questions need, made when first asked for (a look reads a record of many
+    // thousands of lines and never asks) and kept up to date from then on.
+    mutable bool byNameMade_ = false;
+    mutable ByName<QList<qsizetype>> replacementIndex_;       // name -> indexes in replacements_
+    mutable QHash<QByteArray, QList<qsizetype>> placedBySha_; // hash -> indexes in placed_
+    void makeIndexes() const;
     QHash<qint64, int> replacementSizes_;
     QList<Placed> placed_;
-    // name -> indexes in placed_ of the placements under it, each once, the last last.
-    ByName<QList<qsizetype>> placedIndex_;
+    // name -> the last placement under it (its index in placed_), and for each placement the one made
+    // under its name before it (placements given way to a later line of the same are passed over).
+    ByName<qsizetype> placedIndex_;
+    std::vector<qsizetype> placedBefore_;
+    // The placements under a family's name, each once, the last first; fn answers whether to stop.
+    template <typename Fn> void eachPlacedUnder(Family f, const QString &name, Fn fn) const
+    {
+        const auto &index = placedIndex_[size_t(slot(f))];
+        const auto it = index.constFind(name);
+        eachPlacedFrom(it == index.constEnd() ? -1 : *it, fn);
+    }
+    template <typename Fn> void eachPlacedFrom(qsizetype last, Fn fn) const
+    {
+        for (qsizetype i = last; i >= 0; i = placedBefore_[size_t(i)])
+            if (!placedRepeated_[size_t(i)] && fn(i))
+                return;
+    }
     // Placements repeated under their name (a family switched back and forth): each such line moves the
     // placement to the end. The file holds them all until a whole write leaves each placement once.
     std::vector<bool> placedRepeated_; // by index in placed_: a later line of the same placement
@@ -270,7 +309,6 @@ private:
     bool linesBuilt_ = true;
     bool parsing_ = false;
     void buildLines();
-    QSet<QByteArray> placedShas_;
     QList<Kept> kept_;
     ByName<QList<qsizetype>> keptIndex_; // name -> indexes in kept_
     // The lines that are only ever added (replacement, placed and kept lines) as text, in order.

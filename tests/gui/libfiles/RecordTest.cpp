@@ -194,6 +194,82 @@ TEST(Record, WrittenAgainTheFileHoldsTheRecordExactly)
     }
 }
 
+// A record read whole from its file, stock lines and all, takes the lines added after it at the file's
+// end, the file staying the same file: the first write of a command appends, as every later one does.
+// Reading the file again while it is as it was read gives the same record; a file another program wrote
+// since is read anew.
+TEST(Record, AFileReadWholeTakesTheNextLinesAtItsEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/record.txt");
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+    {
+        LibRecord first;
+        first.setStock(stock(Family::P18, QStringLiteral("a.mcl"), "stock a"));
+        first.setStock(stock(Family::P16enh, QStringLiteral("b.mcl"), "stock b"));
+        first.addReplacement(replacement(Family::P18, QStringLiteral("a.mcl"), QStringLiteral("1.11"), "repl a"));
+        first.addPlaced(Placed{Family::P18, QStringLiteral("a.mcl"), Placed::Kind::Replacement, QStringLiteral("1.11"),
+                               6, sha("repl a"), time});
+        ASSERT_TRUE(first.save(path));
+    }
+    const QByteArray written = TestTree::readFile(path);
+    const auto stampBefore = FileOps::fileStamp(path);
+    ASSERT_TRUE(stampBefore);
+
+    LibRecord rec;
+    ASSERT_EQ(rec.load(path), LibRecord::Load::Read);
+    EXPECT_EQ(rec.text(), written) << "the record read is the file";
+    const struct {
+        const char *what;
+        std::function<bool(LibRecord &)> add;
+    } rows[] = {
+        {"a replacement lib",
+         [](LibRecord &r) {
+             return r.addReplacement(
+                 replacement(Family::P16enh, QStringLiteral("b.mcl"), QStringLiteral("1.12"), "repl b"));
+         }},
+        {"a placement",
+         [&time](LibRecord &r) {
+             return r.addPlaced(Placed{Family::P18, QStringLiteral("a.mcl"), Placed::Kind::Stock, QString(), 7,
+                                       sha("stock a"), time.addMSecs(7)});
+         }},
+        {"the first placement again",
+         [&time](LibRecord &r) {
+             return r.addPlaced(Placed{Family::P18, QStringLiteral("a.mcl"), Placed::Kind::Replacement,
+                                       QStringLiteral("1.11"), 6, sha("repl a"), time});
+         }},
+    };
+    QByteArray expected = written;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.add(rec));
+        ASSERT_TRUE(rec.save(path));
+        const QByteArray now = TestTree::readFile(path);
+        EXPECT_TRUE(now.startsWith(expected)) << "the lines are added at the end";
+        EXPECT_GT(now.size(), expected.size());
+        EXPECT_EQ(now, rec.text());
+        EXPECT_EQ(FileOps::fileStamp(path)->inode, stampBefore->inode);
+        expected = now;
+    }
+    LibRecord back;
+    ASSERT_EQ(back.load(path), LibRecord::Load::Read);
+    EXPECT_EQ(back.stockLibs(), rec.stockLibs());
+    EXPECT_EQ(back.replacementLibs(), rec.replacementLibs());
+    ASSERT_TRUE(back.lastPlaced(Family::P18, QStringLiteral("a.mcl")));
+    EXPECT_EQ(back.lastPlaced(Family::P18, QStringLiteral("a.mcl"))->kind, Placed::Kind::Replacement)
+        << "the last line under the name says what was put there last";
+    EXPECT_EQ(back.placedUnder(Family::P18, QStringLiteral("a.mcl")).size(), 2);
+
+    // Read again: the same record; after another program wrote the file, what it holds now.
+    ASSERT_EQ(back.load(path), LibRecord::Load::Read);
+    EXPECT_EQ(back.replacementLibs().size(), 2);
+    TestTree::writeFile(path, kVersionLine + "\r\nreplacement\tP18\tz.mcl\t2.0\t3\t" + sha("zzz").toHex() + "\r\n");
+    ASSERT_EQ(back.load(path), LibRecord::Load::Read);
+    ASSERT_EQ(back.replacementLibs().size(), 1);
+    EXPECT_EQ(back.replacementLibs().first().name, QStringLiteral("z.mcl"));
+    EXPECT_TRUE(back.stockLibs().isEmpty());
+}
+
 #ifndef Q_OS_WIN // a bound on file sizes (setrlimit)
 // A write of the added lines that fails part-way (here the file-size limit, as a full disk would) is
 // reported and cut back: the file holds the record as it was, and reads back whole.
