@@ -48,8 +48,14 @@ target_link_libraries(test_platform PRIVATE tarvix_test_support GTest::gtest)
 # the library files it works on (test_libfiles); run under Wine with the windows platform plugin on an
 # X server.
 set(window_tests "")
+# (The programs keep the names of the folders they were made from: tests/windows-excluded.txt names
+# them.)
+set(window_test_folder_app gui/window)
+set(window_test_folder_discovery gui/folderpanel)
+set(window_test_folder_config gui/pages)
+set(window_test_folder_libfiles gui/libfiles)
 foreach(folder app discovery config libfiles)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${window_test_folder_${folder}}/*.cpp)
   # The folder the scripted dialogs report as chosen: the folder panel's tests bring their own.
   if(NOT folder STREQUAL "discovery")
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/support/win/QueuedFolderChoice.cpp)
@@ -67,7 +73,7 @@ foreach(folder app discovery config libfiles)
   list(APPEND window_tests test_${folder})
 endforeach()
 # (On the one source that starts the program, so that every window test shares the headers above.)
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/app/CommandLineTest.cpp PROPERTIES
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/window/CommandLineTest.cpp PROPERTIES
                             COMPILE_DEFINITIONS TARVIX_PROGRAM="$<TARGET_FILE:Tarvix>")
 add_dependencies(test_app Tarvix)
 

@@ -31,7 +31,7 @@ const QString kRefresh = QStringLiteral("If compiler is running then click Refre
 
 QString removalQuestion(const QString &folder)
 {
-    return QStringLiteral("Remove the replacement libs package from\r") + folder +
+    return QStringLiteral("Remove the replacement libs package from\r") + TestTree::shown(folder) +
            QStringLiteral(" ?\rThe mE libs of both families are restored first.");
 }
 
