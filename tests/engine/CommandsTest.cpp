@@ -198,6 +198,6 @@ TEST(Commands, ARefusedWriteIsInTheResult)
     EXPECT_TRUE(refused.path.startsWith(repl + QLatin1Char('/'))) << refused.path.toStdString();
     EXPECT_FALSE(refused.folder);
     EXPECT_EQ(refused.reason, QStringLiteral("No such file or directory"));
-    EXPECT_TRUE(
-        result.log.contains(QStringLiteral("  Cannot write ") + refused.path + QStringLiteral(": ") + refused.reason));
+    EXPECT_TRUE(result.log.contains(QStringLiteral("  Cannot write ") + TestTree::shown(refused.path) +
+                                    QStringLiteral(": ") + refused.reason));
 }
