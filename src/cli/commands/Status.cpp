@@ -87,7 +87,8 @@ int status(Runner &r)
             fam[QStringLiteral("stock")] = true;
             fam[QStringLiteral("inForce")] = QJsonArray();
             fam[QStringLiteral("replacementLibs")] = QJsonArray();
-            fam[QStringLiteral("libraries")] = lists ? librariesInForce(e, f, false) : QJsonArray();
+            // Each library's bytes are read for the JSON alone, which only --json prints.
+            fam[QStringLiteral("libraries")] = lists && r.o.json ? librariesInForce(e, f, false) : QJsonArray();
             byFamily[familyRow(f).name] = fam;
         }
         json[QStringLiteral("families")] = byFamily;
@@ -112,7 +113,7 @@ int status(Runner &r)
                 for (const QString &n : found.of(f))
                     files.append(n);
                 fam[QStringLiteral("replacementLibs")] = files;
-                fam[QStringLiteral("libraries")] = librariesInForce(e, f, true);
+                fam[QStringLiteral("libraries")] = r.o.json ? librariesInForce(e, f, true) : QJsonArray();
                 byFamily[familyRow(f).name] = fam;
                 lines << (familyRow(f).name + QStringLiteral(":")).leftJustified(11) +
                              (groups.isEmpty() ? QStringLiteral("stock") : groups.join(QLatin1Char(' ')));

@@ -30,6 +30,8 @@ Result of(Engine &e, Family f, const Catalogue::PageChoice &choice)
         return result;
     // What the command keeps of its own run; the real command's lists stay as they were.
     const QStringList left = ConformanceAccess::left(e), still = ConformanceAccess::still(e);
+    // Nothing is written: each file is looked at once.
+    const Record::HashCache::Look look(e.libFiles().hashes());
     e.libFiles().lookAtRecord();
     e.libFiles().beginDryRun();
     result.completes = Catalogue::hasChoice(choice) ? e.activate(f, choice) : e.libFiles().mELibscopy(true, f);
@@ -45,7 +47,7 @@ Result of(Engine &e, Family f, const Catalogue::PageChoice &choice)
         const QString name = QFileInfo(path).fileName();
         if (name == Layout::kMarkerFile || !inFolder(path, libDir))
             continue;
-        const bool there = FileOps::fileExists(path);
+        const bool there = hashes.stamp(path).has_value();
         if (source.isEmpty()) {
             if (there)
                 result.differences << Difference{f, name, QStringLiteral("is there and would be removed")};
@@ -59,9 +61,8 @@ Result of(Engine &e, Family f, const Catalogue::PageChoice &choice)
                                              QStringLiteral("is missing (wanted: ") + wanted + QLatin1Char(')')};
             continue;
         }
-        const auto now = hashes.sha256(path);
-        const auto then = hashes.sha256(source);
-        if (!now || !then || *now != *then)
+        // The sizes first: files of two sizes hold other bytes without being read.
+        if (!hashes.sameBytes(path, source))
             result.differences << Difference{f, name, QStringLiteral("holds other bytes than ") + wanted};
     }
     const QString prefix = LibFiles::familyFolderText(f) + QLatin1Char('\\');
