@@ -463,9 +463,14 @@ bool writeStaged(const Place &at, Fill fill, const struct timespec *times, mode_
     // (a look per file cost a package of thousands of libraries a system call each). A copy without
     // a name into a name that was free has no look: what came there since is found when it is
     // committed, and replaced as any target is.
-    const bool unnamed = at.withoutName && procFdsThere();
+    const bool free = at.withoutName && at.free && procFdsThere();
     struct stat seen;
-    const TargetKind kind = unnamed && at.free ? TargetKind::None : targetKind(at.folderFd, at.name, &seen);
+    const TargetKind kind = free ? TargetKind::None : targetKind(at.folderFd, at.name, &seen);
+    // A copy that replaces a file takes a temporary name all the same (the rename over the file needs
+    // one): it is made under that name at once, which costs the file system less than a file without
+    // a name given one later. A program killed before the rename leaves it, and the next command
+    // removes it.
+    const bool unnamed = at.withoutName && procFdsThere() && kind == TargetKind::None;
     switch (kind) {
     case TargetKind::Folder: recordFailure(at.path, folderThere(at) ? EISDIR : ENOENT); return false;
     case TargetKind::ReadOnly: recordFailure(at.path, EACCES); return false;
