@@ -50,18 +50,24 @@ Plan Engine::takePlan(Plan::Kind kind, FamilySet which, const std::function<bool
     stillReplaced = still;
 
     // Whether a file of the tree changes when it takes the bytes and time of source.
-    auto changes = [this](const QString &path, const QString &source) {
-        const auto now = FileOps::fileFacts(path);
-        const auto then = FileOps::fileFacts(source);
-        if (!now || !then)
+    // Each file is looked at once (a look of the caller's, or this one).
+    Record::HashCache &hashes = libFiles_->hashes();
+    const Record::HashCache::Look look(hashes);
+    auto changes = [&hashes](const QString &path, const QString &source) {
+        const auto nowStamp = hashes.stamp(path);
+        const auto thenStamp = hashes.stamp(source);
+        if (!nowStamp || !thenStamp)
             return true;
+        const FileOps::FileFacts nowFacts = Record::HashCache::factsOf(*nowStamp);
+        const FileOps::FileFacts thenFacts = Record::HashCache::factsOf(*thenStamp);
+        const FileOps::FileFacts *now = &nowFacts, *then = &thenFacts;
         if (now->size != then->size || !FileOps::sameMillisecond(now->mtime, then->mtime))
             return true;
         // The same size and time to the millisecond: the same file, as a look takes it; a time of whole
         // seconds (a coarse file system) leaves it to the bytes.
         if (!FileOps::wholeSecond(now->mtime))
             return false;
-        return libFiles_->hashes().sha256(path) != libFiles_->hashes().sha256(source);
+        return hashes.sha256(path) != hashes.sha256(source);
     };
     for (Family f : families()) {
         if (!which.has(f))
@@ -82,7 +88,7 @@ Plan Engine::takePlan(Plan::Kind kind, FamilySet which, const std::function<bool
             if (!inFolder(path, libDir))
                 continue;
             if (source.isEmpty()) {
-                if (FileOps::fileExists(path))
+                if (hashes.stamp(path))
                     c.removed << name;
             } else if (changes(path, source)) {
                 if (inFolder(source, replDir))
