@@ -201,3 +201,31 @@ TEST(Commands, ARefusedWriteIsInTheResult)
     EXPECT_TRUE(result.log.contains(QStringLiteral("  Cannot write ") + TestTree::shown(refused.path) +
                                     QStringLiteral(": ") + refused.reason));
 }
+
+// A look takes each file once while it runs, but a question put to the user ends what it took: the
+// user may change the files while the question is shown.
+TEST(Commands, AQuestionMakesALookTakeTheFilesAnew)
+{
+    EngineTree t;
+    t.setUp();
+    const QString lib = t.lib(Family::P18, QStringLiteral("__Lib_Math.mcl"));
+    Record::HashCache &hashes = t->libFiles().hashes();
+    const Record::HashCache::Look look(hashes);
+    const auto before = hashes.stamp(lib);
+    ASSERT_TRUE(before.has_value());
+    TestTree::writeFile(lib, "changed behind the look's back, longer than before");
+    EXPECT_EQ(hashes.stamp(lib), before) << "within a look a file is looked at once";
+    t.face.onAsk = [&](const Question &) { TestTree::writeFile(lib, "changed while the question was shown"); };
+    t.face.expect(QStringLiteral("Go on?"), MsgResult::Yes);
+    EXPECT_EQ(t->messageBox(QStringLiteral("Go on?"), MsgKind::Confirmation, MsgButtons::YesNo, 100), MsgResult::Yes);
+    const auto after = hashes.stamp(lib);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->size, qint64(qstrlen("changed while the question was shown")));
+    // A question answered in advance puts nothing before the user: what the look took stands.
+    t->answerInAdvance(QStringLiteral("test topic"), MsgResult::Yes, QStringLiteral("--yes"));
+    TestTree::writeFile(lib, "x");
+    EXPECT_EQ(t->messageBox(QStringLiteral("Again?"), MsgKind::Confirmation, MsgButtons::YesNo, 100,
+                            QStringLiteral("test topic")),
+              MsgResult::Yes);
+    EXPECT_EQ(hashes.stamp(lib), after);
+}

@@ -43,9 +43,14 @@ public:
     }
     void status(const QString &text) override { statusLine = text; }
     QString currentStatus() const override { return statusLine; }
+    // Runs at each question before it is answered: what the user does to the files while it is shown.
+    std::function<void(const Question &q)> onAsk;
+
     MsgResult ask(const Question &q) override
     {
         asked << q;
+        if (onAsk)
+            onAsk(q);
         if (script.empty()) {
             ADD_FAILURE() << "unexpected question: " << q.text.toStdString();
             return MsgResult::Cancel;

@@ -22,6 +22,9 @@ int activateFamily(Runner &r, Family family, const Catalogue::PageChoice &choice
         return Refused;
     if (!e.readCfg(false))
         return r.finish(false);
+    // The checks, the plan and the activation look at each file once (what the command writes is
+    // looked at again).
+    const Record::HashCache::Look look(e.libFiles().hashes());
     const QString name = familyRow(family).name;
     const bool stock = e.replacementsInForce(family).isEmpty();
     const bool chosen = Catalogue::hasChoice(choice);

@@ -19,6 +19,9 @@ int restoreFamilies(Runner &r, std::optional<FamilySet> asked)
         return Refused;
     if (!e.readCfg(false))
         return r.finish(false);
+    // Detection, the checks, the plan and the restore look at each file once (what the command writes
+    // is looked at again).
+    const Record::HashCache::Look look(e.libFiles().hashes());
     e.detect();
     // The families asked for that run replacement libs; one that runs its mE libs is left as it is.
     // --force restores the families asked for all the same, as mE Libs does when asked to.

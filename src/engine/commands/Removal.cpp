@@ -179,6 +179,9 @@ Engine::Removal Engine::removePackage()
         return Removal::Canceled;
     }
     typeLine(kRemovalHeading);
+    // The check of changed mE libs, their copies back and the check against the record look at each
+    // file once (what they write is looked at again).
+    std::optional<Record::HashCache::Look> look(std::in_place, libFiles_->hashes());
 
     // 1. The stock libs of both families back, and each checked against the record. Nothing of the
     // package is deleted before.
@@ -210,6 +213,7 @@ Engine::Removal Engine::removePackage()
                                  "Their saved copies are kept in the package folder."));
         return Removal::Failed;
     }
+    look.reset();
     if (state.packageFolder) {
         // A check against a record that names no saved mE lib checked nothing: it is not claimed.
         if (libFiles_->record().stockLibs().isEmpty())

@@ -149,6 +149,13 @@ public:
         Look &operator=(const Look &) = delete;
         HashCache &hashes;
     };
+    // A running look takes each file's stamp anew from here on (a question was put to the user, who
+    // may have changed files meanwhile).
+    void lookAgain()
+    {
+        stamps_.clear();
+        folders_.clear();
+    }
     // The stamp of a regular file (nothing for none), once per look.
     std::optional<FileOps::FileStamp> stamp(const QString &path);
     // A file this program has just written or deleted: looked at again at the next question.

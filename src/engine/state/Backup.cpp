@@ -272,8 +272,11 @@ bool LibFiles::mELibscopy(bool restore, FamilySet which)
             const QString &extra = Layout::kAdditionalStringLib;
             if (FileOps::fileExists(Layout::join(libDir, extra)))
                 backUpOne(f, extra, QStringLiteral("file "), true);
-            if (familyRow(f).buttonLib)
-                FileOps::removeFile(Layout::join(Layout::packageUses(engine_.InstDir), Layout::kButtonLib));
+            if (familyRow(f).buttonLib) {
+                const QString button = Layout::join(Layout::packageUses(engine_.InstDir), Layout::kButtonLib);
+                FileOps::removeFile(button);
+                hashes_.wrote(button);
+            }
             // The marker of the stock set goes into the library folder in this direction too.
             fileCopy(backupDir, libDir, Layout::kMarkerFile, Layout::kMarkerFile, QString());
             // The saved libs are known from now on; a record that cannot be written is said, and the

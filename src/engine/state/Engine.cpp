@@ -117,7 +117,10 @@ MsgResult Engine::askWithDefault(const QString &text, MsgKind kind, MsgButtons b
     }
     // Every line said before the question is kept before the user is asked.
     flushLastingLog();
-    return face_.ask(q);
+    const MsgResult answer = face_.ask(q);
+    // Files may have changed while the user read the question: what a look took of them is taken anew.
+    libFiles_->hashes().lookAgain();
+    return answer;
 }
 
 QString Engine::compilerFolderText(const QString &path) const

@@ -309,8 +309,10 @@ bool Engine::putBackKeptVersions()
         const QString target = Layout::join(Layout::familyLibDir(InstDir, k.family), k.name);
         if (stored.isEmpty() || FileOps::exists(target))
             continue;
-        if (!FileOps::copyFile(stored, target) ||
-            !FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000)) {
+        const bool put =
+            FileOps::copyFile(stored, target) && FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000);
+        libFiles_->hashes().wrote(target);
+        if (!put) {
             typeLine(QStringLiteral("  Could not put back ") + QDir::toNativeSeparators(target) + QStringLiteral(" !"));
             logWriteReason();
             return false;
@@ -338,9 +340,12 @@ bool Engine::putBackKeptVersions()
             target += QLatin1Char('.') + QString::fromLatin1(k.sha256.toHex().left(12));
         if (FileOps::exists(target))
             continue;
-        if ((!FileOps::dirExists(kept) && !FileOps::makeDir(kept)) ||
-            (!FileOps::dirExists(folder) && !FileOps::makeDir(folder)) || !FileOps::copyFile(stored, target) ||
-            !FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000)) {
+        const bool put = (FileOps::dirExists(kept) || FileOps::makeDir(kept)) &&
+                         (FileOps::dirExists(folder) || FileOps::makeDir(folder)) &&
+                         FileOps::copyFile(stored, target) &&
+                         FileOps::setLastWriteNs(target, k.time.toMSecsSinceEpoch() * 1000000);
+        libFiles_->hashes().wrote(target);
+        if (!put) {
             typeLine(QStringLiteral("  Could not write ") + QDir::toNativeSeparators(target) + QStringLiteral(" !"));
             logWriteReason();
             return false;
