@@ -8,12 +8,15 @@
 # and the growth of each between sizes (the exponent k of time ~ size^k); for information also activate
 # vs cp of the replacement libs over files of the same names that are on the disk (each old file's
 # blocks freed as it is replaced, as the activation's are: on a file system mounted to discard what it
-# frees, the floor of replacing files rather than making new ones). Medians of --reps runs; wall
+# frees, the floor of replacing files rather than making new ones), and activate, restore and remove
+# vs the safe replacement (bench-replace: each file written under a temporary name beside the file it
+# replaces, given its time and mode, renamed over it: the program's rule for every library it
+# replaces, with nothing else; for the removal followed by rm -r). Medians of --reps runs; wall
 # and processor time (user + system of the child). The package: N libraries of one group (Floating
 # Point Math, "__Lib_TrigonK.mcl") in P18, as stock entries of the compiler and replacement entries of
 # the package, 1-6 KiB each, every file with its own time to the millisecond.
-#   bench/cli_scale.py --cli DIST_WITH_TARVIX_CLI --work DIR --make-prefix SCRIPT [--sizes 1000,10000]
-#                      [--reps 3]
+#   bench/cli_scale.py --cli DIST_WITH_TARVIX_CLI --work DIR --make-prefix SCRIPT [--replace BENCH_REPLACE]
+#                      [--sizes 1000,10000] [--reps 3]
 import argparse
 import ctypes
 import math
@@ -54,6 +57,24 @@ def xargs(cmd, files, scratch):
         f.write(b"".join(x.encode() + b"\0" for x in files))
     with open(path, "rb") as f:
         return timed(["xargs", "-0"] + cmd, stdin=f)
+
+
+def replace_over(tool, folder, files, scratch):
+    """bench-replace of the files over those of their names in the folder."""
+    path = os.path.join(scratch, "files.lines")
+    with open(path, "wb") as f:
+        f.write(b"".join(x.encode() + b"\n" for x in files))
+    with open(path, "rb") as f:
+        return timed([tool, folder], stdin=f)
+
+
+def filled(folder, files):
+    """A fresh folder holding copies of the files, written to the disk: the files a replacement replaces."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for b in files:
+        shutil.copy2(b, folder)
+    settle(folder)
 
 
 def settle(folder):
@@ -128,7 +149,8 @@ def measure(n, args):
     scratch = os.path.join(root, "cp")
 
     samples = {k: [] for k in ("status", "stat", "verify", "sha256sum", "activate", "cp-activate", "restore",
-                               "cp-restore", "remove", "cp-rm-remove", "cp-over-activate")}
+                               "cp-restore", "remove", "cp-rm-remove", "cp-over-activate", "replace-activate",
+                               "replace-restore", "replace-rm-remove")}
     over = os.path.join(root, "cp-over")
 
     def add(k, v):
@@ -150,15 +172,27 @@ def measure(n, args):
             shutil.copy2(b, over)
         settle(over)
         add("cp-over-activate", xargs(["cp", "--preserve=timestamps", "-t", over], repl_files, root))
+        if args.replace:
+            filled(over, backup_files)
+            add("replace-activate", replace_over(args.replace, over, repl_files, root))
         add("restore", timed(cli + ["restore", "P18", "-y"], env=env))
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
         add("cp-restore", xargs(["cp", "--preserve=timestamps", "-t", scratch], backup_files, root))
+        if args.replace:
+            filled(over, repl_files)
+            add("replace-restore", replace_over(args.replace, over, backup_files, root))
     # The removal once per size: it takes the package away. Its floor: the saved mE libs copied back and
     # the package's files deleted.
     timed(cli + ["activate", "P18", "fpmath", "-y"], env=env)
     shutil.rmtree(scratch, ignore_errors=True)
     shutil.copytree(pkg, scratch)
+    pkg_kept = os.path.join(root, "pkg-kept")
+    repl_files_kept = [os.path.join(scratch, os.path.relpath(x, pkg)) for x in repl_files]
+    if args.replace:
+        shutil.copytree(pkg, pkg_kept)
+        repl_files_kept = [os.path.join(pkg_kept, os.path.relpath(x, pkg)) for x in repl_files]
+    settle(scratch)
     add("remove", timed(cli + ["remove", "-y"], env=env))
     cpdir = os.path.join(root, "cp2")
     os.makedirs(cpdir)
@@ -166,6 +200,17 @@ def measure(n, args):
               [os.path.join(scratch, os.path.relpath(b, pkg)) for b in backup_files], root)
     r = timed(["rm", "-rf", scratch])
     add("cp-rm-remove", (c[0] + r[0], c[1] + r[1]))
+    if args.replace:
+        # The safe floor of the removal: the saved mE libs replacing the replacement libs, then the
+        # package's files deleted.
+        shutil.copytree(os.path.join(root, "cp2"), scratch)
+        filled(over, repl_files_kept)
+        c = replace_over(args.replace, over, [os.path.join(scratch, os.path.basename(b)) for b in backup_files], root)
+        shutil.rmtree(scratch)
+        shutil.copytree(pkg_kept, scratch)
+        settle(scratch)
+        r = timed(["rm", "-rf", scratch])
+        add("replace-rm-remove", (c[0] + r[0], c[1] + r[1]))
     shutil.rmtree(root, ignore_errors=True)
     samples = {k: v for k, v in samples.items() if v}
     med = {k: (statistics.median(x[0] for x in v), statistics.median(x[1] for x in v)) for k, v in samples.items()}
@@ -180,6 +225,7 @@ def main():
     ap.add_argument("--make-prefix", required=True)
     ap.add_argument("--sizes", default="1000,10000,50000")
     ap.add_argument("--reps", type=int, default=3)
+    ap.add_argument("--replace", help="bench-replace, the floor of a safe replacement")
     args = ap.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
     pairs = [("status", "stat", 1.5), ("verify", "sha256sum", 1.3), ("activate", "cp-activate", 1.5),
@@ -203,12 +249,22 @@ def main():
             print("| `tarvix-cli activate` vs cp-over-activate (info) | %d | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.0f ms | "
                   "%.2fx | - | %s |" % (n, w * 1e3, fw * 1e3, w / fw, c * 1e3, fc * 1e3,
                                        c / fc if fc > 0 else float("nan"), m["load"]))
+        for cmd in ("activate", "restore", "remove"):
+            floor = ("replace-rm-" if cmd == "remove" else "replace-") + cmd
+            if floor not in m:
+                continue
+            (w, c), (fw, fc) = m[cmd], m[floor]
+            met = "met" if w / fw <= 1.5 and c / fc <= 1.5 else "**missed**"
+            print("| `tarvix-cli %s` vs %s | %d | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.0f ms | %.2fx | 1.5x (%s) | %s |" %
+                  (cmd, floor, n, w * 1e3, fw * 1e3, w / fw, c * 1e3, fc * 1e3, c / fc if fc > 0 else float("nan"),
+                   met, m["load"]))
     print()
     print("| growth (wall, exponent k of time ~ libs^k) | " + " | ".join("%d to %d" % (a, b) for a, b in zip(sizes, sizes[1:])) + " |")
     print("|---|" + "---|" * (len(sizes) - 1))
     keys = [k for cmd, floor, _ in pairs for k in (cmd, floor)]
-    if all("cp-over-activate" in results[n] for n in sizes):
-        keys.append("cp-over-activate")
+    for extra in ("cp-over-activate", "replace-activate", "replace-restore", "replace-rm-remove"):
+        if all(extra in results[n] for n in sizes):
+            keys.append(extra)
     for k in keys:
         cells = []
         for a, b in zip(sizes, sizes[1:]):
