@@ -240,7 +240,8 @@ def main():
         m = results[n]
         for cmd, floor, target in pairs:
             (w, c), (fw, fc) = m[cmd], m[floor]
-            met = "met" if w / fw <= target else "**missed**"
+            # In wall and in processor time alike.
+            met = "met" if w / fw <= target and (fc <= 0 or c / fc <= target) else "**missed**"
             print("| `tarvix-cli %s` vs %s | %d | %.0f ms | %.0f ms | %.2fx | %.0f ms | %.0f ms | %.2fx | %gx (%s) | %s |" %
                   (cmd, floor, n, w * 1e3, fw * 1e3, w / fw, c * 1e3, fc * 1e3, c / fc if fc > 0 else float("nan"),
                    target, met, m["load"]))

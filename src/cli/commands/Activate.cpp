@@ -43,9 +43,11 @@ int activateFamily(Runner &r, Family family, const Catalogue::PageChoice &choice
         r.putPlan(Plan());
         return Done;
     }
-    // The plan the activation itself would carry out, taken with its writes switched off.
-    const Plan plan = e.planAccept(family, choice);
-    r.putPlan(plan);
+    // The plan the activation itself would carry out, taken with its writes switched off: what a dry
+    // run says, and what the JSON names.
+    const Plan plan = r.o.json || r.o.dryRun ? e.planAccept(family, choice) : Plan();
+    if (r.o.json || r.o.dryRun)
+        r.putPlan(plan);
     if (r.o.dryRun) {
         r.say(terminalText(plan.summary()));
         for (const QString &line : plan.details())
