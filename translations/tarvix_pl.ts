@@ -243,6 +243,10 @@
         <translation>Wpisz ścieżkę Linuksa (/home/...) lub ścieżkę Windows prefiksu Wine (C:\...).</translation>
     </message>
     <message>
+        <source>Type the folder's full path (C:\... or \\server\share\...).</source>
+        <translation>Wpisz pełną ścieżkę folderu (C:\... lub \\serwer\udział\...).</translation>
+    </message>
+    <message>
         <source>This does not seem to be mE compiler for PIC installation path.</source>
         <translation>To nie wygląda na ścieżkę instalacji kompilatora mE dla PIC.</translation>
     </message>
@@ -596,6 +600,14 @@
     <message>
         <source>A Linux path, or a Windows path of the compiler's Wine prefix; Enter selects the folder</source>
         <translation>Ścieżka Linuksa albo ścieżka Windows w prefiksie Wine kompilatora; Enter wybiera folder</translation>
+    </message>
+    <message>
+        <source>Type a folder: C:\Program Files (x86)\...</source>
+        <translation>Wpisz folder: C:\Program Files (x86)\...</translation>
+    </message>
+    <message>
+        <source>The folder's full path (C:\... or \\server\share\...); Enter selects the folder</source>
+        <translation>Pełna ścieżka folderu (C:\... lub \\serwer\udział\...); Enter wybiera folder</translation>
     </message>
     <message>
         <source>Hidden</source>

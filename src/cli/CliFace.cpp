@@ -1,18 +1,14 @@
 // The terminal face: streams for the log and the status, the questions asked on the terminal or
 // answered by --yes.
 #include "cli/CliFace.h"
+#include "cli/Words.h"
 
 #include <QDateTime>
 #include <QFile>
 
 namespace {
 
-void put(std::FILE *f, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
-    std::fflush(f);
-}
+using Cli::put;
 
 QString buttonText(MsgResult r)
 {

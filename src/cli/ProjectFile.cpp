@@ -111,9 +111,11 @@ QString findProjectFile(const QString &fromFolder)
     }
 }
 
-std::optional<ProjectFile> readProjectFile(const QString &file, QString *problem, bool *unreadable)
+std::optional<ProjectFile> readProjectFile(const QString &path, QString *problem, bool *unreadable)
 {
-    QFile f(file);
+    // The file as its lines and the command's target name it: in the system's form.
+    const QString file = QDir::toNativeSeparators(path);
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024) {
         *problem = file + QStringLiteral(": the project file cannot be read") +
                    (f.error() != QFileDevice::NoError ? QStringLiteral(" (") + f.errorString() + QLatin1Char(')')
@@ -125,9 +127,9 @@ std::optional<ProjectFile> readProjectFile(const QString &file, QString *problem
     const QByteArray bytes = f.readAll();
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     const Where where{file, lines};
-    const std::string path = file.toStdString();
+    const std::string source = file.toStdString();
     const std::string ascii = withStandIns(bytes);
-    toml::parse_result parsed = toml::parse(std::string_view(ascii), path);
+    toml::parse_result parsed = toml::parse(std::string_view(ascii), source);
     if (!parsed) {
         const toml::parse_error &e = parsed.error();
         *problem = where(e.source(), QStringLiteral("not a TOML file: ") + text(e.description()));
@@ -136,7 +138,7 @@ std::optional<ProjectFile> readProjectFile(const QString &file, QString *problem
     const toml::table &top = parsed.table();
     ProjectFile p;
     p.file = file;
-    const QString folder = QFileInfo(file).absolutePath();
+    const QString folder = QFileInfo(path).absolutePath();
     auto stringOf = [&](const toml::node &node, const QString &key) -> std::optional<QString> {
         if (const auto *v = node.as_string())
             return text(v->get());

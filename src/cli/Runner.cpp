@@ -72,8 +72,13 @@ QJsonObject Runner::targetJson() const
     t[QStringLiteral("from")] = targetFrom;
     t[QStringLiteral("compiler")] = engine.CompilerName();
     t[QStringLiteral("folder")] = QDir::toNativeSeparators(engine.state().InstDir);
+#ifdef Q_OS_WIN
+    // On Windows the folder is in its Windows form already.
+    t[QStringLiteral("windowsFolder")] = QDir::toNativeSeparators(engine.state().InstDir);
+#else
     t[QStringLiteral("windowsFolder")] =
         engine.env().registry ? engine.env().registry->windowsPath(engine.state().InstDir) : QString();
+#endif
     t[QStringLiteral("version")] = engine.state().Ver;
     return t;
 }
@@ -82,14 +87,15 @@ bool Runner::takeFolder(const QString &dir, const QString &from, bool compilerGi
 {
     const QString canonical = FileOps::canonicalPath(dir);
     if (canonical.isEmpty() || !FileOps::dirExists(canonical)) {
-        face.error(QStringLiteral("no such folder: ") + dir + QStringLiteral(" (") + from + QLatin1Char(')'));
+        face.error(QStringLiteral("no such folder: ") + QDir::toNativeSeparators(dir) + QStringLiteral(" (") + from +
+                   QLatin1Char(')'));
         return false;
     }
     // The folder tells its compiler as the folder panel tells it, unless the command line names one.
     const TreeCompiler::Told told = TreeCompiler::of(canonical);
     if (!told.libraryFolder) {
-        face.error(canonical + QStringLiteral(" is no compiler folder: it holds no Uses\\P18 (") + from +
-                   QLatin1Char(')'));
+        face.error(QDir::toNativeSeparators(canonical) +
+                   QStringLiteral(" is no compiler folder: it holds no Uses\\P18 (") + from + QLatin1Char(')'));
         return false;
     }
     engine.useFolder(canonical, !compilerGiven ? told.compiler : std::nullopt);

@@ -3,6 +3,11 @@
 #include "engine/model/Groups.h"
 #include "engine/model/ProgramState.h"
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace Cli {
 
 const QStringList kGroupWords = {QStringLiteral("delays"),        QStringLiteral("eeprom"),  QStringLiteral("system"),
@@ -11,7 +16,21 @@ const QStringList kGroupWords = {QStringLiteral("delays"),        QStringLiteral
 
 void put(std::FILE *f, const QString &text)
 {
+#ifdef Q_OS_WIN
+    // A console shows every character through its wide interface, whatever its code page; a pipe or a
+    // file is given UTF-8, as on Linux (and as JSON is).
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    DWORD mode = 0;
+    if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+        std::fflush(f);
+        DWORD written = 0;
+        if (WriteConsoleW(h, reinterpret_cast<const wchar_t *>(text.utf16()), DWORD(text.size()), &written, nullptr))
+            return;
+    }
+    const QByteArray bytes = text.toUtf8();
+#else
     const QByteArray bytes = text.toLocal8Bit();
+#endif
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
     std::fflush(f);
 }

@@ -19,6 +19,8 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+
+#include "platform/win/Win32Reason.h"
 #endif
 
 namespace Shortcut {
@@ -114,16 +116,32 @@ namespace {
 
 std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
+// The desktop folder, made when it does not exist (a profile whose desktop was removed, a folder the
+// shell names that nobody made yet): the folder alone, never its parent. False with the system's reason
+// when it is not a folder afterwards.
+bool desktopFolderMade(const QString &folder, QString *problem)
+{
+    if (FileOps::dirExists(folder))
+        return true;
+    if (CreateDirectoryW(wide(folder).c_str(), nullptr) || FileOps::dirExists(folder))
+        return true;
+    const DWORD error = GetLastError();
+    if (problem)
+        *problem = QStringLiteral("Cannot create the desktop folder ") + QDir::toNativeSeparators(folder) +
+                   QStringLiteral(": ") + Win32::reason(error);
+    return false;
+}
+
 Made save(const ShortcutSpec &spec, bool replace, QString *problem)
 {
-    if (spec.folder.isEmpty() || !FileOps::dirExists(spec.folder) || spec.name.isEmpty()) {
+    if (spec.folder.isEmpty() || spec.name.isEmpty()) {
         if (problem)
-            *problem = spec.folder.isEmpty()
-                           ? QStringLiteral("No desktop folder is known")
-                           : QStringLiteral("Cannot write ") + QDir::toNativeSeparators(shortcutPath(spec)) +
-                                 QStringLiteral(": the desktop folder does not exist");
+            *problem = spec.folder.isEmpty() ? QStringLiteral("No desktop folder is known")
+                                             : QStringLiteral("The shortcut has no name");
         return Made::Failed;
     }
+    if (!desktopFolderMade(spec.folder, problem))
+        return Made::Failed;
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool ok = false, taken = false;
     // The system's reason for the first step that failed.

@@ -1,6 +1,9 @@
 // tarvix-cli as a user runs it: the built program in a program folder of its own with the distribution
 // as the build lays it out, a Wine prefix with a real system.reg and a compiler tree, no display and
-// no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal).
+// no QT_QPA_PLATFORM in its environment, standard input a pipe (no terminal). On Windows the program
+// (tarvix-cli.exe with the libraries it needs beside it) finds the compiler in the system's registry,
+// where the world writes the compiler's key, and the world's own folders stand in for the user's
+// desktop and local application data (the user's shell folders, set back when the world ends).
 #include "engine/model/Layout.h"
 #include "engine/state/TreeLock.h"
 #include "platform/FileOps.h"
@@ -27,16 +30,116 @@
 #include <iostream>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#endif
+
 namespace {
 
 const QString kPascalWin = QStringLiteral("C:\\Program Files (x86)\\Mikroelektronika\\mikroPascal PRO for PIC");
+
+#ifdef Q_OS_WIN
+// A value of the registry for as long as a world lives: set as the world needs it, then put back as it
+// was, or deleted with the keys made for it.
+class RegistryValue {
+public:
+    // key below root, in the view view (KEY_WOW64_32KEY: what 32-bit programs see).
+    RegistryValue(HKEY root, const QString &key, const QString &name, REGSAM view = 0)
+        : root_(root), key_(key), name_(name), view_(view)
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(root_, wide(key_).c_str(), 0, KEY_QUERY_VALUE | view_, &h) != ERROR_SUCCESS)
+            return;
+        DWORD size = 0;
+        if (RegQueryValueExW(h, wide(name_).c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+            before_.resize(qsizetype(size));
+            had_ = RegQueryValueExW(h, wide(name_).c_str(), nullptr, &type_, reinterpret_cast<BYTE *>(before_.data()),
+                                    &size) == ERROR_SUCCESS;
+        }
+        RegCloseKey(h);
+    }
+    ~RegistryValue()
+    {
+        if (had_) {
+            write(type_, before_);
+        } else if (HKEY h = nullptr;
+                   RegOpenKeyExW(root_, wide(key_).c_str(), 0, KEY_SET_VALUE | view_, &h) == ERROR_SUCCESS) {
+            RegDeleteValueW(h, wide(name_).c_str());
+            RegCloseKey(h);
+        }
+        // The keys made for the value, the deepest first.
+        for (auto it = made_.crbegin(); it != made_.crend(); ++it)
+            RegDeleteKeyExW(root_, wide(*it).c_str(), view_, 0);
+    }
+    RegistryValue(const RegistryValue &) = delete;
+    RegistryValue &operator=(const RegistryValue &) = delete;
+
+    void set(const QString &text, DWORD type = REG_SZ)
+    {
+        const std::wstring w = wide(text);
+        EXPECT_TRUE(write(
+            type, QByteArray(reinterpret_cast<const char *>(w.c_str()), qsizetype((w.size() + 1) * sizeof(wchar_t)))))
+            << key_.toStdString() << " " << name_.toStdString();
+    }
+    // The value gone, for a world without it (the keys stay).
+    void remove()
+    {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(root_, wide(key_).c_str(), 0, KEY_SET_VALUE | view_, &h) != ERROR_SUCCESS)
+            return;
+        RegDeleteValueW(h, wide(name_).c_str());
+        RegCloseKey(h);
+    }
+
+private:
+    static std::wstring wide(const QString &s) { return s.toStdWString(); }
+    bool write(DWORD type, const QByteArray &bytes)
+    {
+        // Each missing key on the way is made, and noted.
+        QString path;
+        for (const QString &part : key_.split(QLatin1Char('\\'))) {
+            path += (path.isEmpty() ? QString() : QStringLiteral("\\")) + part;
+            HKEY h = nullptr;
+            DWORD disposition = 0;
+            if (RegCreateKeyExW(root_, wide(path).c_str(), 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &h,
+                                &disposition) != ERROR_SUCCESS)
+                return false;
+            if (disposition == REG_CREATED_NEW_KEY)
+                made_ << path;
+            if (path == key_) {
+                const bool ok =
+                    RegSetValueExW(h, wide(name_).c_str(), 0, type, reinterpret_cast<const BYTE *>(bytes.constData()),
+                                   DWORD(bytes.size())) == ERROR_SUCCESS;
+                RegCloseKey(h);
+                return ok;
+            }
+            RegCloseKey(h);
+        }
+        return false;
+    }
+    HKEY root_;
+    QString key_, name_;
+    REGSAM view_;
+    bool had_ = false;
+    DWORD type_ = REG_SZ;
+    QByteArray before_;
+    QStringList made_;
+};
+
+const QString kCompilerKey = QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC");
+const QString kShellFolders =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
+#endif
 
 struct Result {
     int code = -1;
     QString out, err;
 };
 
-// A user's world: the program folder, a home, a Wine prefix with mikroPascal in its registry.
+// A user's world: the program folder, a home, a Wine prefix with mikroPascal in its registry (on
+// Windows a folder standing in for drive C:, and the compiler's key in the system's registry).
 struct CliWorld {
     QTemporaryDir root;
     QString prog = root.filePath(QStringLiteral("program"));
@@ -44,10 +147,28 @@ struct CliWorld {
     QString state = root.filePath(QStringLiteral("state"));
     QString wine = root.filePath(QStringLiteral("wine"));
     QString inst;
+    // The compiler folder in its Windows form, as the registry holds it and status names it beside the
+    // folder.
+    QString windowsForm = kPascalWin;
+    // Where a command says it found the compiler.
+#ifdef Q_OS_WIN
+    QString foundFrom = QStringLiteral("the registry");
+#else
+    QString foundFrom = QStringLiteral("WINEPREFIX=") + wine;
+#endif
     // The folder the program runs in, and variables of its environment set otherwise (an empty value:
     // not set at all).
     QString cwd = root.path();
     QMap<QString, QString> vars;
+    // On Windows whether the registry holds the compiler's key (false: a system without the compiler).
+    bool compilerInRegistry = true;
+#ifdef Q_OS_WIN
+    // (Set again before each run, from a world that may be const.)
+    mutable RegistryValue compilerKey{HKEY_LOCAL_MACHINE, kCompilerKey, QString(), KEY_WOW64_32KEY};
+    mutable RegistryValue compilerVersion{HKEY_LOCAL_MACHINE, kCompilerKey, QStringLiteral("Version"), KEY_WOW64_32KEY};
+    mutable RegistryValue desktopFolder{HKEY_CURRENT_USER, kShellFolders, QStringLiteral("Desktop")};
+    mutable RegistryValue localAppData{HKEY_CURRENT_USER, kShellFolders, QStringLiteral("Local AppData")};
+#endif
 
     CliWorld()
     {
@@ -56,19 +177,71 @@ struct CliWorld {
         QFile::remove(Layout::join(prog, QStringLiteral("Tarvix.ini")));
         EXPECT_TRUE(FileOps::copyFile(Layout::join(Fixtures::distSource(), QStringLiteral("Tarvix.ini")),
                                       Layout::join(prog, QStringLiteral("Tarvix.ini"))));
-        const QString cli = Layout::join(prog, QStringLiteral("tarvix-cli"));
+        const QString cli = program();
         EXPECT_TRUE(QFile::copy(QStringLiteral(TARVIX_CLI), cli));
         QFile::setPermissions(cli, QFile::permissions(cli) | QFile::ExeOwner);
+#ifdef Q_OS_WIN
+        // The libraries the program needs lie beside it, as in the unpacked folder.
+        const QDir built = QFileInfo(QStringLiteral(TARVIX_CLI)).absoluteDir();
+        for (const QString &dll : built.entryList({QStringLiteral("*.dll")}, QDir::Files))
+            EXPECT_TRUE(QFile::copy(built.filePath(dll), Layout::join(prog, dll))) << dll.toStdString();
+        inst = FileOps::canonicalPath(root.path()) + QStringLiteral("/wine/drive_c") +
+               QDir::fromNativeSeparators(kPascalWin.mid(2));
+        windowsForm = QDir::toNativeSeparators(inst);
+        useFolders();
+#else
         WinePrefix prefix(wine);
         prefix.addCompilerKey(QStringLiteral("mikroPascal"), kPascalWin, QStringLiteral("710"));
         prefix.write();
         inst = prefix.unixPath(kPascalWin);
+#endif
         Fixtures::makeCompilerTree(inst, 0);
         TestTree::mkdirs(Layout::join(home, QStringLiteral("Desktop")));
     }
 
+    QString program() const
+    {
+#ifdef Q_OS_WIN
+        return Layout::join(prog, QStringLiteral("tarvix-cli.exe"));
+#else
+        return Layout::join(prog, QStringLiteral("tarvix-cli"));
+#endif
+    }
+    // The lasting log the program writes in the state folder.
+    QString lastingLog() const { return lastingLogIn(state); }
+    static QString lastingLogIn(const QString &stateFolder)
+    {
+#ifdef Q_OS_WIN
+        return Layout::join(stateFolder, QStringLiteral("Tarvix/tarvix.log")); // %LOCALAPPDATA%\Tarvix
+#else
+        return Layout::join(stateFolder, QStringLiteral("tarvix/tarvix.log")); // $XDG_STATE_HOME/tarvix
+#endif
+    }
+
+    // On Windows the compiler's key of this world, its desktop and its local application data (its
+    // state folder as it is now), as the registry and the shell name them to a program started next.
+    void useFolders() const
+    {
+#ifdef Q_OS_WIN
+        if (compilerInRegistry) {
+            compilerKey.set(windowsForm + QLatin1Char('\\'));
+            compilerVersion.set(QStringLiteral("710"));
+        } else {
+            compilerKey.remove();
+            compilerVersion.remove();
+        }
+        desktopFolder.set(QDir::toNativeSeparators(Layout::join(home, QStringLiteral("Desktop"))), REG_EXPAND_SZ);
+        localAppData.set(QDir::toNativeSeparators(state), REG_EXPAND_SZ);
+#endif
+    }
+
     QProcessEnvironment environment() const
     {
+#ifdef Q_OS_WIN
+        // The system's own; the user's folders come from the shell folders (useFolders()).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+#else
         // Nothing of a display: no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM.
         QProcessEnvironment env;
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -80,6 +253,7 @@ struct CliWorld {
         const QByteArray asan = qgetenv("ASAN_OPTIONS");
         if (!asan.isEmpty())
             env.insert(QStringLiteral("ASAN_OPTIONS"), QString::fromLocal8Bit(asan));
+#endif
         for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
             if (it.value().isEmpty())
                 env.remove(it.key());
@@ -92,10 +266,11 @@ struct CliWorld {
     // Runs the program; with killAfterLines, kills it once that many lines came on standard output.
     Result run(const QStringList &args, int killAfterLines = 0) const
     {
+        useFolders();
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setWorkingDirectory(cwd);
-        p.start(Layout::join(prog, QStringLiteral("tarvix-cli")), args);
+        p.start(program(), args);
         EXPECT_TRUE(p.waitForStarted(10000));
         p.closeWriteChannel();
         Result r;
@@ -110,6 +285,11 @@ struct CliWorld {
         out += p.readAllStandardOutput();
         r.out = QString::fromUtf8(out);
         r.err = QString::fromUtf8(p.readAllStandardError());
+#ifdef Q_OS_WIN
+        // A console program's line ends.
+        r.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        r.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         return r;
     }
@@ -127,6 +307,39 @@ struct CliWorld {
     }
     QString lib(Family f, const QString &name) const { return Layout::join(Layout::familyLibDir(inst, f), name); }
 };
+
+// A copy of a folder with the bytes and the time of every file (cp -a; on Windows through the
+// program's own copy, which keeps the time).
+bool copyFolder(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = Layout::join(to, QDir(from).relativeFilePath(path));
+        if (it.fileInfo().isDir()
+                ? !QDir().mkpath(target)
+                : !QDir().mkpath(QFileInfo(target).absolutePath()) || !FileOps::copyFile(path, target))
+            return false;
+    }
+    return true;
+#else
+    return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}) == 0;
+#endif
+}
+
+void removeFolders(const QStringList &folders)
+{
+#ifdef Q_OS_WIN
+    for (const QString &folder : folders)
+        QDir(folder).removeRecursively();
+#else
+    QProcess::execute(QStringLiteral("rm"), QStringList{QStringLiteral("-rf")} + folders);
+#endif
+}
 
 std::string text(const Result &r)
 {
@@ -168,7 +381,7 @@ TEST(Cli, CommandTable)
          {}},
         {{"setup", "--dry-run"},
          0,
-         "would save the mE libs of P18 into " + Layout::familyBackupDir(w.inst, Family::P18),
+         "would save the mE libs of P18 into " + TestTree::shown(Layout::familyBackupDir(w.inst, Family::P18)),
          "",
          Nothing,
          {}},
@@ -204,19 +417,24 @@ TEST(Cli, CommandTable)
          Something,
          [&] { EXPECT_EQ(TestTree::readFile(mathLib), stockMath); }},
         {{"restore", "all"}, 0, "mE libs are in force in P18 and P16enh: nothing to restore.", "", Nothing, {}},
-        {{"remove", "--dry-run"}, 0, "would remove the package folder " + Layout::packageRoot(w.inst), "", Nothing, {}},
-        {{"remove"}, 4, "", "Remove the replacement libs package from " + w.inst, Nothing, {}},
+        {{"remove", "--dry-run"},
+         0,
+         "would remove the package folder " + TestTree::shown(Layout::packageRoot(w.inst)),
+         "",
+         Nothing,
+         {}},
+        {{"remove"}, 4, "", "Remove the replacement libs package from " + TestTree::shown(w.inst), Nothing, {}},
         {{"verify", "--dry-run"}, 2, "", "--dry-run is for the commands that change files", Nothing, {}},
         {{"completion", "bash", "--json"}, 2, "", "--json is for status, list, check, apply, init, setup", Nothing, {}},
         {{"list", "--path", "/"}, 2, "", "list works on no compiler tree", Nothing, {}},
         {{"frobnicate"}, 2, "", "unknown command 'frobnicate'", Nothing, {}},
         {{"remove", "--yes"},
          0,
-         "Replacement libs package has been removed from " + w.inst,
+         "Replacement libs package has been removed from " + TestTree::shown(w.inst),
          "",
          Something,
          [&] { EXPECT_EQ(TestTree::snapshotDiff(untouched, w.tree()), QStringList()); }},
-        {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + w.inst, "", Nothing, {}},
+        {{"remove", "--yes"}, 0, "Replacement libs are not installed in " + TestTree::shown(w.inst), "", Nothing, {}},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
@@ -234,8 +452,7 @@ TEST(Cli, CommandTable)
     }
     // Every engine line also went to the lasting log, with the face and the command's id, and the
     // command's first line with the tree.
-    const QString log =
-        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    const QString log = QString::fromUtf8(TestTree::readFile(w.lastingLog()));
     const auto removed = QRegularExpression(QStringLiteral(" tarvix-cli (#[0-9a-f]{6}) Replacement libs package has "
                                                            "been removed\\.\n"))
                              .match(log);
@@ -261,20 +478,22 @@ TEST(Cli, DryRunsWriteNoLastingLog)
         EXPECT_FALSE(QFileInfo::exists(w.state)) << text(r);
         // Into a lasting log that exists nothing is added either.
         w.state = kept;
-        const QByteArray log = TestTree::readFile(Layout::join(kept, QStringLiteral("tarvix/tarvix.log")));
+        const QByteArray log = TestTree::readFile(CliWorld::lastingLogIn(kept));
         const Result again = w.run(args);
         EXPECT_EQ(again.code, 0) << text(again);
-        EXPECT_EQ(TestTree::readFile(Layout::join(kept, QStringLiteral("tarvix/tarvix.log"))), log);
+        EXPECT_EQ(TestTree::readFile(CliWorld::lastingLogIn(kept)), log);
     };
-    dryRun({"setup", "--dry-run"}, QStringLiteral("would enter the package in ") + Layout::packagesIni(w.inst));
+    dryRun({"setup", "--dry-run"},
+           QStringLiteral("would enter the package in ") + TestTree::shown(Layout::packagesIni(w.inst)));
     ASSERT_FALSE(QFileInfo::exists(kept));
     ASSERT_EQ(w.run({"setup", "--yes"}).code, 0);
     ASSERT_EQ(w.run({"activate", "P18", "delays", "math"}).code, 0);
-    ASSERT_TRUE(QFileInfo::exists(Layout::join(kept, QStringLiteral("tarvix/tarvix.log"))));
+    ASSERT_TRUE(QFileInfo::exists(CliWorld::lastingLogIn(kept)));
     dryRun({"activate", "P16enh", "eeprom", "--dry-run"},
            QStringLiteral("  P16enh: replacement lib __Lib_EEPROM.mcl put in force\n"));
     dryRun({"restore", "--dry-run"}, QStringLiteral("  P18: stock lib __Lib_Math.mcl brought back\n"));
-    dryRun({"remove", "--dry-run"}, QStringLiteral("would remove the package folder ") + Layout::packageRoot(w.inst));
+    dryRun({"remove", "--dry-run"},
+           QStringLiteral("would remove the package folder ") + TestTree::shown(Layout::packageRoot(w.inst)));
 }
 
 // A compiler folder whose name holds a line break (a Wine prefix named so) writes one line of the
@@ -288,8 +507,7 @@ TEST(Cli, AFolderNameCannotWriteALineOfTheLastingLog)
     Fixtures::makeCompilerTree(tree, 0);
     const Result r = w.run({QStringLiteral("status"), QStringLiteral("--path"), tree});
     EXPECT_EQ(r.code, 0) << text(r);
-    const QString log =
-        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))));
+    const QString log = QString::fromUtf8(TestTree::readFile(w.lastingLog()));
     ASSERT_FALSE(log.isEmpty());
     // The line break written "\n", and the ']' of the folder's field "\x5D".
     const QString escaped = QString(tree)
@@ -346,8 +564,8 @@ TEST(Cli, JsonAndVerify)
     Result r = w.run({QStringLiteral("status"), QStringLiteral("--json")});
     ASSERT_EQ(r.code, 0) << text(r);
     const QJsonObject status = QJsonDocument::fromJson(r.out.toUtf8()).object();
-    EXPECT_EQ(status.value(QStringLiteral("folder")).toString(), w.inst);
-    EXPECT_EQ(status.value(QStringLiteral("windowsFolder")).toString(), kPascalWin);
+    EXPECT_EQ(status.value(QStringLiteral("folder")).toString(), TestTree::shown(w.inst));
+    EXPECT_EQ(status.value(QStringLiteral("windowsFolder")).toString(), w.windowsForm);
     EXPECT_EQ(status.value(QStringLiteral("packageVersion")).toString(), QStringLiteral("1.11"));
     const QJsonObject families = status.value(QStringLiteral("families")).toObject();
     EXPECT_TRUE(families.value(QStringLiteral("P18")).toObject().value(QStringLiteral("stock")).toBool());
@@ -422,23 +640,17 @@ TEST(Cli, KilledRemovalRunAgainLosesNothing)
         0);
     // The installed state, kept to start each round from.
     const QString saved = w.root.filePath(QStringLiteral("installed"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), w.wine, saved + QStringLiteral("-wine")}),
-              0);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), w.home, saved + QStringLiteral("-home")}),
-              0);
+    ASSERT_TRUE(copyFolder(w.wine, saved + QStringLiteral("-wine")));
+    ASSERT_TRUE(copyFolder(w.home, saved + QStringLiteral("-home")));
     const Result full = w.run({QStringLiteral("remove"), QStringLiteral("--yes")});
     ASSERT_EQ(full.code, 0) << text(full);
     const int lines = int(full.out.count(QLatin1Char('\n')));
     ASSERT_GT(lines, 20);
     for (int kill = 1; kill < lines; ++kill) {
         SCOPED_TRACE(kill);
-        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), w.wine, w.home});
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), saved + QStringLiteral("-wine"), w.wine}),
-            0);
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), saved + QStringLiteral("-home"), w.home}),
-            0);
+        removeFolders({w.wine, w.home});
+        ASSERT_TRUE(copyFolder(saved + QStringLiteral("-wine"), w.wine));
+        ASSERT_TRUE(copyFolder(saved + QStringLiteral("-home"), w.home));
         w.run({QStringLiteral("remove"), QStringLiteral("--yes")}, kill);
         // Each stock lib has a whole copy: in force, or saved in the package.
         for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
@@ -474,7 +686,7 @@ TEST(Cli, WithoutARecordNothingIsClaimed)
     const Result verify = w.run({QStringLiteral("verify")});
     EXPECT_EQ(verify.code, 1) << text(verify);
     EXPECT_TRUE(verify.out.contains(QStringLiteral("The saved mE libs cannot be checked: the package's record ") +
-                                    record + QStringLiteral(" is missing")))
+                                    TestTree::shown(record) + QStringLiteral(" is missing")))
         << text(verify);
     EXPECT_FALSE(verify.out.contains(QStringLiteral("are whole"))) << text(verify);
     EXPECT_FALSE(QFileInfo::exists(record)) << "verify changes nothing";
@@ -763,7 +975,8 @@ TEST(Cli, ASetUpOnAnotherCompilersTreeUndoesItself)
     // mikroBasic package.
     const Result right = w.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), basic});
     EXPECT_EQ(right.code, 0) << text(right);
-    EXPECT_TRUE(right.err.contains(QStringLiteral("tarvix-cli: mikroBasic PRO for PIC in ") + basic)) << text(right);
+    EXPECT_TRUE(right.err.contains(QStringLiteral("tarvix-cli: mikroBasic PRO for PIC in ") + TestTree::shown(basic)))
+        << text(right);
     EXPECT_TRUE(right.err.contains(QStringLiteral(", from --path\n"))) << text(right);
 }
 
@@ -801,9 +1014,10 @@ TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
     CliWorld w;
     for (const QStringList &args : {QStringList{QStringLiteral("status")}, QStringList{QStringLiteral("--help")}}) {
         QProcess p;
+        w.useFolders();
         p.setProcessEnvironment(w.environment());
         p.setStandardOutputFile(QStringLiteral("/dev/full"));
-        p.start(Layout::join(w.prog, QStringLiteral("tarvix-cli")), args);
+        p.start(w.program(), args);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 1) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(
@@ -811,6 +1025,47 @@ TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
                 .contains(QStringLiteral("tarvix-cli: the output could not be written: No space left on device")));
     }
 }
+
+#ifdef Q_OS_WIN
+namespace {
+
+// What a shell link holds, read through the shell's own interface (paths in Qt's form).
+struct LinkFacts {
+    bool read = false;
+    QString target, startIn, icon;
+};
+
+LinkFacts readShellLink(const QString &path)
+{
+    LinkFacts out;
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW *link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void **>(&link)))) {
+        IPersistFile *file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
+            wchar_t text[MAX_PATH * 2] = {};
+            int icon = -1;
+            auto qt = [&text] { return QDir::fromNativeSeparators(QString::fromWCharArray(text)); };
+            if (SUCCEEDED(file->Load(QDir::toNativeSeparators(path).toStdWString().c_str(), STGM_READ))) {
+                out.read = SUCCEEDED(link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH));
+                out.target = qt();
+                out.read = out.read && SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH * 2));
+                out.startIn = qt();
+                out.read = out.read && SUCCEEDED(link->GetIconLocation(text, MAX_PATH * 2, &icon)) && icon == 0;
+                out.icon = qt();
+            }
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(init))
+        CoUninitialize();
+    return out;
+}
+
+} // namespace
+#endif
 
 // The command line makes a desktop shortcut only with --shortcut; the question is answered so on the
 // terminal's standard error.
@@ -829,7 +1084,12 @@ TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
                            (asked ? QStringLiteral("--shortcut: Yes") : QStringLiteral("without --shortcut: No"))))
             << text(r);
         const QStringList desktop = QDir(Layout::join(w.home, QStringLiteral("Desktop"))).entryList(QDir::Files);
-        EXPECT_EQ(desktop, asked ? QStringList{QStringLiteral("Tarvix.desktop")} : QStringList()) << text(r);
+#ifdef Q_OS_WIN
+        const QString shortcut = QStringLiteral("Tarvix.lnk");
+#else
+        const QString shortcut = QStringLiteral("Tarvix.desktop");
+#endif
+        EXPECT_EQ(desktop, asked ? QStringList{shortcut} : QStringList()) << text(r);
     }
     // A home folder without a desktop folder yet: it is made, and the shortcut shows the program's
     // picture, written beside the installed program, and names the window's class.
@@ -837,6 +1097,18 @@ TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
     QDir(Layout::join(fresh.home, QStringLiteral("Desktop"))).removeRecursively();
     const Result made = fresh.run({QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--shortcut")});
     ASSERT_EQ(made.code, 0) << text(made);
+#ifdef Q_OS_WIN
+    // On Windows a shell link: it starts the program copy in the package folder, in that folder, and
+    // shows that program's own icon.
+    const LinkFacts link = readShellLink(Layout::join(fresh.home, QStringLiteral("Desktop/Tarvix.lnk")));
+    ASSERT_TRUE(link.read) << text(made);
+    EXPECT_EQ(link.target.toLower(), Layout::installedProgram(fresh.inst).toLower());
+    EXPECT_EQ(link.startIn.toLower(), Layout::packageRoot(fresh.inst).toLower());
+    EXPECT_EQ(link.icon.toLower(), Layout::installedProgram(fresh.inst).toLower());
+    // (The icon is the one the program carries: the copy holds the program's bytes.)
+    EXPECT_EQ(TestTree::readFile(link.icon), TestTree::readFile(Layout::join(fresh.prog, Layout::kProgramFile)))
+        << link.icon.toStdString();
+#else
     const QString entry =
         QString::fromUtf8(TestTree::readFile(Layout::join(fresh.home, QStringLiteral("Desktop/Tarvix.desktop"))));
     QString icon;
@@ -846,6 +1118,7 @@ TEST(Cli, ADesktopShortcutOnlyWhenAskedFor)
     EXPECT_EQ(icon, Layout::installedIcon(fresh.inst)) << entry.toStdString();
     EXPECT_TRUE(TestTree::readFile(icon).startsWith("\x89PNG\r\n\x1a\n")) << icon.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=Tarvix\n"))) << entry.toStdString();
+#endif
     CliWorld w;
     const Result r = w.run({QStringLiteral("status"), QStringLiteral("--shortcut")});
     EXPECT_EQ(r.code, 2) << text(r);
@@ -1026,7 +1299,9 @@ TEST(Cli, AProjectFileWithAWordItDoesNotKnowIsAUsageError)
         // Beyond ASCII only in a quoted text or a comment, as TOML has it.
         {"[P1\xc9\x9c]\ngroups = []\n", 2, {"tarvix.toml:1: unknown family 'P1\xc9\x9c'"}},
         {"[P18]\ngroups = [\"d\xc3\xa9lays\"]\n", 2, {"tarvix.toml:2: unknown group 'd\xc3\xa9lays'"}},
-        {"# caf\xc3\xa9\npath = \"../caf\xc3\xa9\"\n", 1, {"no such folder: " + w.root.filePath("caf\xc3\xa9")}},
+        {"# caf\xc3\xa9\npath = \"../caf\xc3\xa9\"\n",
+         1,
+         {"no such folder: " + TestTree::shown(w.root.filePath("caf\xc3\xa9"))}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.toml.toStdString());
@@ -1135,6 +1410,99 @@ TEST(Cli, ActivateAndRestoreOfWhatIsInForceChangeNothing)
 // prefix with its package.
 TEST(Cli, TheTargetComesInItsOrderAndSaysWhereFrom)
 {
+#ifdef Q_OS_WIN
+    // On Windows the system's registry stands where the Wine prefixes stand on Linux: --path, the
+    // project file's path, the registry, and only then the folder the window last used. A Wine prefix
+    // named is refused with the way to name the folder; list shows the compilers of the registry.
+    CliWorld w;
+    const QString saved = w.root.filePath(QStringLiteral("saved/mikroPascal"));
+    Fixtures::makeCompilerTree(saved, 0);
+    TestTree::writeFile(Layout::join(w.prog, QStringLiteral("Tarvix.ini")),
+                        ("Tarvix parameters:\n\nInstDir=" + saved + "\nCompiler=0\n").toUtf8());
+    const QString project = makeProject(w, "[P18]\ngroups = []\n");
+    const QString projectFile = TestTree::shown(Layout::join(project, QStringLiteral("tarvix.toml")));
+    const QString projectPath = "path = \"../saved/mikroPascal\"\n";
+    const struct {
+        QString toml; // the project file (empty: none)
+        QStringList args;
+        QString folder; // the target
+        QString from;   // where it came from, as said
+    } cases[] = {
+        {"", {}, w.inst, "the registry"},
+        {"", {"--path", saved}, saved, "--path"},
+        {projectPath, {}, saved, projectFile + " (path)"},
+        {projectPath, {"--path", w.inst}, w.inst, "--path"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.toml + QStringLiteral(" | ") + c.args.join(' ')).toStdString());
+        TestTree::writeFile(Layout::join(project, QStringLiteral("tarvix.toml")), c.toml.toUtf8());
+        if (c.toml.isEmpty())
+            QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+        const Result json = w.run(QStringList{QStringLiteral("status"), QStringLiteral("--json")} + c.args);
+        EXPECT_EQ(json.code, 0) << text(json);
+        const QJsonObject target = jsonOf(json).value(QStringLiteral("target")).toObject();
+        EXPECT_EQ(target.value(QStringLiteral("folder")).toString(), TestTree::shown(c.folder)) << text(json);
+        EXPECT_EQ(target.value(QStringLiteral("windowsFolder")).toString(), TestTree::shown(c.folder)) << text(json);
+        EXPECT_EQ(target.value(QStringLiteral("from")).toString(), c.from) << text(json);
+        const Result plain = w.run(QStringList{QStringLiteral("status")} + c.args);
+        EXPECT_TRUE(plain.out.startsWith(QStringLiteral("Target:    from ") + c.from + QLatin1Char('\n')))
+            << text(plain);
+        EXPECT_TRUE(
+            plain.err.startsWith(QStringLiteral("tarvix-cli: mikroPascal PRO for PIC in ") + TestTree::shown(c.folder)))
+            << text(plain);
+        EXPECT_TRUE(plain.err.contains(QStringLiteral(", from ") + c.from + QLatin1Char('\n'))) << text(plain);
+        EXPECT_EQ(w.run(QStringList{QStringLiteral("status"), QStringLiteral("-q")} + c.args).err, QString());
+    }
+
+    // A Wine prefix, named on the command line or in the project file.
+    const QString named = "a Wine prefix is named (";
+    const QString why = "), but on Windows the compiler is found in the registry: name its folder with --path DIR\n";
+    QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+    Result r = w.run({QStringLiteral("status"), QStringLiteral("--prefix"), w.wine});
+    EXPECT_EQ(r.code, 1) << text(r);
+    EXPECT_TRUE(r.err.contains(named + "--prefix " + w.wine + why)) << text(r);
+    TestTree::writeFile(Layout::join(project, QStringLiteral("tarvix.toml")), "prefix = \"~/.wine\"\n");
+    r = w.run({QStringLiteral("status")});
+    EXPECT_EQ(r.code, 1) << text(r);
+    EXPECT_TRUE(r.err.contains(named + projectFile + " (prefix = ")) << text(r);
+    EXPECT_TRUE(r.err.contains(why)) << text(r);
+
+    // No key in the registry: the folder the window last used.
+    QFile::remove(Layout::join(project, QStringLiteral("tarvix.toml")));
+    w.compilerInRegistry = false;
+    r = w.run({QStringLiteral("status"), QStringLiteral("--json")});
+    EXPECT_EQ(jsonOf(r).value(QStringLiteral("target")).toObject().value(QStringLiteral("folder")).toString(),
+              TestTree::shown(saved))
+        << text(r);
+    EXPECT_EQ(jsonOf(r).value(QStringLiteral("target")).toObject().value(QStringLiteral("from")).toString(),
+              QStringLiteral("the folder the window last used (its settings)"));
+
+    // list: every compiler the registry names, with the package's state.
+    w.compilerInRegistry = true;
+    ASSERT_EQ(w.run({QStringLiteral("setup"), QStringLiteral("--yes")}).code, 0);
+    const QString basicKey = QStringLiteral("SOFTWARE\\mikroElektronika\\mikroBasic PRO for PIC");
+    RegistryValue basicFolder{HKEY_LOCAL_MACHINE, basicKey, QString(), KEY_WOW64_32KEY};
+    RegistryValue basicVersion{HKEY_LOCAL_MACHINE, basicKey, QStringLiteral("Version"), KEY_WOW64_32KEY};
+    const QString basic = w.root.filePath(QStringLiteral("mB"));
+    Fixtures::makeCompilerTree(basic, 1);
+    basicFolder.set(TestTree::shown(basic) + QLatin1Char('\\'));
+    basicVersion.set(QStringLiteral("700"));
+    r = w.run({QStringLiteral("list"), QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << text(r);
+    const QJsonArray compilers = jsonOf(r).value(QStringLiteral("compilers")).toArray();
+    ASSERT_EQ(compilers.size(), 2) << text(r);
+    EXPECT_EQ(compilers.at(0).toObject().value(QStringLiteral("folder")).toString(), TestTree::shown(w.inst));
+    EXPECT_EQ(compilers.at(0).toObject().value(QStringLiteral("packageVersion")).toString(), QStringLiteral("1.11"));
+    EXPECT_EQ(compilers.at(1).toObject().value(QStringLiteral("compiler")).toString(), QStringLiteral("mikroBasic"));
+    EXPECT_FALSE(compilers.at(1).toObject().value(QStringLiteral("packageInstalled")).toBool());
+    r = w.run({QStringLiteral("list")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("mikroPascal PRO for PIC 7.10 in ") + TestTree::shown(w.inst) +
+                               QStringLiteral(" - replacement libs 1.11: P18 stock, P16enh stock\n")))
+        << text(r);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("mikroBasic PRO for PIC 7.00 in ") + TestTree::shown(basic) +
+                               QStringLiteral(" - replacement libs not installed\n")))
+        << text(r);
+#else
     CliWorld w;
     const QString mine = Layout::join(w.home, QStringLiteral(".wine"));
     WinePrefix other(mine);
@@ -1220,6 +1588,7 @@ TEST(Cli, TheTargetComesInItsOrderAndSaysWhereFrom)
                                again.unixPath(QStringLiteral("C:\\mB")) +
                                QStringLiteral(" - replacement libs not installed\n")))
         << text(r);
+#endif
 }
 
 // Where there is no compiler, the error names what was tried (WINEPREFIX, the prefixes searched, the
@@ -1237,6 +1606,22 @@ TEST(Cli, NoCompilerNamesWhatWasTried)
         QStringList args;
         QStringList says;
     } cases[] = {
+#ifdef Q_OS_WIN
+        // On Windows: a registry without the compiler's key, a Wine prefix named, a folder that is none.
+        {"",
+         {},
+         {"No installation path has been found!",
+          "no mikroPascal PRO for PIC found; tried the registry (HKEY_LOCAL_MACHINE\\SOFTWARE\\mikroElektronika\\"
+          "mikroPascal PRO for PIC); the folder the window last used (none for mikroPascal PRO for PIC). Name the "
+          "compiler folder with --path DIR.\n"}},
+        {"",
+         {"--prefix", plain},
+         {"a Wine prefix is named (--prefix " + plain +
+          "), but on Windows the compiler is found in the registry: name its folder with --path DIR"}},
+        {"", {"--path", plain}, {TestTree::shown(plain) + " is no compiler folder: it holds no Uses\\P18 (--path)"}},
+    };
+    w.compilerInRegistry = false;
+#else
         {w.root.filePath(QStringLiteral("nonexistent")),
          {},
          {"the registry of WINEPREFIX=" + w.root.filePath(QStringLiteral("nonexistent")) + " (no Wine prefix there)",
@@ -1249,6 +1634,7 @@ TEST(Cli, NoCompilerNamesWhatWasTried)
         {"", {"--prefix", plain}, {plain + " is no Wine prefix: it holds no system.reg and dosdevices (--prefix "}},
         {w.wine, {"--path", plain}, {plain + " is no compiler folder: it holds no Uses\\P18 (--path)"}},
     };
+#endif
     for (const auto &c : cases) {
         SCOPED_TRACE((c.winePrefix + QStringLiteral(" | ") + c.args.join(' ')).toStdString());
         w.vars.insert(QStringLiteral("WINEPREFIX"), c.winePrefix);
@@ -1324,7 +1710,8 @@ TEST(Cli, EveryCommandSpeaksJson)
         EXPECT_EQ(o.value(QStringLiteral("ok")).toBool(), r.code == 0);
         EXPECT_TRUE(o.contains(QStringLiteral("log")) && o.contains(QStringLiteral("outcome"))) << text(r);
         if (command != QLatin1String("list"))
-            EXPECT_EQ(o.value(QStringLiteral("target")).toObject().value(QStringLiteral("folder")).toString(), w.inst)
+            EXPECT_EQ(o.value(QStringLiteral("target")).toObject().value(QStringLiteral("folder")).toString(),
+                      TestTree::shown(w.inst))
                 << text(r);
     }
     EXPECT_EQ(TestTree::snapshotDiff(before, w.tree()), QStringList());
@@ -1369,6 +1756,10 @@ TEST(Cli, QuietOutputAndProgress)
         w.run({QStringLiteral("remove"), QStringLiteral("--dry-run")}).err.contains(QStringLiteral("working")));
 
     // On a terminal (script gives the program one for both streams): quiet, so the counter shows.
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the counter on a terminal: script(1) gives a program a Linux terminal; a Windows console "
+                    "cannot be given to the program from here";
+#endif
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     QProcess p;
@@ -1396,8 +1787,7 @@ TEST(Cli, TheLastingLogHoldsEachCommandUnderItsId)
             .code,
         0);
     const QStringList lines =
-        QString::fromUtf8(TestTree::readFile(Layout::join(w.state, QStringLiteral("tarvix/tarvix.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString::fromUtf8(TestTree::readFile(w.lastingLog())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QRegularExpression line(QStringLiteral("^\\S+ tarvix-cli (#[0-9a-f]{6}) (.*)$"));
     QStringList ids;
     QMap<QString, QStringList> byId;
@@ -1413,7 +1803,7 @@ TEST(Cli, TheLastingLogHoldsEachCommandUnderItsId)
     EXPECT_EQ(activate.first(),
               QStringLiteral("[") + w.inst + QStringLiteral("] tarvix-cli activate P18 delays --yes"));
     EXPECT_TRUE(activate.contains(QStringLiteral("target: mikroPascal PRO for PIC in ") + w.inst +
-                                  QStringLiteral(", from WINEPREFIX=") + w.wine));
+                                  QStringLiteral(", from ") + w.foundFrom));
     EXPECT_TRUE(activate.contains(QStringLiteral("  replacement lib __Lib_Delays.mpas has been copied")));
     EXPECT_TRUE(activate.last().startsWith(
         QStringLiteral("outcome: exit 0: Chosen replacement libs for P18 have been activated.")))
@@ -1421,4 +1811,30 @@ TEST(Cli, TheLastingLogHoldsEachCommandUnderItsId)
     // The compiler folder is on the first line alone.
     for (const QString &l : activate.mid(1))
         EXPECT_FALSE(l.startsWith(QLatin1Char('['))) << l.toStdString();
+}
+
+// A compiler folder whose name goes beyond ASCII and beyond any one code page (Greek, Cyrillic, CJK):
+// --path takes it as typed, and standard error, the JSON and the lasting log name it as it is.
+TEST(Cli, AFolderBeyondASCIIIsTakenAndNamedAsItIs)
+{
+    CliWorld w;
+    const QString tree = w.root.filePath(QString::fromUtf8("\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 "
+                                                           "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80 "
+                                                           "\xe4\xbe\x8b/mikroPascal"));
+    Fixtures::makeCompilerTree(tree, 0);
+    const QStringList setup{QStringLiteral("setup"), QStringLiteral("--yes"), QStringLiteral("--path"), tree};
+    Result r = w.run(setup);
+    ASSERT_EQ(r.code, 0) << text(r);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("tarvix-cli: mikroPascal PRO for PIC in ") + TestTree::shown(tree) +
+                               QStringLiteral(", from --path\n")))
+        << text(r);
+    EXPECT_TRUE(QFileInfo::exists(Layout::recordFile(tree)));
+    r = w.run({QStringLiteral("status"), QStringLiteral("--json"), QStringLiteral("--path"), tree});
+    ASSERT_EQ(r.code, 0) << text(r);
+    EXPECT_EQ(jsonOf(r).value(QStringLiteral("folder")).toString(), TestTree::shown(tree)) << text(r);
+    EXPECT_EQ(jsonOf(r).value(QStringLiteral("packageVersion")).toString(), QStringLiteral("1.11")) << text(r);
+    const QString log = QString::fromUtf8(TestTree::readFile(w.lastingLog()));
+    EXPECT_TRUE(log.contains(QStringLiteral(" [") + tree + QStringLiteral("] tarvix-cli ") +
+                             setup.join(QLatin1Char(' ')) + QLatin1Char('\n')))
+        << log.toStdString();
 }

@@ -153,6 +153,8 @@ int main(int argc, char *argv[])
     if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("folder-panel")) {
         step("The folder panel with the drives of every Wine prefix");
         form.InstPath->trigger();
+        // (Under Wine the panel is on the screen only after the window has painted it.)
+        settle(500);
         TShellTreeView *tree = form.InstDirPanel->StShellTreeView1();
         tree->collapseAll();
         tree->selectPath(form.engine().state().InstDir);

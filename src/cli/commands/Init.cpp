@@ -12,8 +12,10 @@ int init(Runner &r)
 {
     Engine &e = r.engine;
     const QString file = r.o.project.isEmpty() ? QDir::current().filePath(ProjectFile::kName) : r.o.project;
+    // The file as the command's lines name it: in the system's form.
+    const QString shown = QDir::toNativeSeparators(file);
     if (FileOps::fileExists(file) && !r.o.force) {
-        r.face.error(file + QStringLiteral(" is there already: tarvix-cli init --force writes over it"));
+        r.face.error(shown + QStringLiteral(" is there already: tarvix-cli init --force writes over it"));
         return Failed;
     }
     ProjectFile p;
@@ -38,19 +40,19 @@ int init(Runner &r)
         }
     }
     const QString text = projectFileText(p);
-    r.json[QStringLiteral("project")] = file;
+    r.json[QStringLiteral("project")] = shown;
     r.json[QStringLiteral("text")] = text;
     if (r.o.dryRun) {
-        r.say(QStringLiteral("would write ") + file + QStringLiteral(":"));
+        r.say(QStringLiteral("would write ") + shown + QStringLiteral(":"));
         for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             r.say(QStringLiteral("  ") + line);
         return Done;
     }
     if (!FileOps::writeFileAtomically(file, text.toUtf8())) {
-        r.face.error(file + QStringLiteral(" could not be written"));
+        r.face.error(shown + QStringLiteral(" could not be written"));
         return Failed;
     }
-    r.say(QStringLiteral("Written ") + file + QStringLiteral(" (") + compilerNameOf(e.state().Compiler) +
+    r.say(QStringLiteral("Written ") + shown + QStringLiteral(" (") + compilerNameOf(e.state().Compiler) +
           QStringLiteral(", what is in force now)."));
     return Done;
 }

@@ -107,7 +107,8 @@ int list(Runner &r)
             r.say((place.prefix.isEmpty() ? QString() : place.prefix + QStringLiteral(": ")) + compilerNameOf(c) +
                   QStringLiteral(" PRO for PIC") +
                   (e.state().Ver.isEmpty() ? QString() : QLatin1Char(' ') + e.state().Ver) + QStringLiteral(" in ") +
-                  (folder.isEmpty() ? *key->defaultValue : folder) + QStringLiteral(" - ") + state);
+                  (folder.isEmpty() ? *key->defaultValue : QDir::toNativeSeparators(folder)) + QStringLiteral(" - ") +
+                  state);
         }
     }
     r.json[QStringLiteral("compilers")] = found;

@@ -32,7 +32,7 @@ int setup(Runner &r)
                   QDir::toNativeSeparators(Layout::packageRoot(e.state().InstDir)));
             for (Family f : families())
                 r.dry(QStringLiteral("save the mE libs of ") + familyRow(f).name + QStringLiteral(" into ") +
-                      Layout::familyBackupDir(e.state().InstDir, f));
+                      QDir::toNativeSeparators(Layout::familyBackupDir(e.state().InstDir, f)));
             r.dry(QStringLiteral("enter the package in ") +
                   QDir::toNativeSeparators(Layout::packagesIni(e.state().InstDir)));
             if (r.o.shortcut)

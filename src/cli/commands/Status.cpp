@@ -57,7 +57,12 @@ int status(Runner &r)
     QJsonObject &json = r.json;
     const QString prefix =
         e.env().registry && !e.env().registry->foundIn().isEmpty() ? e.env().registry->foundIn() : e.env().winePrefix;
+#ifdef Q_OS_WIN
+    // On Windows the folder is in its Windows form already.
+    const QString windows = QDir::toNativeSeparators(e.state().InstDir);
+#else
     const QString windows = e.env().registry ? e.env().registry->windowsPath(e.state().InstDir) : QString();
+#endif
     json[QStringLiteral("compiler")] = e.CompilerName() + QStringLiteral(" PRO for PIC");
     json[QStringLiteral("version")] = e.state().Ver;
     json[QStringLiteral("prefix")] = prefix;

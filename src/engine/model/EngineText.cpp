@@ -81,6 +81,7 @@ const std::vector<const char *> &templates()
         QT_TRANSLATE_NOOP("Engine", "Cancel or Escape closes the panel without a change."),
         QT_TRANSLATE_NOOP("Engine", "There is no folder %1."),
         QT_TRANSLATE_NOOP("Engine", "Type a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."),
+        QT_TRANSLATE_NOOP("Engine", "Type the folder's full path (C:\\... or \\\\server\\share\\...)."),
         QT_TRANSLATE_NOOP("Engine", "This does not seem to be mE compiler for PIC installation path."),
         QT_TRANSLATE_NOOP("Engine", "Cannot identify the compiler!"),
         QT_TRANSLATE_NOOP("Engine", "It is not possible to proceed with chosen path!"),

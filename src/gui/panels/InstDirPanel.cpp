@@ -85,9 +85,16 @@ void InstDirPanel::buildControls()
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setObjectName(QStringLiteral("InstDirPathEdit"));
     pathEdit_->setAccessibleName(WindowText::tr("Folder path"));
+#ifdef Q_OS_WIN
+    // On Windows a folder is the system's own: a drive's path or a share's.
+    pathEdit_->setPlaceholderText(WindowText::tr("Type a folder: C:\\Program Files (x86)\\..."));
+    pathEdit_->setToolTip(
+        WindowText::tr("The folder's full path (C:\\... or \\\\server\\share\\...); Enter selects the folder"));
+#else
     pathEdit_->setPlaceholderText(WindowText::tr("Type a folder: /home/... or C:\\Program Files (x86)\\..."));
     pathEdit_->setToolTip(WindowText::tr("A Linux path, or a Windows path of the compiler's Wine prefix; "
                                          "Enter selects the folder"));
+#endif
     pathEdit_->setGeometry(8, 206, 361, 25);
 
     hiddenBox_ = new QCheckBox(WindowText::tr("Hidden"), this);
@@ -154,6 +161,18 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
         return false;
     }
     QString path;
+#ifdef Q_OS_WIN
+    // A drive's path (C:\..., C:/...) or a share's (\\server\share\...), with either slash.
+    if (const QString qt = QDir::fromNativeSeparators(typed);
+        QDir::isAbsolutePath(qt) && !qt.startsWith(QLatin1Char(':')) &&
+        (qt.startsWith(QLatin1String("//")) || qt.indexOf(QLatin1Char(':')) == 1))
+        path = QDir::cleanPath(qt);
+    if (path.isEmpty() || !FileOps::dirExists(path)) {
+        engine_.setStatus(QStringLiteral("There is no folder ") + typed +
+                          QStringLiteral(".\rType the folder's full path (C:\\... or \\\\server\\share\\...)."));
+        return false;
+    }
+#else
     if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
         path = QDir::homePath() + typed.mid(1);
     else if (typed.startsWith(QLatin1Char('/')))
@@ -167,6 +186,7 @@ bool InstDirPanel::InstDirPathEditReturn(QObject *)
             QStringLiteral(".\rType a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...)."));
         return false;
     }
+#endif
     const QString folder = FileOps::canonicalPath(path);
     StShellTreeView1()->selectPath(folder);
     // The folder is chosen: the next Enter takes it (OK has the keyboard), a typo's message goes.

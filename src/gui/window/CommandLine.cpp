@@ -1,5 +1,5 @@
 #include "gui/window/CommandLine.h"
-#include "gui/window/CommandLine.h"
+#include "engine/model/Discovery.h"
 #include "platform/WineRegistry.h"
 
 #include <cstring>
@@ -19,8 +19,21 @@ constexpr std::string_view kQtValued[] = {"-platform",        "-platformpluginpa
 std::string programName(const char *argv0)
 {
     std::string_view name = argv0 ? argv0 : "";
+#ifdef _WIN32
+    // A Windows path names the folder with either slash, and the program with its ending.
+    if (const size_t slash = name.find_last_of("\\/"); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (name.size() > 4) {
+        std::string ending(name.substr(name.size() - 4));
+        for (char &c : ending)
+            c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (ending == ".exe")
+            name.remove_suffix(4);
+    }
+#else
     if (const size_t slash = name.rfind('/'); slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
+#endif
     return name.empty() ? std::string("Tarvix") : std::string(name);
 }
 
@@ -70,7 +83,12 @@ int handleCommandLine(int argc, char *argv[], std::FILE *out, std::FILE *err)
                     "  --version      show the program's version and exit\n"
                     "\n"
                     "Qt's own options (-platform, -style, -display, ...) are passed to Qt.\n";
-#ifndef _WIN32
+#ifdef _WIN32
+            help += "\n"
+                    "The compiler is looked up in the registry, as 32-bit programs see it, under:\n";
+            for (uint8_t compiler = 0; compiler <= 2; ++compiler)
+                help += "  HKEY_LOCAL_MACHINE\\" + Discovery::registryKeyPath(compiler).toStdString() + "\n";
+#else
             help += "\n"
                     "The compiler is looked up in the registry of the Wine prefix that WINEPREFIX names;\n"
                     "without WINEPREFIX, in those of the Wine prefixes in these places, searched in turn:\n";

@@ -571,6 +571,57 @@ TEST(InstDirPanel, EnterInThePathFieldLeadsToOK)
     EXPECT_EQ(s(f.statusText()), s(QStringLiteral("mikroBasic PRO for PIC installation path: ") + other));
 }
 
+// The path field takes a folder in the system's own form and its texts name only what the system
+// takes: on Windows a drive's path with either slash or a share's path, and no Linux path or Wine
+// prefix; on Linux a Linux path or a Windows path of the compiler's Wine prefix. A folder that is not
+// there keeps the panel open and the status line says what to type.
+TEST(InstDirPanel, ATypedFolderInTheSystemsFormIsTaken)
+{
+    FormEnv fe;
+    const QString other = fe.path(QStringLiteral("Basic"));
+    TestTree::writeFile(other + QStringLiteral("/Uses/P18/__Lib_Delays.mbas"), QByteArray("lib\n"));
+    const QString missing = TestTree::shown(fe.path(QStringLiteral("no such folder")));
+#ifdef Q_OS_WIN
+    const QStringList forms = {QDir::toNativeSeparators(other), other};
+    const QString hint = QStringLiteral("Type the folder's full path (C:\\... or \\\\server\\share\\...).");
+#else
+    const QStringList forms = {other};
+    const QString hint =
+        QStringLiteral("Type a Linux path (/home/...) or a Windows path of the Wine prefix (C:\\...).");
+#endif
+    for (const QString &typed : forms) {
+        SCOPED_TRACE(s(typed));
+        auto f = fe.makeForm();
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        f->InstPath->trigger();
+        QLineEdit *field = f->InstDirPanel->InstDirPathEdit();
+#ifdef Q_OS_WIN
+        for (const QString &text : {field->placeholderText(), field->toolTip()}) {
+            EXPECT_FALSE(text.contains(QStringLiteral("/home"))) << s(text);
+            EXPECT_FALSE(text.contains(QStringLiteral("Linux"))) << s(text);
+            EXPECT_FALSE(text.contains(QStringLiteral("Wine"))) << s(text);
+        }
+#endif
+        field->setFocus();
+        QTest::keyClicks(field, missing);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(f->InstDirPanel->isHidden());
+        EXPECT_EQ(s(f->statusText()),
+                  s(QStringLiteral("There is no folder ") + missing + QStringLiteral(".\r") + hint));
+        field->clear();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(s(f->InstDirPanel->StShellTreeView1()->selectedPath()), s(other));
+        EXPECT_EQ(s(f->statusText()), s(QStringLiteral("Press Enter or OK to take ") + TestTree::shown(other) +
+                                        QStringLiteral(".\rCancel or Escape closes the panel without a change.")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(f->InstDirPanel->isHidden());
+        EXPECT_EQ(s(f->engine().state().InstDir), s(other));
+        EXPECT_EQ(f->engine().state().Compiler, 1);
+    }
+}
+
 // A path typed in the field and not taken with Enter is the one OK takes; one that names no folder
 // keeps the panel open and says so.
 TEST(InstDirPanel, OKTakesATypedPath)

@@ -3,6 +3,7 @@
 #include "gui/window/CommandLine.h"
 #include "gui/window/CommandLine.h"
 #include "platform/FileOps.h"
+#include "platform/Registry.h"
 #include "platform/WineRegistry.h"
 #include "support/WinePrefix.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -140,7 +142,18 @@ TEST(CommandLine, TheUsageNamesTheProgramAsStarted)
 {
     const struct {
         const char *argv0, *name;
-    } rows[] = {{"/usr/bin/tarvix", "tarvix"}, {"tarvix", "tarvix"}, {"./dist/Tarvix", "Tarvix"}, {"", "Tarvix"}};
+    } rows[] = {
+        {"/usr/bin/tarvix", "tarvix"},
+        {"tarvix", "tarvix"},
+        {"./dist/Tarvix", "Tarvix"},
+        {"", "Tarvix"},
+#ifdef Q_OS_WIN
+        // On Windows either slash, and the program's name without its ending.
+        {"C:\\Program Files\\Tarvix\\Tarvix.exe", "Tarvix"},
+        {"\\\\server\\tools\\Tarvix-1.00/Tarvix.EXE", "Tarvix"},
+        {"tarvix.exe", "tarvix"},
+#endif
+    };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.argv0);
         const std::string usage = std::string("Usage: ") + row.name + " [--help] [--version]\n";
@@ -156,6 +169,40 @@ TEST(CommandLine, TheUsageNamesTheProgramAsStarted)
 TEST(CommandLine, TheHelpNamesThePlacesSearchedForWinePrefixes)
 {
     const std::string help = run({"--help"}).out;
+#ifdef Q_OS_WIN
+    // Windows has no Wine prefixes: the help names the key of each compiler the program reads in the
+    // system's registry, and a value written there is the one the program's registry reads.
+    const std::string intro = "The compiler is looked up in the registry, as 32-bit programs see it, under:\n";
+    const size_t start = help.find(intro);
+    ASSERT_NE(start, std::string::npos) << help;
+    QStringList keys;
+    for (const QString &line : QString::fromStdString(help.substr(start + intro.size())).split(QLatin1Char('\n'))) {
+        if (line.isEmpty())
+            break;
+        ASSERT_TRUE(line.startsWith(QStringLiteral("  HKEY_LOCAL_MACHINE\\"))) << line.toStdString();
+        keys << line.mid(21);
+    }
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("SOFTWARE\\mikroElektronika\\mikroPascal PRO for PIC"),
+                                 QStringLiteral("SOFTWARE\\mikroElektronika\\mikroBasic PRO for PIC"),
+                                 QStringLiteral("SOFTWARE\\mikroElektronika\\mikroC PRO for PIC")}));
+    for (const QString &key : std::as_const(keys)) {
+        SCOPED_TRACE(key.toStdString());
+        const QString planted = QStringLiteral("C:\\planted\\") + key.section(QLatin1Char('\\'), -1);
+        {
+            QSettings value(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key, QSettings::Registry32Format);
+            ASSERT_FALSE(value.contains(QStringLiteral("."))) << "the prefix holds a compiler already";
+            value.setValue(QStringLiteral("."), planted);
+        }
+        const auto read = makeSystemRegistry()->readKey(key);
+        {
+            QSettings parent(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\mikroElektronika"),
+                             QSettings::Registry32Format);
+            parent.remove(key.section(QLatin1Char('\\'), -1));
+        }
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->defaultValue.value_or(QString()), planted);
+    }
+#else
     const std::string intro = "in those of the Wine prefixes in these places, searched in turn:\n";
     const size_t start = help.find(intro);
     ASSERT_NE(start, std::string::npos) << help;
@@ -187,4 +234,5 @@ TEST(CommandLine, TheHelpNamesThePlacesSearchedForWinePrefixes)
         if (line.startsWith(QStringLiteral("~/")))
             named << line.mid(2);
     EXPECT_EQ(named, places);
+#endif
 }

@@ -372,7 +372,10 @@ std::string outcome(PanelWindow &w)
     std::string s = w.state();
     s += "\nhelp: " + std::string(w.form->helpShown() ? "shown" : "hidden");
     for (const RecordedBox &b : w.fe.dialogs->boxes)
-        s += "\nbox: " + QString(b.request.text).replace(w.fe.root.path(), QStringLiteral("<root>")).toStdString();
+        s += "\nbox: " + QString(b.request.text)
+                             .replace(TestTree::shown(w.fe.root.path()), QStringLiteral("<root>"))
+                             .replace(w.fe.root.path(), QStringLiteral("<root>"))
+                             .toStdString();
     for (const QString &d : w.fe.dialogs->dialogsRun)
         s += "\ndialog: " + d.toStdString();
     for (Family f : families())

@@ -175,10 +175,18 @@ TEST(Output, LongWorkShowsProgressAtLeastEvery50ms)
     const qint64 start = threadCpuNs();
     const qint64 workNs = 600'000'000;
     for (int i = 0; threadCpuNs() - start < workNs; ++i) {
-        // A copy's worth of work (0.3 ms), then its log line.
+        // A copy's worth of work (0.3 ms), then its log line. (On Windows timed by the wall clock: under
+        // Wine the thread's CPU clock moves in steps of 10 ms, which would make each line's work 10 ms.)
+#ifdef Q_OS_WIN
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 300'000) {
+        }
+#else
         const qint64 t = threadCpuNs();
         while (threadCpuNs() - t < 300'000) {
         }
+#endif
         const int framesBefore = int(recorder.frames.size());
         typed << QStringLiteral("  replacement lib __Lib_Work%1.mcl").arg(i, 5, 10, QLatin1Char('0'));
         form->typeLine(typed.constLast());

@@ -92,6 +92,9 @@ struct PanelWindow {
         s += QStringLiteral("log: ") + form->logLines().join(QLatin1Char('|')) + QLatin1Char('\n');
         QWidget *focus = QApplication::focusWidget();
         s += QStringLiteral("focus: ") + (focus ? focus->objectName() : QStringLiteral("none"));
-        return s.replace(fe.root.path(), QStringLiteral("<root>")).toStdString();
+        // The temporary folder as the window names it (with backslashes on Windows) and as Qt does.
+        return s.replace(TestTree::shown(fe.root.path()), QStringLiteral("<root>"))
+            .replace(fe.root.path(), QStringLiteral("<root>"))
+            .toStdString();
     }
 };
