@@ -58,14 +58,13 @@ Plan Engine::takePlan(Plan::Kind kind, FamilySet which, const std::function<bool
         const auto thenStamp = hashes.stamp(source);
         if (!nowStamp || !thenStamp)
             return true;
-        const FileOps::FileFacts nowFacts = Record::HashCache::factsOf(*nowStamp);
-        const FileOps::FileFacts thenFacts = Record::HashCache::factsOf(*thenStamp);
-        const FileOps::FileFacts *now = &nowFacts, *then = &thenFacts;
-        if (now->size != then->size || !FileOps::sameMillisecond(now->mtime, then->mtime))
+        const FileOps::FileFacts now = Record::HashCache::factsOf(*nowStamp);
+        const FileOps::FileFacts then = Record::HashCache::factsOf(*thenStamp);
+        if (now.size != then.size || !FileOps::sameMillisecond(now.mtime, then.mtime))
             return true;
         // The same size and time to the millisecond: the same file, as a look takes it; a time of whole
         // seconds (a coarse file system) leaves it to the bytes.
-        if (!FileOps::wholeSecond(now->mtime))
+        if (!FileOps::wholeSecond(now.mtime))
             return false;
         return hashes.sha256(path) != hashes.sha256(source);
     };
